@@ -1,0 +1,50 @@
+#pragma once
+// The settings values and their load/save order. The key-value storage itself is a backend
+// (QSettings in the platform layer).
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "kerravel_recent.h"
+
+namespace kerravel {
+
+struct TSettings {
+    std::int32_t FormLeft = 0;
+    std::int32_t FormTop = 0;
+    std::int32_t FormWidth = 329;
+    std::int32_t FormHeight = 258;
+    bool FormMaximized = false;
+    std::string FontName = "MS Sans Serif";
+    std::int32_t FontSize = 8;
+    bool FontBold = false;
+    bool FontItalic = false;
+    std::string LastOpenFont;
+    std::string LastOpenPalette;
+    std::string LastSaveFont;
+    std::string LastExportBitmap;
+    TRecentFiles RecentFiles;
+};
+
+class TSettingsBackend {
+public:
+    virtual ~TSettingsBackend() = default;
+    // False when the key does not exist (first run).
+    [[nodiscard]] virtual bool OpenForReading() = 0;
+    // False when the key cannot be created or written.
+    [[nodiscard]] virtual bool OpenForWriting() = 0;
+    // None when the value is missing or is not an integer.
+    [[nodiscard]] virtual std::optional<std::int32_t> ReadInteger(const std::string& name) = 0;
+    // Empty when missing; none when the value is of another type.
+    [[nodiscard]] virtual std::optional<std::string> ReadString(const std::string& name) = 0;
+    virtual bool WriteInteger(const std::string& name, std::int32_t value) = 0;
+    virtual bool WriteString(const std::string& name, const std::string& value) = 0;
+    // Ends the reading or writing; for writing, false when the values could not be stored.
+    virtual bool Close() = 0;
+};
+
+void LoadSettings(TSettings& settings, TSettingsBackend& backend);
+void SaveSettings(const TSettings& settings, TSettingsBackend& backend);
+
+}  // namespace kerravel

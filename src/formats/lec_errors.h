@@ -1,0 +1,69 @@
+#pragma once
+// Error kinds of the game-file layer. The command layer decides how each kind is shown:
+// ECannotOpen/ECannotSave as a plain message that ends the command, everything else as an
+// error report.
+
+#include <stdexcept>
+#include <string>
+
+namespace kerravel {
+
+class EKerravelError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// "Cannot open "/"Cannot save " + the bare file name.
+class EFileAccessError : public EKerravelError {
+public:
+    EFileAccessError(const std::string& prefix, const std::string& fileName)
+        : EKerravelError(prefix + fileName), FileName(fileName) {}
+    std::string FileName;
+};
+
+class ECannotOpen : public EFileAccessError {
+public:
+    explicit ECannotOpen(const std::string& fileName) : EFileAccessError("Cannot open ", fileName) {}
+};
+
+class ECannotSave : public EFileAccessError {
+public:
+    explicit ECannotSave(const std::string& fileName) : EFileAccessError("Cannot save ", fileName) {}
+};
+
+class EInOutError : public EKerravelError {
+public:
+    using EKerravelError::EKerravelError;
+};
+
+class EReadError : public EInOutError {
+public:
+    EReadError() : EInOutError("Read beyond end of file") {}
+    explicit EReadError(const std::string& message) : EInOutError(message) {}
+};
+
+class EWriteError : public EInOutError {
+public:
+    EWriteError() : EInOutError("Disk full") {}
+    explicit EWriteError(const std::string& message) : EInOutError(message) {}
+};
+
+class EListError : public EKerravelError {
+public:
+    using EKerravelError::EKerravelError;
+};
+
+class EOutOfMemory : public EKerravelError {
+public:
+    EOutOfMemory() : EKerravelError("Out of memory") {}
+};
+
+class EConvertError : public EKerravelError {
+public:
+    using EKerravelError::EKerravelError;
+};
+
+// The system's description of errno, or "I/O error N" where it has none.
+std::string SystemErrorText(int errorNumber);
+
+}  // namespace kerravel
