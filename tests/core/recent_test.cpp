@@ -39,3 +39,14 @@ TEST(RecentKind, SftExtensionInAnyCaseIsAFont) {
     EXPECT_FALSE(kerravel::IsFontPath("/fonts.sft/noext"));
     EXPECT_FALSE(kerravel::IsFontPath("/fonts/x.sft.bak"));
 }
+
+#include "kerravel_cp1252.h"
+
+TEST(Cp1252, UpperHalfMapsLikeWindows) {
+    EXPECT_EQ(kerravel::Cp1252ToUnicode(0x41), U'A');
+    EXPECT_EQ(kerravel::Cp1252ToUnicode(0x80), U'\u20AC');
+    EXPECT_EQ(kerravel::Cp1252ToUnicode(0x9F), U'\u0178');
+    EXPECT_EQ(kerravel::Cp1252ToUnicode(0xA1), U'\u00A1');
+    EXPECT_EQ(kerravel::Cp1252ToUnicode(0xFC), U'\u00FC');
+    EXPECT_EQ(kerravel::Cp1252ToUtf8("\xC0\x80"), "\xC3\x80\xE2\x82\xAC");
+}
