@@ -6,17 +6,20 @@ namespace kerravel {
 
 namespace {
 QString key(const std::string& name) { return QString::fromStdString(name); }
+
+std::unique_ptr<QSettings> openStore(const QString& iniPath) {
+    if (iniPath.isEmpty()) {
+        return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, "Orvanta", "Kerravel");
+    }
+    return std::make_unique<QSettings>(iniPath, QSettings::IniFormat);
+}
 }  // namespace
 
 TQtSettingsBackend::TQtSettingsBackend(const QString& iniPath) : iniPath_(iniPath) {}
 TQtSettingsBackend::~TQtSettingsBackend() = default;
 
 bool TQtSettingsBackend::OpenForReading() {
-    if (iniPath_.isEmpty()) {
-        settings_ = std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, "Orvanta", "Kerravel");
-    } else {
-        settings_ = std::make_unique<QSettings>(iniPath_, QSettings::IniFormat);
-    }
+    settings_ = openStore(iniPath_);
     // A store that does not hold a single value is a missing key.
     if (settings_->status() != QSettings::NoError || settings_->allKeys().isEmpty()) {
         settings_.reset();
@@ -26,12 +29,12 @@ bool TQtSettingsBackend::OpenForReading() {
 }
 
 bool TQtSettingsBackend::OpenForWriting() {
-    if (iniPath_.isEmpty()) {
-        settings_ = std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, "Orvanta", "Kerravel");
-    } else {
-        settings_ = std::make_unique<QSettings>(iniPath_, QSettings::IniFormat);
+    settings_ = openStore(iniPath_);
+    if (!settings_->isWritable()) {
+        settings_.reset();
+        return false;
     }
-    return settings_->isWritable();
+    return true;
 }
 
 std::optional<std::int32_t> TQtSettingsBackend::ReadInteger(const std::string& name) {
@@ -39,9 +42,20 @@ std::optional<std::int32_t> TQtSettingsBackend::ReadInteger(const std::string& n
         return std::nullopt;
     }
     const QVariant value = settings_->value(key(name));
+    switch (value.typeId()) {
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::QString:
+            break;
+        default:
+            return std::nullopt;
+    }
     bool ok = false;
     // An INI file holds text; a DWORD written as a 32-bit pattern reads back as its signed value.
-    const qlonglong number = value.toString().trimmed().toLongLong(&ok, 0);
+    // Decimal only: "010" is ten, not an octal eight.
+    const qlonglong number = value.toString().trimmed().toLongLong(&ok, 10);
     if (!ok || number < -2147483648LL || number > 4294967295LL) {
         return std::nullopt;
     }
@@ -53,7 +67,8 @@ std::optional<std::string> TQtSettingsBackend::ReadString(const std::string& nam
         return std::string();
     }
     const QVariant value = settings_->value(key(name));
-    if (!value.canConvert<QString>() || value.typeId() == QMetaType::QStringList) {
+    // Only text is a string: a list (an unquoted "a, b" in an INI file) or a number is not.
+    if (value.typeId() != QMetaType::QString) {
         return std::nullopt;
     }
     std::string text = value.toString().toStdString();
