@@ -21,14 +21,20 @@ void setMagicOf(std::uint8_t* bytes, const std::string& magic) {
 // does not fit in 32 bits, or is more than the file still holds.
 std::size_t checkedPixelCount(std::int32_t width, std::int32_t height, int bytesPerPixel,
                               const TFileReader& reader) {
-    const std::int64_t count = static_cast<std::int64_t>(width) * height * bytesPerPixel;
-    if (count == 0) {
+    if (width == 0 || height == 0) {
         return 0;
     }
-    if (width < 0 || height < 0 || count > static_cast<std::int64_t>(std::numeric_limits<std::uint32_t>::max())) {
+    // Signs first: two negative sizes would give a positive count, and the product of two
+    // int32 extremes doubled does not fit in 64 signed bits.
+    if (width < 0 || height < 0) {
         throw EOutOfMemory();
     }
-    reader.Require(static_cast<std::uint64_t>(count));
+    const std::uint64_t count = static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) *
+                                static_cast<std::uint64_t>(bytesPerPixel);
+    if (count > std::numeric_limits<std::uint32_t>::max()) {
+        throw EOutOfMemory();
+    }
+    reader.Require(count);
     return static_cast<std::size_t>(count);
 }
 
@@ -143,9 +149,11 @@ void TSFTFile::SaveToFile(const std::string& path) const {
         const TBMImage& image = Images.Get(i);
         writer.WriteInt32(image.Width);
         writer.WriteInt32(image.Height);
-        const std::int64_t count = static_cast<std::int64_t>(image.Width) * image.Height * BMHeader.BytesPerPixel();
-        if (count > 0) {
-            if (image.Pixels.size() != static_cast<std::uint64_t>(count)) {
+        if (image.Width > 0 && image.Height > 0) {
+            const std::uint64_t count = static_cast<std::uint64_t>(image.Width) *
+                                        static_cast<std::uint64_t>(image.Height) *
+                                        static_cast<std::uint64_t>(BMHeader.BytesPerPixel());
+            if (image.Pixels.size() != count) {
                 throw EKerravelError("Image " + std::to_string(i) + " does not hold Width x Height pixels");
             }
             writer.Write(image.Pixels.data(), image.Pixels.size());

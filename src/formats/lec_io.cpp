@@ -39,7 +39,8 @@ mode_t currentUmask() {
 
 std::string SystemErrorText(int errorNumber) {
     const char* text = std::strerror(errorNumber);
-    if (text == nullptr || *text == '\0') {
+    // glibc describes a number it does not know as "Unknown error N": that is no description.
+    if (text == nullptr || *text == '\0' || std::strncmp(text, "Unknown error", 13) == 0) {
         return "I/O error " + std::to_string(errorNumber);
     }
     return text;
@@ -211,8 +212,11 @@ void TSafeFileWriter::discard() noexcept {
 }
 
 void TSafeFileWriter::flush() {
-    const std::uint8_t* data = buffer_.data();
-    std::size_t left = buffer_.size();
+    writeAll(buffer_.data(), buffer_.size());
+    buffer_.clear();
+}
+
+void TSafeFileWriter::writeAll(const std::uint8_t* data, std::size_t left) {
     while (left > 0) {
         const long wrote = systemWrite(fd_, data, left);
         if (wrote < 0) {
@@ -228,7 +232,6 @@ void TSafeFileWriter::flush() {
         data += wrote;
         left -= static_cast<std::size_t>(wrote);
     }
-    buffer_.clear();
 }
 
 void TSafeFileWriter::Write(const void* source, std::size_t byteCount) {
@@ -237,10 +240,8 @@ void TSafeFileWriter::Write(const void* source, std::size_t byteCount) {
         flush();
     }
     if (byteCount >= kBufferSize) {
-        buffer_.assign(in, in + byteCount);
-        flush();
-        buffer_.shrink_to_fit();
-        buffer_.reserve(kBufferSize);
+        // Large blocks (pixel data) go straight from the document to the file.
+        writeAll(in, byteCount);
         return;
     }
     buffer_.insert(buffer_.end(), in, in + byteCount);

@@ -56,6 +56,7 @@ public:
 
 private:
     void flush();
+    void writeAll(const std::uint8_t* data, std::size_t byteCount);
     void discard() noexcept;
 
     std::string targetPath_;
