@@ -43,7 +43,8 @@ public:
 
 // Lays out, draws and thresholds every character of the document's tables and appends the glyph
 // strip as a new 8-bit image. Returns false (and does nothing) without a document; the caller
-// refreshes the preview when it returns true.
+// refreshes the preview when it returns true. A document without characters gets a 0-wide image
+// as tall as the font's line, with no pixel bytes.
 bool RenderFont(TSFTFile* document, TTextRenderer& renderer, const TChosenFont& font, const TPalette& palette,
                 std::int32_t selectedColor);
 

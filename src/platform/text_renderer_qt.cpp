@@ -72,14 +72,16 @@ public:
     void Prepare(std::int32_t width, std::int32_t height) override {
         endPainting();
         image_ = QImage();
-        if (width <= 0 || height <= 0 || qint64{width} * height > kMaxSurfaceBytes / 4) {
-            throw EKerravelError("The glyph strip of this font is too large to draw (" + std::to_string(width) +
-                                 " x " + std::to_string(height) + " pixels)");
+        const std::string size = std::to_string(width) + " x " + std::to_string(height) + " pixels";
+        if (width <= 0 || height <= 0) {
+            throw EKerravelError("Cannot draw a glyph strip of " + size);
+        }
+        if (qint64{width} * height > kMaxSurfaceBytes / 4) {
+            throw EKerravelError("The glyph strip of this font is too large to draw (" + size + ")");
         }
         image_ = makeImage(width, height);
         if (image_.isNull()) {
-            throw EKerravelError("Not enough memory to draw the glyph strip (" + std::to_string(width) + " x " +
-                                 std::to_string(height) + " pixels)");
+            throw EKerravelError("Not enough memory to draw the glyph strip (" + size + ")");
         }
         image_.fill(QColor(0, 0, 0));
     }
@@ -102,6 +104,9 @@ public:
 
     const std::uint32_t* ScanLine(std::int32_t y) const override {
         endPainting();
+        if (y < 0 || y >= image_.height()) {
+            throw EListError("Scan line index is out of bounds: " + std::to_string(y));
+        }
         return reinterpret_cast<const std::uint32_t*>(image_.constScanLine(y));
     }
 

@@ -4,7 +4,7 @@
 #include <QString>
 #include <QStringList>
 
-#include <numeric>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -243,6 +243,30 @@ TEST(RenderFake, OnlyTheImageIsAdded) {
     EXPECT_EQ(doc->Tables.Count(), 14);
 }
 
+TEST(RenderFake, CodesAreTheirLowByte) {
+    auto doc = std::make_unique<TSFTFile>();
+    doc->AddCharTable(0x141, 0x142);  // 'A' and 'B' a page up
+    doc->AddCharTable(0x1FF, 0x1FF);
+    FakeRenderer renderer;
+    ASSERT_TRUE(RenderFont(doc.get(), renderer, TChosenFont{}, testPalette(), 255));
+    ASSERT_EQ(renderer.calls.size(), 3u);
+    EXPECT_EQ(renderer.calls[0].Text, "A");
+    EXPECT_EQ(renderer.calls[1].Text, "B");
+    EXPECT_EQ(renderer.calls[2].Text, "\xFF");
+    EXPECT_EQ(doc->Tables.Get(0).Defs.Get(0).Width, 2);
+    EXPECT_EQ(doc->Tables.Get(1).Defs.Get(0).XOffset, 5);
+}
+
+TEST(RenderFake, EachRenderAppendsExactlyOneImage) {
+    auto doc = fromTemplate(1);
+    FakeRenderer renderer;
+    ASSERT_TRUE(RenderFont(doc.get(), renderer, TChosenFont{}, testPalette(), 255));
+    ASSERT_TRUE(RenderFont(doc.get(), renderer, TChosenFont{}, testPalette(), 7));
+    ASSERT_EQ(doc->Images.Count(), 2);
+    EXPECT_EQ(doc->Images.Get(0).Width, doc->Images.Get(1).Width);
+    EXPECT_NE(doc->Images.Get(0).Pixels, doc->Images.Get(1).Pixels);
+}
+
 struct StatusCase {
     TChosenFont Font;
     const char* Text;
@@ -429,6 +453,33 @@ TEST_F(RenderQt, ZeroOrNegativeSizeStillGivesAConsistentStrip) {
         EXPECT_GT(image.Height, 0);
         EXPECT_EQ(image.Pixels.size(), static_cast<std::size_t>(image.Width) * static_cast<std::size_t>(image.Height));
     }
+}
+
+TEST_F(RenderQt, CodesAreWindows1252) {
+    TQtTextRenderer renderer;
+    auto glyphOf = [&renderer](int code) {
+        TSFTFile doc;
+        doc.AddCharTable(code, code);
+        EXPECT_TRUE(RenderFont(&doc, renderer, font(16), testPalette(), 255));
+        return doc.Images.Get(0).Pixels;
+    };
+    // 0x80 is the euro sign, not a control character with nothing to draw.
+    const auto euro = glyphOf(0x80);
+    EXPECT_GT(std::count(euro.begin(), euro.end(), 255), 10);
+    EXPECT_NE(glyphOf(0xE9), glyphOf('e'));
+    EXPECT_NE(glyphOf(0xE9), glyphOf(0xC9));
+}
+
+TEST_F(RenderQt, SurfaceRefusesBadSizesAndRows) {
+    TQtTextRenderer renderer;
+    auto surface = renderer.CreateSurface(font(12));
+    EXPECT_EQ(surface->TextHeight("A"), surface->TextHeight("gjpqy\xC0"));
+    EXPECT_THROW(surface->Prepare(0, 10), EKerravelError);
+    EXPECT_THROW(surface->Prepare(100000, 100000), EKerravelError);
+    surface->Prepare(4, 2);
+    EXPECT_EQ(surface->ScanLine(1)[3], 0xff000000u);
+    EXPECT_THROW((void)surface->ScanLine(2), EListError);
+    EXPECT_THROW((void)surface->ScanLine(-1), EListError);
 }
 
 TEST_F(RenderQt, MissingFaceStillRenders) {
