@@ -3,12 +3,19 @@
 
 #include <QDialog>
 
+class QPushButton;
+
 namespace kerravel {
 
 class TKerravelAboutForm : public QDialog {
     Q_OBJECT
 public:
     explicit TKerravelAboutForm(QWidget* parent = nullptr);
+
+    void BNCloseClick();
+
+private:
+    QPushButton* BNClose;
 };
 
 }  // namespace kerravel

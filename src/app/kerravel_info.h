@@ -3,14 +3,44 @@
 
 #include <QDialog>
 
+class QGroupBox;
 class QLabel;
 class QPushButton;
-class QSpinBox;
 class QTableWidget;
+class QToolButton;
 
 namespace kerravel {
 
 class TSFTFile;
+
+// A horizontal up-down control: a left and a right arrow that move a position by one within
+// Min..Max, without wrapping round.
+class TUpDown : public QWidget {
+    Q_OBJECT
+public:
+    explicit TUpDown(QWidget* parent = nullptr);
+
+    [[nodiscard]] int Min() const { return min_; }
+    [[nodiscard]] int Max() const { return max_; }
+    [[nodiscard]] int Position() const { return position_; }
+    void SetMin(int value) { min_ = value; }
+    void SetMax(int value) { max_ = value; }
+    // Sets the position as given; the arrows keep it within the range from then on.
+    void SetPosition(int value) { position_ = value; }
+
+signals:
+    // An arrow moved the position.
+    void PositionChanged();
+
+private:
+    void step(int delta);
+
+    QToolButton* left_;
+    QToolButton* right_;
+    int min_ = 1;
+    int max_ = 1;
+    int position_ = 1;
+};
 
 class TKerravelInfoForm : public QDialog {
     Q_OBJECT
@@ -19,6 +49,31 @@ public:
 
     // Fills the dialog from the document; the window shows it modally afterwards.
     void ShowFontInfo(const TSFTFile& document);
+    // Fills the grid with the table the selector points at.
+    void ShowCharTable();
+    void BNTablesClick();
+    void BNCloseClick();
+
+protected:
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void showTableNumber();
+
+    // The document being shown, from ShowFontInfo until the dialog closes.
+    const TSFTFile* document_ = nullptr;
+
+    QLabel* Label1;
+    QLabel* LTableNum;
+    TUpDown* BNTables;
+    QTableWidget* CharGrid;
+    QGroupBox* GBImage;
+    QLabel* LPalette;
+    QLabel* LOffset;
+    QLabel* LTransColor;
+    QLabel* LNumImages;
+    QLabel* LNumBits;
+    QPushButton* BNClose;
 };
 
 }  // namespace kerravel

@@ -1,0 +1,200 @@
+#include "kerravel_info.h"
+
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QToolButton>
+
+#include <algorithm>
+#include <cstdint>
+
+#include "kerravel_cp1252.h"
+#include "lec_files.h"
+
+namespace kerravel {
+
+namespace {
+
+QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, int left, int top, int width) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(name);
+    label->setGeometry(left, top, width, 15);
+    return label;
+}
+
+// Repaints a widget once when it has been filled, also when a lookup fails part way.
+class TPausedUpdates {
+public:
+    explicit TPausedUpdates(QWidget* widget) : widget_(widget) { widget_->setUpdatesEnabled(false); }
+    ~TPausedUpdates() { widget_->setUpdatesEnabled(true); }
+    TPausedUpdates(const TPausedUpdates&) = delete;
+    TPausedUpdates& operator=(const TPausedUpdates&) = delete;
+
+private:
+    QWidget* widget_;
+};
+
+QTableWidgetItem* makeCell(const QString& text) {
+    auto* item = new QTableWidgetItem(text);
+    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+    return item;
+}
+
+}  // namespace
+
+TUpDown::TUpDown(QWidget* parent) : QWidget(parent), left_(new QToolButton(this)), right_(new QToolButton(this)) {
+    left_->setObjectName("LeftArrow");
+    right_->setObjectName("RightArrow");
+    left_->setArrowType(Qt::LeftArrow);
+    right_->setArrowType(Qt::RightArrow);
+    for (QToolButton* button : {left_, right_}) {
+        button->setAutoRepeat(true);
+        button->setFocusPolicy(Qt::NoFocus);
+    }
+    connect(left_, &QToolButton::clicked, this, [this] { step(-1); });
+    connect(right_, &QToolButton::clicked, this, [this] { step(1); });
+}
+
+void TUpDown::step(int delta) {
+    const int next = position_ + delta;
+    if (next < min_ || next > max_) {
+        return;
+    }
+    position_ = next;
+    emit PositionChanged();
+}
+
+TKerravelInfoForm::TKerravelInfoForm(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowCloseButtonHint) {
+    setObjectName("KerravelInfoForm");
+    setWindowTitle("Font Infomation");
+    QFont dialogFont("MS Sans Serif", 8);
+    dialogFont.setStretch(QFont::SemiCondensed);
+    setFont(dialogFont);
+    setFixedSize(274, 255);
+
+    Label1 = makeLabel(this, "Label1", "Character table:", 5, 5, 84);
+    LTableNum = makeLabel(this, "LTableNum", "1 of 1", 90, 5, 124);
+
+    BNTables = new TUpDown(this);
+    BNTables->setObjectName("BNTables");
+    BNTables->setGeometry(218, 5, 51, 16);
+    BNTables->findChild<QToolButton*>("LeftArrow")->setGeometry(0, 0, 25, 16);
+    BNTables->findChild<QToolButton*>("RightArrow")->setGeometry(25, 0, 26, 16);
+    connect(BNTables, &TUpDown::PositionChanged, this, &TKerravelInfoForm::BNTablesClick);
+
+    // FormCreate: the heading row is filled once.
+    CharGrid = new QTableWidget(0, 4, this);
+    CharGrid->setObjectName("CharGrid");
+    CharGrid->setGeometry(5, 25, 264, 89);
+    CharGrid->setHorizontalHeaderLabels({"ASCII Value", "Character", "X Offset", "Width"});
+    CharGrid->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    CharGrid->horizontalHeader()->setDefaultSectionSize(60);
+    CharGrid->horizontalHeader()->setFixedHeight(16);
+    CharGrid->verticalHeader()->hide();
+    CharGrid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    CharGrid->verticalHeader()->setDefaultSectionSize(16);
+    CharGrid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    CharGrid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    CharGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    CharGrid->setSelectionMode(QAbstractItemView::SingleSelection);
+    CharGrid->setWordWrap(false);
+
+    GBImage = new QGroupBox("Image Information", this);
+    GBImage->setObjectName("GBImage");
+    GBImage->setGeometry(5, 120, 264, 101);
+    const struct {
+        const char* caption;
+        const char* valueName;
+        QLabel** value;
+    } rows[] = {
+        {"Palette included:", "LPalette", &LPalette},
+        {"Image offset:", "LOffset", &LOffset},
+        {"Transparent color:", "LTransColor", &LTransColor},
+        {"Number of images:", "LNumImages", &LNumImages},
+        {"Number of bits per pixel:", "LNumBits", &LNumBits},
+    };
+    int top = 18;
+    int captionNumber = 2;
+    for (const auto& r : rows) {
+        const QByteArray captionName = "Label" + QByteArray::number(captionNumber++);
+        makeLabel(GBImage, captionName.constData(), r.caption, 8, top, 135);
+        *r.value = makeLabel(GBImage, r.valueName, QString(), 145, top, 111);
+        top += 16;
+    }
+
+    BNClose = new QPushButton("&Close", this);
+    BNClose->setObjectName("BNClose");
+    BNClose->setGeometry(105, 230, 61, 20);
+    connect(BNClose, &QPushButton::clicked, this, &TKerravelInfoForm::BNCloseClick);
+}
+
+void TKerravelInfoForm::ShowFontInfo(const TSFTFile& document) {
+    document_ = &document;
+    const int max = static_cast<std::int16_t>(document.Header.NumTables());
+    BNTables->SetMax(max);
+    // A position left over from a longer document would point past this one's tables.
+    BNTables->SetPosition(std::clamp(BNTables->Position(), 1, std::max(1, max)));
+    BNTables->setEnabled(max > 1);
+    showTableNumber();
+    ShowCharTable();
+
+    const TBMHeader& header = document.BMHeader;
+    if (header.BitsPerPixel() != 8) {
+        LPalette->setText("N/A");
+    } else {
+        LPalette->setText(header.PaletteIncluded() == 2 ? "Yes" : "No");
+    }
+    LOffset->setText(QString("X=%1  Y=%2").arg(header.ImageOffsetX()).arg(header.ImageOffsetY()));
+    LTransColor->setText(QString::number(header.TransparentColor()));
+    LNumImages->setText(QString::number(header.NumImages()));
+    LNumBits->setText(QString::number(header.BitsPerPixel()));
+}
+
+void TKerravelInfoForm::ShowCharTable() {
+    if (document_ == nullptr) {
+        return;
+    }
+    if (document_->Tables.Count() == 0) {
+        // Rows of an earlier document would describe a font that is no longer shown.
+        CharGrid->setRowCount(0);
+        return;
+    }
+    const TSFTCharTable& table = document_->Tables.Get(BNTables->Position() - 1);
+    const int count = std::max(0, int{table.LastChar} - int{table.FirstChar} + 1);
+    const TPausedUpdates paused(CharGrid);
+    CharGrid->clearContents();
+    CharGrid->setRowCount(count);
+    CharGrid->scrollToTop();
+    for (int r = 0; r < count; ++r) {
+        const int code = table.FirstChar + r;
+        const TSFTCharDef& def = table.Defs.Get(r);
+        const char32_t character = Cp1252ToUnicode(static_cast<std::uint8_t>(code & 0xFF));
+        CharGrid->setItem(r, 0, makeCell(QString::number(code)));
+        CharGrid->setItem(r, 1, makeCell(QString::fromUcs4(&character, 1)));
+        CharGrid->setItem(r, 2, makeCell(QString::number(def.XOffset)));
+        CharGrid->setItem(r, 3, makeCell(QString::number(def.Width)));
+    }
+}
+
+void TKerravelInfoForm::BNTablesClick() {
+    showTableNumber();
+    ShowCharTable();
+}
+
+void TKerravelInfoForm::BNCloseClick() { accept(); }
+
+void TKerravelInfoForm::hideEvent(QHideEvent* event) {
+    // The window may release the document once the dialog has closed.
+    document_ = nullptr;
+    QDialog::hideEvent(event);
+}
+
+void TKerravelInfoForm::showTableNumber() {
+    LTableNum->setText(QString("%1 of %2").arg(BNTables->Position()).arg(BNTables->Max()));
+}
+
+}  // namespace kerravel

@@ -1,0 +1,267 @@
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QToolButton>
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "kerravel_info.h"
+#include "lec_files.h"
+
+namespace kerravel {
+namespace {
+
+// A document with the given code ranges, every definition numbered so a row can be told apart.
+std::unique_ptr<TSFTFile> makeDocument(const std::vector<std::pair<int, int>>& ranges) {
+    auto document = std::make_unique<TSFTFile>();
+    for (const auto& [first, last] : ranges) {
+        document->AddCharTable(first, last);
+    }
+    int n = 0;
+    for (int t = 0; t < document->Tables.Count(); ++t) {
+        TSFTCharDefs& defs = document->Tables.Get(t).Defs;
+        for (int i = 0; i < defs.Count(); ++i, ++n) {
+            defs.Get(i).XOffset = 10 * n;
+            defs.Get(i).Width = 100 + n;
+        }
+    }
+    return document;
+}
+
+class InfoFormTest : public ::testing::Test {
+protected:
+    QString label(const char* name) const { return form.findChild<QLabel*>(name)->text(); }
+    QString cell(int row, int column) const {
+        const QTableWidgetItem* item = grid()->item(row, column);
+        return item != nullptr ? item->text() : QString();
+    }
+    QTableWidget* grid() const { return form.findChild<QTableWidget*>("CharGrid"); }
+    TUpDown* selector() const { return form.findChild<TUpDown*>("BNTables"); }
+    void clickRight() { selector()->findChild<QToolButton*>("RightArrow")->click(); }
+    void clickLeft() { selector()->findChild<QToolButton*>("LeftArrow")->click(); }
+
+    TKerravelInfoForm form;
+};
+
+TEST_F(InfoFormTest, LaysOutTheDialog) {
+    EXPECT_EQ(form.windowTitle(), "Font Infomation");
+    EXPECT_EQ(form.size(), QSize(274, 255));
+    EXPECT_EQ(label("Label1"), "Character table:");
+    EXPECT_EQ(label("LTableNum"), "1 of 1");
+    ASSERT_NE(grid(), nullptr);
+    ASSERT_EQ(grid()->columnCount(), 4);
+    const char* headings[] = {"ASCII Value", "Character", "X Offset", "Width"};
+    for (int c = 0; c < 4; ++c) {
+        EXPECT_EQ(grid()->horizontalHeaderItem(c)->text(), headings[c]);
+        EXPECT_EQ(grid()->columnWidth(c), 60);
+    }
+    EXPECT_EQ(grid()->rowCount(), 0);
+    EXPECT_EQ(selector()->Min(), 1);
+    EXPECT_EQ(selector()->Position(), 1);
+    EXPECT_EQ(form.findChild<QPushButton*>("BNClose")->text(), "&Close");
+}
+
+TEST_F(InfoFormTest, OneTableDisablesTheSelector) {
+    const auto document = makeDocument({{48, 58}});
+    form.ShowFontInfo(*document);
+    EXPECT_EQ(label("LTableNum"), "1 of 1");
+    EXPECT_FALSE(selector()->isEnabled());
+    EXPECT_EQ(grid()->rowCount(), 11);
+    EXPECT_EQ(cell(10, 0), "58");
+    EXPECT_EQ(cell(10, 1), ":");
+}
+
+TEST_F(InfoFormTest, ArrowsStepThroughTheTablesWithoutWrapping) {
+    const auto document = makeDocument({{48, 58}, {65, 66}, {97, 97}});
+    form.ShowFontInfo(*document);
+    EXPECT_TRUE(selector()->isEnabled());
+    EXPECT_EQ(selector()->Max(), 3);
+    EXPECT_EQ(label("LTableNum"), "1 of 3");
+
+    clickLeft();
+    EXPECT_EQ(label("LTableNum"), "1 of 3");
+    EXPECT_EQ(grid()->rowCount(), 11);
+    EXPECT_EQ(cell(0, 0), "48");
+
+    clickRight();
+    EXPECT_EQ(label("LTableNum"), "2 of 3");
+    ASSERT_EQ(grid()->rowCount(), 2);
+    EXPECT_EQ(cell(0, 0), "65");
+    EXPECT_EQ(cell(1, 1), "B");
+    EXPECT_EQ(cell(1, 2), "120");
+    EXPECT_EQ(cell(1, 3), "112");
+
+    clickRight();
+    EXPECT_EQ(label("LTableNum"), "3 of 3");
+    clickRight();
+    EXPECT_EQ(label("LTableNum"), "3 of 3");
+    ASSERT_EQ(grid()->rowCount(), 1);
+    EXPECT_EQ(cell(0, 0), "97");
+    EXPECT_EQ(cell(0, 1), "a");
+
+    clickLeft();
+    EXPECT_EQ(label("LTableNum"), "2 of 3");
+    EXPECT_EQ(grid()->rowCount(), 2);
+}
+
+TEST_F(InfoFormTest, PrintableAsciiFillsOneRowPerCode) {
+    const auto document = makeDocument({{32, 126}});
+    document->Tables.Get(0).Defs.Get(65 - 32).XOffset = 321;
+    document->Tables.Get(0).Defs.Get(65 - 32).Width = -7;
+    form.ShowFontInfo(*document);
+    ASSERT_EQ(grid()->rowCount(), 95);
+    EXPECT_EQ(cell(0, 0), "32");
+    EXPECT_EQ(cell(0, 1), " ");
+    EXPECT_EQ(cell(33, 0), "65");
+    EXPECT_EQ(cell(33, 1), "A");
+    EXPECT_EQ(cell(33, 2), "321");
+    EXPECT_EQ(cell(33, 3), "-7");
+    EXPECT_EQ(cell(94, 0), "126");
+    EXPECT_EQ(cell(94, 1), "~");
+    EXPECT_EQ(cell(94, 2), "940");
+    EXPECT_EQ(cell(94, 3), "194");
+    EXPECT_FALSE(grid()->item(33, 2)->flags() & Qt::ItemIsEditable);
+}
+
+TEST_F(InfoFormTest, CharactersAreShownAsWindows1252) {
+    const auto document = makeDocument({{128, 130}, {161, 161}, {252, 252}, {321, 321}});
+    form.ShowFontInfo(*document);
+    EXPECT_EQ(cell(0, 1), QString(QChar(0x20AC)));
+    EXPECT_EQ(cell(1, 1), QString(QChar(0x0081)));
+    EXPECT_EQ(cell(2, 1), QString(QChar(0x201A)));
+    const struct {
+        int clicks;
+        QString code;
+        QChar character;
+    } cases[] = {{1, "161", QChar(0x00A1)}, {1, "252", QChar(0x00FC)}, {1, "321", QChar('A')}};
+    for (const auto& c : cases) {
+        for (int i = 0; i < c.clicks; ++i) {
+            clickRight();
+        }
+        ASSERT_EQ(grid()->rowCount(), 1) << c.code.toStdString();
+        EXPECT_EQ(cell(0, 0), c.code);
+        EXPECT_EQ(cell(0, 1), QString(c.character)) << c.code.toStdString();
+    }
+}
+
+TEST_F(InfoFormTest, PaletteIncludedDependsOnTheBitsPerPixel) {
+    const struct {
+        int bits;
+        int paletteIncluded;
+        const char* shown;
+    } cases[] = {
+        {16, 0, "N/A"}, {16, 2, "N/A"}, {24, 2, "N/A"}, {0, 2, "N/A"},
+        {8, 0, "No"},   {8, 1, "No"},   {8, 3, "No"},   {8, 2, "Yes"},
+    };
+    for (const auto& c : cases) {
+        const auto document = makeDocument({{48, 58}});
+        document->BMHeader.SetBitsPerPixel(c.bits);
+        document->BMHeader.SetPaletteIncluded(c.paletteIncluded);
+        form.ShowFontInfo(*document);
+        EXPECT_EQ(label("LPalette"), c.shown) << c.bits << " bits, included " << c.paletteIncluded;
+        EXPECT_EQ(label("LNumBits"), QString::number(c.bits));
+    }
+}
+
+TEST_F(InfoFormTest, ShowsTheImageHeader) {
+    const auto document = makeDocument({{48, 58}});
+    document->BMHeader.SetImageOffsetX(5);
+    document->BMHeader.SetImageOffsetY(-3);
+    document->BMHeader.SetTransparentColor(-1);
+    document->BMHeader.SetNumImages(7);
+    form.ShowFontInfo(*document);
+    EXPECT_EQ(label("LOffset"), "X=5  Y=-3");
+    EXPECT_EQ(label("LTransColor"), "-1");
+    EXPECT_EQ(label("LNumImages"), "7");
+    EXPECT_EQ(label("LNumBits"), "8");
+    EXPECT_EQ(label("LPalette"), "No");
+}
+
+TEST_F(InfoFormTest, ReversedTableShowsOnlyTheHeading) {
+    const auto document = makeDocument({{48, 58}, {5, 4}});
+    form.ShowFontInfo(*document);
+    ASSERT_EQ(grid()->rowCount(), 11);
+    clickRight();
+    EXPECT_EQ(label("LTableNum"), "2 of 2");
+    EXPECT_EQ(grid()->rowCount(), 0);
+    EXPECT_EQ(grid()->horizontalHeaderItem(0)->text(), "ASCII Value");
+}
+
+TEST_F(InfoFormTest, DocumentWithoutTablesEmptiesTheGrid) {
+    const auto earlier = makeDocument({{32, 126}});
+    form.ShowFontInfo(*earlier);
+    ASSERT_EQ(grid()->rowCount(), 95);
+
+    for (const int numTables : {0, -4}) {
+        const auto document = makeDocument({});
+        document->Header.SetNumTables(numTables);
+        form.ShowFontInfo(*document);
+        EXPECT_FALSE(selector()->isEnabled());
+        EXPECT_EQ(label("LTableNum"), QString("1 of %1").arg(numTables));
+        EXPECT_EQ(grid()->rowCount(), 0);
+        EXPECT_EQ(label("LNumImages"), "1");
+    }
+}
+
+TEST_F(InfoFormTest, NextDocumentWithFewerTablesBringsThePositionBack) {
+    const auto longer = makeDocument({{48, 58}, {65, 66}, {97, 97}});
+    form.ShowFontInfo(*longer);
+    clickRight();
+    clickRight();
+    ASSERT_EQ(label("LTableNum"), "3 of 3");
+
+    const auto shorter = makeDocument({{48, 58}, {65, 66}});
+    ASSERT_NO_THROW(form.ShowFontInfo(*shorter));
+    EXPECT_EQ(label("LTableNum"), "2 of 2");
+    EXPECT_EQ(cell(0, 0), "65");
+
+    // The position of the last showing is kept when it still fits.
+    ASSERT_NO_THROW(form.ShowFontInfo(*longer));
+    EXPECT_EQ(label("LTableNum"), "2 of 3");
+
+    const auto single = makeDocument({{32, 126}});
+    ASSERT_NO_THROW(form.ShowFontInfo(*single));
+    EXPECT_EQ(label("LTableNum"), "1 of 1");
+    EXPECT_EQ(grid()->rowCount(), 95);
+}
+
+TEST_F(InfoFormTest, TableCountIsTakenAsASixteenBitValue) {
+    const auto document = makeDocument({{48, 58}, {65, 66}});
+    document->Header.SetNumTables(65538);
+    form.ShowFontInfo(*document);
+    EXPECT_EQ(label("LTableNum"), "1 of 2");
+    EXPECT_TRUE(selector()->isEnabled());
+}
+
+TEST_F(InfoFormTest, TableMissingFromTheListRaisesTheListError) {
+    // A count that promises more tables than the list holds fails with the list's error, which
+    // ends the asking command; it is not caught here.
+    const auto longer = makeDocument({{48, 58}, {65, 66}, {97, 97}});
+    form.ShowFontInfo(*longer);
+    clickRight();
+    clickRight();
+    const auto document = makeDocument({{48, 58}});
+    document->Header.SetNumTables(3);
+    try {
+        form.ShowFontInfo(*document);
+        FAIL() << "no list error";
+    } catch (const EListError& error) {
+        EXPECT_STREQ(error.what(), "Character table index is out of bounds: 2");
+    }
+}
+
+TEST_F(InfoFormTest, CloseAccepts) {
+    const auto document = makeDocument({{48, 58}});
+    form.ShowFontInfo(*document);
+    form.show();
+    form.findChild<QPushButton*>("BNClose")->click();
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+}
+
+}  // namespace
+}  // namespace kerravel
