@@ -157,7 +157,8 @@ std::string SuggestedExportName(const std::string& fileName) {
 }
 
 void ExportBitmap(const TPreview& picture, const std::string& path) {
-    if (picture.BitsPerPixel != 8 && picture.BitsPerPixel != 16) {
+    // A picture without pixels is an empty picture: no file is worth writing for it.
+    if ((picture.BitsPerPixel != 8 && picture.BitsPerPixel != 16) || picture.Width <= 0 || picture.Height <= 0) {
         return;
     }
     const bool eightBit = picture.BitsPerPixel == 8;

@@ -29,7 +29,7 @@ struct TPreview {
 // "msgfont.sft" -> "msgfont.bmp"; "my.font.sft" -> "my.bmp"; no dot -> ".bmp".
 [[nodiscard]] std::string SuggestedExportName(const std::string& fileName);
 // The Windows BMP of the shown picture: 8 bits with rows at 1078, 16 bits with three masks and
-// rows at 66. Written through a temporary file.
+// rows at 66. Written through a temporary file; an empty picture (no pixels) writes nothing.
 void ExportBitmap(const TPreview& picture, const std::string& path);
 
 }  // namespace kerravel

@@ -233,7 +233,7 @@ INSTANTIATE_TEST_SUITE_P(
         PalCase{"SpacedBlueAcrossReadChunks", paintShop(paddedBlue()), "", "", 255, 0xFF007F}),
     [](const ::testing::TestParamInfo<PalCase>& info) { return std::string(info.param.name); });
 
-TEST(PaintShopPalette, StopsAtCtrlZWithoutReadingTheRest) {
+TEST(PaintShopPalette, LastLineMayEndWithTheText) {
     // No final line end: the last colour line ends with the text.
     std::string text = paintShop(colourLines());
     text.resize(text.size() - 2);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <QColor>
+#include <QDir>
 #include <QFileInfo>
 #include <QImage>
 #include <QTemporaryDir>
@@ -264,6 +265,33 @@ TEST(ExportBitmap, EmptyPictureWritesNothing) {
     const std::string path = dir.path().toStdString() + "/none.bmp";
     kerravel::ExportBitmap(TPreview{}, path);
     EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(path)));
+    TBMImage none;
+    none.Width = -4;
+    kerravel::ExportBitmap(kerravel::Preview8Bit(none, rampPalette()), path);
+    kerravel::ExportBitmap(kerravel::Preview16Bit(none), path);
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(path)));
+}
+
+namespace {
+long halfWrite(int, const void*, std::size_t byteCount) { return static_cast<long>(byteCount / 2); }
+}  // namespace
+
+TEST(ExportBitmap, DiskFullKeepsTheEarlierFile) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string path = dir.path().toStdString() + "/strip.bmp";
+    kerravel::ExportBitmap(kerravel::Preview8Bit(image(5, 2, 1), rampPalette()), path);
+    const Bytes before = readFile(path);
+    kerravel::SetWriteHookForTesting(halfWrite);
+    try {
+        kerravel::ExportBitmap(kerravel::Preview8Bit(image(9, 9, 1), rampPalette()), path);
+        ADD_FAILURE();
+    } catch (const kerravel::EWriteError& e) {
+        EXPECT_EQ(std::string(e.what()), "Disk full");
+    }
+    kerravel::SetWriteHookForTesting(nullptr);
+    EXPECT_EQ(readFile(path), before);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
 }
 
 TEST(ExportBitmap, UnwritableFolderCannotBeSaved) {
