@@ -1,6 +1,7 @@
 #include "text_renderer_qt.h"
 
 #include <algorithm>
+#include <array>
 #include <optional>
 
 #include <QFont>
@@ -62,10 +63,7 @@ public:
 
     ~TQtTextSurface() override { endPainting(); }
 
-    std::int32_t TextWidth(const std::string& text) override {
-        toQString(text, buffer_);
-        return metrics_.horizontalAdvance(buffer_);
-    }
+    std::int32_t TextWidth(const std::string& text) override { return advance(text); }
 
     std::int32_t TextHeight(const std::string& /*text*/) override { return metrics_.height(); }
 
@@ -96,9 +94,9 @@ public:
         if (painter.pen().color() != color) {
             painter.setPen(color);
         }
-        toQString(text, buffer_);
         // Nothing may reach into a neighbour's cell: a game cuts glyphs at the recorded widths.
-        painter.setClipRect(x, y, metrics_.horizontalAdvance(buffer_), metrics_.height());
+        painter.setClipRect(x, y, advance(text), metrics_.height());
+        toQString(text, buffer_);
         painter.drawText(QPoint(x, y + metrics_.ascent()), buffer_);
     }
 
@@ -111,6 +109,21 @@ public:
     }
 
 private:
+    // A strip measures each character once and draws it clipped to that width, so single characters
+    // are remembered rather than shaped twice.
+    int advance(const std::string& text) {
+        if (text.size() != 1) {
+            toQString(text, buffer_);
+            return metrics_.horizontalAdvance(buffer_);
+        }
+        int& known = singleAdvances_[static_cast<std::uint8_t>(text[0])];
+        if (known < 0) {
+            toQString(text, buffer_);
+            known = metrics_.horizontalAdvance(buffer_);
+        }
+        return known;
+    }
+
     QPainter& beginPainting() {
         if (!painter_) {
             painter_.emplace(&image_);
@@ -134,6 +147,13 @@ private:
     QImage image_;
     mutable std::optional<QPainter> painter_;
     QString buffer_;
+    std::array<int, 256> singleAdvances_ = filledArray();
+
+    static std::array<int, 256> filledArray() {
+        std::array<int, 256> values{};
+        values.fill(-1);
+        return values;
+    }
 };
 
 }  // namespace

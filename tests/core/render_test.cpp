@@ -470,6 +470,23 @@ TEST_F(RenderQt, CodesAreWindows1252) {
     EXPECT_NE(glyphOf(0xE9), glyphOf(0xC9));
 }
 
+TEST_F(RenderQt, OneSurfaceMeasuresLikeAFreshOneForEachCharacter) {
+    TQtTextRenderer renderer;
+    auto shared = renderer.CreateSurface(font(13, false, true));
+    std::vector<std::int32_t> widths;
+    for (int code = 32; code < 256; ++code) {
+        widths.push_back(shared->TextWidth(std::string(1, static_cast<char>(code))));
+    }
+    // Again on the same surface, backwards, and on a fresh surface per character.
+    for (int code = 255; code >= 32; --code) {
+        const std::string one(1, static_cast<char>(code));
+        const std::int32_t expected = widths[static_cast<std::size_t>(code - 32)];
+        EXPECT_EQ(shared->TextWidth(one), expected) << code;
+        EXPECT_EQ(renderer.CreateSurface(font(13, false, true))->TextWidth(one), expected) << code;
+    }
+    EXPECT_GT(widths['M' - 32], 0);
+}
+
 TEST_F(RenderQt, SurfaceRefusesBadSizesAndRows) {
     TQtTextRenderer renderer;
     auto surface = renderer.CreateSurface(font(12));
