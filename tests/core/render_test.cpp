@@ -487,6 +487,27 @@ TEST_F(RenderQt, OneSurfaceMeasuresLikeAFreshOneForEachCharacter) {
     EXPECT_GT(widths['M' - 32], 0);
 }
 
+TEST_F(RenderQt, GlyphsAreDrawnWithoutSmoothing) {
+    TQtTextRenderer renderer;
+    for (const bool italic : {false, true}) {
+        auto surface = renderer.CreateSurface(font(20, false, italic));
+        const std::string text = "@gWa\xE9";
+        const std::int32_t width = surface->TextWidth(text);
+        const std::int32_t height = surface->TextHeight(text);
+        surface->Prepare(width, height);
+        surface->DrawText(0, 0, text, 200, 100, 50);
+        int painted = 0;
+        for (std::int32_t y = 0; y < height; ++y) {
+            const std::uint32_t* line = surface->ScanLine(y);
+            for (std::int32_t x = 0; x < width; ++x) {
+                ASSERT_TRUE(line[x] == 0xff000000u || line[x] == 0xffc86432u) << std::hex << line[x];
+                painted += line[x] != 0xff000000u;
+            }
+        }
+        EXPECT_GT(painted, 100);
+    }
+}
+
 TEST_F(RenderQt, SurfaceRefusesBadSizesAndRows) {
     TQtTextRenderer renderer;
     auto surface = renderer.CreateSurface(font(12));
