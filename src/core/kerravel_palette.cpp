@@ -118,6 +118,59 @@ int hexValue(char c) {
     return (c >= 'a' && c <= 'f') ? c - 'a' + 10 : c - 'A' + 10;
 }
 
+// The part of a PaintShop file that decides how it parses, with every line ended by a lone CR.
+// Reading stops as soon as the outcome is fixed: after the last colour line, at Ctrl-Z, or once
+// the first or third line can no longer match. The ignored second line is not kept, and a
+// first or third line is kept only far enough to show that it does not match, so a large file
+// of another kind costs a few bytes, not its size.
+std::string readPaintShopText(TFileReader& reader) {
+    static const std::string kFirst = "JASC-PAL";
+    static const std::string kThird = "256";
+    std::string text;
+    std::string line;
+    int lineIndex = 0;
+    bool afterCR = false;
+    char chunk[4096];
+    while (reader.Remaining() > 0 && text.size() + line.size() < kMaxPaintShopText) {
+        const auto size = static_cast<std::size_t>(std::min<std::uint64_t>(
+            {sizeof chunk, reader.Remaining(), kMaxPaintShopText - text.size() - line.size()}));
+        reader.Read(chunk, size);
+        for (std::size_t i = 0; i < size; ++i) {
+            const char c = chunk[i];
+            if (c == kCtrlZ) {
+                return text + line;
+            }
+            if (afterCR) {
+                afterCR = false;
+                if (c == '\n') {
+                    continue;
+                }
+            }
+            if (c == '\r') {
+                text += line;
+                text += '\r';
+                const bool wrong = (lineIndex == 0 && line != kFirst) || (lineIndex == 2 && line != kThird);
+                line.clear();
+                if (wrong || ++lineIndex == kPaintShopLines) {
+                    return text;
+                }
+                afterCR = true;
+                continue;
+            }
+            if (lineIndex == 1) {
+                continue;
+            }
+            line += c;
+            const bool tooLong = (lineIndex == 0 && line.size() > kFirst.size()) ||
+                                 (lineIndex == 2 && line.size() > kThird.size());
+            if (tooLong) {
+                return text + line;
+            }
+        }
+    }
+    return text + line;
+}
+
 TPaletteLoadResult notLoaded(const std::string& message) { return TPaletteLoadResult{false, message}; }
 
 }  // namespace
@@ -244,30 +297,9 @@ TPaletteLoadResult LoadSFTPalette(const std::string& path, TPalette& palette) {
 }
 
 TPaletteLoadResult LoadPALPalette(const std::string& path, TPalette& palette) {
-    std::string content;
-    {
-        TFileReader reader(path);
-        // Only the first lines matter: stop at the line end that completes them, at Ctrl-Z or at
-        // the end of the file.
-        constexpr std::size_t kChunk = 4096;
-        int lineEnds = 0;
-        bool done = false;
-        while (!done && reader.Remaining() > 0 && content.size() < kMaxPaintShopText) {
-            const auto size = static_cast<std::size_t>(
-                std::min<std::uint64_t>({kChunk, reader.Remaining(), kMaxPaintShopText - content.size()}));
-            const std::size_t start = content.size();
-            content.resize(start + size);
-            reader.Read(content.data() + start, size);
-            for (std::size_t i = start; i < content.size(); ++i) {
-                if (content[i] == kCtrlZ || (content[i] == '\r' && ++lineEnds == kPaintShopLines)) {
-                    content.resize(i + 1);
-                    done = true;
-                    break;
-                }
-            }
-        }
-    }
-    return ParsePaintShopPalette(content, ExtractFileName(path), palette);
+    TFileReader reader(path);
+    const std::string text = readPaintShopText(reader);
+    return ParsePaintShopPalette(text, ExtractFileName(path), palette);
 }
 
 TPaletteLoadResult LoadPaletteFile(const std::string& path, TPalette& palette) {

@@ -197,6 +197,18 @@ std::string longTail() {
     return text;
 }
 
+std::string longSecondLine() {
+    std::string text = paintShop(colourLines());
+    text.insert(10, std::string(200000, 'c') + "\n\n");
+    return text;
+}
+
+std::string ctrlZInSecondLine() {
+    std::string text = paintShop(colourLines());
+    text.insert(12, "\x1a");
+    return text;
+}
+
 std::vector<std::string> paddedBlue() {
     auto lines = colourLines();
     for (auto& line : lines) {
@@ -230,7 +242,13 @@ INSTANTIATE_TEST_SUITE_P(
         PalCase{"CrAlone", paintShop(colourLines(256, 3, "255 0 0"), "\r"), "", "", 3, 0xFF0000},
         PalCase{"LfInsideLineIsText", paintShop(colourLines(256, 3, "1 2\n 3")), "'2\n' is not a valid integer value", ""},
         PalCase{"LinesAfterTheLastAreNotRead", longTail(), "", "", 0, 0x00FF00},
-        PalCase{"SpacedBlueAcrossReadChunks", paintShop(paddedBlue()), "", "", 255, 0xFF007F}),
+        PalCase{"SpacedBlueAcrossReadChunks", paintShop(paddedBlue()), "", "", 255, 0xFF007F},
+        PalCase{"LongSecondLineIsSkipped", longSecondLine(), "", "", 255, 0xFF007F},
+        PalCase{"CtrlZInSecondLine", ctrlZInSecondLine(), "", kNot256},
+        PalCase{"CtrlZInFirstLine", "JASC\x1a-PAL\r\n0100\r\n256\r\n", "", kNotPaintShop},
+        PalCase{"LongFileOfAnotherKind", std::string(3 * 1024 * 1024, 'x'), "", kNotPaintShop},
+        PalCase{"ThirdLineLonger", paintShop(colourLines(), "\r\n", "JASC-PAL", "2560"), "", kNot256},
+        PalCase{"LfBeforeCrInThirdLine", paintShop(colourLines(), "\r\n", "JASC-PAL", "256\n"), "", kNot256}),
     [](const ::testing::TestParamInfo<PalCase>& info) { return std::string(info.param.name); });
 
 TEST(PaintShopPalette, LastLineMayEndWithTheText) {
