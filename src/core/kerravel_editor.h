@@ -1,0 +1,169 @@
+#pragma once
+// The editor's document commands without a window. Everything the user is asked goes through
+// TUserDialogs, everything the window must redraw through TEditorView, and every command runs
+// through RunCommand, the one place where errors become messages.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "kerravel_preview.h"
+#include "kerravel_registry.h"
+#include "kerravel_render.h"
+#include "lec_files.h"
+
+namespace kerravel {
+
+// A file dialog. Filter is "description|pattern" pairs joined by "|".
+struct TFileRequest {
+    std::string Title;
+    std::string Filter;
+    std::string Folder;         // empty: the dialog's own choice
+    std::string DefaultSuffix;  // added to a typed name without extension
+    std::string FileName;       // proposed name
+};
+
+enum class TConfirmAnswer { Yes, No, Cancel };
+
+class TUserDialogs {
+public:
+    virtual ~TUserDialogs() = default;
+    // The chosen path, or none when cancelled.
+    [[nodiscard]] virtual std::optional<std::string> OpenFileName(const TFileRequest& request) = 0;
+    [[nodiscard]] virtual std::optional<std::string> SaveFileName(const TFileRequest& request) = 0;
+    // Caption "Kerravel", no icon, OK.
+    virtual void ShowMessage(const std::string& text) = 0;
+    // Caption "Confirm", information icon, Yes/No/Cancel.
+    [[nodiscard]] virtual TConfirmAnswer Confirm(const std::string& text) = 0;
+    // Caption "Warning", warning icon, OK.
+    virtual void ShowWarning(const std::string& text) = 0;
+    // The application's error report: caption "Kerravel", error icon, OK.
+    virtual void ShowError(const std::string& text) = 0;
+    [[nodiscard]] virtual std::optional<TChosenFont> ChooseFont(const TChosenFont& current) = 0;
+    // The New Font dialog: the chosen template, or none when cancelled.
+    [[nodiscard]] virtual std::optional<std::int32_t> ChooseTemplate() = 0;
+    virtual void ShowFontInfo(const TSFTFile& document) = 0;
+    virtual void ShowAbout() = 0;
+};
+
+// What the editor needs of the desktop: where the program lies, and opening a file or link with
+// the program the system associates with it.
+class TDesktop {
+public:
+    virtual ~TDesktop() = default;
+    [[nodiscard]] virtual std::string ProgramFolder() = 0;
+    virtual void OpenDocument(const std::string& path) = 0;
+    virtual void OpenUrl(const std::string& url) = 0;
+};
+
+// Told after the editor changed what the window shows.
+class TEditorView {
+public:
+    virtual ~TEditorView() = default;
+    virtual void TitleChanged() {}
+    virtual void PictureChanged() {}
+    virtual void PaletteChanged() {}
+    virtual void StatusChanged() {}
+    virtual void RecentFilesChanged() {}
+};
+
+struct TPlacement {
+    std::int32_t Left = 0;
+    std::int32_t Top = 0;
+    std::int32_t Width = 0;
+    std::int32_t Height = 0;
+};
+
+constexpr std::int32_t kMinFormWidth = 329;
+constexpr std::int32_t kMinFormHeight = 258;
+constexpr std::int32_t kPaletteGridWidth = 320;
+constexpr std::int32_t kPaletteGridHeight = 80;
+constexpr std::int32_t kPaletteCellSize = 10;
+constexpr std::int32_t kPaletteColumns = 32;
+
+// The stored placement made fit for a screen of that size, written back into the settings. The
+// right and bottom clamps come last, so a window larger than the screen starts off its left/top.
+TPlacement ClampPlacement(TSettings& settings, std::int32_t screenWidth, std::int32_t screenHeight);
+
+// The palette entry under a release at (x, y); positions outside the grid count as the nearest cell.
+[[nodiscard]] std::int32_t PaletteIndexAt(std::int32_t x, std::int32_t y);
+
+// The error report's text: "." appended when the last character sorts after ".".
+[[nodiscard]] std::string ErrorReportText(const std::string& message);
+
+extern const char* const kFontFilter;
+extern const char* const kPaletteFilter;
+extern const char* const kBitmapFilter;
+extern const char* const kHelpFileName;
+
+class TEditor {
+public:
+    TEditor(TSettings& settings, TUserDialogs& dialogs, TTextRenderer& renderer, TDesktop& desktop);
+    TEditor(const TEditor&) = delete;
+    TEditor& operator=(const TEditor&) = delete;
+
+    void SetView(TEditorView* view) { view_ = view; }
+
+    // Runs one command; false when an error ended it (the user has been told).
+    bool RunCommand(const std::function<void()>& command);
+
+    // The state a window shows.
+    std::unique_ptr<TSFTFile> CurrentSFT;
+    TPalette Palette{};
+    std::int32_t SelectedColor = 255;
+    bool Modified = false;
+    TChosenFont Font;
+    std::optional<TPreview> Picture;   // the shown picture; only a completed preview replaces it
+    std::string PaletteSource = "uicolormap.cmp";
+    std::string Title = "Kerravel";
+    TSettings& Settings;
+
+    [[nodiscard]] std::string FontStatus() const { return FontStatusText(Font); }
+
+    // The window's creation, after its placement: palette, font, recent list, no document.
+    void FormCreate();
+    // The window closes: its normal placement (kept from the start when maximized) and the font
+    // go back into the settings, and the document is released.
+    void FormClose(bool maximized, const TPlacement& normalPlacement);
+
+    void NewFont();
+    void OpenFont();
+    // Reads the file first, so a failed read keeps the document that was open.
+    void LoadFont(const std::string& path);
+    // True when the caller may go on. A failed save throws, and so ends the caller too.
+    [[nodiscard]] bool ConfirmSave();
+    void SaveFontAs();
+    void ChangeFont();
+    void ShowInformation();
+
+    void OpenPalette();
+    void LoadPalette(const std::string& path);
+    void IncludePalette();
+    void PaletteClick(std::int32_t x, std::int32_t y);
+
+    void UpdatePreview();
+    void ExportBitmap();
+
+    void AddRecentFile(const std::string& path);
+    void RecentFileClick(const std::string& path);
+    // A font given on the command line or dropped on the window: the save prompt, then the load.
+    void OpenFontPath(const std::string& path);
+
+    void ShowHelp();
+    void OpenLink(const std::string& url);
+    void ShowAbout();
+
+private:
+    TUserDialogs& dialogs_;
+    TTextRenderer& renderer_;
+    TDesktop& desktop_;
+    TEditorView* view_ = nullptr;
+
+    void renderFont();
+    void rebuildTemplateDocument();
+    void setTitle(const std::string& title);
+};
+
+}  // namespace kerravel

@@ -1,0 +1,161 @@
+#pragma once
+// Test doubles for the editor: scripted dialogs that record every prompt, a desktop that records
+// what it was asked to open, and small SFT/CMP fixtures written into a temporary folder.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QFontDatabase>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include "kerravel_editor.h"
+#include "lec_files.h"
+#include "text_renderer_qt.h"
+
+namespace kerravel::testing {
+
+// Answers come from queues filled by the test; every call is logged as "kind:text". A call with an
+// empty queue fails the test and answers "cancel".
+class TScriptedDialogs : public TUserDialogs {
+public:
+    std::vector<std::string> Log;
+    std::vector<TFileRequest> FileRequests;
+    std::deque<std::optional<std::string>> FileAnswers;
+    std::deque<TConfirmAnswer> ConfirmAnswers;
+    std::deque<std::optional<TChosenFont>> FontAnswers;
+    std::deque<std::optional<std::int32_t>> TemplateAnswers;
+    std::vector<TChosenFont> FontsOffered;
+
+    std::optional<std::string> OpenFileName(const TFileRequest& request) override {
+        Log.push_back("open:" + request.Title);
+        FileRequests.push_back(request);
+        return next(FileAnswers, std::optional<std::string>());
+    }
+    std::optional<std::string> SaveFileName(const TFileRequest& request) override {
+        Log.push_back("save:" + request.Title);
+        FileRequests.push_back(request);
+        return next(FileAnswers, std::optional<std::string>());
+    }
+    void ShowMessage(const std::string& text) override { Log.push_back("message:" + text); }
+    TConfirmAnswer Confirm(const std::string& text) override {
+        Log.push_back("confirm:" + text);
+        return next(ConfirmAnswers, TConfirmAnswer::Cancel);
+    }
+    void ShowWarning(const std::string& text) override { Log.push_back("warning:" + text); }
+    void ShowError(const std::string& text) override { Log.push_back("error:" + text); }
+    std::optional<TChosenFont> ChooseFont(const TChosenFont& current) override {
+        Log.push_back("font");
+        FontsOffered.push_back(current);
+        return next(FontAnswers, std::optional<TChosenFont>());
+    }
+    std::optional<std::int32_t> ChooseTemplate() override {
+        Log.push_back("template");
+        return next(TemplateAnswers, std::optional<std::int32_t>());
+    }
+    void ShowFontInfo(const TSFTFile& document) override { Log.push_back("info:" + document.FileName); }
+    void ShowAbout() override { Log.push_back("about"); }
+
+    // True when every scripted answer was used.
+    [[nodiscard]] bool ScriptUsed() const {
+        return FileAnswers.empty() && ConfirmAnswers.empty() && FontAnswers.empty() && TemplateAnswers.empty();
+    }
+
+private:
+    template <typename Q, typename T>
+    T next(Q& queue, T fallback) {
+        if (queue.empty()) {
+            ADD_FAILURE() << "unscripted prompt: " << Log.back();
+            return fallback;
+        }
+        T answer = queue.front();
+        queue.pop_front();
+        return answer;
+    }
+};
+
+class TRecordingDesktop : public TDesktop {
+public:
+    std::string Folder;
+    std::vector<std::string> Opened;
+
+    std::string ProgramFolder() override { return Folder; }
+    void OpenDocument(const std::string& path) override { Opened.push_back("document:" + path); }
+    void OpenUrl(const std::string& url) override { Opened.push_back("url:" + url); }
+};
+
+// Counts the window refreshes the editor asks for.
+struct TCountingView : TEditorView {
+    int Titles = 0;
+    int Pictures = 0;
+    int Palettes = 0;
+    int Statuses = 0;
+    int Recents = 0;
+    void TitleChanged() override { ++Titles; }
+    void PictureChanged() override { ++Pictures; }
+    void PaletteChanged() override { ++Palettes; }
+    void StatusChanged() override { ++Statuses; }
+    void RecentFilesChanged() override { ++Recents; }
+};
+
+// The face of DejaVu Sans Mono, loaded from its file once.
+inline std::string TestFontFamily() {
+    static const std::string family = [] {
+        QString dir = qEnvironmentVariable("KERRAVEL_TEST_FONT_DIR", "/usr/share/fonts/truetype/dejavu");
+        const int id = QFontDatabase::addApplicationFont(dir + "/DejaVuSansMono.ttf");
+        const QStringList families = QFontDatabase::applicationFontFamilies(id);
+        return families.isEmpty() ? std::string() : families.front().toStdString();
+    }();
+    return family;
+}
+
+// A one-table font with one image of the given depth, optionally carrying a palette.
+inline void WriteFontFixture(const std::string& path, std::int32_t bitsPerPixel, bool withPalette,
+                             std::uint8_t paletteValue = 0x40) {
+    TSFTFile font;
+    font.AddCharTable(65, 66);
+    font.Tables.Get(0).Defs.Get(0).Width = 2;
+    font.Tables.Get(0).Defs.Get(1).XOffset = 2;
+    font.Tables.Get(0).Defs.Get(1).Width = 2;
+    font.BMHeader.SetBitsPerPixel(bitsPerPixel);
+    auto image = std::make_unique<TBMImage>();
+    image->Width = 4;
+    image->Height = 3;
+    image->Pixels.assign(static_cast<std::size_t>(4 * 3 * (bitsPerPixel == 16 ? 2 : 1)), 7);
+    font.Images.Add(std::move(image));
+    font.BMHeader.SetNumImages(1);
+    if (withPalette) {
+        font.BMHeader.SetPaletteIncluded(2);
+        font.Palette.fill(paletteValue);
+    }
+    font.SaveToFile(path);
+}
+
+// A CMP colormap: 64-byte header, the palette, 64 light tables, no transparency tables.
+inline void WriteCMPFixture(const std::string& path, std::uint8_t paletteValue) {
+    std::vector<char> bytes(64 + 768 + 64 * 256, 0);
+    std::fill(bytes.begin() + 64, bytes.begin() + 64 + 768, static_cast<char>(paletteValue));
+    FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fwrite(bytes.data(), 1, bytes.size(), file);
+    std::fclose(file);
+}
+
+inline void WriteBytes(const std::string& path, const std::string& bytes) {
+    FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fwrite(bytes.data(), 1, bytes.size(), file);
+    std::fclose(file);
+}
+
+inline std::string PathIn(const QTemporaryDir& dir, const std::string& name) {
+    return dir.filePath(QString::fromStdString(name)).toStdString();
+}
+
+}  // namespace kerravel::testing

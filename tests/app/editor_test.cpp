@@ -1,0 +1,679 @@
+// The document commands of the editor, driven without a window through scripted dialogs.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <new>
+#include <ostream>
+#include <stdexcept>
+
+#include <QTemporaryDir>
+
+#include "app_fakes.h"
+#include "kerravel_editor.h"
+#include "kerravel_palette.h"
+#include "kerravel_templates.h"
+#include "lec_errors.h"
+#include "text_renderer_qt.h"
+
+namespace kerravel {
+namespace {
+
+using testing::PathIn;
+using testing::TCountingView;
+using testing::TRecordingDesktop;
+using testing::TScriptedDialogs;
+using testing::TestFontFamily;
+using testing::WriteBytes;
+using testing::WriteCMPFixture;
+using testing::WriteFontFixture;
+
+constexpr std::int32_t kMsgFont = 5;     // "msgfont.sft", text set
+constexpr std::int32_t kAmmoFont = 0;    // "amonums.sft", digit set
+
+class EditorTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        settings.FontName = TestFontFamily();
+        settings.FontSize = 12;
+        editor.SetView(&view);
+        editor.FormCreate();
+    }
+
+    bool run(void (TEditor::*command)()) {
+        return editor.RunCommand([&] { (editor.*command)(); });
+    }
+    bool run(const std::function<void()>& command) { return editor.RunCommand(command); }
+
+    void newTemplate(std::int32_t index) {
+        dialogs.TemplateAnswers.push_back(index);
+        ASSERT_TRUE(run(&TEditor::NewFont));
+        ASSERT_TRUE(editor.CurrentSFT);
+        dialogs.Log.clear();
+        dialogs.FileRequests.clear();
+    }
+
+    void openFont(const std::string& path) {
+        dialogs.FileAnswers.push_back(path);
+        ASSERT_TRUE(run(&TEditor::OpenFont));
+        dialogs.Log.clear();
+        dialogs.FileRequests.clear();
+    }
+
+    std::string path(const std::string& name) const { return PathIn(dir, name); }
+
+    QTemporaryDir dir;
+    TSettings settings;
+    TScriptedDialogs dialogs;
+    TRecordingDesktop desktop;
+    TQtTextRenderer renderer;
+    TCountingView view;
+    TEditor editor{settings, dialogs, renderer, desktop};
+};
+
+// ---- pure rules ------------------------------------------------------------------------------
+
+struct PlacementCase {
+    TPlacement Stored;
+    std::int32_t ScreenWidth;
+    std::int32_t ScreenHeight;
+    TPlacement Expected;
+};
+
+void PrintTo(const PlacementCase& c, std::ostream* os) {
+    *os << "stored " << c.Stored.Left << "," << c.Stored.Top << " " << c.Stored.Width << "x" << c.Stored.Height
+        << " on " << c.ScreenWidth << "x" << c.ScreenHeight;
+}
+
+class PlacementTest : public ::testing::TestWithParam<PlacementCase> {};
+
+TEST_P(PlacementTest, ClampsAndWritesBack) {
+    const PlacementCase& c = GetParam();
+    TSettings settings;
+    settings.FormLeft = c.Stored.Left;
+    settings.FormTop = c.Stored.Top;
+    settings.FormWidth = c.Stored.Width;
+    settings.FormHeight = c.Stored.Height;
+    const TPlacement placement = ClampPlacement(settings, c.ScreenWidth, c.ScreenHeight);
+    EXPECT_EQ(placement.Left, c.Expected.Left);
+    EXPECT_EQ(placement.Top, c.Expected.Top);
+    EXPECT_EQ(placement.Width, c.Expected.Width);
+    EXPECT_EQ(placement.Height, c.Expected.Height);
+    EXPECT_EQ(settings.FormLeft, c.Expected.Left);
+    EXPECT_EQ(settings.FormTop, c.Expected.Top);
+    EXPECT_EQ(settings.FormWidth, c.Expected.Width);
+    EXPECT_EQ(settings.FormHeight, c.Expected.Height);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screen1024x768, PlacementTest,
+                         ::testing::Values(PlacementCase{{0, 0, 100, 50}, 1024, 768, {0, 0, 329, 258}},
+                                           PlacementCase{{-40, -16, 329, 258}, 1024, 768, {0, 0, 329, 258}},
+                                           PlacementCase{{900, 10, 329, 258}, 1024, 768, {695, 10, 329, 258}},
+                                           PlacementCase{{0, 600, 329, 258}, 1024, 768, {0, 510, 329, 258}},
+                                           PlacementCase{{-40, -40, 1200, 1000}, 1024, 768, {-176, -232, 1200, 1000}},
+                                           PlacementCase{{50, 60, 500, 400}, 1024, 768, {50, 60, 500, 400}}),
+                         [](const ::testing::TestParamInfo<PlacementCase>& info) {
+                             return "Case" + std::to_string(info.index);
+                         });
+
+TEST(PaletteGridTest, ReleasesSelectTheCellUnderOrNearestThePointer) {
+    struct Case {
+        std::int32_t X, Y, Index;
+    };
+    const Case cases[] = {{0, 0, 0},      {9, 9, 0},        {10, 0, 1},      {0, 10, 32},  {319, 79, 255},
+                          {20, 15, 34},   {-5, -5, 0},      {-1000, 35, 96}, {320, 0, 31}, {5000, 5000, 255},
+                          {15, -1, 1},    {-1, 85, 224}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(PaletteIndexAt(c.X, c.Y), c.Index) << c.X << "," << c.Y;
+    }
+}
+
+TEST(ErrorReportTest, AppendsAFullStopAfterCharactersSortingAfterIt) {
+    EXPECT_EQ(ErrorReportText("Read beyond end of file"), "Read beyond end of file.");
+    EXPECT_EQ(ErrorReportText("'x' is not a valid integer value"), "'x' is not a valid integer value.");
+    EXPECT_EQ(ErrorReportText("Image index is out of bounds: 0"), "Image index is out of bounds: 0.");
+    EXPECT_EQ(ErrorReportText("Already ends."), "Already ends.");
+    EXPECT_EQ(ErrorReportText("Stop!"), "Stop!");     // '!' sorts before '.'
+    EXPECT_EQ(ErrorReportText("dash-"), "dash-");     // so does '-'
+    EXPECT_EQ(ErrorReportText("/a/b/"), "/a/b/.");    // '/' sorts after it
+    EXPECT_EQ(ErrorReportText(""), "");
+}
+
+// ---- the command runner ----------------------------------------------------------------------
+
+TEST_F(EditorTest, RunnerTurnsEachErrorKindIntoItsMessage) {
+    struct Case {
+        std::function<void()> Throw;
+        std::string Logged;
+    };
+    const Case cases[] = {
+        {[] { throw ECannotOpen("font.sft"); }, "message:Cannot open font.sft"},
+        {[] { throw ECannotSave("font.sft"); }, "message:Cannot save font.sft"},
+        {[] { throw EReadError(); }, "error:Read beyond end of file."},
+        {[] { throw EListError("Image index is out of bounds: 0"); }, "error:Image index is out of bounds: 0."},
+        {[] { throw EConvertError("'' is not a valid integer value"); }, "error:'' is not a valid integer value."},
+        {[] { throw std::bad_alloc(); }, "error:Out of memory."},
+        {[] { throw std::runtime_error("Stream write error"); }, "error:Stream write error."},
+    };
+    for (const Case& c : cases) {
+        dialogs.Log.clear();
+        EXPECT_FALSE(run(c.Throw));
+        EXPECT_EQ(dialogs.Log, std::vector<std::string>{c.Logged});
+    }
+    dialogs.Log.clear();
+    EXPECT_TRUE(run([] {}));
+    EXPECT_TRUE(dialogs.Log.empty());
+}
+
+TEST_F(EditorTest, OpeningAMissingFileShowsOneMessageAndKeepsTheDocument) {
+    WriteFontFixture(path("first.sft"), 8, false);
+    openFont(path("first.sft"));
+    const TSFTFile* before = editor.CurrentSFT.get();
+    const std::string folderBefore = settings.LastOpenFont;
+    editor.Modified = true;  // as if changed; the save prompt answers No
+
+    dialogs.ConfirmAnswers.push_back(TConfirmAnswer::No);
+    dialogs.FileAnswers.push_back(path("missing.sft"));
+    EXPECT_FALSE(run(&TEditor::OpenFont));
+    EXPECT_EQ(dialogs.Log, (std::vector<std::string>{"confirm:Save changes to first.sft?", "open:Open LucasArts Font",
+                                                    "message:Cannot open missing.sft"}));
+    EXPECT_EQ(editor.CurrentSFT.get(), before);
+    EXPECT_EQ(editor.Title, "Kerravel - first.sft");
+    EXPECT_TRUE(editor.Modified);
+    EXPECT_EQ(settings.LastOpenFont, folderBefore);
+    EXPECT_EQ(settings.RecentFiles[0], path("first.sft"));
+    EXPECT_EQ(settings.RecentFiles[1], "");
+}
+
+TEST_F(EditorTest, ATruncatedFontIsAnErrorReportWithAFullStop) {
+    WriteBytes(path("short.sft"), "SFNT");
+    dialogs.FileAnswers.push_back(path("short.sft"));
+    EXPECT_FALSE(run(&TEditor::OpenFont));
+    EXPECT_EQ(dialogs.Log.back(), "error:Read beyond end of file.");
+    EXPECT_FALSE(editor.CurrentSFT);
+    EXPECT_EQ(editor.Title, "Kerravel");
+}
+
+// ---- start and close -------------------------------------------------------------------------
+
+TEST_F(EditorTest, StartsWithTheDefaultPaletteWhiteAndTheStoredFontInRegularStyle) {
+    settings.FontBold = true;
+    settings.FontItalic = true;
+    editor.FormCreate();
+    EXPECT_EQ(editor.Palette, DefaultPalette());
+    EXPECT_EQ(editor.SelectedColor, 255);
+    EXPECT_EQ(editor.Font.Name, TestFontFamily());
+    EXPECT_EQ(editor.Font.Size, 12);
+    EXPECT_FALSE(editor.Font.Bold);
+    EXPECT_FALSE(editor.Font.Italic);
+    EXPECT_EQ(editor.FontStatus(), TestFontFamily() + ", 12 Point");
+    EXPECT_EQ(editor.Title, "Kerravel");
+    EXPECT_EQ(editor.PaletteSource, "uicolormap.cmp");
+    EXPECT_FALSE(editor.Modified);
+    EXPECT_FALSE(editor.CurrentSFT);
+    EXPECT_GE(view.Palettes, 1);
+    EXPECT_GE(view.Recents, 1);
+}
+
+TEST_F(EditorTest, CloseStoresPlacementAndFontButNotTheStyle) {
+    settings.FontBold = true;
+    dialogs.FontAnswers.push_back(TChosenFont{"Other Face", 20, true, true});
+    ASSERT_TRUE(run(&TEditor::ChangeFont));
+    editor.FormClose(false, {11, 22, 444, 333});
+    EXPECT_EQ(settings.FormLeft, 11);
+    EXPECT_EQ(settings.FormTop, 22);
+    EXPECT_EQ(settings.FormWidth, 444);
+    EXPECT_EQ(settings.FormHeight, 333);
+    EXPECT_FALSE(settings.FormMaximized);
+    EXPECT_EQ(settings.FontName, "Other Face");
+    EXPECT_EQ(settings.FontSize, 20);
+    EXPECT_TRUE(settings.FontBold);
+    EXPECT_FALSE(settings.FontItalic);
+
+    settings.FormLeft = 5;
+    editor.FormClose(true, {99, 99, 999, 999});
+    EXPECT_TRUE(settings.FormMaximized);
+    EXPECT_EQ(settings.FormLeft, 5);
+    EXPECT_EQ(settings.FormWidth, 444);
+}
+
+// ---- New and the save prompt -----------------------------------------------------------------
+
+TEST_F(EditorTest, NewBuildsRendersAndNamesTheTemplateDocument) {
+    newTemplate(kMsgFont);
+    EXPECT_EQ(editor.CurrentSFT->FileName, "msgfont.sft");
+    EXPECT_EQ(editor.CurrentSFT->TemplateIndex, kMsgFont);
+    EXPECT_EQ(editor.Title, "Kerravel - msgfont.sft");
+    EXPECT_EQ(editor.CurrentSFT->Images.Count(), 1);
+    EXPECT_TRUE(editor.Picture.has_value());
+    EXPECT_TRUE(editor.Modified);
+}
+
+TEST_F(EditorTest, NewWithAnUnchangedDocumentDoesNotAsk) {
+    newTemplate(kMsgFont);
+    editor.Modified = false;
+    dialogs.TemplateAnswers.push_back(kAmmoFont);
+    ASSERT_TRUE(run(&TEditor::NewFont));
+    EXPECT_EQ(dialogs.Log, std::vector<std::string>{"template"});
+    EXPECT_EQ(editor.CurrentSFT->FileName, "amonums.sft");
+}
+
+TEST_F(EditorTest, NewThenCancelInThePromptChangesNothing) {
+    newTemplate(kMsgFont);
+    const TSFTFile* before = editor.CurrentSFT.get();
+    dialogs.ConfirmAnswers.push_back(TConfirmAnswer::Cancel);
+    ASSERT_TRUE(run(&TEditor::NewFont));
+    EXPECT_EQ(dialogs.Log, std::vector<std::string>{"confirm:Save changes to msgfont.sft?"});
+    EXPECT_EQ(editor.CurrentSFT.get(), before);
+    EXPECT_TRUE(editor.Modified);
+}
+
+TEST_F(EditorTest, NoThenCancelInTheNewFontDialogKeepsTheModifiedDocument) {
+    newTemplate(kMsgFont);
+    const TSFTFile* before = editor.CurrentSFT.get();
+    dialogs.ConfirmAnswers.push_back(TConfirmAnswer::No);
+    dialogs.TemplateAnswers.push_back(std::nullopt);
+    ASSERT_TRUE(run(&TEditor::NewFont));
+    EXPECT_EQ(dialogs.Log, (std::vector<std::string>{"confirm:Save changes to msgfont.sft?", "template"}));
+    EXPECT_EQ(editor.CurrentSFT.get(), before);
+    EXPECT_TRUE(editor.Modified);
+    EXPECT_EQ(editor.Title, "Kerravel - msgfont.sft");
+}
+
+TEST_F(EditorTest, YesThenCancelledSaveGoesOnAndTheChangesAreLost) {
+    newTemplate(kMsgFont);
+    dialogs.ConfirmAnswers.push_back(TConfirmAnswer::Yes);
+    dialogs.FileAnswers.push_back(std::nullopt);
+    dialogs.TemplateAnswers.push_back(kAmmoFont);
+    ASSERT_TRUE(run(&TEditor::NewFont));
+    EXPECT_EQ(dialogs.Log,
+              (std::vector<std::string>{"confirm:Save changes to msgfont.sft?", "save:Save As Font", "template"}));
+    EXPECT_EQ(editor.CurrentSFT->FileName, "amonums.sft");
+    EXPECT_FALSE(std::filesystem::exists(path("msgfont.sft")));
+}
+
+TEST_F(EditorTest, YesThenAFailedSaveStopsTheCommand) {
+    newTemplate(kMsgFont);
+    const TSFTFile* before = editor.CurrentSFT.get();
+    dialogs.ConfirmAnswers.push_back(TConfirmAnswer::Yes);
+    dialogs.FileAnswers.push_back(path("no-such-folder/x.sft"));
+    EXPECT_FALSE(run(&TEditor::NewFont));
+    EXPECT_EQ(dialogs.Log, (std::vector<std::string>{"confirm:Save changes to msgfont.sft?", "save:Save As Font",
+                                                    "message:Cannot save x.sft"}));
+    EXPECT_EQ(editor.CurrentSFT.get(), before);
+    EXPECT_TRUE(editor.Modified);
+    EXPECT_EQ(settings.LastSaveFont, "");
+}
+
+TEST_F(EditorTest, YesThenASaveWritesTheFileBeforeGoingOn) {
+    newTemplate(kMsgFont);
+    dialogs.ConfirmAnswers.push_back(TConfirmAnswer::Yes);
+    dialogs.FileAnswers.push_back(path("kept.sft"));
+    dialogs.TemplateAnswers.push_back(std::nullopt);
+    ASSERT_TRUE(run(&TEditor::NewFont));
+    EXPECT_TRUE(std::filesystem::exists(path("kept.sft")));
+    EXPECT_FALSE(editor.Modified);
+    EXPECT_EQ(settings.LastSaveFont, dir.path().toStdString());
+}
+
+// ---- Save As, Change Font, Information -------------------------------------------------------
+
+TEST_F(EditorTest, SaveAsProposesTheTemplateNameEvenAfterSavingElsewhere) {
+    newTemplate(kMsgFont);
+    dialogs.FileAnswers.push_back(path("elsewhere.sft"));
+    ASSERT_TRUE(run(&TEditor::SaveFontAs));
+    ASSERT_EQ(dialogs.FileRequests.size(), 1U);
+    EXPECT_EQ(dialogs.FileRequests[0].Title, "Save As Font");
+    EXPECT_EQ(dialogs.FileRequests[0].Filter, "LucasArts SFT font (*.sft)|*.sft");
+    EXPECT_EQ(dialogs.FileRequests[0].DefaultSuffix, "sft");
+    EXPECT_EQ(dialogs.FileRequests[0].FileName, "msgfont.sft");
+    EXPECT_EQ(dialogs.FileRequests[0].Folder, "");
+    EXPECT_FALSE(editor.Modified);
+    EXPECT_EQ(editor.Title, "Kerravel - msgfont.sft");
+
+    dialogs.FileAnswers.push_back(std::nullopt);
+    ASSERT_TRUE(run(&TEditor::SaveFontAs));
+    ASSERT_EQ(dialogs.FileRequests.size(), 2U);
+    EXPECT_EQ(dialogs.FileRequests[1].FileName, "msgfont.sft");
+    EXPECT_EQ(dialogs.FileRequests[1].Folder, dir.path().toStdString());
+
+    auto reread = TSFTFile::CreateFromFile(path("elsewhere.sft"));
+    EXPECT_EQ(reread->Tables.Count(), editor.CurrentSFT->Tables.Count());
+}
+
+TEST_F(EditorTest, CommandsWithoutADocumentAskNothing) {
+    for (auto command : {&TEditor::SaveFontAs, &TEditor::ShowInformation, &TEditor::ExportBitmap,
+                         &TEditor::IncludePalette}) {
+        EXPECT_TRUE(run(command));
+    }
+    EXPECT_TRUE(dialogs.Log.empty());
+    EXPECT_FALSE(editor.Modified);
+}
+
+TEST_F(EditorTest, InformationShowsTheCurrentDocument) {
+    newTemplate(kAmmoFont);
+    ASSERT_TRUE(run(&TEditor::ShowInformation));
+    EXPECT_EQ(dialogs.Log, std::vector<std::string>{"info:amonums.sft"});
+}
+
+TEST_F(EditorTest, ChangeFontOnALoadedFontChangesOnlyTheStatus) {
+    WriteFontFixture(path("loaded.sft"), 8, false);
+    openFont(path("loaded.sft"));
+    const TSFTFile* before = editor.CurrentSFT.get();
+    const auto pictureBefore = editor.Picture;
+    const int statusesBefore = view.Statuses;
+
+    TChosenFont bold{TestFontFamily(), 14, true, false};
+    dialogs.FontAnswers.push_back(bold);
+    ASSERT_TRUE(run(&TEditor::ChangeFont));
+    EXPECT_EQ(dialogs.FontsOffered.back().Size, 12);
+    EXPECT_EQ(editor.FontStatus(), TestFontFamily() + ", 14 Point, Bold");
+    EXPECT_EQ(view.Statuses, statusesBefore + 1);
+    EXPECT_EQ(editor.CurrentSFT.get(), before);
+    ASSERT_TRUE(editor.Picture && pictureBefore);
+    EXPECT_EQ(editor.Picture->Bytes, pictureBefore->Bytes);
+    EXPECT_FALSE(editor.Modified);
+}
+
+TEST_F(EditorTest, ChangeFontOnATemplateDocumentRendersAgain) {
+    newTemplate(kAmmoFont);
+    editor.Modified = false;
+    const auto widthBefore = editor.CurrentSFT->Images.Get(0).Width;
+    dialogs.FontAnswers.push_back(TChosenFont{TestFontFamily(), 30, false, true});
+    ASSERT_TRUE(run(&TEditor::ChangeFont));
+    EXPECT_EQ(editor.CurrentSFT->TemplateIndex, kAmmoFont);
+    EXPECT_EQ(editor.CurrentSFT->Images.Count(), 1);
+    EXPECT_GT(editor.CurrentSFT->Images.Get(0).Width, widthBefore);
+    EXPECT_TRUE(editor.Modified);
+    EXPECT_EQ(editor.FontStatus(), TestFontFamily() + ", 30 Point, Italic");
+}
+
+TEST_F(EditorTest, ChangeFontCancelledChangesNothing) {
+    newTemplate(kAmmoFont);
+    editor.Modified = false;
+    const TSFTFile* before = editor.CurrentSFT.get();
+    dialogs.FontAnswers.push_back(std::nullopt);
+    ASSERT_TRUE(run(&TEditor::ChangeFont));
+    EXPECT_EQ(editor.CurrentSFT.get(), before);
+    EXPECT_FALSE(editor.Modified);
+    EXPECT_EQ(editor.Font.Size, 12);
+}
+
+TEST_F(EditorTest, ModifiedFollowsTheCommands) {
+    WriteFontFixture(path("plain.sft"), 8, false);
+    WriteCMPFixture(path("colors.cmp"), 0x22);
+    struct Step {
+        const char* What;
+        std::function<void()> Do;
+        bool Expected;
+    };
+    const Step steps[] = {
+        {"New", [&] { dialogs.TemplateAnswers.push_back(kMsgFont); editor.NewFont(); }, true},
+        {"Save As", [&] { dialogs.FileAnswers.push_back(path("a.sft")); editor.SaveFontAs(); }, false},
+        {"Change Font on a template",
+         [&] { dialogs.FontAnswers.push_back(TChosenFont{TestFontFamily(), 9, false, false}); editor.ChangeFont(); },
+         true},
+        {"Save As again", [&] { dialogs.FileAnswers.push_back(path("b.sft")); editor.SaveFontAs(); }, false},
+        {"colour click on a template", [&] { editor.PaletteClick(15, 5); }, true},
+        {"Save As a third time", [&] { dialogs.FileAnswers.push_back(path("c.sft")); editor.SaveFontAs(); }, false},
+        {"Include Palette", [&] { editor.IncludePalette(); }, true},
+        {"palette file loaded", [&] { editor.LoadPalette(path("colors.cmp")); }, true},
+        {"Open", [&] { dialogs.ConfirmAnswers.push_back(TConfirmAnswer::No);
+                       dialogs.FileAnswers.push_back(path("plain.sft")); editor.OpenFont(); }, false},
+        {"colour click on a loaded font", [&] { editor.PaletteClick(0, 0); }, false},
+        {"Change Font on a loaded font",
+         [&] { dialogs.FontAnswers.push_back(TChosenFont{TestFontFamily(), 10, false, false}); editor.ChangeFont(); },
+         false},
+        {"Include Palette into the loaded font", [&] { editor.IncludePalette(); }, true},
+        {"Reopen a font", [&] { dialogs.ConfirmAnswers.push_back(TConfirmAnswer::No);
+                               editor.RecentFileClick(path("plain.sft")); }, false},
+    };
+    for (const Step& step : steps) {
+        ASSERT_TRUE(run(step.Do)) << step.What;
+        EXPECT_EQ(editor.Modified, step.Expected) << step.What;
+    }
+    EXPECT_TRUE(dialogs.ScriptUsed());
+}
+
+// ---- palette grid and Include Palette --------------------------------------------------------
+
+TEST_F(EditorTest, AColourClickRendersATemplateDocumentAgainInThatColour) {
+    newTemplate(kAmmoFont);
+    editor.Modified = false;
+    ASSERT_TRUE(run([&] { editor.PaletteClick(319, 79); }));  // the already selected entry
+    EXPECT_EQ(editor.SelectedColor, 255);
+    EXPECT_TRUE(editor.Modified);
+
+    ASSERT_TRUE(run([&] { editor.PaletteClick(12, 0); }));
+    EXPECT_EQ(editor.SelectedColor, 1);
+    const TBMImage& image = editor.CurrentSFT->Images.Get(0);
+    bool onlyOneAndZero = true;
+    bool anyOne = false;
+    for (std::uint8_t pixel : image.Pixels) {
+        onlyOneAndZero = onlyOneAndZero && (pixel == 0 || pixel == 1);
+        anyOne = anyOne || pixel == 1;
+    }
+    EXPECT_TRUE(onlyOneAndZero);
+    EXPECT_TRUE(anyOne);
+}
+
+TEST_F(EditorTest, AColourClickOnALoadedFontOnlySelects) {
+    WriteFontFixture(path("loaded.sft"), 8, false);
+    openFont(path("loaded.sft"));
+    const TSFTFile* before = editor.CurrentSFT.get();
+    const int picturesBefore = view.Pictures;
+    ASSERT_TRUE(run([&] { editor.PaletteClick(-30, 500); }));
+    EXPECT_EQ(editor.SelectedColor, 224);
+    EXPECT_EQ(editor.CurrentSFT.get(), before);
+    EXPECT_EQ(view.Pictures, picturesBefore);
+    EXPECT_FALSE(editor.Modified);
+}
+
+TEST_F(EditorTest, IncludePaletteOnceOnly) {
+    newTemplate(kAmmoFont);
+    editor.Modified = false;
+    ASSERT_TRUE(run(&TEditor::IncludePalette));
+    EXPECT_EQ(editor.CurrentSFT->BMHeader.PaletteIncluded(), 2);
+    EXPECT_EQ(editor.CurrentSFT->Palette, editor.Palette);
+    EXPECT_TRUE(editor.Modified);
+
+    editor.Modified = false;
+    editor.Palette.fill(0x55);
+    ASSERT_TRUE(run(&TEditor::IncludePalette));
+    EXPECT_FALSE(editor.Modified);
+    EXPECT_EQ(editor.CurrentSFT->Palette, DefaultPalette());
+}
+
+TEST_F(EditorTest, ARenderKeepsAnIncludedPaletteInTheCurrentColours) {
+    newTemplate(kAmmoFont);
+    ASSERT_TRUE(run(&TEditor::IncludePalette));
+    editor.Palette[0] = 0x12;
+    ASSERT_TRUE(run([&] { editor.PaletteClick(0, 0); }));
+    EXPECT_EQ(editor.CurrentSFT->BMHeader.PaletteIncluded(), 2);
+    EXPECT_EQ(editor.CurrentSFT->Palette, editor.Palette);
+}
+
+TEST_F(EditorTest, IncludePaletteIgnoresTheDepthOfALoadedFont) {
+    WriteFontFixture(path("deep.sft"), 16, false);
+    openFont(path("deep.sft"));
+    ASSERT_TRUE(run(&TEditor::IncludePalette));
+    EXPECT_EQ(editor.CurrentSFT->BMHeader.PaletteIncluded(), 2);
+    EXPECT_TRUE(editor.Modified);
+}
+
+// ---- palette files ---------------------------------------------------------------------------
+
+TEST_F(EditorTest, APaletteIntoAn8BitFontWithAPaletteUpdatesItAndThePreview) {
+    WriteFontFixture(path("carrier.sft"), 8, true, 0x40);
+    WriteCMPFixture(path("Level.CMP"), 0x22);
+    openFont(path("carrier.sft"));
+    editor.Modified = true;
+    const auto pictureBefore = editor.Picture;
+    const int picturesBefore = view.Pictures;
+
+    dialogs.FileAnswers.push_back(path("Level.CMP"));
+    ASSERT_TRUE(run(&TEditor::OpenPalette));
+    EXPECT_EQ(dialogs.FileRequests.back().Title, "Open Palette");
+    EXPECT_EQ(dialogs.FileRequests.back().Filter,
+              "LucasArts CMP palette (*.cmp)|*.cmp|LucasArts BM palette (*.bm)|*.bm|LucasArts SFT palette "
+              "(*.sft)|*.sft|PaintShop palette (*.pal)|*.pal");
+    EXPECT_EQ(dialogs.FileRequests.back().DefaultSuffix, "cmp");
+    TPalette expected;
+    expected.fill(0x22);
+    EXPECT_EQ(editor.Palette, expected);
+    EXPECT_EQ(editor.CurrentSFT->Palette, expected);
+    EXPECT_TRUE(editor.Modified);
+    EXPECT_EQ(view.Pictures, picturesBefore + 1);
+    ASSERT_TRUE(editor.Picture && pictureBefore);
+    EXPECT_NE(editor.Picture->Bytes, pictureBefore->Bytes);
+    EXPECT_EQ(editor.PaletteSource, "Level.CMP");
+    EXPECT_EQ(settings.RecentFiles[0], path("Level.CMP"));
+    EXPECT_EQ(settings.LastOpenPalette, dir.path().toStdString());
+}
+
+TEST_F(EditorTest, APaletteIntoA16BitFontLeavesThePreview) {
+    WriteFontFixture(path("deep.sft"), 16, false);
+    WriteCMPFixture(path("level.cmp"), 0x22);
+    openFont(path("deep.sft"));
+    const int picturesBefore = view.Pictures;
+    ASSERT_TRUE(run([&] { editor.LoadPalette(path("level.cmp")); }));
+    EXPECT_EQ(editor.Palette[0], 0x22);
+    EXPECT_EQ(view.Pictures, picturesBefore);
+    EXPECT_EQ(editor.CurrentSFT->BMHeader.PaletteIncluded(), 0);
+}
+
+TEST_F(EditorTest, AFontWithoutPaletteIsReportedAndChangesNothing) {
+    WriteFontFixture(path("bare.sft"), 8, false);
+    dialogs.FileAnswers.push_back(path("bare.sft"));
+    ASSERT_TRUE(run(&TEditor::OpenPalette));
+    EXPECT_EQ(dialogs.Log.back(), "message:bare.sft does not contain a palette");
+    EXPECT_EQ(editor.Palette, DefaultPalette());
+    EXPECT_EQ(editor.PaletteSource, "uicolormap.cmp");
+    EXPECT_EQ(settings.RecentFiles[0], "");
+    EXPECT_EQ(settings.LastOpenPalette, dir.path().toStdString());
+}
+
+TEST_F(EditorTest, AnUnknownExtensionDoesNothingButRemembersTheFolder) {
+    WriteBytes(path("x.pal.txt"), "JASC-PAL\r\n");
+    dialogs.FileAnswers.push_back(path("x.pal.txt"));
+    ASSERT_TRUE(run(&TEditor::OpenPalette));
+    EXPECT_EQ(dialogs.Log, std::vector<std::string>{"open:Open Palette"});
+    EXPECT_EQ(editor.Palette, DefaultPalette());
+    EXPECT_EQ(settings.LastOpenPalette, dir.path().toStdString());
+}
+
+TEST_F(EditorTest, AMissingPaletteEndsTheCommandBeforeTheFolderIsKept) {
+    dialogs.FileAnswers.push_back(path("gone.cmp"));
+    EXPECT_FALSE(run(&TEditor::OpenPalette));
+    EXPECT_EQ(dialogs.Log.back(), "message:Cannot open gone.cmp");
+    EXPECT_EQ(settings.LastOpenPalette, "");
+}
+
+// ---- export ----------------------------------------------------------------------------------
+
+TEST_F(EditorTest, ExportSuggestsTheFontNameAsBitmapAndKeepsTheFolder) {
+    newTemplate(kMsgFont);
+    dialogs.FileAnswers.push_back(std::nullopt);
+    ASSERT_TRUE(run(&TEditor::ExportBitmap));
+    ASSERT_EQ(dialogs.FileRequests.size(), 1U);
+    EXPECT_EQ(dialogs.FileRequests[0].Title, "Save  As Bitmap");
+    EXPECT_EQ(dialogs.FileRequests[0].Filter, "Windows bitmap (*.bmp)|*.bmp");
+    EXPECT_EQ(dialogs.FileRequests[0].DefaultSuffix, "bmp");
+    EXPECT_EQ(dialogs.FileRequests[0].FileName, "msgfont.bmp");
+    EXPECT_EQ(settings.LastExportBitmap, "");
+
+    dialogs.FileAnswers.push_back(path("strip.bmp"));
+    ASSERT_TRUE(run(&TEditor::ExportBitmap));
+    EXPECT_TRUE(std::filesystem::exists(path("strip.bmp")));
+    EXPECT_EQ(settings.LastExportBitmap, dir.path().toStdString());
+}
+
+TEST_F(EditorTest, ExportWithoutAPictureWritesNothingButKeepsTheFolder) {
+    TSFTFile odd;
+    odd.BMHeader.SetBitsPerPixel(4);
+    odd.BMHeader.SetNumImages(0);
+    odd.SaveToFile(path("odd.sft"));
+    openFont(path("odd.sft"));
+    dialogs.FileAnswers.push_back(path("none.bmp"));
+    ASSERT_TRUE(run(&TEditor::ExportBitmap));
+    EXPECT_FALSE(std::filesystem::exists(path("none.bmp")));
+    EXPECT_EQ(settings.LastExportBitmap, dir.path().toStdString());
+}
+
+// ---- Reopen ----------------------------------------------------------------------------------
+
+TEST_F(EditorTest, ReloadingMovesTheEntryToTheTop) {
+    const std::vector<std::string> names = {"e.sft", "d.sft", "c.sft", "b.sft", "a.sft"};
+    for (const std::string& name : names) {
+        WriteFontFixture(path(name), 8, false);
+        ASSERT_TRUE(run([&] { editor.RecentFileClick(path(name)); }));
+    }
+    ASSERT_TRUE(run([&] { editor.RecentFileClick(path("c.sft")); }));
+    const TRecentFiles expected = {path("c.sft"), path("a.sft"), path("b.sft"), path("d.sft"), path("e.sft")};
+    EXPECT_EQ(settings.RecentFiles, expected);
+    EXPECT_EQ(editor.Title, "Kerravel - c.sft");
+    EXPECT_TRUE(dialogs.Log.empty());
+}
+
+TEST_F(EditorTest, ReopeningAFontWithAModifiedDocumentThenCancelKeepsEverything) {
+    WriteFontFixture(path("other.sft"), 8, false);
+    newTemplate(kMsgFont);
+    settings.RecentFiles = {path("other.sft"), "", "", "", ""};
+    const TSFTFile* before = editor.CurrentSFT.get();
+    dialogs.ConfirmAnswers.push_back(TConfirmAnswer::Cancel);
+    ASSERT_TRUE(run([&] { editor.RecentFileClick(path("other.sft")); }));
+    EXPECT_EQ(editor.CurrentSFT.get(), before);
+    EXPECT_TRUE(editor.Modified);
+    EXPECT_EQ(editor.Title, "Kerravel - msgfont.sft");
+}
+
+TEST_F(EditorTest, ReopenChoosesFontOrPaletteByExtension) {
+    WriteFontFixture(path("CAPS.SFT"), 8, true, 0x33);
+    WriteCMPFixture(path("level.cmp"), 0x44);
+    newTemplate(kMsgFont);
+
+    // A palette entry never asks to save.
+    ASSERT_TRUE(run([&] { editor.RecentFileClick(path("level.cmp")); }));
+    EXPECT_TRUE(dialogs.Log.empty());
+    EXPECT_EQ(editor.Palette[0], 0x44);
+    EXPECT_EQ(editor.CurrentSFT->FileName, "msgfont.sft");
+
+    // A font loaded as a palette source reopens as a font.
+    ASSERT_TRUE(run([&] { editor.LoadPalette(path("CAPS.SFT")); }));
+    EXPECT_EQ(editor.Palette[0], 0x33);
+    dialogs.ConfirmAnswers.push_back(TConfirmAnswer::No);
+    ASSERT_TRUE(run([&] { editor.RecentFileClick(path("CAPS.SFT")); }));
+    EXPECT_EQ(editor.Title, "Kerravel - CAPS.SFT");
+    EXPECT_EQ(editor.CurrentSFT->TemplateIndex, -1);
+    EXPECT_FALSE(editor.Modified);
+}
+
+TEST_F(EditorTest, AMissingRecentFileIsReportedAndKeepsItsSlot) {
+    WriteFontFixture(path("here.sft"), 8, false);
+    settings.RecentFiles = {path("here.sft"), path("gone.sft"), "", path("gone.cmp"), ""};
+    const TRecentFiles before = settings.RecentFiles;
+    EXPECT_FALSE(run([&] { editor.RecentFileClick(path("gone.sft")); }));
+    EXPECT_FALSE(run([&] { editor.RecentFileClick(path("gone.cmp")); }));
+    EXPECT_EQ(dialogs.Log, (std::vector<std::string>{"message:Cannot open gone.sft", "message:Cannot open gone.cmp"}));
+    EXPECT_EQ(settings.RecentFiles, before);
+}
+
+// ---- help and links --------------------------------------------------------------------------
+
+TEST_F(EditorTest, HelpOpensTheManualBesideTheProgramOrWarns) {
+    desktop.Folder = dir.path().toStdString();
+    ASSERT_TRUE(run(&TEditor::ShowHelp));
+    EXPECT_TRUE(desktop.Opened.empty());
+    EXPECT_EQ(dialogs.Log, std::vector<std::string>{"warning:Cannot find \"kerravel.html\""});
+
+    std::ofstream(path("kerravel.html")) << "<html></html>";
+    dialogs.Log.clear();
+    ASSERT_TRUE(run(&TEditor::ShowHelp));
+    EXPECT_TRUE(dialogs.Log.empty());
+    EXPECT_EQ(desktop.Opened, std::vector<std::string>{"document:" + path("kerravel.html")});
+}
+
+}  // namespace
+}  // namespace kerravel
