@@ -1,0 +1,32 @@
+#pragma once
+// The palette grid: 32 x 8 cells of 10 x 10 pixels, painted into a picture of its own so that it
+// repaints itself; reports where a mouse button was released.
+
+#include <QImage>
+#include <QWidget>
+
+#include "lec_files.h"
+
+namespace kerravel {
+
+class TPaletteImage : public QWidget {
+    Q_OBJECT
+public:
+    explicit TPaletteImage(QWidget* parent = nullptr);
+
+    void DrawPalette(const TPalette& palette);
+    [[nodiscard]] const QImage& Picture() const { return picture_; }
+
+signals:
+    // Relative to the grid's top-left corner; may lie outside it while the button was held.
+    void MouseUp(int x, int y);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    QImage picture_;
+};
+
+}  // namespace kerravel

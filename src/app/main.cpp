@@ -1,0 +1,45 @@
+// The program entry: settings first, then the four forms, then the event loop, then the settings
+// are written back.
+
+#include <QApplication>
+#include <QStringList>
+
+#include "kerravel_about.h"
+#include "kerravel_dialogs.h"
+#include "kerravel_info.h"
+#include "kerravel_main.h"
+#include "kerravel_new.h"
+#include "kerravel_registry.h"
+#include "settings_qt.h"
+#include "text_renderer_qt.h"
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName("Kerravel");
+    QApplication::setApplicationDisplayName("Kerravel");
+
+    kerravel::TSettings settings;
+    kerravel::TQtSettingsBackend store;
+    kerravel::LoadSettings(settings, store);
+
+    kerravel::TQtTextRenderer renderer;
+    kerravel::TQtUserDialogs dialogs;
+    kerravel::TQtDesktop desktop;
+    int result = 0;
+    {
+        kerravel::TKerravelForm form(settings, dialogs, renderer, desktop, kerravel::PrimaryScreenSize());
+        kerravel::TKerravelAboutForm about(&form);
+        kerravel::TKerravelInfoForm info(&form);
+        kerravel::TNewFontForm newFont(&form);
+        dialogs.SetForms(&form, &newFont, &info, &about);
+
+        form.show();
+        const QStringList arguments = QApplication::arguments();
+        if (arguments.size() > 1) {
+            form.OpenFromCommandLine(arguments.at(1));
+        }
+        result = QApplication::exec();
+    }
+    kerravel::SaveSettings(settings, store);
+    return result;
+}

@@ -1,0 +1,524 @@
+// The main window driven by its widgets' object names, with scripted dialogs.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+#include <QStringList>
+#include <QDropEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPixmap>
+#include <QScrollArea>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QToolBar>
+#include <QToolButton>
+#include <QUrl>
+
+#include "app_fakes.h"
+#include "kerravel_build_config.h"
+#include "kerravel_dialogs.h"
+#include "kerravel_main.h"
+#include "kerravel_palette.h"
+#include "kerravel_palette_image.h"
+#include "text_renderer_qt.h"
+
+namespace kerravel {
+namespace {
+
+using testing::PathIn;
+using testing::TRecordingDesktop;
+using testing::TScriptedDialogs;
+using testing::TestFontFamily;
+using testing::WriteCMPFixture;
+using testing::WriteFontFixture;
+
+class WindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        settings.FontName = TestFontFamily();
+        settings.FontSize = 12;
+    }
+
+    TKerravelForm& create(QSize screen = QSize(1024, 768)) {
+        form = std::make_unique<TKerravelForm>(settings, dialogs, renderer, desktop, screen);
+        return *form;
+    }
+
+    template <typename T = QAction>
+    T* find(const char* name) {
+        T* found = form->findChild<T*>(name);
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+    void trigger(const char* name) {
+        if (QAction* action = find(name)) {
+            action->trigger();
+        }
+    }
+    void click(const char* name) {
+        if (auto* button = find<QToolButton>(name)) {
+            button->click();
+        }
+    }
+    QString panel(int index) { return find<QLabel>(index == 0 ? "SBarPanel0" : "SBarPanel1")->text(); }
+    QMenu* reopen() { return find<QMenu>("Reopen1"); }
+    void release(int x, int y) {
+        auto* grid = find<TPaletteImage>("PaletteImage");
+        QMouseEvent event(QEvent::MouseButtonRelease, QPointF(x, y), grid->mapToGlobal(QPointF(x, y)),
+                          Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(grid, &event);
+    }
+    std::string path(const std::string& name) const { return PathIn(dir, name); }
+    void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+    QTemporaryDir dir;
+    TSettings settings;
+    TScriptedDialogs dialogs;
+    TRecordingDesktop desktop;
+    TQtTextRenderer renderer;
+    std::unique_ptr<TKerravelForm> form;
+};
+
+// ---- layout ----------------------------------------------------------------------------------
+
+TEST_F(WindowTest, MenusHoldEveryItemInOrderWithItsCaption) {
+    create();
+    struct Item {
+        const char* Name;
+        const char* Caption;  // empty for a separator
+    };
+    const std::vector<std::pair<const char*, std::vector<Item>>> menus = {
+        {"File1",
+         {{"New1", "&New..."}, {"N3", ""}, {"Open1", "&Open..."}, {"LoadPalette1", "&Load Palette..."},
+          {"Reopen1Item", "&Reopen"}, {"N1", ""}, {"SaveAs1", "Save &As..."}, {"ExportAsBMP1", "Export As &BMP..."},
+          {"N2", ""}, {"Exit1", "&Exit"}}},
+        {"Edit1", {{"ChangeFont1", "&Change Font..."}, {"IncludePalette1", "&Include Palette"}}},
+        {"View1", {{"Information1", "Information..."}}},
+        {"Help1",
+         {{"Contents1", "&Contents"}, {"N4", ""}, {"EmailQuorrin1", "&Email Quorrin"},
+          {"VelmoorHomePage1", "&Velmoor Web Site"}, {"CorvessaWebSite1", "&Corvessa Web Site"}, {"N5", ""},
+          {"About1", "&About..."}}},
+    };
+    const QList<QAction*> bar = form->menuBar()->actions();
+    ASSERT_EQ(bar.size(), 4);
+    const char* captions[] = {"&File", "&Edit", "&View", "&Help"};
+    for (std::size_t m = 0; m < menus.size(); ++m) {
+        auto* menu = find<QMenu>(menus[m].first);
+        ASSERT_NE(menu, nullptr);
+        EXPECT_EQ(bar[static_cast<int>(m)]->menu(), menu);
+        EXPECT_EQ(menu->title(), captions[m]);
+        const QList<QAction*> actions = menu->actions();
+        ASSERT_EQ(static_cast<std::size_t>(actions.size()), menus[m].second.size()) << menus[m].first;
+        for (std::size_t i = 0; i < menus[m].second.size(); ++i) {
+            const Item& item = menus[m].second[i];
+            EXPECT_EQ(actions[static_cast<int>(i)]->objectName(), item.Name);
+            EXPECT_EQ(actions[static_cast<int>(i)]->isSeparator(), std::string(item.Caption).empty()) << item.Name;
+            if (!std::string(item.Caption).empty()) {
+                EXPECT_EQ(actions[static_cast<int>(i)]->text(), item.Caption);
+                EXPECT_TRUE(actions[static_cast<int>(i)]->shortcut().isEmpty());
+            }
+        }
+    }
+    EXPECT_FALSE(find("IncludePalette1")->isCheckable());
+}
+
+TEST_F(WindowTest, ToolBarButtonsCarryTheirTips) {
+    create();
+    auto* toolBar = find<QToolBar>("ToolBar1");
+    ASSERT_NE(toolBar, nullptr);
+    const std::pair<const char*, const char*> buttons[] = {
+        {"SpeedButton1", "New font"},   {"BNFontOpen", "Open font"},
+        {"BNSave", "Save font"},        {"BNFont", "Change font"},
+        {"BNInformation", "Show Font Imformation"}, {"BNHelp", "Show Help Contents"},
+    };
+    for (const auto& [name, tip] : buttons) {
+        auto* button = find<QToolButton>(name);
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->toolTip(), tip);
+        EXPECT_TRUE(button->autoRaise());
+        EXPECT_FALSE(button->icon().isNull()) << name;
+        EXPECT_EQ(button->size(), QSize(22, 22));
+    }
+    QStringList order;
+    for (QAction* action : toolBar->actions()) {
+        QWidget* widget = toolBar->widgetForAction(action);
+        order << (action->objectName().isEmpty() && widget != nullptr ? widget->objectName() : action->objectName());
+    }
+    EXPECT_EQ(order, (QStringList{"ToolButton1", "SpeedButton1", "BNFontOpen", "BNSave", "ToolButton2", "BNFont",
+                                  "BNInformation", "ToolButton3", "BNHelp"}));
+    EXPECT_EQ(find<QWidget>("ToolButton1")->width(), 5);
+    EXPECT_TRUE(find("ToolButton2")->isSeparator());
+    EXPECT_TRUE(find("ToolButton3")->isSeparator());
+}
+
+TEST_F(WindowTest, ClientAreaHoldsViewGridAndStatusPanels) {
+    create();
+    auto* scroll = find<QScrollArea>("ScrollBox1");
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_EQ(scroll->widget(), find<QLabel>("FontImage"));
+    auto* bottom = find<QWidget>("Panel1");
+    auto* grid = find<TPaletteImage>("PaletteImage");
+    ASSERT_TRUE(bottom && grid);
+    EXPECT_EQ(grid->parentWidget(), bottom);
+    EXPECT_EQ(grid->size(), QSize(320, 80));
+    EXPECT_EQ(grid->pos(), QPoint(0, 3));
+    EXPECT_EQ(bottom->height(), 84);
+    auto* bar = find<QStatusBar>("SBar");
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(form->statusBar(), bar);
+    EXPECT_EQ(panel(0), "uicolormap.cmp");
+    EXPECT_EQ(panel(1), QString::fromStdString(TestFontFamily() + ", 12 Point"));
+    EXPECT_GE(find<QLabel>("SBarPanel0")->minimumWidth(), 90);
+}
+
+TEST_F(WindowTest, TheGridShowsTheDefaultPaletteCellByCell) {
+    create();
+    const QImage& picture = find<TPaletteImage>("PaletteImage")->Picture();
+    const TPalette& palette = DefaultPalette();
+    for (int i : {0, 1, 31, 32, 63, 200, 255}) {
+        const int x = (i % 32) * 10;
+        const int y = (i / 32) * 10;
+        for (const QPoint& at : {QPoint(x, y), QPoint(x + 9, y + 9)}) {
+            const QColor c = picture.pixelColor(at);
+            EXPECT_EQ(c.red(), palette[3 * i]) << i;
+            EXPECT_EQ(c.green(), palette[3 * i + 1]) << i;
+            EXPECT_EQ(c.blue(), palette[3 * i + 2]) << i;
+        }
+    }
+}
+
+// ---- start and close -------------------------------------------------------------------------
+
+TEST_F(WindowTest, StartsAtTheClampedPlacement) {
+    struct Case {
+        QRect Stored;
+        QRect Expected;
+    };
+    const Case cases[] = {{QRect(0, 0, 100, 50), QRect(0, 0, 329, 258)},
+                          {QRect(-40, 0, 329, 258), QRect(0, 0, 329, 258)},
+                          {QRect(900, 0, 329, 258), QRect(695, 0, 329, 258)},
+                          {QRect(0, 0, 1200, 300), QRect(-176, 0, 1200, 300)}};
+    for (const Case& c : cases) {
+        settings.FormLeft = c.Stored.x();
+        settings.FormTop = c.Stored.y();
+        settings.FormWidth = c.Stored.width();
+        settings.FormHeight = c.Stored.height();
+        create(QSize(1024, 768));
+        EXPECT_EQ(form->geometry(), c.Expected);
+        EXPECT_EQ(QRect(settings.FormLeft, settings.FormTop, settings.FormWidth, settings.FormHeight), c.Expected);
+        EXPECT_EQ(form->windowTitle(), "Kerravel");
+    }
+}
+
+TEST_F(WindowTest, CloseWritesPlacementAndFont) {
+    create();
+    form->setGeometry(10, 20, 400, 300);
+    dialogs.FontAnswers.push_back(TChosenFont{"Some Face", 17, true, false});
+    click("BNFont");
+    EXPECT_TRUE(form->close());
+    EXPECT_EQ(QRect(settings.FormLeft, settings.FormTop, settings.FormWidth, settings.FormHeight),
+              QRect(10, 20, 400, 300));
+    EXPECT_FALSE(settings.FormMaximized);
+    EXPECT_EQ(settings.FontName, "Some Face");
+    EXPECT_EQ(settings.FontSize, 17);
+    EXPECT_FALSE(settings.FontBold);
+}
+
+TEST_F(WindowTest, ClosingMaximizedKeepsThePlacementReadAtStart) {
+    settings.FormLeft = 30;
+    settings.FormTop = 40;
+    settings.FormWidth = 500;
+    settings.FormHeight = 400;
+    create();
+    form->show();
+    form->setWindowState(Qt::WindowMaximized);
+    EXPECT_TRUE(form->close());
+    EXPECT_TRUE(settings.FormMaximized);
+    EXPECT_EQ(QRect(settings.FormLeft, settings.FormTop, settings.FormWidth, settings.FormHeight),
+              QRect(30, 40, 500, 400));
+}
+
+TEST_F(WindowTest, StoredMaximizedStateOpensMaximized) {
+    settings.FormMaximized = true;
+    create();
+    EXPECT_TRUE(form->windowState() & Qt::WindowMaximized);
+}
+
+TEST_F(WindowTest, AFailedSaveStopsTheClose) {
+    create();
+    form->show();
+    dialogs.TemplateAnswers.push_back(5);
+    click("SpeedButton1");
+    ASSERT_TRUE(form->Editor().Modified);
+    dialogs.ConfirmAnswers.push_back(TConfirmAnswer::Yes);
+    dialogs.FileAnswers.push_back(path("missing-folder/x.sft"));
+    const std::int32_t leftBefore = settings.FormLeft;
+    form->move(77, 66);
+    EXPECT_FALSE(form->close());
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(dialogs.Log.back(), "message:Cannot save x.sft");
+    EXPECT_TRUE(form->Editor().CurrentSFT);
+    EXPECT_TRUE(form->Editor().Modified);
+    EXPECT_EQ(settings.FormLeft, leftBefore);
+
+    dialogs.ConfirmAnswers.push_back(TConfirmAnswer::Cancel);
+    EXPECT_FALSE(form->close());
+    dialogs.ConfirmAnswers.push_back(TConfirmAnswer::No);
+    EXPECT_TRUE(form->close());
+    EXPECT_FALSE(form->Editor().CurrentSFT);
+}
+
+TEST_F(WindowTest, ExitClosesLikeTheCloseBox) {
+    create();
+    form->show();
+    trigger("Exit1");
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_TRUE(dialogs.Log.empty());
+}
+
+// ---- documents in the window -----------------------------------------------------------------
+
+TEST_F(WindowTest, NewShowsTheRenderedStrip) {
+    create();
+    dialogs.TemplateAnswers.push_back(5);
+    trigger("New1");
+    EXPECT_EQ(form->windowTitle(), "Kerravel - msgfont.sft");
+    auto* image = find<QLabel>("FontImage");
+    const TBMImage& strip = form->Editor().CurrentSFT->Images.Get(0);
+    EXPECT_EQ(image->pixmap().size(), QSize(strip.Width, strip.Height));
+    EXPECT_EQ(image->size(), image->pixmap().size());
+}
+
+TEST_F(WindowTest, ChangeFontOnALoadedFontChangesOnlyTheStatusPanel) {
+    WriteFontFixture(path("loaded.sft"), 16, false);
+    create();
+    dialogs.FileAnswers.push_back(path("loaded.sft"));
+    click("BNFontOpen");
+    auto* image = find<QLabel>("FontImage");
+    const qint64 shown = image->pixmap().cacheKey();
+    EXPECT_EQ(image->pixmap().size(), QSize(4, 3));
+
+    dialogs.FontAnswers.push_back(TChosenFont{TestFontFamily(), 9, true, true});
+    trigger("ChangeFont1");
+    EXPECT_EQ(panel(1), QString::fromStdString(TestFontFamily() + ", 9 Point, Bold, Italic"));
+    EXPECT_EQ(panel(0), "uicolormap.cmp");
+    EXPECT_EQ(image->pixmap().cacheKey(), shown);
+    EXPECT_EQ(form->windowTitle(), "Kerravel - loaded.sft");
+    EXPECT_FALSE(form->Editor().Modified);
+}
+
+TEST_F(WindowTest, GridReleasesSelectCellsAndStayInRange) {
+    create();
+    const struct {
+        int X, Y, Index;
+    } cases[] = {{0, 0, 0}, {9, 9, 0}, {10, 0, 1}, {0, 10, 32}, {319, 79, 255}, {-7, -7, 0}, {400, 90, 255}, {50, -20, 5}};
+    for (const auto& c : cases) {
+        release(c.X, c.Y);
+        EXPECT_EQ(form->Editor().SelectedColor, c.Index) << c.X << "," << c.Y;
+    }
+    EXPECT_TRUE(dialogs.Log.empty());
+}
+
+TEST_F(WindowTest, APaletteFileRedrawsGridAndNamesItsSource) {
+    WriteCMPFixture(path("sky.cmp"), 0x80);
+    create();
+    dialogs.FileAnswers.push_back(path("sky.cmp"));
+    trigger("LoadPalette1");
+    EXPECT_EQ(panel(0), "sky.cmp");
+    EXPECT_EQ(find<TPaletteImage>("PaletteImage")->Picture().pixelColor(315, 75), QColor(0x80, 0x80, 0x80));
+    ASSERT_EQ(reopen()->actions().size(), 1);
+    EXPECT_EQ(reopen()->actions().front()->text(), QString::fromStdString(path("sky.cmp")));
+}
+
+TEST_F(WindowTest, AboutAndInformationGoThroughTheDialogs) {
+    create();
+    trigger("About1");
+    trigger("Information1");  // no document: nothing
+    click("BNInformation");
+    dialogs.TemplateAnswers.push_back(0);
+    trigger("New1");
+    click("BNInformation");
+    EXPECT_EQ(dialogs.Log, (std::vector<std::string>{"about", "template", "info:amonums.sft"}));
+}
+
+// ---- Reopen ----------------------------------------------------------------------------------
+
+TEST_F(WindowTest, ReopenMirrorsTheListAndStartsDisabledWhenEmpty) {
+    create();
+    EXPECT_TRUE(reopen()->actions().isEmpty());
+    EXPECT_FALSE(reopen()->menuAction()->isEnabled());
+
+    settings.RecentFiles = {"/x/a.sft", "", "/x/b.cmp", "", "/x/c.pal"};
+    create();
+    const QList<QAction*> items = reopen()->actions();
+    ASSERT_EQ(items.size(), 3);
+    EXPECT_EQ(items[0]->text(), "/x/a.sft");
+    EXPECT_EQ(items[1]->text(), "/x/b.cmp");
+    EXPECT_EQ(items[2]->text(), "/x/c.pal");
+    EXPECT_TRUE(reopen()->menuAction()->isEnabled());
+}
+
+TEST_F(WindowTest, ReopeningAnEntryMovesItToTheTopAndRebuildsTheMenu) {
+    WriteFontFixture(path("one.sft"), 8, false);
+    WriteFontFixture(path("two.sft"), 8, false);
+    settings.RecentFiles = {path("one.sft"), path("two.sft"), "", "", ""};
+    create();
+    QPointer<QAction> second = reopen()->actions().at(1);
+    second->trigger();
+    flushDeletes();
+    EXPECT_TRUE(second.isNull());
+    EXPECT_EQ(form->windowTitle(), "Kerravel - two.sft");
+    const QList<QAction*> items = reopen()->actions();
+    ASSERT_EQ(items.size(), 2);
+    EXPECT_EQ(items[0]->text(), QString::fromStdString(path("two.sft")));
+    EXPECT_EQ(items[1]->text(), QString::fromStdString(path("one.sft")));
+}
+
+TEST_F(WindowTest, AnAmpersandInAPathIsShownAndOpenedAsIs) {
+    const std::string odd = path("R&D.sft");
+    WriteFontFixture(odd, 8, false);
+    settings.RecentFiles = {odd, "", "", "", ""};
+    create();
+    QAction* item = reopen()->actions().front();
+    EXPECT_EQ(item->text(), QString::fromStdString(path("R&&D.sft")));
+    item->trigger();
+    flushDeletes();
+    EXPECT_TRUE(dialogs.Log.empty());
+    EXPECT_EQ(form->windowTitle(), "Kerravel - R&D.sft");
+    EXPECT_EQ(settings.RecentFiles[0], odd);
+    EXPECT_EQ(settings.RecentFiles[1], "");
+}
+
+TEST_F(WindowTest, AMissingEntryIsReportedAndKeepsItsPlace) {
+    WriteFontFixture(path("here.sft"), 8, false);
+    settings.RecentFiles = {path("here.sft"), path("gone.sft"), "", "", ""};
+    create();
+    reopen()->actions().at(1)->trigger();
+    flushDeletes();
+    EXPECT_EQ(dialogs.Log, std::vector<std::string>{"message:Cannot open gone.sft"});
+    ASSERT_EQ(reopen()->actions().size(), 2);
+    EXPECT_EQ(reopen()->actions().at(1)->text(), QString::fromStdString(path("gone.sft")));
+    EXPECT_EQ(form->windowTitle(), "Kerravel");
+}
+
+// ---- drop and command line -------------------------------------------------------------------
+
+TEST_F(WindowTest, ADroppedFontOpensAndOtherFilesAreRefused) {
+    WriteFontFixture(path("dropped.sft"), 8, false);
+    WriteCMPFixture(path("colors.cmp"), 1);
+    create();
+    auto mime = [](const std::string& file) {
+        auto* data = new QMimeData;
+        data->setUrls({QUrl::fromLocalFile(QString::fromStdString(file))});
+        return data;
+    };
+    std::unique_ptr<QMimeData> cmp(mime(path("colors.cmp")));
+    QDragEnterEvent refused(QPoint(5, 5), Qt::CopyAction, cmp.get(), Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(form.get(), &refused);
+    EXPECT_FALSE(refused.isAccepted());
+
+    std::unique_ptr<QMimeData> sft(mime(path("dropped.sft")));
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, sft.get(), Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(form.get(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, sft.get(), Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(form.get(), &drop);
+    EXPECT_EQ(form->windowTitle(), "Kerravel - dropped.sft");
+    EXPECT_FALSE(form->Editor().Modified);
+}
+
+TEST_F(WindowTest, AFontOnTheCommandLineAsksBeforeReplacingChanges) {
+    WriteFontFixture(path("given.sft"), 8, false);
+    create();
+    dialogs.TemplateAnswers.push_back(5);
+    trigger("New1");
+    dialogs.ConfirmAnswers.push_back(TConfirmAnswer::Cancel);
+    form->OpenFromCommandLine(QString::fromStdString(path("given.sft")));
+    EXPECT_EQ(form->windowTitle(), "Kerravel - msgfont.sft");
+    dialogs.ConfirmAnswers.push_back(TConfirmAnswer::No);
+    form->OpenFromCommandLine(QString::fromStdString(path("given.sft")));
+    EXPECT_EQ(form->windowTitle(), "Kerravel - given.sft");
+}
+
+// ---- help and links --------------------------------------------------------------------------
+
+TEST_F(WindowTest, HelpButtonAndContentsOpenTheManualOrWarn) {
+    desktop.Folder = dir.path().toStdString();
+    create();
+    click("BNHelp");
+    trigger("Contents1");
+    EXPECT_EQ(dialogs.Log, (std::vector<std::string>{"warning:Cannot find \"kerravel.html\"",
+                                                    "warning:Cannot find \"kerravel.html\""}));
+    EXPECT_TRUE(desktop.Opened.empty());
+
+    std::ofstream(path("kerravel.html")) << "<html></html>";
+    click("BNHelp");
+    trigger("Contents1");
+    const std::string opened = "document:" + path("kerravel.html");
+    EXPECT_EQ(desktop.Opened, (std::vector<std::string>{opened, opened}));
+}
+
+TEST_F(WindowTest, LinksOpenTheConfiguredTargets) {
+    create();
+    trigger("EmailQuorrin1");
+    trigger("VelmoorHomePage1");
+    trigger("CorvessaWebSite1");
+    EXPECT_EQ(desktop.Opened, (std::vector<std::string>{std::string("url:mailto:") + KERRAVEL_EMAIL,
+                                                       std::string("url:") + KERRAVEL_MAKER_URL,
+                                                       std::string("url:") + KERRAVEL_COMMUNITY_URL}));
+}
+
+// The real desktop, except that it records instead of starting a browser.
+class TRecordingQtDesktop : public TQtDesktop {
+public:
+    std::vector<std::string> Opened;
+    void OpenDocument(const std::string& path) override { Opened.push_back(path); }
+    void OpenUrl(const std::string& url) override { Opened.push_back(url); }
+};
+
+TEST(DesktopTest, TheManualIsFoundBesideTheProgramFromAnotherWorkingFolder) {
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(elsewhere.isValid());
+    const QString programFolder = QCoreApplication::applicationDirPath();
+    const QString manual = QDir(programFolder).filePath("kerravel.html");
+    const bool placedHere = !QFileInfo::exists(manual);
+    if (placedHere) {
+        std::ofstream(manual.toStdString()) << "<html></html>";
+    }
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(elsewhere.path()));
+
+    TSettings settings;
+    TScriptedDialogs dialogs;
+    TRecordingQtDesktop desktop;
+    TQtTextRenderer renderer;
+    TEditor editor(settings, dialogs, renderer, desktop);
+    EXPECT_TRUE(editor.RunCommand([&] { editor.ShowHelp(); }));
+
+    QDir::setCurrent(before);
+    if (placedHere) {
+        QFile::remove(manual);
+    }
+    EXPECT_TRUE(dialogs.Log.empty());
+    ASSERT_EQ(desktop.Opened.size(), 1U);
+    const QFileInfo opened(QString::fromStdString(desktop.Opened[0]));
+    EXPECT_EQ(opened.fileName(), "kerravel.html");
+    EXPECT_EQ(QDir(opened.absolutePath()).canonicalPath(), QDir(programFolder).canonicalPath());
+}
+
+}  // namespace
+}  // namespace kerravel
