@@ -1,0 +1,274 @@
+// The real dialog seam and the New Font dialog, answered while they run modally.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QFileDialog>
+#include <QFontComboBox>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include "kerravel_about.h"
+#include "kerravel_dialogs.h"
+#include "kerravel_info.h"
+#include "kerravel_new.h"
+#include "kerravel_templates.h"
+
+namespace kerravel {
+namespace {
+
+// Runs `act` on the modal dialog of type T once it is up. A dialog of another kind, or none, fails
+// the test and is closed so that nothing hangs.
+template <typename T>
+void whenShown(std::function<void(T*)> act) {
+    auto* timer = new QTimer;
+    timer->setInterval(5);
+    auto tries = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, [timer, act, tries] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* wanted = qobject_cast<T*>(modal)) {
+            timer->stop();
+            timer->deleteLater();
+            act(wanted);
+        } else if (++*tries > 400) {
+            timer->stop();
+            timer->deleteLater();
+            ADD_FAILURE() << "the expected dialog did not appear";
+            if (auto* dialog = qobject_cast<QDialog*>(modal)) {
+                dialog->reject();
+            }
+        }
+    });
+    timer->start();
+}
+
+TEST(NameFilterTest, PairsBecomeQtFilters) {
+    EXPECT_EQ(QtNameFilters(kFontFilter), "LucasArts SFT font (*.sft)");
+    EXPECT_EQ(QtNameFilters(kBitmapFilter), "Windows bitmap (*.bmp)");
+    EXPECT_EQ(QtNameFilters(kPaletteFilter),
+              "LucasArts CMP palette (*.cmp);;LucasArts BM palette (*.bm);;LucasArts SFT palette (*.sft);;"
+              "PaintShop palette (*.pal)");
+    EXPECT_EQ(QtNameFilters("Text|*.txt"), "Text (*.txt)");
+}
+
+TEST(MessageBoxTest, EachKindHasItsCaptionIconAndButtons) {
+    QWidget owner;
+    TQtUserDialogs dialogs;
+    dialogs.SetForms(&owner, nullptr, nullptr, nullptr);
+    struct Seen {
+        QString Title, Text;
+        QMessageBox::Icon Icon = QMessageBox::NoIcon;
+        QMessageBox::StandardButtons Buttons;
+    };
+    auto answer = [](Seen& seen, QMessageBox::StandardButton press) {
+        whenShown<QMessageBox>([&seen, press](QMessageBox* box) {
+            seen = {box->windowTitle(), box->text(), box->icon(), box->standardButtons()};
+            box->button(press)->click();
+        });
+    };
+
+    Seen seen;
+    answer(seen, QMessageBox::Ok);
+    dialogs.ShowMessage("Cannot open a.sft");
+    EXPECT_EQ(seen.Title, QApplication::applicationDisplayName());
+    EXPECT_EQ(seen.Title, "Kerravel");
+    EXPECT_EQ(seen.Text, "Cannot open a.sft");
+    EXPECT_EQ(seen.Icon, QMessageBox::NoIcon);
+    EXPECT_EQ(seen.Buttons, QMessageBox::Ok);
+
+    answer(seen, QMessageBox::Ok);
+    dialogs.ShowWarning("Cannot find \"kerravel.html\"");
+    EXPECT_EQ(seen.Title, "Warning");
+    EXPECT_EQ(seen.Icon, QMessageBox::Warning);
+    EXPECT_EQ(seen.Buttons, QMessageBox::Ok);
+
+    answer(seen, QMessageBox::Ok);
+    dialogs.ShowError("Read beyond end of file.");
+    EXPECT_EQ(seen.Title, "Kerravel");
+    EXPECT_EQ(seen.Icon, QMessageBox::Critical);
+    EXPECT_EQ(seen.Buttons, QMessageBox::Ok);
+
+    const std::pair<QMessageBox::StandardButton, TConfirmAnswer> answers[] = {
+        {QMessageBox::Yes, TConfirmAnswer::Yes}, {QMessageBox::No, TConfirmAnswer::No},
+        {QMessageBox::Cancel, TConfirmAnswer::Cancel}};
+    for (const auto& [press, expected] : answers) {
+        answer(seen, press);
+        EXPECT_EQ(dialogs.Confirm("Save changes to msgfont.sft?"), expected);
+        EXPECT_EQ(seen.Title, "Confirm");
+        EXPECT_EQ(seen.Text, "Save changes to msgfont.sft?");
+        EXPECT_EQ(seen.Icon, QMessageBox::Information);
+        EXPECT_EQ(seen.Buttons, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    }
+}
+
+TEST(FileDialogTest, AsksWithTitleFilterFolderSuffixAndName) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QWidget owner;
+    TQtUserDialogs dialogs;
+    dialogs.SetForms(&owner, nullptr, nullptr, nullptr);
+
+    QString title, suffix, folder;
+    QStringList filters;
+    whenShown<QFileDialog>([&](QFileDialog* dialog) {
+        title = dialog->windowTitle();
+        suffix = dialog->defaultSuffix();
+        folder = dialog->directory().absolutePath();
+        filters = dialog->nameFilters();
+        dialog->reject();
+    });
+    const std::string folderText = dir.path().toStdString();
+    EXPECT_FALSE(dialogs.OpenFileName({"Open Palette", kPaletteFilter, folderText, "cmp", ""}).has_value());
+    EXPECT_EQ(title, "Open Palette");
+    EXPECT_EQ(suffix, "cmp");
+    EXPECT_EQ(folder, dir.path());
+    EXPECT_EQ(filters.size(), 4);
+
+    QString proposed;
+    whenShown<QFileDialog>([&](QFileDialog* dialog) {
+        proposed = dialog->selectedFiles().value(0);
+        title = dialog->windowTitle();
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    const auto chosen = dialogs.SaveFileName({"Save  As Bitmap", kBitmapFilter, folderText, "bmp", "msgfont.bmp"});
+    EXPECT_EQ(title, "Save  As Bitmap");
+    EXPECT_EQ(QFileInfo(proposed).fileName(), "msgfont.bmp");
+    ASSERT_TRUE(chosen.has_value());
+    EXPECT_EQ(QString::fromStdString(*chosen), dir.filePath("msgfont.bmp"));
+}
+
+TEST(FontChooserTest, OffersFaceSizeBoldAndItalicOnly) {
+    QWidget owner;
+    TQtUserDialogs dialogs;
+    dialogs.SetForms(&owner, nullptr, nullptr, nullptr);
+
+    int checkBoxes = 0;
+    QString shownName;
+    whenShown<TFontChooser>([&](TFontChooser* chooser) {
+        checkBoxes = static_cast<int>(chooser->findChildren<QCheckBox*>().size());
+        shownName = chooser->findChild<QFontComboBox*>("FontName")->currentText();
+        chooser->findChild<QSpinBox*>("FontSize")->setValue(14);
+        chooser->findChild<QCheckBox*>("FontItalic")->setChecked(true);
+        chooser->accept();
+    });
+    // A face that is not installed keeps its name.
+    const auto font = dialogs.ChooseFont(TChosenFont{"MS Sans Serif", 8, true, false});
+    EXPECT_EQ(checkBoxes, 2);
+    EXPECT_EQ(shownName, "MS Sans Serif");
+    ASSERT_TRUE(font.has_value());
+    EXPECT_EQ(font->Name, "MS Sans Serif");
+    EXPECT_EQ(font->Size, 14);
+    EXPECT_TRUE(font->Bold);
+    EXPECT_TRUE(font->Italic);
+
+    whenShown<TFontChooser>([](TFontChooser* chooser) { chooser->reject(); });
+    EXPECT_FALSE(dialogs.ChooseFont(TChosenFont{}).has_value());
+}
+
+class NewFontFormTest : public ::testing::Test {
+protected:
+    void SetUp() override { dialogs.SetForms(&owner, &form, nullptr, nullptr); }
+    QWidget owner;
+    TNewFontForm form{&owner};
+    TQtUserDialogs dialogs;
+};
+
+TEST_F(NewFontFormTest, ListsTheFifteenTemplatesAndNoDefaultButton) {
+    EXPECT_EQ(form.windowTitle(), "New Font");
+    EXPECT_EQ(form.size(), QSize(321, 231));
+    auto* list = form.findChild<QListWidget*>("FontListBox");
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->count(), kNumTemplates);
+    for (int i = 0; i < kNumTemplates; ++i) {
+        EXPECT_EQ(list->item(i)->text().toStdString(), FontTemplates()[static_cast<std::size_t>(i)].Caption);
+    }
+    EXPECT_EQ(list->item(5)->text(), "Message text   -   msgfont.sft");
+    const std::pair<const char*, const char*> buttons[] = {{"Button1", "&OK"}, {"BNCancel", "&Cancel"}};
+    for (const auto& [name, caption] : buttons) {
+        auto* button = form.findChild<QPushButton*>(name);
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->text(), caption);
+        EXPECT_FALSE(button->isDefault());
+        EXPECT_FALSE(button->autoDefault());
+    }
+}
+
+TEST_F(NewFontFormTest, OpensOnTheFirstRowEveryTimeAndReturnsTheChoice) {
+    int firstRow = -1;
+    whenShown<TNewFontForm>([&](TNewFontForm* shown) {
+        auto* list = shown->findChild<QListWidget*>("FontListBox");
+        firstRow = list->currentRow();
+        list->setCurrentRow(7);
+        shown->findChild<QPushButton*>("Button1")->click();
+    });
+    EXPECT_EQ(dialogs.ChooseTemplate(), std::optional<std::int32_t>(7));
+    EXPECT_EQ(firstRow, 0);
+
+    firstRow = -1;
+    whenShown<TNewFontForm>([&](TNewFontForm* shown) {
+        firstRow = shown->findChild<QListWidget*>("FontListBox")->currentRow();
+        shown->findChild<QPushButton*>("BNCancel")->click();
+    });
+    EXPECT_FALSE(dialogs.ChooseTemplate().has_value());
+    EXPECT_EQ(firstRow, 0);
+}
+
+TEST_F(NewFontFormTest, ADoubleClickChoosesTheRow) {
+    whenShown<TNewFontForm>([](TNewFontForm* shown) {
+        auto* list = shown->findChild<QListWidget*>("FontListBox");
+        const QPointF at = list->visualItemRect(list->item(3)).center();
+        QWidget* viewport = list->viewport();
+        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
+                                  QEvent::MouseButtonRelease}) {
+            const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+            QMouseEvent event(type, at, viewport->mapToGlobal(at), Qt::LeftButton, held, Qt::NoModifier);
+            QApplication::sendEvent(viewport, &event);
+        }
+        if (shown->isVisible()) {
+            ADD_FAILURE() << "the double-click did not close the dialog";
+            shown->reject();
+        }
+    });
+    EXPECT_EQ(dialogs.ChooseTemplate(), std::optional<std::int32_t>(3));
+}
+
+TEST(ProgramDialogsTest, InformationAndAboutAreShownModally) {
+    QWidget owner;
+    TKerravelInfoForm info(&owner);
+    TKerravelAboutForm about(&owner);
+    TQtUserDialogs dialogs;
+    dialogs.SetForms(&owner, nullptr, &info, &about);
+
+    bool infoShown = false;
+    whenShown<TKerravelInfoForm>([&](TKerravelInfoForm* shown) {
+        infoShown = true;
+        shown->reject();
+    });
+    TSFTFile document;
+    document.AddCharTable(48, 58);
+    dialogs.ShowFontInfo(document);
+    EXPECT_TRUE(infoShown);
+
+    for (int i = 0; i < 2; ++i) {
+        bool aboutShown = false;
+        whenShown<TKerravelAboutForm>([&](TKerravelAboutForm* shown) {
+            aboutShown = true;
+            shown->reject();
+        });
+        dialogs.ShowAbout();
+        EXPECT_TRUE(aboutShown);
+    }
+}
+
+}  // namespace
+}  // namespace kerravel
