@@ -5,9 +5,7 @@
 #include <stdexcept>
 #include <vector>
 
-#ifdef KERRAVEL_BENCH_TEMPLATES
 #include "kerravel_templates.h"
-#endif
 
 namespace kerravel::bench {
 
@@ -55,12 +53,7 @@ std::unique_ptr<TSFTFile> MakeLargeFont() {
 std::unique_ptr<TSFTFile> MakeTypicalFont() {
     auto font = std::make_unique<TSFTFile>();
     font->FileName = "msgfont.sft";
-#ifdef KERRAVEL_BENCH_TEMPLATES
     AddTextRanges(*font);
-#else
-    // Until the templates exist: the same 138 definitions in one table.
-    font->AddCharTable(32, 169);
-#endif
     layOut(*font, 9);
     auto image = std::make_unique<TBMImage>();
     fillPixels(*image, 138 * 9, 19);
