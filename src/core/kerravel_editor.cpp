@@ -105,21 +105,22 @@ void TEditor::FormClose(bool maximized, const TPlacement& normalPlacement) {
     CurrentSFT.reset();
 }
 
-void TEditor::renderFont() {
-    if (kerravel::RenderFont(CurrentSFT.get(), renderer_, Font, Palette, SelectedColor)) {
-        UpdatePreview();
+std::unique_ptr<TSFTFile> TEditor::renderedTemplate(std::int32_t index, bool includePalette) const {
+    std::unique_ptr<TSFTFile> document;
+    BuildFromTemplate(document, index);
+    if (includePalette) {
+        document->BMHeader.SetPaletteIncluded(2);
+        document->Palette = Palette;
     }
+    kerravel::RenderFont(document.get(), renderer_, Font, Palette, SelectedColor);
+    return document;
 }
 
 void TEditor::rebuildTemplateDocument() {
     // A palette included before the re-render stays included, in the current colours.
-    const bool paletteIncluded = CurrentSFT->BMHeader.PaletteIncluded() == 2;
-    BuildFromTemplate(CurrentSFT, CurrentSFT->TemplateIndex);
-    if (paletteIncluded) {
-        CurrentSFT->BMHeader.SetPaletteIncluded(2);
-        CurrentSFT->Palette = Palette;
-    }
-    renderFont();
+    auto document = renderedTemplate(CurrentSFT->TemplateIndex, CurrentSFT->BMHeader.PaletteIncluded() == 2);
+    CurrentSFT = std::move(document);
+    UpdatePreview();
     Modified = true;
 }
 
@@ -131,9 +132,11 @@ void TEditor::NewFont() {
     if (!index) {
         return;
     }
-    BuildFromTemplate(CurrentSFT, *index);
+    // Rendered before it replaces anything, so a font that cannot be drawn keeps the open document.
+    auto document = renderedTemplate(*index, false);
+    CurrentSFT = std::move(document);
     setTitle("Kerravel - " + CurrentSFT->FileName);
-    renderFont();
+    UpdatePreview();
     Modified = true;
 }
 

@@ -161,7 +161,8 @@ private:
     TDesktop& desktop_;
     TEditorView* view_ = nullptr;
 
-    void renderFont();
+    // A fresh document of that template with its glyph strip drawn in the chosen font and colour.
+    [[nodiscard]] std::unique_ptr<TSFTFile> renderedTemplate(std::int32_t index, bool includePalette) const;
     void rebuildTemplateDocument();
     void setTitle(const std::string& title);
 };

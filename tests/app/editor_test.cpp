@@ -401,6 +401,29 @@ TEST_F(EditorTest, ChangeFontCancelledChangesNothing) {
     EXPECT_EQ(editor.Font.Size, 12);
 }
 
+TEST_F(EditorTest, AFontThatCannotBeDrawnKeepsTheOpenDocument) {
+    newTemplate(kAmmoFont);
+    editor.Modified = false;
+    const TSFTFile* before = editor.CurrentSFT.get();
+    const auto pictureBefore = editor.Picture;
+
+    dialogs.FontAnswers.push_back(TChosenFont{TestFontFamily(), 20000, false, false});
+    EXPECT_FALSE(run(&TEditor::ChangeFont));
+    ASSERT_FALSE(dialogs.Log.empty());
+    EXPECT_EQ(dialogs.Log.back().rfind("error:", 0), 0U) << dialogs.Log.back();
+    EXPECT_EQ(editor.CurrentSFT.get(), before);
+    EXPECT_EQ(editor.CurrentSFT->Images.Count(), 1);
+    EXPECT_FALSE(editor.Modified);
+    ASSERT_TRUE(editor.Picture && pictureBefore);
+    EXPECT_EQ(editor.Picture->Bytes, pictureBefore->Bytes);
+
+    dialogs.TemplateAnswers.push_back(kMsgFont);
+    EXPECT_FALSE(run(&TEditor::NewFont));
+    EXPECT_EQ(editor.CurrentSFT.get(), before);
+    EXPECT_EQ(editor.Title, "Kerravel - amonums.sft");
+    EXPECT_FALSE(editor.Modified);
+}
+
 TEST_F(EditorTest, ModifiedFollowsTheCommands) {
     WriteFontFixture(path("plain.sft"), 8, false);
     WriteCMPFixture(path("colors.cmp"), 0x22);
