@@ -1,0 +1,24 @@
+#pragma once
+// What every harness needs: the readers take paths, so each input goes to a file first. One folder
+// per process in /dev/shm (memory, no disk traffic), removed when the process ends.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace kerravel::fuzz {
+
+// The process's scratch folder, made on first use.
+[[nodiscard]] const std::string& ScratchDir();
+// ScratchDir() + "/" + name.
+[[nodiscard]] std::string ScratchPath(const std::string& name);
+void WriteWholeFile(const std::string& path, const std::uint8_t* data, std::size_t size);
+[[nodiscard]] std::vector<std::uint8_t> ReadWholeFile(const std::string& path);
+// Names left in the scratch folder apart from the ones given; a save must not leave temporaries.
+[[nodiscard]] std::vector<std::string> StrayFiles(const std::vector<std::string>& expected);
+
+// Prints what broke and aborts, so that libFuzzer keeps the input.
+[[noreturn]] void Fail(const std::string& what);
+
+}  // namespace kerravel::fuzz
