@@ -1,0 +1,218 @@
+#pragma once
+// Tools for tests of faults that must lose nothing: a step run without write permission (as the
+// user nobody when the tests run as root, who ignores permissions), a call that must return
+// instead of blocking, and a small tmpfs that fills up.
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <string>
+#include <utility>
+
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace kerravel::testing {
+
+using TFaultStep = std::function<std::string(const std::string& argument)>;
+
+// The test program started again by RunWithoutWritePermission runs the one step it was started
+// for, before any test, prints its result and ends.
+inline bool RegisterFaultStep(const std::string& name, TFaultStep step) {
+    const char* wanted = std::getenv("KERRAVEL_FAULT_STEP");
+    if (wanted == nullptr) {
+        return false;
+    }
+    const char* argument = std::getenv("KERRAVEL_FAULT_ARGUMENT");
+    std::string result;
+    if (std::string(wanted) == "probe") {
+        result = "ready";
+    } else if (wanted == name) {
+        result = step(argument == nullptr ? std::string() : argument);
+    } else {
+        return false;
+    }
+    std::fputs(result.c_str(), stdout);
+    std::fflush(stdout);
+    std::_Exit(0);
+}
+
+struct TStepOutcome {
+    bool Ran = false;
+    std::string SkipReason;
+    std::string Output;
+};
+
+namespace detail {
+
+inline const char* runuserProgram() {
+    for (const char* candidate : {"/usr/sbin/runuser", "/sbin/runuser", "/usr/bin/runuser"}) {
+        if (::access(candidate, X_OK) == 0) {
+            return candidate;
+        }
+    }
+    return nullptr;
+}
+
+// A copy of this program in a folder of its own that everyone may enter, so that nobody can start
+// it wherever the build lives; removed with the object.
+class TProgramCopy {
+public:
+    TProgramCopy() {
+        std::string folder = "/tmp/kerravel-fault-step-XXXXXX";
+        if (::mkdtemp(folder.data()) == nullptr) {
+            return;
+        }
+        folder_ = folder;
+        ::chmod(folder_.c_str(), 0755);
+        const std::string copy = folder_ + "/step";
+        const int in = ::open("/proc/self/exe", O_RDONLY | O_CLOEXEC);
+        const int out = ::open(copy.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0755);
+        bool ok = in >= 0 && out >= 0;
+        char buffer[1 << 16];
+        ssize_t got = 0;
+        while (ok && (got = ::read(in, buffer, sizeof buffer)) > 0) {
+            ok = ::write(out, buffer, static_cast<std::size_t>(got)) == got;
+        }
+        ok = ok && got == 0;
+        if (in >= 0) {
+            ::close(in);
+        }
+        if (out >= 0) {
+            ok = ::close(out) == 0 && ok;
+        }
+        if (ok) {
+            path_ = copy;
+        }
+    }
+    ~TProgramCopy() {
+        if (!folder_.empty()) {
+            ::unlink((folder_ + "/step").c_str());
+            ::rmdir(folder_.c_str());
+        }
+    }
+    TProgramCopy(const TProgramCopy&) = delete;
+    TProgramCopy& operator=(const TProgramCopy&) = delete;
+
+    [[nodiscard]] const std::string& Path() const { return path_; }
+
+private:
+    std::string folder_;
+    std::string path_;
+};
+
+// Runs this program as nobody with the step's name: whether it ran, and its standard output.
+inline std::pair<bool, std::string> runAsNobody(const std::string& step, const std::string& argument) {
+    const char* runuser = runuserProgram();
+    const TProgramCopy program;
+    int pipeEnds[2];
+    if (runuser == nullptr || program.Path().empty() || ::pipe(pipeEnds) != 0) {
+        return {false, std::string()};
+    }
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::dup2(pipeEnds[1], STDOUT_FILENO);
+        ::close(pipeEnds[0]);
+        ::close(pipeEnds[1]);
+        ::setenv("KERRAVEL_FAULT_STEP", step.c_str(), 1);
+        ::setenv("KERRAVEL_FAULT_ARGUMENT", argument.c_str(), 1);
+        // The step ends without an exit-time leak check; nobody may not be able to read the
+        // suppressions file either.
+        ::unsetenv("LSAN_OPTIONS");
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        ::setenv("ASAN_OPTIONS", (std::string(asan == nullptr ? "" : asan) + ":detect_leaks=0").c_str(), 1);
+        ::execl(runuser, "runuser", "-u", "nobody", "--", program.Path().c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(pipeEnds[1]);
+    std::string output;
+    char buffer[512];
+    ssize_t got = 0;
+    while ((got = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0) {
+        output.append(buffer, static_cast<std::size_t>(got));
+    }
+    ::close(pipeEnds[0]);
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        return {false, output};
+    }
+    return {true, output};
+}
+
+}  // namespace detail
+
+// Runs `step` (registered under `name` with RegisterFaultStep) where `folder` cannot be written:
+// as nobody when running as root, otherwise here with the folder made read-only for the call.
+// Files in `folder` keep their modes; `folder` itself is left readable and enterable by all.
+inline TStepOutcome RunWithoutWritePermission(const std::string& folder, const std::string& name,
+                                              const TFaultStep& step, const std::string& argument) {
+    TStepOutcome outcome;
+    if (::geteuid() != 0) {
+        ::chmod(folder.c_str(), 0555);
+        outcome.Output = step(argument);
+        ::chmod(folder.c_str(), 0755);
+        outcome.Ran = true;
+        return outcome;
+    }
+    ::chmod(folder.c_str(), 0755);
+    const auto probe = detail::runAsNobody("probe", std::string());
+    if (!probe.first || probe.second != "ready") {
+        outcome.SkipReason = "running as root, and this program cannot be run as nobody with runuser";
+        return outcome;
+    }
+    const auto result = detail::runAsNobody(name, argument);
+    outcome.Ran = result.first;
+    outcome.Output = result.second;
+    if (!outcome.Ran) {
+        outcome.SkipReason = "the step did not run as nobody: " + result.second;
+    }
+    return outcome;
+}
+
+// Whether `call` returns (in a child process) within `seconds`; a call that blocks is ended by an
+// alarm. The child's exit code is the call's result: 0 for what the test expected.
+inline bool CallReturns(const std::function<int()>& call, unsigned seconds, int* exitCode) {
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::alarm(seconds);
+        ::_exit(call());
+    }
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status)) {
+        return false;
+    }
+    *exitCode = WEXITSTATUS(status);
+    return true;
+}
+
+// A tmpfs of `bytes` mounted on `folder` for the object's life; Mounted() is false where mounting
+// is not allowed.
+class TSmallDisk {
+public:
+    TSmallDisk(const std::string& folder, std::size_t bytes) : folder_(folder) {
+        const std::string options = "size=" + std::to_string(bytes) + ",mode=0755";
+        mounted_ = ::mount("tmpfs", folder.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) == 0;
+    }
+    ~TSmallDisk() {
+        if (mounted_) {
+            ::umount2(folder_.c_str(), MNT_DETACH);
+        }
+    }
+    TSmallDisk(const TSmallDisk&) = delete;
+    TSmallDisk& operator=(const TSmallDisk&) = delete;
+
+    [[nodiscard]] bool Mounted() const { return mounted_; }
+
+private:
+    std::string folder_;
+    bool mounted_ = false;
+};
+
+}  // namespace kerravel::testing
