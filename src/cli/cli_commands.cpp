@@ -1,0 +1,229 @@
+#include "cli_commands.h"
+
+#include <memory>
+#include <sstream>
+
+#include "kerravel_palette.h"
+#include "kerravel_preview.h"
+#include "kerravel_templates.h"
+#include "lec_paths.h"
+
+namespace kerravel::cli {
+
+namespace {
+
+// Control characters would break a line of the summary; show them as \xNN.
+std::string printableMagic(const std::string& bytes) {
+    std::string text;
+    for (const char c : bytes) {
+        const auto byte = static_cast<std::uint8_t>(c);
+        if (byte < 0x20 || (byte >= 0x7F && byte < 0xA0)) {
+            static const char* digits = "0123456789ABCDEF";
+            text += "\\x";
+            text += digits[byte >> 4];
+            text += digits[byte & 0x0F];
+        } else {
+            text += Latin1ToUtf8(std::string(1, c));
+        }
+    }
+    return text;
+}
+
+std::string descriptionOf(const TFontTemplate& row) {
+    const auto dash = row.Caption.find("   -   ");
+    return dash == std::string::npos ? row.Caption : row.Caption.substr(0, dash);
+}
+
+}  // namespace
+
+std::string Latin1ToUtf8(const std::string& bytes) {
+    std::string text;
+    text.reserve(bytes.size() * 2);
+    for (const char c : bytes) {
+        const auto byte = static_cast<std::uint8_t>(c);
+        if (byte < 0x80) {
+            text += c;
+        } else {
+            text += static_cast<char>(0xC0 | (byte >> 6));
+            text += static_cast<char>(0x80 | (byte & 0x3F));
+        }
+    }
+    return text;
+}
+
+std::string JsonString(const std::string& utf8) {
+    std::string out = "\"";
+    for (const char c : utf8) {
+        const auto byte = static_cast<std::uint8_t>(c);
+        switch (c) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\b': out += "\\b"; break;
+            case '\f': out += "\\f"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\t': out += "\\t"; break;
+            default:
+                if (byte < 0x20 || byte == 0x7F) {
+                    static const char* digits = "0123456789abcdef";
+                    out += "\\u00";
+                    out += digits[byte >> 4];
+                    out += digits[byte & 0x0F];
+                } else {
+                    out += c;
+                }
+        }
+    }
+    out += '"';
+    return out;
+}
+
+std::string FontInfoText(const TSFTFile& font, const std::string& path) {
+    std::ostringstream out;
+    const TSFTHeader& h = font.Header;
+    out << "File: " << path << "\n";
+    out << "Font header\n"
+        << "  Magic: \"" << printableMagic(h.Magic()) << "\"\n"
+        << "  Version: " << h.Version() << "\n"
+        << "  HeaderParam1: " << h.HeaderParam1() << "\n"
+        << "  HeaderParam2: " << h.HeaderParam2() << "\n"
+        << "  HeaderParam3: " << h.HeaderParam3() << "\n"
+        << "  NumTables: " << h.NumTables() << "\n";
+    out << "Character tables: " << font.Tables.Count() << "\n";
+    for (std::int32_t t = 0; t < font.Tables.Count(); ++t) {
+        const TSFTCharTable& table = font.Tables.Get(t);
+        const std::int32_t count = table.Defs.Count();
+        out << "  Table " << t << ": " << table.FirstChar << " to " << table.LastChar << ", " << count
+            << (count == 1 ? " character\n" : " characters\n");
+    }
+    const TBMHeader& bm = font.BMHeader;
+    out << "Image header\n"
+        << "  Magic: \"" << printableMagic(bm.Magic()) << "\"\n"
+        << "  BMParam: " << bm.BMParam() << "\n"
+        << "  PaletteIncluded: " << bm.PaletteIncluded() << "\n"
+        << "  NumImages: " << bm.NumImages() << "\n"
+        << "  ImageOffsetX: " << bm.ImageOffsetX() << "\n"
+        << "  ImageOffsetY: " << bm.ImageOffsetY() << "\n"
+        << "  TransparentColor: " << bm.TransparentColor() << "\n"
+        << "  BitsPerPixel: " << bm.BitsPerPixel() << "\n";
+    out << "Images: " << font.Images.Count() << "\n";
+    for (std::int32_t i = 0; i < font.Images.Count(); ++i) {
+        const TBMImage& image = font.Images.Get(i);
+        out << "  Image " << i << ": " << image.Width << " x " << image.Height << "\n";
+    }
+    out << "Palette: " << (bm.PaletteIncluded() == 2 ? "included" : "not included") << "\n";
+    return out.str();
+}
+
+std::string FontInfoJson(const TSFTFile& font, const std::string& path) {
+    std::ostringstream out;
+    const TSFTHeader& h = font.Header;
+    out << "{\"file\": " << JsonString(path) << ", \"header\": {\"magic\": " << JsonString(Latin1ToUtf8(h.Magic()))
+        << ", \"version\": " << h.Version() << ", \"param1\": " << h.HeaderParam1()
+        << ", \"param2\": " << h.HeaderParam2() << ", \"param3\": " << h.HeaderParam3()
+        << ", \"numTables\": " << h.NumTables() << "}, \"tables\": [";
+    for (std::int32_t t = 0; t < font.Tables.Count(); ++t) {
+        const TSFTCharTable& table = font.Tables.Get(t);
+        out << (t == 0 ? "" : ", ") << "{\"first\": " << table.FirstChar << ", \"last\": " << table.LastChar
+            << ", \"chars\": [";
+        for (std::int32_t i = 0; i < table.Defs.Count(); ++i) {
+            const TSFTCharDef& def = table.Defs.Get(i);
+            out << (i == 0 ? "" : ", ") << "{\"code\": " << (table.FirstChar + i) << ", \"x\": " << def.XOffset
+                << ", \"width\": " << def.Width << "}";
+        }
+        out << "]}";
+    }
+    const TBMHeader& bm = font.BMHeader;
+    out << "], \"image\": {\"magic\": " << JsonString(Latin1ToUtf8(bm.Magic())) << ", \"bmParam\": " << bm.BMParam()
+        << ", \"paletteIncluded\": " << bm.PaletteIncluded() << ", \"numImages\": " << bm.NumImages()
+        << ", \"offsetX\": " << bm.ImageOffsetX() << ", \"offsetY\": " << bm.ImageOffsetY()
+        << ", \"transparentColor\": " << bm.TransparentColor() << ", \"bitsPerPixel\": " << bm.BitsPerPixel()
+        << "}, \"images\": [";
+    for (std::int32_t i = 0; i < font.Images.Count(); ++i) {
+        const TBMImage& image = font.Images.Get(i);
+        out << (i == 0 ? "" : ", ") << "{\"width\": " << image.Width << ", \"height\": " << image.Height << "}";
+    }
+    out << "], \"palette\": ";
+    if (bm.PaletteIncluded() == 2) {
+        out << "[";
+        for (std::size_t i = 0; i < 256; ++i) {
+            out << (i == 0 ? "" : ", ") << "[" << int{font.Palette[3 * i]} << ", " << int{font.Palette[3 * i + 1]}
+                << ", " << int{font.Palette[3 * i + 2]} << "]";
+        }
+        out << "]";
+    } else {
+        out << "null";
+    }
+    out << "}\n";
+    return out.str();
+}
+
+void ResaveFont(const std::string& inPath, const std::string& outPath) {
+    TSFTFile::CreateFromFile(inPath)->SaveToFile(outPath);
+}
+
+std::string TemplateListText() {
+    std::string text;
+    const auto& templates = FontTemplates();
+    for (std::size_t i = 0; i < templates.size(); ++i) {
+        std::string index = std::to_string(i);
+        std::string name = templates[i].FileName;
+        index.insert(0, index.size() < 2 ? 2 - index.size() : 0, ' ');
+        name.append(name.size() < 18 ? 18 - name.size() : 0, ' ');
+        text += index + "  " + name + "  " + descriptionOf(templates[i]) + "\n";
+    }
+    return text;
+}
+
+std::int32_t TemplateIndexOf(const std::string& text) {
+    if (!text.empty() && text.size() <= 2 && text.find_first_not_of("0123456789") == std::string::npos) {
+        const std::int32_t index = std::stoi(text);
+        return index < kNumTemplates ? index : -1;
+    }
+    return FindTemplate(LowerAscii(text));
+}
+
+TPalette LoadPaletteSource(const std::string& path) {
+    const std::string name = ExtractFileName(path);
+    if (PaletteKindOf(path) == TPaletteKind::None) {
+        throw EKerravelError(name + " is not a palette file (.cmp, .bm, .sft or .pal)");
+    }
+    TPalette palette = DefaultPalette();
+    const TPaletteLoadResult result = LoadPaletteFile(path, palette);
+    if (!result.Loaded) {
+        throw EKerravelError(result.Message.empty() ? name + " holds no palette" : result.Message);
+    }
+    return palette;
+}
+
+void MakeNewFont(const TNewFontJob& job, TTextRenderer& renderer) {
+    std::unique_ptr<TSFTFile> document;
+    BuildFromTemplate(document, job.TemplateIndex);
+    RenderFont(document.get(), renderer, job.Font, job.Palette, job.SelectedColor);
+    if (job.IncludePalette) {
+        document->BMHeader.SetPaletteIncluded(2);
+        document->Palette = job.Palette;
+    }
+    document->SaveToFile(job.OutPath);
+}
+
+void ExportFont(const std::string& fontPath, const std::string& outPath, const TPalette& palette) {
+    const auto font = TSFTFile::CreateFromFile(fontPath);
+    const std::optional<TPreview> picture = BuildPreview(font.get(), palette);
+    if (!picture) {
+        throw EKerravelError(ExtractFileName(fontPath) + " has " + std::to_string(font->BMHeader.BitsPerPixel()) +
+                             " bits per pixel; only 8-bit and 16-bit fonts can be exported");
+    }
+    if (picture->Width <= 0 || picture->Height <= 0) {
+        const TBMImage& image = font->Images.Get(0);
+        throw EKerravelError(ExtractFileName(fontPath) + " has an empty image 0 (" + std::to_string(image.Width) +
+                             " x " + std::to_string(image.Height) + "); there is nothing to export");
+    }
+    ExportBitmap(*picture, outPath);
+}
+
+void ConvertPalette(const std::string& inPath, const std::string& outPath) {
+    SavePaintShopPalette(LoadPaletteSource(inPath), outPath);
+}
+
+}  // namespace kerravel::cli

@@ -1,0 +1,58 @@
+#pragma once
+// The work of kerravel-cli's commands, as plain functions over the core. main() only parses the
+// command line, prepares what needs Qt (the settings store, font files) and maps errors to exit
+// codes. Errors are the formats layer's exceptions; a usage error is EUsageError.
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+#include "kerravel_render.h"
+#include "lec_files.h"
+
+namespace kerravel::cli {
+
+// A command line that asks for nothing that can be done: exit code 2 with the help text.
+class EUsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// A readable summary of the font: headers, tables, images and whether a palette is included.
+[[nodiscard]] std::string FontInfoText(const TSFTFile& font, const std::string& path);
+// The same as one JSON object, keys in a fixed order.
+[[nodiscard]] std::string FontInfoJson(const TSFTFile& font, const std::string& path);
+// A JSON string literal of UTF-8 text.
+[[nodiscard]] std::string JsonString(const std::string& utf8);
+// Header magics are bytes; each byte is the Unicode character of the same number.
+[[nodiscard]] std::string Latin1ToUtf8(const std::string& bytes);
+
+void ResaveFont(const std::string& inPath, const std::string& outPath);
+
+// One line per template: index, file name, description.
+[[nodiscard]] std::string TemplateListText();
+// A template index 0-14 in decimal or a template's file name (any case); -1 when neither.
+[[nodiscard]] std::int32_t TemplateIndexOf(const std::string& text);
+
+// The palette of any file that the editor loads palettes from; fails with the editor's message,
+// or with a message of its own for a file of a kind that holds no palette.
+[[nodiscard]] TPalette LoadPaletteSource(const std::string& path);
+
+struct TNewFontJob {
+    std::int32_t TemplateIndex = 0;
+    std::string OutPath;
+    TChosenFont Font;
+    std::int32_t SelectedColor = 255;
+    TPalette Palette{};
+    bool IncludePalette = false;
+};
+// Builds the template's skeleton, renders it and saves it.
+void MakeNewFont(const TNewFontJob& job, TTextRenderer& renderer);
+
+// The font's image 0 as a Windows BMP, an 8-bit font in the given palette.
+void ExportFont(const std::string& fontPath, const std::string& outPath, const TPalette& palette);
+
+// Writes the palette of any palette source as a PaintShop palette.
+void ConvertPalette(const std::string& inPath, const std::string& outPath);
+
+}  // namespace kerravel::cli

@@ -1,0 +1,395 @@
+// kerravel-cli: the editor's file work without a window.
+//   exit 0 done, 1 the job failed (message on standard error), 2 the command line was wrong.
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <optional>
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QStringList>
+
+#include "cli_commands.h"
+#include "kerravel_palette.h"
+#include "kerravel_registry.h"
+#include "kerravel_templates.h"
+#include "settings_qt.h"
+#include "text_renderer_qt.h"
+
+namespace {
+
+using namespace kerravel;
+using kerravel::cli::EUsageError;
+
+constexpr int kExitFailed = 1;
+constexpr int kExitUsage = 2;
+
+const char* const kCommands[] = {"info", "resave", "templates", "new", "export", "palette"};
+
+// Paths go to the file layer in the file system's own encoding.
+std::string localPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+void writeOut(const std::string& text) {
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fflush(stdout);
+}
+
+void writeError(const std::string& text) {
+    std::fwrite(text.data(), 1, text.size(), stderr);
+    std::fputc('\n', stderr);
+}
+
+class TCommandLine {
+public:
+    TCommandLine(const QString& command, const QString& description) : command_(command) {
+        parser_.setApplicationDescription(description);
+        parser_.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+        parser_.addOption(help_);
+        parser_.addOption(version_);
+    }
+
+    // Text that follows the options and arguments in the help.
+    void SetEpilogue(const std::string& text) { epilogue_ = text; }
+
+    // Shown in the help without being counted as an argument of the command.
+    void AddSyntax(const QString& name, const QString& description) { parser_.addPositionalArgument(name, description); }
+
+    void AddArgument(const QString& name, const QString& description) {
+        parser_.addPositionalArgument(name, description);
+        ++wanted_;
+    }
+    QCommandLineOption& AddOption(QCommandLineOption option) {
+        options_.push_back(std::make_unique<QCommandLineOption>(std::move(option)));
+        parser_.addOption(*options_.back());
+        return *options_.back();
+    }
+
+    // False when only help or the version was asked for (and has been printed).
+    bool Parse(const QStringList& arguments) {
+        if (!parser_.parse(arguments)) {
+            throw EUsageError(parser_.errorText().toStdString());
+        }
+        if (parser_.isSet(help_)) {
+            writeOut(HelpText());
+            return false;
+        }
+        if (parser_.isSet(version_)) {
+            writeOut("kerravel-cli " KERRAVEL_VERSION "\n");
+            return false;
+        }
+        if (command_.isEmpty()) {
+            return true;  // the tool itself takes no arguments but a command
+        }
+        const int given = static_cast<int>(parser_.positionalArguments().size()) - 1;
+        if (given < wanted_) {
+            throw EUsageError("Missing argument");
+        }
+        if (given > wanted_) {
+            throw EUsageError("Unexpected argument '" + parser_.positionalArguments().constLast().toStdString() + "'");
+        }
+        return true;
+    }
+
+    [[nodiscard]] QString Argument(int index) const {
+        return parser_.positionalArguments().at(index + (command_.isEmpty() ? 0 : 1));
+    }
+    [[nodiscard]] bool IsSet(const QCommandLineOption& option) const { return parser_.isSet(option); }
+    [[nodiscard]] QString Value(const QCommandLineOption& option) const { return parser_.value(option); }
+    [[nodiscard]] std::string HelpText() const {
+        QString text = parser_.helpText();
+        // The usage line names the tool and the command, not the path the tool was started from.
+        const QString program = QCoreApplication::instance() ? QCoreApplication::arguments().value(0)
+                                                             : QStringLiteral("<executable_name>");
+        const QString usage = QStringLiteral("Usage: ") + program;
+        if (text.startsWith(usage)) {
+            text.replace(0, usage.size(),
+                         QStringLiteral("Usage: kerravel-cli") + (command_.isEmpty() ? QString() : " " + command_));
+        }
+        return text.toStdString() + epilogue_;
+    }
+
+private:
+    QString command_;
+    QCommandLineParser parser_;
+    QCommandLineOption help_{QStringList{"h", "help"}, "Shows this help."};
+    QCommandLineOption version_{QStringList{"v", "version"}, "Shows the version."};
+    std::vector<std::unique_ptr<QCommandLineOption>> options_;
+    int wanted_ = 0;
+    std::string epilogue_;
+};
+
+// Usage errors print their message and the help of the command they belong to.
+struct TUsageFailure {
+    std::string Message;
+    std::string Help;
+};
+
+QCommandLineOption outputOption(const QString& what) {
+    return QCommandLineOption(QStringList{"o", "output"}, what, "OUT");
+}
+
+QCommandLineOption paletteOption(const QString& what) {
+    return QCommandLineOption(QStringList{"palette"}, what, "FILE");
+}
+
+std::int32_t parseColor(const QString& text) {
+    bool ok = false;
+    const int value = text.toInt(&ok, 10);
+    if (!ok || value < 0 || value > 255) {
+        throw EUsageError("The colour must be a palette index from 0 to 255, not '" + text.toStdString() + "'");
+    }
+    return value;
+}
+
+std::int32_t parseSize(const QString& text) {
+    bool ok = false;
+    const int value = text.toInt(&ok, 10);
+    if (!ok || value <= 0) {
+        throw EUsageError("The size must be a positive whole number of points, not '" + text.toStdString() + "'");
+    }
+    return value;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+int runInfo(const QStringList& arguments, TCommandLine& line) {
+    line.AddArgument("FILE", "The SFT font to describe.");
+    const QCommandLineOption& json = line.AddOption({QStringList{"json"}, "Writes the description as JSON."});
+    if (!line.Parse(arguments)) {
+        return EXIT_SUCCESS;
+    }
+    const QString path = line.Argument(0);
+    const auto font = TSFTFile::CreateFromFile(localPath(path));
+    const std::string shown = path.toStdString();
+    writeOut(line.IsSet(json) ? cli::FontInfoJson(*font, shown) : cli::FontInfoText(*font, shown));
+    return EXIT_SUCCESS;
+}
+
+int runResave(const QStringList& arguments, TCommandLine& line) {
+    line.AddArgument("IN", "The SFT font to read.");
+    line.AddArgument("OUT", "The SFT file to write.");
+    if (!line.Parse(arguments)) {
+        return EXIT_SUCCESS;
+    }
+    cli::ResaveFont(localPath(line.Argument(0)), localPath(line.Argument(1)));
+    return EXIT_SUCCESS;
+}
+
+int runTemplates(const QStringList& arguments, TCommandLine& line) {
+    if (!line.Parse(arguments)) {
+        return EXIT_SUCCESS;
+    }
+    writeOut(cli::TemplateListText());
+    return EXIT_SUCCESS;
+}
+
+int runExport(const QStringList& arguments, TCommandLine& line) {
+    line.AddArgument("FONT", "The SFT font whose glyph strip is exported.");
+    const QCommandLineOption& output = line.AddOption(outputOption("The Windows BMP file to write."));
+    const QCommandLineOption& palette =
+        line.AddOption(paletteOption("Shows an 8-bit font in the palette of this file (.cmp, .bm, .sft, .pal)."));
+    if (!line.Parse(arguments)) {
+        return EXIT_SUCCESS;
+    }
+    if (!line.IsSet(output)) {
+        throw EUsageError("Missing option -o OUT");
+    }
+    const TPalette colours = line.IsSet(palette) ? cli::LoadPaletteSource(localPath(line.Value(palette)))
+                                                 : DefaultPalette();
+    cli::ExportFont(localPath(line.Argument(0)), localPath(line.Value(output)), colours);
+    return EXIT_SUCCESS;
+}
+
+int runPalette(const QStringList& arguments, TCommandLine& line) {
+    line.AddArgument("FILE", "A palette source: CMP colormap, BM image, SFT font or PaintShop palette.");
+    const QCommandLineOption& output = line.AddOption(outputOption("The PaintShop palette to write."));
+    if (!line.Parse(arguments)) {
+        return EXIT_SUCCESS;
+    }
+    if (!line.IsSet(output)) {
+        throw EUsageError("Missing option -o OUT");
+    }
+    cli::ConvertPalette(localPath(line.Argument(0)), localPath(line.Value(output)));
+    return EXIT_SUCCESS;
+}
+
+// The family of a font file, registered for this run.
+std::string familyOfFontFile(const QString& path) {
+    const QFileInfo info(path);
+    const std::string name = QFile::encodeName(info.fileName()).toStdString();
+    if (!info.isFile() || !info.isReadable()) {
+        throw ECannotOpen(name);
+    }
+    const int id = QFontDatabase::addApplicationFont(path);
+    const QStringList families = id < 0 ? QStringList() : QFontDatabase::applicationFontFamilies(id);
+    if (families.isEmpty()) {
+        throw EKerravelError(name + " is not a font file");
+    }
+    return families.constFirst().toStdString();
+}
+
+int runNew(const QStringList& arguments, TCommandLine& line, int& argc, char** argv) {
+    line.AddArgument("TEMPLATE", "A template index 0-14 or file name (see 'kerravel-cli templates').");
+    const QCommandLineOption& output =
+        line.AddOption(outputOption("The SFT file to write (default: the template's file name, here)."));
+    const QCommandLineOption& family =
+        line.AddOption({QStringList{"font"}, "The font family (default: the editor's chosen font).", "FAMILY"});
+    const QCommandLineOption& fontFile =
+        line.AddOption({QStringList{"font-file"}, "Draws with the font in this file.", "FILE"});
+    const QCommandLineOption& size =
+        line.AddOption({QStringList{"size"}, "The font size (default: the editor's chosen size).", "POINTS"});
+    const QCommandLineOption& bold = line.AddOption({QStringList{"bold"}, "Draws in bold."});
+    const QCommandLineOption& italic = line.AddOption({QStringList{"italic"}, "Draws in italics."});
+    const QCommandLineOption& color =
+        line.AddOption({QStringList{"color"}, "The palette index of the glyphs (default 255).", "INDEX"});
+    const QCommandLineOption& palette =
+        line.AddOption(paletteOption("Takes the palette from this file (.cmp, .bm, .sft, .pal)."));
+    const QCommandLineOption& includePalette =
+        line.AddOption({QStringList{"include-palette"}, "Stores the palette in the font."});
+    const QCommandLineOption& settingsFile = line.AddOption(
+        {QStringList{"settings"}, "Reads the chosen font from this INI file instead of the user's settings.",
+         "FILE.ini"});
+    if (!line.Parse(arguments)) {
+        return EXIT_SUCCESS;
+    }
+
+    cli::TNewFontJob job;
+    const std::string templateText = line.Argument(0).toStdString();
+    job.TemplateIndex = cli::TemplateIndexOf(templateText);
+    if (job.TemplateIndex < 0) {
+        throw EUsageError("Unknown template '" + templateText + "'; 'kerravel-cli templates' lists them");
+    }
+    if (line.IsSet(color)) {
+        job.SelectedColor = parseColor(line.Value(color));
+    }
+    std::optional<std::int32_t> points;
+    if (line.IsSet(size)) {
+        points = parseSize(line.Value(size));
+    }
+    job.OutPath = line.IsSet(output)
+                      ? localPath(line.Value(output))
+                      : FontTemplates()[static_cast<std::size_t>(job.TemplateIndex)].FileName;
+    job.Font.Bold = line.IsSet(bold);
+    job.Font.Italic = line.IsSet(italic);
+    job.IncludePalette = line.IsSet(includePalette);
+    job.Palette = line.IsSet(palette) ? cli::LoadPaletteSource(localPath(line.Value(palette))) : DefaultPalette();
+
+    // The store is read only for what the command line leaves open.
+    const bool familyGiven = line.IsSet(family) || line.IsSet(fontFile);
+    if (!familyGiven || !points) {
+        TSettings settings;
+        TQtSettingsBackend backend(line.Value(settingsFile));
+        LoadSettings(settings, backend);
+        job.Font.Name = settings.FontName;
+        job.Font.Size = settings.FontSize;
+    }
+    if (points) {
+        job.Font.Size = *points;
+    }
+
+    // Rendering needs a GUI application; without a display the offscreen platform draws as well.
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
+        !qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QGuiApplication app(argc, argv);
+    if (line.IsSet(fontFile)) {
+        job.Font.Name = familyOfFontFile(line.Value(fontFile));
+    }
+    if (line.IsSet(family)) {
+        job.Font.Name = line.Value(family).toStdString();
+    }
+    TQtTextRenderer renderer;
+    cli::MakeNewFont(job, renderer);
+    return EXIT_SUCCESS;
+}
+
+const char* descriptionOf(const QString& command) {
+    if (command == "info") return "Describes an SFT font: its headers, character tables and images.";
+    if (command == "resave") return "Reads an SFT font and writes it back out.";
+    if (command == "templates") return "Lists the game font templates.";
+    if (command == "new") return "Makes a new SFT font from a template and an installed font.";
+    if (command == "export") return "Writes an SFT font's glyph strip as a Windows BMP.";
+    if (command == "palette") return "Writes the palette of a palette source as a PaintShop palette.";
+    return "";
+}
+
+std::string commandList() {
+    std::string text = "\nCommands:\n";
+    for (const char* command : kCommands) {
+        std::string name = command;
+        name.append(12 - name.size(), ' ');
+        text += "  " + name + descriptionOf(command) + "\n";
+    }
+    text += "\nEach command has its own --help.\n";
+    return text;
+}
+
+int run(int& argc, char** argv, const QString& command, TUsageFailure& usage) {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) {
+        arguments << QString::fromLocal8Bit(argv[i]);
+    }
+    TCommandLine line(command, command.isEmpty() ? "Works on LucasArts SFT fonts without a window."
+                                                 : descriptionOf(command));
+    try {
+        if (command.isEmpty()) {
+            line.AddSyntax("COMMAND", "One of the commands below, with its own arguments.");
+            line.SetEpilogue(commandList());
+            if (line.Parse(arguments)) {
+                throw EUsageError(arguments.size() > 1 ? "Unknown command '" + arguments.at(1).toStdString() + "'"
+                                                       : std::string("Missing command"));
+            }
+            return EXIT_SUCCESS;
+        }
+        if (command == "info") return runInfo(arguments, line);
+        if (command == "resave") return runResave(arguments, line);
+        if (command == "templates") return runTemplates(arguments, line);
+        if (command == "export") return runExport(arguments, line);
+        if (command == "palette") return runPalette(arguments, line);
+        return runNew(arguments, line, argc, argv);
+    } catch (const EUsageError&) {
+        if (usage.Help.empty()) {
+            usage.Help = line.HelpText();
+        }
+        throw;
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QString command;
+    if (argc > 1) {
+        const QString first = QString::fromLocal8Bit(argv[1]);
+        for (const char* known : kCommands) {
+            if (first == QLatin1String(known)) {
+                command = first;
+            }
+        }
+    }
+    // Only a font that is really made needs a GUI application, which runNew creates itself.
+    std::optional<QCoreApplication> app;
+    if (command != "new") {
+        app.emplace(argc, argv);
+    }
+    TUsageFailure usage;
+    try {
+        return run(argc, argv, command, usage);
+    } catch (const EUsageError& e) {
+        writeError(std::string(e.what()));
+        writeError("\n" + usage.Help);
+        return kExitUsage;
+    } catch (const std::bad_alloc&) {
+        writeError(EOutOfMemory().what());
+    } catch (const std::exception& e) {
+        writeError(e.what());
+    }
+    return kExitFailed;
+}

@@ -1,0 +1,395 @@
+// kerravel-cli info, resave and templates, and how the tool answers help, version and bad usage.
+
+#include <gtest/gtest.h>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include "cli_test_support.h"
+#include "kerravel_templates.h"
+#include "lec_files.h"
+
+namespace kerravel {
+namespace {
+
+using testing::Q;
+using testing::ReadAll;
+using testing::TByteBuilder;
+using testing::TBytes;
+using testing::TCliSandbox;
+using testing::WriteAll;
+
+// Two tables (one reversed), a 16-bit image, an included palette, and magics that need escaping.
+TBytes infoFixture(std::int32_t paletteIncluded) {
+    TByteBuilder b;
+    b.U8('S').U8('"').U8('\\').U8(0x01).I32(11).I32(-1).I32(3).I32(32).I32(2).Fill(16, 0);
+    b.Table(48, 50, {0, 4, 4, 5, 9, 6});
+    b.Table(9, 8, {});
+    b.U8('B').U8(0xE9).U8(' ').U8('\n').I32(70).I32(0).I32(paletteIncluded).I32(2);
+    b.I32(-4).I32(6).I32(250).I32(0).I32(16).Fill(88, 0);
+    b.Image(15, 2, 2).Image(0, 0, 2);
+    if (paletteIncluded == 2) {
+        b.Palette(3);
+    }
+    return b.Data;
+}
+
+TEST(CliInfo, JsonHasTheAgreedShapeAndValues) {
+    TCliSandbox box;
+    WriteAll(box.Work("font.sft"), infoFixture(2));
+    const auto result = box.Run({"info", "font.sft", "--json"});
+    ASSERT_EQ(result.ExitCode, 0) << result.Err;
+    EXPECT_EQ(result.Err, "");
+
+    // Keys in this order, at every level.
+    const std::string& text = result.Out;
+    std::size_t at = 0;
+    for (const char* key : {"\"file\"", "\"header\"", "\"magic\"", "\"version\"", "\"param1\"", "\"param2\"",
+                            "\"param3\"", "\"numTables\"", "\"tables\"", "\"first\"", "\"last\"", "\"chars\"",
+                            "\"code\"", "\"x\"", "\"width\"", "\"image\"", "\"magic\"", "\"bmParam\"",
+                            "\"paletteIncluded\"", "\"numImages\"", "\"offsetX\"", "\"offsetY\"",
+                            "\"transparentColor\"", "\"bitsPerPixel\"", "\"images\"", "\"width\"", "\"height\"",
+                            "\"palette\""}) {
+        const auto found = text.find(key, at);
+        ASSERT_NE(found, std::string::npos) << key << " after " << at;
+        at = found;
+    }
+
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(text), &error);
+    ASSERT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString();
+    const QJsonObject root = doc.object();
+    EXPECT_EQ(root.keys().size(), 6);
+    EXPECT_EQ(root["file"].toString(), "font.sft");
+
+    const QJsonObject header = root["header"].toObject();
+    EXPECT_EQ(header.keys().size(), 6);
+    EXPECT_EQ(header["magic"].toString(), QString::fromUtf8("S\"\\\x01"));
+    EXPECT_EQ(header["version"].toInt(), 11);
+    EXPECT_EQ(header["param1"].toInt(), -1);
+    EXPECT_EQ(header["param2"].toInt(), 3);
+    EXPECT_EQ(header["param3"].toInt(), 32);
+    EXPECT_EQ(header["numTables"].toInt(), 2);
+
+    const QJsonArray tables = root["tables"].toArray();
+    ASSERT_EQ(tables.size(), 2);
+    const QJsonObject first = tables[0].toObject();
+    EXPECT_EQ(first["first"].toInt(), 48);
+    EXPECT_EQ(first["last"].toInt(), 50);
+    const QJsonArray chars = first["chars"].toArray();
+    ASSERT_EQ(chars.size(), 3);
+    EXPECT_EQ(chars[2].toObject()["code"].toInt(), 50);
+    EXPECT_EQ(chars[2].toObject()["x"].toInt(), 9);
+    EXPECT_EQ(chars[2].toObject()["width"].toInt(), 6);
+    EXPECT_EQ(chars[1].toObject().keys().size(), 3);
+    EXPECT_EQ(tables[1].toObject()["first"].toInt(), 9);
+    EXPECT_EQ(tables[1].toObject()["last"].toInt(), 8);
+    EXPECT_TRUE(tables[1].toObject()["chars"].toArray().isEmpty());
+
+    const QJsonObject image = root["image"].toObject();
+    EXPECT_EQ(image.keys().size(), 8);
+    EXPECT_EQ(image["magic"].toString(), QString::fromUtf8("B\u00e9 \n"));
+    EXPECT_EQ(image["bmParam"].toInt(), 70);
+    EXPECT_EQ(image["paletteIncluded"].toInt(), 2);
+    EXPECT_EQ(image["numImages"].toInt(), 2);
+    EXPECT_EQ(image["offsetX"].toInt(), -4);
+    EXPECT_EQ(image["offsetY"].toInt(), 6);
+    EXPECT_EQ(image["transparentColor"].toInt(), 250);
+    EXPECT_EQ(image["bitsPerPixel"].toInt(), 16);
+
+    const QJsonArray images = root["images"].toArray();
+    ASSERT_EQ(images.size(), 2);
+    EXPECT_EQ(images[0].toObject()["width"].toInt(), 15);
+    EXPECT_EQ(images[0].toObject()["height"].toInt(), 2);
+    EXPECT_EQ(images[1].toObject()["width"].toInt(), 0);
+
+    const QJsonArray palette = root["palette"].toArray();
+    ASSERT_EQ(palette.size(), 256);
+    const TBytes bytes = infoFixture(2);
+    const std::size_t paletteAt = bytes.size() - 768;
+    for (int i : {0, 1, 128, 255}) {
+        const QJsonArray entry = palette[i].toArray();
+        ASSERT_EQ(entry.size(), 3);
+        for (int c = 0; c < 3; ++c) {
+            EXPECT_EQ(entry[c].toInt(), bytes[paletteAt + 3 * i + c]) << i << "," << c;
+        }
+    }
+}
+
+TEST(CliInfo, PaletteIsNullUnlessIncludedIsTwo) {
+    TCliSandbox box;
+    for (std::int32_t included : {0, 1, 3}) {
+        WriteAll(box.Work("font.sft"), infoFixture(included));
+        const auto result = box.Run({"info", "--json", "font.sft"});
+        ASSERT_EQ(result.ExitCode, 0) << result.Err;
+        const QJsonObject root = QJsonDocument::fromJson(QByteArray::fromStdString(result.Out)).object();
+        EXPECT_TRUE(root.contains("palette"));
+        EXPECT_TRUE(root["palette"].isNull()) << included;
+    }
+}
+
+TEST(CliInfo, SummaryNamesHeadersTablesImagesAndPalette) {
+    TCliSandbox box;
+    WriteAll(box.Work("font.sft"), infoFixture(0));
+    const auto result = box.Run({"info", "font.sft"});
+    ASSERT_EQ(result.ExitCode, 0) << result.Err;
+    for (const char* line : {"Version: 11", "HeaderParam1: -1", "NumTables: 2", "Table 0: 48 to 50, 3 characters",
+                             "Table 1: 9 to 8, 0 characters", "BitsPerPixel: 16", "TransparentColor: 250",
+                             "Image 0: 15 x 2", "Image 1: 0 x 0", "Palette: not included"}) {
+        EXPECT_NE(result.Out.find(line), std::string::npos) << line << "\n" << result.Out;
+    }
+    WriteAll(box.Work("font.sft"), infoFixture(2));
+    EXPECT_NE(box.Run({"info", "font.sft"}).Out.find("Palette: included"), std::string::npos);
+}
+
+TEST(CliResave, WritesTheFontBackByteForByte) {
+    TCliSandbox box;
+    const TBytes original = infoFixture(2);
+    TBytes withTrail = original;
+    withTrail.insert(withTrail.end(), 50, 0xAB);
+    WriteAll(box.Work("in.sft"), withTrail);
+    const auto result = box.Run({"resave", "in.sft", "out.sft"});
+    ASSERT_EQ(result.ExitCode, 0) << result.Err;
+    EXPECT_EQ(result.Out + result.Err, "");
+    EXPECT_EQ(ReadAll(box.Work("out.sft")), original);
+}
+
+struct TFailureCase {
+    const char* Name;
+    std::function<void(const TCliSandbox&)> Prepare;
+    QStringList Arguments;
+    std::string Message;  // the whole of standard error
+};
+
+void PrintTo(const TFailureCase& c, std::ostream* os) { *os << c.Name; }
+
+class CliFailureTest : public ::testing::TestWithParam<TFailureCase> {};
+
+// A job that fails exits with 1, says why in the editor's words and writes nothing.
+TEST_P(CliFailureTest, ExitsWithOneAndTheMessage) {
+    const TFailureCase& c = GetParam();
+    TCliSandbox box;
+    c.Prepare(box);
+    const auto before = box.WorkEntries();
+    const auto result = box.Run(c.Arguments);
+    EXPECT_EQ(result.ExitCode, 1);
+    EXPECT_EQ(result.Err, c.Message + "\n");
+    EXPECT_EQ(result.Out, "");
+    EXPECT_EQ(box.WorkEntries(), before);
+}
+
+void nothing(const TCliSandbox&) {}
+
+TBytes noImageFont() { return TByteBuilder().SFTHeader(1).FullTable(48, 58).BMHeader(0, 0, 8).Data; }
+
+TBytes badPaintShop() {
+    std::string text = "JASC-PAL\r\n0100\r\n256\r\n";
+    for (int i = 0; i < 255; ++i) {
+        text += "1 2 3\r\n";
+    }
+    text += "x 2 3\r\n";
+    return TBytes(text.begin(), text.end());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Jobs, CliFailureTest,
+    ::testing::Values(
+        TFailureCase{"InfoMissingFile", nothing, {"info", "msgfont.sft"}, "Cannot open msgfont.sft"},
+        TFailureCase{"InfoMissingFileInAFolder", nothing, {"info", "fonts/msgfont.sft", "--json"},
+                     "Cannot open msgfont.sft"},
+        TFailureCase{"InfoTruncated",
+                     [](const TCliSandbox& box) {
+                         WriteAll(box.Work("cut.sft"), TByteBuilder().SFTHeader(0).Fill(100, 0).Data);
+                     },
+                     {"info", "cut.sft"},
+                     "Read beyond end of file"},
+        TFailureCase{"ResaveTruncated",
+                     [](const TCliSandbox& box) { WriteAll(box.Work("cut.sft"), TByteBuilder().Fill(39, 0).Data); },
+                     {"resave", "cut.sft", "out.sft"},
+                     "Read beyond end of file"},
+        TFailureCase{"ResaveImageCutOff",
+                     [](const TCliSandbox& box) {
+                         TBytes bytes = noImageFont();
+                         bytes[40 + 92 + 16] = 1;  // NumImages 1, but the file ends there: a read error
+                         WriteAll(box.Work("in.sft"), bytes);
+                     },
+                     {"resave", "in.sft", "out.sft"},
+                     "Read beyond end of file"},
+        TFailureCase{"ResaveIntoMissingFolder",
+                     [](const TCliSandbox& box) { WriteAll(box.Work("in.sft"), infoFixture(0)); },
+                     {"resave", "in.sft", "no/such/out.sft"},
+                     "Cannot save out.sft"},
+        TFailureCase{"ExportWithoutImage",
+                     [](const TCliSandbox& box) { WriteAll(box.Work("f.sft"), noImageFont()); },
+                     {"export", "f.sft", "-o", "f.bmp"},
+                     "Image index is out of bounds: 0"},
+        TFailureCase{"ExportTwentyFourBits",
+                     [](const TCliSandbox& box) {
+                         WriteAll(box.Work("deep.sft"),
+                                  TByteBuilder().SFTHeader(0).BMHeader(0, 1, 24).Image(2, 2, 1).Data);
+                     },
+                     {"export", "deep.sft", "-o", "deep.bmp"},
+                     "deep.sft has 24 bits per pixel; only 8-bit and 16-bit fonts can be exported"},
+        TFailureCase{"ExportEmptyImage",
+                     [](const TCliSandbox& box) {
+                         WriteAll(box.Work("e.sft"), TByteBuilder().SFTHeader(0).BMHeader(0, 1, 8).Image(0, 5, 1).Data);
+                     },
+                     {"export", "e.sft", "-o", "e.bmp"},
+                     "e.sft has an empty image 0 (0 x 5); there is nothing to export"},
+        TFailureCase{"PaletteNotContained",
+                     [](const TCliSandbox& box) {
+                         WriteAll(box.Work("nopal.bm"), TByteBuilder().BMHeader(0, 0, 8).Data);
+                     },
+                     {"palette", "nopal.bm", "-o", "out.pal"},
+                     "nopal.bm does not contain a palette"},
+        TFailureCase{"FontPaletteNotContained",
+                     [](const TCliSandbox& box) { WriteAll(box.Work("f.sft"), infoFixture(1)); },
+                     {"export", "f.sft", "-o", "f.bmp", "--palette", "f.sft"},
+                     "f.sft does not contain a palette"},
+        TFailureCase{"PaletteBadColourLine",
+                     [](const TCliSandbox& box) { WriteAll(box.Work("bad.pal"), badPaintShop()); },
+                     {"palette", "bad.pal", "-o", "out.pal"},
+                     "'x' is not a valid integer value"},
+        TFailureCase{"PaletteNotPaintShop",
+                     [](const TCliSandbox& box) {
+                         WriteAll(box.Work("lf.pal"), TByteBuilder().Text("JASC-PAL\n0100\n256\n").Data);
+                     },
+                     {"palette", "lf.pal", "-o", "out.pal"},
+                     "lf.pal is not a PaintShop palette"},
+        TFailureCase{"PaletteUnknownKind",
+                     [](const TCliSandbox& box) { WriteAll(box.Work("colours.txt"), TByteBuilder().Fill(900, 1).Data); },
+                     {"palette", "colours.txt", "-o", "out.pal"},
+                     "colours.txt is not a palette file (.cmp, .bm, .sft or .pal)"},
+        TFailureCase{"PaletteShortColormap",
+                     [](const TCliSandbox& box) { WriteAll(box.Work("map.cmp"), TByteBuilder().Fill(17215, 1).Data); },
+                     {"palette", "map.cmp", "-o", "out.pal"},
+                     "Read beyond end of file"},
+        TFailureCase{"NewWithUnknownPaletteKind", nothing, {"new", "0", "--palette", "x.gif"},
+                     "x.gif is not a palette file (.cmp, .bm, .sft or .pal)"},
+        TFailureCase{"NewWithMissingFontFile", nothing, {"new", "0", "--font-file", "gone.ttf"},
+                     "Cannot open gone.ttf"},
+        TFailureCase{"NewWithFontFileThatIsNoFont",
+                     [](const TCliSandbox& box) { WriteAll(box.Work("junk.ttf"), TByteBuilder().Fill(64, 7).Data); },
+                     {"new", "0", "--font-file", "junk.ttf"},
+                     "junk.ttf is not a font file"}),
+    [](const ::testing::TestParamInfo<TFailureCase>& info) { return std::string(info.param.Name); });
+
+struct TUsageCase {
+    const char* Name;
+    QStringList Arguments;
+    std::string Message;  // the first line of standard error
+    std::string Usage;    // the help that follows
+};
+
+void PrintTo(const TUsageCase& c, std::ostream* os) { *os << c.Name; }
+
+class CliUsageTest : public ::testing::TestWithParam<TUsageCase> {};
+
+TEST_P(CliUsageTest, ExitsWithTwoAndTheHelp) {
+    const TUsageCase& c = GetParam();
+    TCliSandbox box;
+    const auto result = box.Run(c.Arguments);
+    EXPECT_EQ(result.ExitCode, 2);
+    EXPECT_EQ(result.Err.substr(0, result.Err.find('\n')), c.Message);
+    EXPECT_NE(result.Err.find(c.Usage), std::string::npos) << result.Err;
+    EXPECT_EQ(result.Out, "");
+    EXPECT_TRUE(box.WorkEntries().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandLines, CliUsageTest,
+    ::testing::Values(
+        TUsageCase{"NoCommand", {}, "Missing command", "Usage: kerravel-cli [options] COMMAND"},
+        TUsageCase{"UnknownCommand", {"show", "x.sft"}, "Unknown command 'show'", "Usage: kerravel-cli [options]"},
+        TUsageCase{"UnknownToolOption", {"--frobnicate"}, "Unknown option 'frobnicate'.", "Usage: kerravel-cli"},
+        TUsageCase{"UnknownCommandOption", {"info", "x.sft", "--xml"}, "Unknown option 'xml'.",
+                   "Usage: kerravel-cli info [options] FILE"},
+        TUsageCase{"MissingArgument", {"resave", "in.sft"}, "Missing argument",
+                   "Usage: kerravel-cli resave [options] IN OUT"},
+        TUsageCase{"ExtraArgument", {"templates", "all"}, "Unexpected argument 'all'",
+                   "Usage: kerravel-cli templates"},
+        TUsageCase{"MissingOptionValue", {"export", "f.sft", "-o"}, "Missing value after '-o'.",
+                   "Usage: kerravel-cli export [options] FONT"},
+        TUsageCase{"ExportWithoutOutput", {"export", "f.sft"}, "Missing option -o OUT", "Usage: kerravel-cli export"},
+        TUsageCase{"PaletteWithoutOutput", {"palette", "p.cmp"}, "Missing option -o OUT",
+                   "Usage: kerravel-cli palette"},
+        TUsageCase{"TemplateIndexTooLarge", {"new", "15"},
+                   "Unknown template '15'; 'kerravel-cli templates' lists them", "Usage: kerravel-cli new"},
+        TUsageCase{"TemplateIndexNegative", {"new", "--", "-1"},
+                   "Unknown template '-1'; 'kerravel-cli templates' lists them", "Usage: kerravel-cli new"},
+        TUsageCase{"TemplateNameUnknown", {"new", "bigfont.sft"},
+                   "Unknown template 'bigfont.sft'; 'kerravel-cli templates' lists them", "Usage: kerravel-cli new"},
+        TUsageCase{"ColourTooLarge", {"new", "0", "--color", "256"},
+                   "The colour must be a palette index from 0 to 255, not '256'", "Usage: kerravel-cli new"},
+        TUsageCase{"ColourNegative", {"new", "0", "--color", "-1"},
+                   "The colour must be a palette index from 0 to 255, not '-1'", "Usage: kerravel-cli new"},
+        TUsageCase{"ColourNotANumber", {"new", "0", "--color", "red"},
+                   "The colour must be a palette index from 0 to 255, not 'red'", "Usage: kerravel-cli new"},
+        TUsageCase{"SizeZero", {"new", "0", "--size", "0"},
+                   "The size must be a positive whole number of points, not '0'", "Usage: kerravel-cli new"},
+        TUsageCase{"SizeNegative", {"new", "0", "--size", "-8"},
+                   "The size must be a positive whole number of points, not '-8'", "Usage: kerravel-cli new"},
+        TUsageCase{"SizeNotANumber", {"new", "0", "--size", "big"},
+                   "The size must be a positive whole number of points, not 'big'", "Usage: kerravel-cli new"},
+        TUsageCase{"SizeFraction", {"new", "0", "--size", "8.5"},
+                   "The size must be a positive whole number of points, not '8.5'", "Usage: kerravel-cli new"}),
+    [](const ::testing::TestParamInfo<TUsageCase>& info) { return std::string(info.param.Name); });
+
+TEST(CliHelp, ToolAndEveryCommandAnswerHelpAndVersion) {
+    TCliSandbox box;
+    for (const QString command : {"", "info", "resave", "templates", "new", "export", "palette"}) {
+        for (const QString flag : {"--help", "-h"}) {
+            QStringList arguments;
+            if (!command.isEmpty()) {
+                arguments << command;
+            }
+            arguments << flag;
+            const auto help = box.Run(arguments);
+            EXPECT_EQ(help.ExitCode, 0) << command.toStdString();
+            const std::string usage =
+                "Usage: kerravel-cli" + (command.isEmpty() ? std::string() : " " + command.toStdString());
+            EXPECT_EQ(help.Out.rfind(usage, 0), 0u) << help.Out;
+            EXPECT_NE(help.Out.find("--version"), std::string::npos);
+            EXPECT_EQ(help.Err, "");
+        }
+        QStringList arguments;
+        if (!command.isEmpty()) {
+            arguments << command;
+        }
+        const auto version = box.Run(arguments << "--version");
+        EXPECT_EQ(version.ExitCode, 0);
+        EXPECT_EQ(version.Out, "kerravel-cli " KERRAVEL_VERSION "\n");
+    }
+    const auto tool = box.Run({"--help"});
+    for (const char* command : {"info", "resave", "templates", "new", "export", "palette"}) {
+        EXPECT_NE(tool.Out.find(std::string("  ") + command + " "), std::string::npos) << command;
+    }
+    EXPECT_TRUE(box.WorkEntries().empty());
+}
+
+TEST(CliTemplates, OneLinePerTemplateWithIndexFileNameAndDescription) {
+    TCliSandbox box;
+    const auto result = box.Run({"templates"});
+    ASSERT_EQ(result.ExitCode, 0) << result.Err;
+    std::vector<std::string> lines;
+    std::size_t from = 0;
+    for (std::size_t end; (end = result.Out.find('\n', from)) != std::string::npos; from = end + 1) {
+        lines.push_back(result.Out.substr(from, end - from));
+    }
+    EXPECT_EQ(from, result.Out.size());
+    ASSERT_EQ(lines.size(), 15u);
+    EXPECT_EQ(lines[0], " 0  amonums.sft         Ammunition numbers");
+    EXPECT_EQ(lines[5], " 5  msgfont.sft         Message text");
+    EXPECT_EQ(lines[14], "14  creditsmall.sft     Small credits");
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const TFontTemplate& row = FontTemplates()[i];
+        const std::string description = row.Caption.substr(0, row.Caption.find("   -   "));
+        EXPECT_EQ(std::stoi(lines[i]), static_cast<int>(i));
+        EXPECT_NE(lines[i].find("  " + row.FileName + " "), std::string::npos) << lines[i];
+        EXPECT_EQ(lines[i].substr(lines[i].size() - description.size()), description);
+    }
+}
+
+}  // namespace
+}  // namespace kerravel

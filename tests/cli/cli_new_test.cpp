@@ -1,0 +1,183 @@
+// kerravel-cli new: a template rendered in a font file, with the settings store pointed at the
+// test's own folder.
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include <QSettings>
+
+#include "cli_test_support.h"
+#include "lec_files.h"
+
+namespace kerravel {
+namespace {
+
+using testing::Q;
+using testing::ReadAll;
+using testing::TBytes;
+using testing::TCliSandbox;
+using testing::WriteAll;
+
+const QString kFont = QStringLiteral(KERRAVEL_TEST_FONT);
+
+struct TStripFacts {
+    std::int32_t Defs = 0;
+    std::int32_t Width = 0;
+    std::int32_t Height = 0;
+    std::size_t Inked = 0;  // pixels of the glyph colour
+};
+
+// Every character has a width and sits right after the one before it; the strip is as wide as all
+// of them and holds only the glyph colour and 0.
+TStripFacts checkRendered(const TSFTFile& font, std::uint8_t color) {
+    TStripFacts facts;
+    std::int32_t x = 0;
+    for (std::int32_t t = 0; t < font.Tables.Count(); ++t) {
+        const TSFTCharTable& table = font.Tables.Get(t);
+        for (std::int32_t i = 0; i < table.Defs.Count(); ++i) {
+            const TSFTCharDef& def = table.Defs.Get(i);
+            EXPECT_GT(def.Width, 0) << "code " << table.FirstChar + i;
+            EXPECT_EQ(def.XOffset, x) << "code " << table.FirstChar + i;
+            x += def.Width;
+            ++facts.Defs;
+        }
+    }
+    EXPECT_EQ(font.BMHeader.NumImages(), 1);
+    EXPECT_EQ(font.BMHeader.BitsPerPixel(), 8);
+    if (font.Images.Count() != 1) {
+        ADD_FAILURE() << "no glyph strip";
+        return facts;
+    }
+    const TBMImage& strip = font.Images.Get(0);
+    facts.Width = strip.Width;
+    facts.Height = strip.Height;
+    EXPECT_EQ(strip.Width, x);
+    EXPECT_GT(strip.Height, 0);
+    for (std::uint8_t pixel : strip.Pixels) {
+        if (pixel == color) {
+            ++facts.Inked;
+        } else {
+            EXPECT_EQ(pixel, 0);
+        }
+    }
+    EXPECT_GT(facts.Inked, 0u);
+    return facts;
+}
+
+struct TNewCase {
+    const char* Name;
+    QString Template;
+    QStringList Output;      // the -o option, or none
+    std::string WrittenAs;   // the file that appears in the work folder
+    std::int32_t Tables;
+    std::int32_t Defs;
+    std::int32_t Params[3];
+};
+
+void PrintTo(const TNewCase& c, std::ostream* os) { *os << c.Name; }
+
+class CliNewTest : public ::testing::TestWithParam<TNewCase> {};
+
+TEST_P(CliNewTest, RendersTheTemplateInTheFontFile) {
+    const TNewCase& c = GetParam();
+    TCliSandbox box;
+    const auto result = box.Run(QStringList{"new", c.Template, "--font-file", kFont, "--size", "10", "--settings",
+                                            Q(box.Work("kerravel.ini"))}
+                                << c.Output);
+    ASSERT_EQ(result.ExitCode, 0) << result.Err;
+    EXPECT_EQ(result.Out, "");
+    // Only the font; the settings store is read, never written.
+    EXPECT_EQ(box.WorkEntries(), std::vector<std::string>{c.WrittenAs});
+
+    const auto font = TSFTFile::CreateFromFile(box.Work(c.WrittenAs));
+    EXPECT_EQ(font->Header.Magic(), "SFNT");
+    EXPECT_EQ(font->Header.HeaderParam1(), c.Params[0]);
+    EXPECT_EQ(font->Header.HeaderParam2(), c.Params[1]);
+    EXPECT_EQ(font->Header.HeaderParam3(), c.Params[2]);
+    EXPECT_EQ(font->Header.NumTables(), c.Tables);
+    ASSERT_EQ(font->Tables.Count(), c.Tables);
+    EXPECT_EQ(font->Tables.Get(0).FirstChar, c.Tables == 1 ? 48 : 32);
+    EXPECT_EQ(font->BMHeader.PaletteIncluded(), 0);
+    EXPECT_EQ(checkRendered(*font, 255).Defs, c.Defs);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Templates, CliNewTest,
+    ::testing::Values(TNewCase{"DigitsByIndex", "0", {}, "amonums.sft", 1, 11, {1, 2, 0}},
+                      TNewCase{"DigitsByName", "armornum.sft", {"-o", "a.sft"}, "a.sft", 1, 11, {0, 0, 0}},
+                      TNewCase{"TextByName", "msgfont.sft", {"-o", "text.sft"}, "text.sft", 14, 138, {0, 3, 32}},
+                      TNewCase{"TextByIndex", "13", {}, "creditlarge.sft", 14, 138, {3, 6, 32}},
+                      TNewCase{"NameInCapitals", "MSGFONT.SFT", {}, "msgfont.sft", 14, 138, {0, 3, 32}}),
+    [](const ::testing::TestParamInfo<TNewCase>& info) { return std::string(info.param.Name); });
+
+std::unique_ptr<TSFTFile> makeFont(const TCliSandbox& box, QStringList extra) {
+    const auto result = box.Run(QStringList{"new", "4", "--font-file", kFont, "-o", "out.sft"} << extra);
+    EXPECT_EQ(result.ExitCode, 0) << result.Err;
+    return TSFTFile::CreateFromFile(box.Work("out.sft"));
+}
+
+TEST(CliNew, SizeComesFromTheSettingsStoreUnlessGiven) {
+    TCliSandbox box;
+    const std::string ini = box.Work("store.ini");
+    {
+        QSettings store(Q(ini), QSettings::IniFormat);
+        store.setValue("FONT_NAME", "DejaVu Sans Mono");
+        store.setValue("FONT_SIZE", 24);
+    }
+    const TBytes stored = ReadAll(ini);
+    const auto fromStore = makeFont(box, {"--settings", Q(ini)});
+    const auto given = makeFont(box, {"--settings", Q(ini), "--size", "8"});
+    const TStripFacts large = checkRendered(*fromStore, 255);
+    const TStripFacts small = checkRendered(*given, 255);
+    EXPECT_GT(large.Height, 2 * small.Height);
+    EXPECT_GT(large.Width, 2 * small.Width);
+    EXPECT_EQ(ReadAll(ini), stored);
+}
+
+TEST(CliNew, ColourPaletteAndIncludedPalette) {
+    TCliSandbox box;
+    std::string text = "JASC-PAL\r\n0100\r\n256\r\n";
+    TPalette colours{};
+    for (int i = 0; i < 256; ++i) {
+        colours[3 * i] = static_cast<std::uint8_t>(i);
+        colours[3 * i + 1] = static_cast<std::uint8_t>(255 - i);
+        colours[3 * i + 2] = static_cast<std::uint8_t>(i * 3);
+        text += std::to_string(i) + " " + std::to_string(255 - i) + " " + std::to_string((i * 3) % 256) + "\r\n";
+    }
+    WriteAll(box.Work("colours.pal"), TBytes(text.begin(), text.end()));
+
+    const auto plain = makeFont(box, {"--size", "9", "--color", "7", "--palette", "colours.pal"});
+    checkRendered(*plain, 7);
+    EXPECT_EQ(plain->BMHeader.PaletteIncluded(), 0);
+
+    const auto included =
+        makeFont(box, {"--size", "9", "--color", "7", "--palette", "colours.pal", "--include-palette"});
+    checkRendered(*included, 7);
+    EXPECT_EQ(included->BMHeader.PaletteIncluded(), 2);
+    EXPECT_EQ(included->Palette, colours);
+    EXPECT_EQ(included->Images.Get(0).Pixels, plain->Images.Get(0).Pixels);
+
+    const auto builtIn = makeFont(box, {"--size", "9", "--include-palette"});
+    checkRendered(*builtIn, 255);
+    EXPECT_EQ(builtIn->BMHeader.PaletteIncluded(), 2);
+    EXPECT_NE(builtIn->Palette, colours);
+    EXPECT_NE(builtIn->Palette, TPalette{});
+}
+
+TEST(CliNew, BoldInksMorePixels) {
+    TCliSandbox box;
+    const auto regular = makeFont(box, {"--size", "16"});
+    const auto bold = makeFont(box, {"--size", "16", "--bold"});
+    EXPECT_GT(checkRendered(*bold, 255).Inked, checkRendered(*regular, 255).Inked);
+}
+
+TEST(CliNew, ExplicitPlatformIsKept) {
+    TCliSandbox box;
+    box.SetEnvironment("QT_QPA_PLATFORM", "offscreen");
+    const auto font = makeFont(box, {"--size", "8", "--settings", Q(box.Work("none.ini"))});
+    checkRendered(*font, 255);
+}
+
+}  // namespace
+}  // namespace kerravel
