@@ -41,6 +41,7 @@ TKerravelForm::TKerravelForm(TSettings& settings, TUserDialogs& dialogs, TTextRe
                              QSize screenSize, QWidget* parent)
     : QMainWindow(parent), editor_(settings, dialogs, renderer, desktop) {
     setObjectName("KerravelForm");
+    setWindowIcon(QIcon::fromTheme("preferences-desktop-font", style()->standardIcon(QStyle::SP_DesktopIcon)));
     createMenus();
     createToolBar();
     createClientArea();

@@ -196,6 +196,22 @@ TEST_F(EditorTest, ATruncatedFontIsAnErrorReportWithAFullStop) {
     EXPECT_EQ(editor.Title, "Kerravel");
 }
 
+TEST_F(EditorTest, AFontWithoutImageIsReportedAndThePictureStays) {
+    WriteFontFixture(path("shown.sft"), 8, false);
+    openFont(path("shown.sft"));
+    const auto pictureBefore = editor.Picture;
+    TSFTFile empty;
+    empty.BMHeader.SetNumImages(0);
+    empty.SaveToFile(path("empty.sft"));
+
+    dialogs.FileAnswers.push_back(path("empty.sft"));
+    EXPECT_FALSE(run(&TEditor::OpenFont));
+    EXPECT_EQ(dialogs.Log.back(), "error:Image index is out of bounds: 0.");
+    ASSERT_TRUE(editor.Picture && pictureBefore);
+    EXPECT_EQ(editor.Picture->Bytes, pictureBefore->Bytes);
+    EXPECT_EQ(settings.RecentFiles[0], path("shown.sft"));
+}
+
 // ---- start and close -------------------------------------------------------------------------
 
 TEST_F(EditorTest, StartsWithTheDefaultPaletteWhiteAndTheStoredFontInRegularStyle) {
