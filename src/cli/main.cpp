@@ -1,6 +1,7 @@
 // kerravel-cli: the editor's file work without a window.
 //   exit 0 done, 1 the job failed (message on standard error), 2 the command line was wrong.
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -35,9 +36,11 @@ const char* const kCommands[] = {"info", "resave", "templates", "new", "export",
 // Paths go to the file layer in the file system's own encoding.
 std::string localPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
+// A listing that does not reach its reader is a failed job too.
 void writeOut(const std::string& text) {
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    std::fflush(stdout);
+    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
+        throw EWriteError(errno == ENOSPC ? std::string("Disk full") : SystemErrorText(errno));
+    }
 }
 
 void writeError(const std::string& text) {

@@ -143,6 +143,14 @@ TEST(CliInfo, SummaryNamesHeadersTablesImagesAndPalette) {
     EXPECT_NE(box.Run({"info", "font.sft"}).Out.find("Palette: included"), std::string::npos);
 }
 
+TEST(CliInfo, ListingThatCannotBeWrittenFails) {
+    TCliSandbox box;
+    WriteAll(box.Work("font.sft"), infoFixture(2));
+    const auto result = box.Run({"info", "--json", "font.sft"}, "/dev/full");
+    EXPECT_EQ(result.ExitCode, 1);
+    EXPECT_EQ(result.Err, "Disk full\n");
+}
+
 TEST(CliResave, WritesTheFontBackByteForByte) {
     TCliSandbox box;
     const TBytes original = infoFixture(2);

@@ -135,6 +135,30 @@ TEST(CliNew, SizeComesFromTheSettingsStoreUnlessGiven) {
     EXPECT_EQ(ReadAll(ini), stored);
 }
 
+TEST(CliNew, FirstRunDrawsAtEightPoints) {
+    TCliSandbox box;
+    const auto firstRun = makeFont(box, {"--settings", Q(box.Work("missing.ini"))});
+    const auto eight = makeFont(box, {"--size", "8"});
+    EXPECT_EQ(firstRun->Images.Get(0).Pixels, eight->Images.Get(0).Pixels);
+    EXPECT_EQ(checkRendered(*firstRun, 255).Width, checkRendered(*eight, 255).Width);
+}
+
+// Without --settings the tool reads the user's own store, here the sandbox's configuration folder.
+TEST(CliNew, WithoutSettingsOptionReadsTheUsersStore) {
+    TCliSandbox box;
+    const std::string store = box.Home(".config/Orvanta/Kerravel.conf");
+    std::filesystem::create_directories(std::filesystem::path(store).parent_path());
+    {
+        QSettings settings(Q(store), QSettings::IniFormat);
+        settings.setValue("FONT_SIZE", 30);
+    }
+    const TBytes stored = ReadAll(store);
+    const auto fromStore = makeFont(box, {});
+    const auto eight = makeFont(box, {"--size", "8"});
+    EXPECT_GT(checkRendered(*fromStore, 255).Height, 3 * checkRendered(*eight, 255).Height);
+    EXPECT_EQ(ReadAll(store), stored);
+}
+
 TEST(CliNew, ColourPaletteAndIncludedPalette) {
     TCliSandbox box;
     std::string text = "JASC-PAL\r\n0100\r\n256\r\n";

@@ -33,6 +33,7 @@ public:
     [[nodiscard]] std::string Work(const std::string& name = std::string()) const {
         return name.empty() ? (dir_.Path() / "work").string() : (dir_.Path() / "work" / name).string();
     }
+    [[nodiscard]] std::string Home(const std::string& name) const { return (dir_.Path() / "home" / name).string(); }
     [[nodiscard]] std::vector<std::string> WorkEntries() const {
         std::vector<std::string> names;
         for (const auto& entry : std::filesystem::directory_iterator(dir_.Path() / "work")) {
@@ -43,7 +44,8 @@ public:
     }
 
     // No display: the tool must find its own way to draw.
-    TCliResult Run(const QStringList& arguments) const {
+    // `stdoutFile` sends standard output there instead of into the result.
+    TCliResult Run(const QStringList& arguments, const QString& stdoutFile = QString()) const {
         QProcessEnvironment environment;
         environment.insert("PATH", qEnvironmentVariable("PATH", "/usr/bin:/bin"));
         const QString root = QString::fromStdString(dir_.Path().string());
@@ -56,6 +58,9 @@ public:
         QProcess process;
         process.setProcessEnvironment(environment);
         process.setWorkingDirectory(QString::fromStdString(Work()));
+        if (!stdoutFile.isEmpty()) {
+            process.setStandardOutputFile(stdoutFile);
+        }
         process.start(QStringLiteral(KERRAVEL_CLI_PATH), arguments);
         TCliResult result;
         if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit) {
