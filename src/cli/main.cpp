@@ -48,6 +48,14 @@ void writeError(const std::string& text) {
     std::fputc('\n', stderr);
 }
 
+// Standard error carries the tool's own messages; Qt's notes about its environment (a missing
+// runtime folder and the like) would only get in their way. Critical and fatal ones still show.
+void qtMessages(QtMsgType type, const QMessageLogContext& /*context*/, const QString& message) {
+    if (type == QtCriticalMsg || type == QtFatalMsg) {
+        std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+    }
+}
+
 class TCommandLine {
 public:
     TCommandLine(const QString& command, const QString& description) : command_(command) {
@@ -368,6 +376,7 @@ int run(int& argc, char** argv, const QString& command, TUsageFailure& usage) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    qInstallMessageHandler(qtMessages);
     QString command;
     if (argc > 1) {
         const QString first = QString::fromLocal8Bit(argv[1]);

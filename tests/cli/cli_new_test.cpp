@@ -196,6 +196,26 @@ TEST(CliNew, BoldInksMorePixels) {
     EXPECT_GT(checkRendered(*bold, 255).Inked, checkRendered(*regular, 255).Inked);
 }
 
+// Qt's own notes (here about the missing runtime folder) stay out of the tool's messages.
+TEST(CliNew, StandardErrorHoldsOnlyTheToolsMessage) {
+    TCliSandbox box;
+    box.SetEnvironment("XDG_RUNTIME_DIR", QString());
+    const auto result = box.Run({"new", "5", "--font-file", kFont, "--size", "8", "-o", "missing/font.sft"});
+    EXPECT_EQ(result.ExitCode, 1);
+    EXPECT_EQ(result.Err, "Cannot save font.sft\n");
+    EXPECT_TRUE(box.WorkEntries().empty());
+}
+
+TEST(CliNew, FontTooLargeToDrawFailsAndWritesNothing) {
+    TCliSandbox box;
+    const auto result = box.Run({"new", "5", "--font-file", kFont, "--size", "3000"});
+    EXPECT_EQ(result.ExitCode, 1);
+    // One line that says why, in the renderer's words.
+    EXPECT_FALSE(result.Err.empty());
+    EXPECT_EQ(result.Err.find('\n'), result.Err.size() - 1) << result.Err;
+    EXPECT_TRUE(box.WorkEntries().empty());
+}
+
 TEST(CliNew, ExplicitPlatformIsKept) {
     TCliSandbox box;
     box.SetEnvironment("QT_QPA_PLATFORM", "offscreen");

@@ -53,7 +53,11 @@ public:
         environment.insert("XDG_CONFIG_HOME", root + "/home/.config");
         environment.insert("XDG_RUNTIME_DIR", root + "/runtime");
         for (const auto& [name, value] : extraEnvironment_) {
-            environment.insert(name, value);
+            if (value.isNull()) {
+                environment.remove(name);
+            } else {
+                environment.insert(name, value);
+            }
         }
         QProcess process;
         process.setProcessEnvironment(environment);
@@ -75,6 +79,7 @@ public:
         return result;
     }
 
+    // A null value removes the variable.
     void SetEnvironment(const QString& name, const QString& value) { extraEnvironment_.emplace_back(name, value); }
 
 private:
