@@ -304,9 +304,9 @@ int runNew(const QStringList& arguments, TCommandLine& line, int& argc, char** a
         job.Font.Size = *points;
     }
 
-    // Rendering needs a GUI application; without a display the offscreen platform draws as well.
-    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
-        !qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
+    // Rendering needs a GUI application but never a screen: the offscreen platform draws the same
+    // glyphs, starts faster and cannot fail on an unreachable display.
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     QGuiApplication app(argc, argv);
