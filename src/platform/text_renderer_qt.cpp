@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include <QFont>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
@@ -56,10 +59,44 @@ void toQString(const std::string& text, QString& out) {
     }
 }
 
+// One DrawText call: where, how wide its cell, what.
+struct TDrawCall {
+    std::int32_t X = 0;
+    std::int32_t Y = 0;
+    std::int32_t Width = 0;
+    std::string Text;
+    bool operator==(const TDrawCall& other) const {
+        return X == other.X && Y == other.Y && Width == other.Width && Text == other.Text;
+    }
+};
+
+// The font's identity as the surface draws it.
+std::string fontKey(const QFont& font) {
+    const QFontInfo info(font);
+    return (font.key() + QLatin1Char('|') + info.family() + QLatin1Char('|') + info.styleName()).toStdString();
+}
+
+}  // namespace
+
+// The last strip drawn in one colour: its font, size and calls, and the pixels its glyphs set.
+// Drawing the very same strip again in another colour (a click in the palette re-renders the
+// document) then paints those pixels instead of drawing every glyph once more, which at large
+// sizes is nearly all of a render. Glyphs are drawn without smoothing, so the pixels a glyph sets
+// do not depend on its colour.
+struct TStripMemo {
+    std::string Font;
+    std::int32_t Width = 0;
+    std::int32_t Height = 0;
+    std::vector<TDrawCall> Calls;
+    std::vector<std::uint8_t> Mask;  // 1 where a glyph set the pixel, row by row
+};
+
+namespace {
+
 class TQtTextSurface : public TTextSurface {
 public:
-    explicit TQtTextSurface(const TChosenFont& chosen)
-        : font_(makeFont(chosen)), measure_(makeImage(1, 1)), metrics_(font_, &measure_) {}
+    TQtTextSurface(const TChosenFont& chosen, std::shared_ptr<TStripMemo> memo)
+        : font_(makeFont(chosen)), measure_(makeImage(1, 1)), metrics_(font_, &measure_), memo_(std::move(memo)) {}
 
     ~TQtTextSurface() override { endPainting(); }
 
@@ -70,6 +107,7 @@ public:
     void Prepare(std::int32_t width, std::int32_t height) override {
         endPainting();
         image_ = QImage();
+        calls_.clear();
         const std::string size = std::to_string(width) + " x " + std::to_string(height) + " pixels";
         if (width <= 0 || height <= 0) {
             throw EKerravelError("Cannot draw a glyph strip of " + size);
@@ -82,6 +120,15 @@ public:
             throw EKerravelError("Not enough memory to draw the glyph strip (" + size + ")");
         }
         image_.fill(QColor(0, 0, 0));
+        if (font_.styleStrategy() & QFont::NoAntialias) {
+            key_ = fontKey(font_);
+            replaying_ = memo_ && memo_->Font == key_ && memo_->Width == width && memo_->Height == height;
+            oneColour_ = true;
+        } else {
+            replaying_ = false;
+            oneColour_ = false;
+        }
+        settled_ = false;
     }
 
     void DrawText(std::int32_t x, std::int32_t y, const std::string& text, std::uint8_t red, std::uint8_t green,
@@ -89,19 +136,35 @@ public:
         if (image_.isNull()) {
             return;
         }
-        QPainter& painter = beginPainting();
         const QColor color(red, green, blue);
-        if (painter.pen().color() != color) {
-            painter.setPen(color);
-        }
+        settled_ = false;
         // Nothing may reach into a neighbour's cell: a game cuts glyphs at the recorded widths.
-        painter.setClipRect(x, y, advance(text), metrics_.height());
-        toQString(text, buffer_);
-        painter.drawText(QPoint(x, y + metrics_.ascent()), buffer_);
+        TDrawCall call{x, y, advance(text), text};
+        if (calls_.empty()) {
+            colour_ = color;
+        } else if (color != colour_) {
+            oneColour_ = false;
+        }
+        if (replaying_ && oneColour_ && calls_.size() < memo_->Calls.size() && memo_->Calls[calls_.size()] == call) {
+            // Still the remembered strip: the pixels come from the memo when the rows are read.
+            calls_.push_back(std::move(call));
+            return;
+        }
+        if (replaying_) {
+            // Another strip after all: draw what was passed over.
+            replaying_ = false;
+            for (const TDrawCall& earlier : calls_) {
+                paint(earlier, colour_);
+            }
+        }
+        paint(call, color);
+        if (oneColour_) {
+            calls_.push_back(std::move(call));
+        }
     }
 
     const std::uint32_t* ScanLine(std::int32_t y) const override {
-        endPainting();
+        settle();
         if (y < 0 || y >= image_.height()) {
             throw EListError("Scan line index is out of bounds: " + std::to_string(y));
         }
@@ -124,7 +187,77 @@ private:
         return known;
     }
 
-    QPainter& beginPainting() {
+    void paint(const TDrawCall& call, const QColor& color) const {
+        QPainter& painter = beginPainting();
+        if (painter.pen().color() != color) {
+            painter.setPen(color);
+        }
+        painter.setClipRect(call.X, call.Y, call.Width, metrics_.height());
+        toQString(call.Text, buffer_);
+        painter.drawText(QPoint(call.X, call.Y + metrics_.ascent()), buffer_);
+    }
+
+    // Before the rows are read: finish the drawing, from the memo when the strip is the
+    // remembered one, and remember a strip drawn in one visible colour.
+    void settle() const {
+        if (settled_) {
+            return;
+        }
+        settled_ = true;
+        if (image_.isNull() || calls_.empty()) {
+            endPainting();
+            return;
+        }
+        if (replaying_ && memo_->Font == key_ && memo_->Width == image_.width() && memo_->Height == image_.height() &&
+            calls_ == memo_->Calls) {
+            paintMask(colour_);
+            return;
+        }
+        if (replaying_) {
+            replaying_ = false;
+            for (const TDrawCall& earlier : calls_) {
+                paint(earlier, colour_);
+            }
+        }
+        endPainting();
+        if (oneColour_ && memo_ && colour_ != QColor(0, 0, 0)) {
+            remember();
+        }
+    }
+
+    void paintMask(const QColor& color) const {
+        const std::uint32_t value = 0xFF000000u | (color.rgb() & 0x00FFFFFFu);
+        const std::uint8_t* mask = memo_->Mask.data();
+        const int width = image_.width();
+        const int height = image_.height();
+        for (int y = 0; y < height; ++y) {
+            auto* line = reinterpret_cast<std::uint32_t*>(image_.scanLine(y));
+            for (int x = 0; x < width; ++x) {
+                if (*mask++ != 0) {
+                    line[x] = value;
+                }
+            }
+        }
+    }
+
+    void remember() const {
+        const int width = image_.width();
+        const int height = image_.height();
+        memo_->Font = key_;
+        memo_->Width = width;
+        memo_->Height = height;
+        memo_->Calls = calls_;
+        memo_->Mask.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+        std::uint8_t* mask = memo_->Mask.data();
+        for (int y = 0; y < height; ++y) {
+            const auto* line = reinterpret_cast<const std::uint32_t*>(image_.constScanLine(y));
+            for (int x = 0; x < width; ++x) {
+                *mask++ = (line[x] & 0x00FFFFFFu) != 0 ? 1 : 0;
+            }
+        }
+    }
+
+    QPainter& beginPainting() const {
         if (!painter_) {
             painter_.emplace(&image_);
             painter_->setRenderHint(QPainter::TextAntialiasing, false);
@@ -144,10 +277,19 @@ private:
     QFont font_;
     QImage measure_;
     QFontMetrics metrics_;
-    QImage image_;
+    // The rows are read through a const interface, which finishes the drawing first.
+    mutable QImage image_;
     mutable std::optional<QPainter> painter_;
-    QString buffer_;
+    mutable QString buffer_;
     std::array<int, 256> singleAdvances_ = filledArray();
+
+    std::shared_ptr<TStripMemo> memo_;
+    std::string key_;
+    std::vector<TDrawCall> calls_;
+    QColor colour_;
+    bool oneColour_ = false;
+    mutable bool replaying_ = false;
+    mutable bool settled_ = false;
 
     static std::array<int, 256> filledArray() {
         std::array<int, 256> values{};
@@ -159,7 +301,10 @@ private:
 }  // namespace
 
 std::unique_ptr<TTextSurface> TQtTextRenderer::CreateSurface(const TChosenFont& font) {
-    return std::make_unique<TQtTextSurface>(font);
+    if (!memo_) {
+        memo_ = std::make_shared<TStripMemo>();
+    }
+    return std::make_unique<TQtTextSurface>(font, memo_);
 }
 
 }  // namespace kerravel
