@@ -121,6 +121,22 @@ void BM_BuildAndRender(benchmark::State& state) {
     setStripCounters(state, *document);
 }
 
+// The first render with a renderer (the command-line tool's case): nothing kept from a render
+// before, though Qt's own glyph caches stay warm across iterations.
+void BM_BuildAndRenderFirst(benchmark::State& state) {
+    const auto index = static_cast<std::int32_t>(state.range(0));
+    const TChosenFont font = benchFont(state.range(1));
+    const TPalette palette = whitePalette();
+    std::unique_ptr<TSFTFile> document;
+    for (auto _ : state) {
+        TQtTextRenderer renderer;
+        BuildFromTemplate(document, index);
+        RenderFont(document.get(), renderer, font, palette, 255);
+        benchmark::DoNotOptimize(document->Images.Get(0).Pixels.data());
+    }
+    setStripCounters(state, *document);
+}
+
 // The same work split into layout, drawing and thresholding (the rest), per render.
 void BM_RenderPhases(benchmark::State& state) {
     const auto index = static_cast<std::int32_t>(state.range(0));
@@ -143,7 +159,6 @@ void BM_RenderPhases(benchmark::State& state) {
     setStripCounters(state, *document);
 }
 
-// The first render in a new font: a fresh face size has no cached glyphs yet.
 void BM_BuildOnly(benchmark::State& state) {
     std::unique_ptr<TSFTFile> document;
     for (auto _ : state) {
@@ -161,6 +176,7 @@ void renderArgs(benchmark::internal::Benchmark* b) {
 }  // namespace
 
 BENCHMARK(BM_BuildAndRender)->Apply(renderArgs);
+BENCHMARK(BM_BuildAndRenderFirst)->Apply(renderArgs);
 BENCHMARK(BM_RenderPhases)->Apply(renderArgs);
 BENCHMARK(BM_BuildOnly)->ArgName("template")->Arg(kTextTemplate)->Arg(kDigitTemplate)->Unit(benchmark::kMicrosecond);
 
