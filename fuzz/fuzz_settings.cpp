@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QString>
 
 #include <unistd.h>
@@ -41,8 +41,11 @@ std::string describe(const TSettings& s) {
 
 }  // namespace
 
+// Both programs have a GUI application when they read the store: QSettings turns "@Variant(...)"
+// values into objects, and some (a bitmap) need one.
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    static QCoreApplication app(*argc, *argv);
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QGuiApplication app(*argc, *argv);
     return 0;
 }
 

@@ -291,6 +291,15 @@ int runNew(const QStringList& arguments, TCommandLine& line, int& argc, char** a
     job.IncludePalette = line.IsSet(includePalette);
     job.Palette = line.IsSet(palette) ? cli::LoadPaletteSource(localPath(line.Value(palette))) : DefaultPalette();
 
+    // Rendering needs a GUI application but never a screen: the offscreen platform draws the same
+    // glyphs, starts faster and cannot fail on an unreachable display.
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    // Made before the store is read: QSettings turns stored "@Variant(...)" values into objects, and
+    // some of them (a bitmap) abort a program that has no GUI application yet.
+    QGuiApplication app(argc, argv);
+
     // The store is read only for what the command line leaves open.
     const bool familyGiven = line.IsSet(family) || line.IsSet(fontFile);
     if (!familyGiven || !points) {
@@ -303,13 +312,6 @@ int runNew(const QStringList& arguments, TCommandLine& line, int& argc, char** a
     if (points) {
         job.Font.Size = *points;
     }
-
-    // Rendering needs a GUI application but never a screen: the offscreen platform draws the same
-    // glyphs, starts faster and cannot fail on an unreachable display.
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    QGuiApplication app(argc, argv);
     if (line.IsSet(fontFile)) {
         job.Font.Name = familyOfFontFile(line.Value(fontFile));
     }

@@ -135,6 +135,17 @@ TEST(CliNew, SizeComesFromTheSettingsStoreUnlessGiven) {
     EXPECT_EQ(ReadAll(ini), stored);
 }
 
+// QSettings makes objects of stored "@Variant(...)" values; a bitmap among them must not abort.
+TEST(CliNew, StoreHoldingASerializedBitmapStillRenders) {
+    TCliSandbox box;
+    const std::string ini = box.Work("store.ini");
+    const std::string text = "[General]\nFONT_NAME=@Variant(\\0\\0\\0I)\nFONT_SIZE=24\n";
+    WriteAll(ini, TBytes(text.begin(), text.end()));
+    const auto fromStore = makeFont(box, {"--settings", Q(ini)});
+    const auto given = makeFont(box, {"--size", "24"});
+    EXPECT_EQ(checkRendered(*fromStore, 255).Height, checkRendered(*given, 255).Height);
+}
+
 TEST(CliNew, FirstRunDrawsAtEightPoints) {
     TCliSandbox box;
     const auto firstRun = makeFont(box, {"--settings", Q(box.Work("missing.ini"))});

@@ -303,6 +303,34 @@ TEST(DamagedSettings, TruncatedFileKeepsEveryValueBeforeTheCut) {
     }
 }
 
+// QSettings turns "@Variant(...)" values into objects; a bitmap, a byte array or a point stored
+// where a number or a text belongs reads as missing, and the values around it still read.
+TEST(DamagedSettings, SerializedObjectsReadAsMissing) {
+    TTempDir dir;
+    const std::string path = dir.File("Kerravel.ini");
+    const std::string text =
+        "[General]\n"
+        "FORM_LEFT=@Variant(\\0\\0\\0I)\n"
+        "FORM_TOP=17\n"
+        "FONT_NAME=@Variant(\\0\\0\\0I)\n"
+        "FONT_SIZE=@Point(1 2)\n"
+        "LAST_OPEN_FONT=@ByteArray(/fonts)\n"
+        "RECENT_FILE_0=/fonts/a.sft\n";
+    WriteAll(path, TBytes(text.begin(), text.end()));
+    TSettings expected = missingValues(true);
+    expected.FormTop = 17;
+    expected.FontName = TSettings().FontName;
+    expected.RecentFiles[0] = "/fonts/a.sft";
+    const auto values = valuesOf(loadFrom(path));
+    const auto wanted = valuesOf(expected);
+    for (std::size_t v = 0; v < values.size(); ++v) {
+        if (v != 9) {  // LAST_OPEN_FONT: a byte array may read as its text or as missing
+            EXPECT_EQ(values[v], wanted[v]) << "value " << v;
+        }
+    }
+    EXPECT_TRUE(values[9] == "/fonts" || values[9].empty()) << values[9];
+}
+
 // ---------------------------------------------------------------------------------------------
 // Palette paths that are no regular file, as a recent-files entry may hold them.
 
