@@ -44,7 +44,7 @@ void BM_WriteSFT(benchmark::State& state) {
     setLabel(state);
 }
 
-// Read and write back, as kerravel_resave does it.
+// Read and write back, as kerravel-cli resave does it.
 void BM_ResaveSFT(benchmark::State& state) {
     TTempFolder folder;
     const std::string path = folder.Path("font.sft");
