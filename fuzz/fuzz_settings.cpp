@@ -1,6 +1,7 @@
 // The settings store reading a hostile INI file: loading never fails and never throws (what cannot
 // be read keeps its default), and what was loaded is written and loaded again unchanged.
 
+#include <cstdio>
 #include <string>
 
 #include <QGuiApplication>
@@ -39,11 +40,20 @@ std::string describe(const TSettings& s) {
     return text;
 }
 
+// Qt's notes about the hostile values it meets ("invalid type") only fill the log; anything
+// fatal still ends the run.
+void dropQtNotes(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type == QtFatalMsg || type == QtCriticalMsg) {
+        std::fprintf(stderr, "Qt: %s\n", message.toLocal8Bit().constData());
+    }
+}
+
 }  // namespace
 
 // Both programs have a GUI application when they read the store: QSettings turns "@Variant(...)"
 // values into objects, and some (a bitmap) need one.
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    qInstallMessageHandler(dropQtNotes);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     static QGuiApplication app(*argc, *argv);
     return 0;
