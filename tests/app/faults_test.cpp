@@ -6,8 +6,6 @@
 #include <sys/stat.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,6 +18,7 @@
 #include <QTemporaryDir>
 
 #include "app_fakes.h"
+#include "kerravel_faults.h"
 #include "kerravel_main.h"
 #include "text_renderer_qt.h"
 
@@ -29,11 +28,6 @@ namespace {
 using testing::PathIn;
 using testing::TRecordingDesktop;
 using testing::TScriptedDialogs;
-
-std::vector<std::uint8_t> readBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 class WindowFaultsTest : public ::testing::Test {
 protected:
@@ -78,10 +72,8 @@ TEST_P(HugeFontWindowTest, OpensShowsItsSizeSavesAndExports) {
         auto image = std::make_unique<TBMImage>();
         image->Width = 30000;
         image->Height = 300;
-        image->Pixels.resize(static_cast<std::size_t>(30000) * 300 * (GetParam().BitsPerPixel == 16 ? 2 : 1));
-        for (std::size_t i = 0; i < image->Pixels.size(); ++i) {
-            image->Pixels[i] = static_cast<std::uint8_t>(i * 13);
-        }
+        image->Pixels =
+            testing::LargePattern(static_cast<std::size_t>(30000) * 300 * (GetParam().BitsPerPixel == 16 ? 2 : 1), 13);
         font.Images.Add(std::move(image));
         font.SaveToFile(path("huge.sft"));
     }
@@ -97,12 +89,12 @@ TEST_P(HugeFontWindowTest, OpensShowsItsSizeSavesAndExports) {
 
     dialogs.FileAnswers.push_back(path("copy.sft"));
     trigger("SaveAs1");
-    EXPECT_EQ(readBytes(path("copy.sft")), readBytes(path("huge.sft")));
+    EXPECT_EQ(testing::ReadLargeFile(path("copy.sft")), testing::ReadLargeFile(path("huge.sft")));
 
     dialogs.FileAnswers.push_back(path("huge.bmp"));
     trigger("ExportAsBMP1");
     const std::size_t rowBytes = GetParam().BitsPerPixel == 16 ? 60000 : 30000;
-    EXPECT_EQ(readBytes(path("huge.bmp")).size(), (GetParam().BitsPerPixel == 16 ? 66 : 1078) + rowBytes * 300);
+    EXPECT_EQ(testing::ReadLargeFile(path("huge.bmp")).size(), (GetParam().BitsPerPixel == 16 ? 66 : 1078) + rowBytes * 300);
 
     // Only the three file dialogs were shown: no message and no error report.
     EXPECT_EQ(dialogs.Log, (std::vector<std::string>{"open:Open LucasArts Font", "save:Save As Font",

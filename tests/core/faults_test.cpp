@@ -47,11 +47,9 @@ TBMImage strip(std::int32_t width, std::int32_t height, int bytesPerPixel) {
     TBMImage image;
     image.Width = width;
     image.Height = height;
-    image.Pixels = TByteBuilder()
-                       .Pattern(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) *
-                                    static_cast<std::size_t>(bytesPerPixel),
-                                2)
-                       .Data;
+    image.Pixels = testing::LargePattern(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) *
+                                             static_cast<std::size_t>(bytesPerPixel),
+                                         2);
     return image;
 }
 
@@ -424,7 +422,7 @@ TEST_P(HugePreviewTest, WideStripBuildsItsPreviewAndExports) {
     EXPECT_EQ(preview->Height, 300);
 
     ExportBitmap(*preview, dir.File("huge.bmp"));
-    const TBytes exported = ReadAll(dir.File("huge.bmp"));
+    const TBytes exported = testing::ReadLargeFile(dir.File("huge.bmp"));
     EXPECT_EQ(exported.size(), c.ExportedSize);
     // The first stored row is the bottom one: its first pixel is the image's last row's first.
     const std::size_t rowsAt = c.BitsPerPixel == 8 ? 1078 : 66;

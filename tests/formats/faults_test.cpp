@@ -42,11 +42,9 @@ std::unique_ptr<TSFTFile> makeFont(std::int32_t firstChar, std::int32_t lastChar
     auto image = std::make_unique<TBMImage>();
     image->Width = width;
     image->Height = height;
-    image->Pixels = TByteBuilder()
-                        .Pattern(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) *
-                                     static_cast<std::size_t>(font->BMHeader.BytesPerPixel()),
-                                 3)
-                        .Data;
+    image->Pixels = testing::LargePattern(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) *
+                                              static_cast<std::size_t>(font->BMHeader.BytesPerPixel()),
+                                          3);
     font->Images.Add(std::move(image));
     return font;
 }
@@ -259,7 +257,7 @@ TEST_P(HugeFontTest, OpensAndSavesBackByteForByte) {
     const std::uint64_t defs = static_cast<std::uint64_t>(c.LastChar - c.FirstChar + 1);
     const std::uint64_t pixelBytes = static_cast<std::uint64_t>(c.Width) * static_cast<std::uint64_t>(c.Height) *
                                      static_cast<std::uint64_t>(c.BitsPerPixel == 16 ? 2 : 1);
-    const TBytes written = ReadAll(dir.File("huge.sft"));
+    const TBytes written = testing::ReadLargeFile(dir.File("huge.sft"));
     ASSERT_EQ(written.size(), 40 + 4 + 8 * defs + 128 + 8 + pixelBytes + 768);
 
     const auto read = TSFTFile::CreateFromFile(dir.File("huge.sft"));
@@ -273,7 +271,7 @@ TEST_P(HugeFontTest, OpensAndSavesBackByteForByte) {
     EXPECT_EQ(read->Images.Get(0).Pixels, made->Images.Get(0).Pixels);
 
     read->SaveToFile(dir.File("again.sft"));
-    EXPECT_EQ(ReadAll(dir.File("again.sft")), written);
+    EXPECT_EQ(testing::ReadLargeFile(dir.File("again.sft")), written);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, HugeFontTest,

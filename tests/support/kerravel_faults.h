@@ -4,12 +4,14 @@
 // instead of blocking, and a small tmpfs that fills up.
 
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <map>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/mount.h>
@@ -18,6 +20,35 @@
 #include <unistd.h>
 
 namespace kerravel::testing {
+
+// Huge fixtures in one go; a byte at a time takes seconds in a sanitizer build.
+inline std::vector<std::uint8_t> LargePattern(std::size_t count, std::uint8_t seed) {
+    std::vector<std::uint8_t> bytes(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        bytes[i] = static_cast<std::uint8_t>(seed + i * 7);
+    }
+    return bytes;
+}
+
+inline std::vector<std::uint8_t> ReadLargeFile(const std::string& path) {
+    std::vector<std::uint8_t> bytes;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return bytes;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && info.st_size > 0) {
+        bytes.resize(static_cast<std::size_t>(info.st_size));
+        std::size_t done = 0;
+        ssize_t got = 0;
+        while (done < bytes.size() && (got = ::read(fd, bytes.data() + done, bytes.size() - done)) > 0) {
+            done += static_cast<std::size_t>(got);
+        }
+        bytes.resize(done);
+    }
+    ::close(fd);
+    return bytes;
+}
 
 using TFaultStep = std::function<std::string(const std::string& argument)>;
 
