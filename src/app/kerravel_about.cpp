@@ -4,6 +4,7 @@
 #include <QPushButton>
 
 #include "kerravel_build_config.h"
+#include "kerravel_forms.h"
 
 namespace kerravel {
 
@@ -21,15 +22,8 @@ QLabel* makeLine(QWidget* parent, const char* name, const QString& text, int lef
 
 }  // namespace
 
-TKerravelAboutForm::TKerravelAboutForm(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowCloseButtonHint) {
-    setObjectName("KerravelAboutForm");
-    setWindowTitle("About");
-    QFont dialogFont("MS Sans Serif", 8);
-    dialogFont.setStretch(QFont::SemiCondensed);
-    setFont(dialogFont);
-    setFixedSize(250, 187);
+TKerravelAboutForm::TKerravelAboutForm(QWidget* parent) : QDialog(parent, kFixedDialogFlags) {
+    SetUpFixedDialog(*this, "KerravelAboutForm", "About", 250, 187);
 
     QFont titleFont("Arial", 8, QFont::Bold);
     titleFont.setStyleHint(QFont::SansSerif);

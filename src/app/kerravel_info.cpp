@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "kerravel_forms.h"
 #include "kerravel_cp1252.h"
 #include "lec_files.h"
 
@@ -66,15 +67,8 @@ void TUpDown::step(int delta) {
     emit PositionChanged();
 }
 
-TKerravelInfoForm::TKerravelInfoForm(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowCloseButtonHint) {
-    setObjectName("KerravelInfoForm");
-    setWindowTitle("Font Infomation");
-    QFont dialogFont("MS Sans Serif", 8);
-    dialogFont.setStretch(QFont::SemiCondensed);
-    setFont(dialogFont);
-    setFixedSize(274, 255);
+TKerravelInfoForm::TKerravelInfoForm(QWidget* parent) : QDialog(parent, kFixedDialogFlags) {
+    SetUpFixedDialog(*this, "KerravelInfoForm", "Font Infomation", 274, 255);
 
     Label1 = makeLabel(this, "Label1", "Character table:", 5, 5, 84);
     LTableNum = makeLabel(this, "LTableNum", "1 of 1", 90, 5, 124);
