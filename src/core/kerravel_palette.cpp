@@ -118,7 +118,7 @@ int hexValue(char c) {
     return (c >= 'a' && c <= 'f') ? c - 'a' + 10 : c - 'A' + 10;
 }
 
-// The part of a PaintShop file that decides how it parses, with every line ended by a lone CR.
+// The part of a PaintShop file that decides how it parses, line ends as they stand.
 // Reading stops as soon as the outcome is fixed: after the last colour line, at Ctrl-Z, or once
 // the first or third line can no longer match. The ignored second line is not kept, and a
 // first or third line is kept only far enough to show that it does not match, so a large file
@@ -143,6 +143,8 @@ std::string readPaintShopText(TFileReader& reader) {
             if (afterCR) {
                 afterCR = false;
                 if (c == '\n') {
+                    // Kept: without it an LF that begins the next line would join this line end.
+                    text += '\n';
                     continue;
                 }
             }

@@ -330,6 +330,38 @@ TEST(DamagedSettings, SerializedObjectsReadAsMissing) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// A PaintShop file reads as its text does (found by fuzzing: an LF that began a line right after
+// a CR LF line end was taken for part of that line end when read from a file).
+
+std::string conversionErrorOf(const std::function<void(TPalette&)>& load, TPalette& palette) {
+    try {
+        load(palette);
+    } catch (const EConvertError& e) {
+        return e.what();
+    }
+    return "loaded";
+}
+
+TEST(PaintShopFile, ALineThatBeginsWithLFReadsAsItsText) {
+    TTempDir dir;
+    for (const std::size_t at : {std::size_t{0}, std::size_t{7}, std::size_t{255}}) {
+        std::string text = "JASC-PAL\r\n0100\r\n256\r\n";
+        for (std::size_t i = 0; i < 256; ++i) {
+            text += (i == at ? "\n" : "") + std::to_string(i) + " 1 2\r\n";
+        }
+        const std::string path = dir.File("lf.pal");
+        WriteAll(path, TBytes(text.begin(), text.end()));
+        const std::string expected = "'\n" + std::to_string(at) + "' is not a valid integer value";
+        TPalette fromText = rampPalette();
+        TPalette fromFile = rampPalette();
+        EXPECT_EQ(conversionErrorOf([&](TPalette& p) { (void)ParsePaintShopPalette(text, "lf.pal", p); }, fromText),
+                  expected);
+        EXPECT_EQ(conversionErrorOf([&](TPalette& p) { (void)LoadPALPalette(path, p); }, fromFile), expected);
+        EXPECT_EQ(fromFile, rampPalette());
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
 // Palette paths that are no regular file, as a recent-files entry may hold them.
 
 struct TNotAFileCase {
