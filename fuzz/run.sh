@@ -26,6 +26,9 @@ fi
 
 declare -A maxLen=([sft]=16384 [bm]=16384 [cmp]=90000 [pal]=8192 [settings]=4096)
 declare -A dict=([sft]=sft [bm]=sft [cmp]=cmp [pal]=pal [settings]=settings)
+# QSettings reserves what a stored "@Variant(...)" list announces before it finds the data missing
+# (gigabytes of address space, never touched): only memory really used counts there.
+declare -A extra=([settings]="-malloc_limit_mb=16384 -rss_limit_mb=4096")
 
 scratch="$(mktemp -d "${TMPDIR:-/dev/shm}/kerravel-fuzz-run.XXXXXX")"
 trap 'rm -rf "$scratch"' EXIT
@@ -45,6 +48,8 @@ for name in "${names[@]}"; do
   options=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1
            -max_len="${maxLen[$name]:-8192}" -artifact_prefix="fuzz/artifacts/$name/")
   [ -f "fuzz/${dict[$name]:-none}.dict" ] && options+=(-dict="fuzz/${dict[$name]}.dict")
+  # shellcheck disable=SC2206
+  [ -n "${extra[$name]:-}" ] && options+=(${extra[$name]})
   echo "fuzz_$name: ${seconds}s, log in $build/logs/$name.log"
   "$exe" "${options[@]}" "fuzz/corpus/$name" >"$build/logs/$name.log" 2>&1 &
   running=$((running + 1))
