@@ -1,14 +1,12 @@
 #pragma once
 // Tools for tests of faults that must lose nothing: a step run without write permission (as the
-// user nobody when the tests run as root, who ignores permissions), a call that must return
+// user nobody when the tests run as root, whom permissions do not stop), a call that must return
 // instead of blocking, and a small tmpfs that fills up.
 
-#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
-#include <map>
 #include <string>
 #include <utility>
 #include <vector>
