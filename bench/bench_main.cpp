@@ -1,18 +1,12 @@
-// The benchmarks' entry: rendering needs a GUI application object (offscreen is enough; a widget
-// application once the window is measured too) and the font every rendering benchmark uses.
+// The benchmarks' entry: the window is measured too, so a widget application object (offscreen is
+// enough), and the font every rendering benchmark uses.
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 
-#include <QFontDatabase>
-#ifdef KERRAVEL_BENCH_WIDGETS
 #include <QApplication>
-using TBenchApplication = QApplication;
-#else
-#include <QGuiApplication>
-using TBenchApplication = QGuiApplication;
-#endif
+#include <QFontDatabase>
 
 #include "bench_env.h"
 
@@ -30,7 +24,7 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
-    TBenchApplication app(argc, argv);
+    QApplication app(argc, argv);
     const int id = QFontDatabase::addApplicationFont(QString::fromUtf8(kerravel::bench::kBenchFontFile));
     const QStringList families = QFontDatabase::applicationFontFamilies(id);
     if (id < 0 || families.isEmpty()) {
