@@ -33,8 +33,8 @@ TPalette whitePalette() {
 
 using TClock = std::chrono::steady_clock;
 
-// Forwards to the real surface and adds up where the time goes: measuring (layout), filling and
-// drawing, and reading rows back (thresholding, with the loop around it counted separately).
+// Forwards to the real surface and adds up where the time goes: measuring (layout) and drawing each
+// glyph's coverage; the rest is composition.
 struct TPhaseTimes {
     double Layout = 0;
     double Drawing = 0;
@@ -56,25 +56,12 @@ public:
         times_.Layout += seconds(start);
         return height;
     }
-    void Prepare(std::int32_t width, std::int32_t height) override {
+    std::string FaceName() override { return inner_->FaceName(); }
+    TGlyphDrawing DrawGlyph(char code, std::int32_t width, std::int32_t height, std::uint8_t* coverage) override {
         const auto start = TClock::now();
-        inner_->Prepare(width, height);
+        const TGlyphDrawing drawn = inner_->DrawGlyph(code, width, height, coverage);
         times_.Drawing += seconds(start);
-    }
-    void DrawText(std::int32_t x, std::int32_t y, const std::string& text, std::uint8_t red, std::uint8_t green,
-                  std::uint8_t blue) override {
-        const auto start = TClock::now();
-        inner_->DrawText(x, y, text, red, green, blue);
-        times_.Drawing += seconds(start);
-    }
-    const std::uint32_t* ScanLine(std::int32_t y) const override {
-        // The first row read ends the painting, which flushes the drawing.
-        const auto start = TClock::now();
-        const std::uint32_t* line = inner_->ScanLine(y);
-        if (y == 0) {
-            times_.Drawing += seconds(start);
-        }
-        return line;
+        return drawn;
     }
 
 private:
@@ -121,8 +108,8 @@ void BM_BuildAndRender(benchmark::State& state) {
     setStripCounters(state, *document);
 }
 
-// The first render with a renderer (the command-line tool's case): nothing kept from a render
-// before, though Qt's own glyph caches stay warm across iterations.
+// The first render with a renderer (the command-line tool's case), though Qt's own glyph caches
+// stay warm across iterations.
 void BM_BuildAndRenderFirst(benchmark::State& state) {
     const auto index = static_cast<std::int32_t>(state.range(0));
     const TChosenFont font = benchFont(state.range(1));
@@ -137,7 +124,7 @@ void BM_BuildAndRenderFirst(benchmark::State& state) {
     setStripCounters(state, *document);
 }
 
-// The same work split into layout, drawing and thresholding (the rest), per render.
+// The same work split into layout, drawing and composition (the rest), per render.
 void BM_RenderPhases(benchmark::State& state) {
     const auto index = static_cast<std::int32_t>(state.range(0));
     const TChosenFont font = benchFont(state.range(1));
@@ -155,7 +142,26 @@ void BM_RenderPhases(benchmark::State& state) {
     const double n = static_cast<double>(state.iterations());
     state.counters["layout_ms"] = times.Layout * 1e3 / n;
     state.counters["drawing_ms"] = times.Drawing * 1e3 / n;
-    state.counters["threshold_ms"] = (total - times.Layout - times.Drawing) * 1e3 / n;
+    state.counters["compose_ms"] = (total - times.Layout - times.Drawing) * 1e3 / n;
+    setStripCounters(state, *document);
+}
+
+// A palette click on a template font: the kept glyphs composed again in another colour.
+void BM_Recompose(benchmark::State& state) {
+    const auto index = static_cast<std::int32_t>(state.range(0));
+    const TChosenFont font = benchFont(state.range(1));
+    TQtTextRenderer renderer;
+    std::unique_ptr<TSFTFile> document;
+    BuildFromTemplate(document, index);
+    const TGlyphSet glyphs = RenderGlyphs(*document, renderer, font);
+    std::uint8_t colour = 1;
+    for (auto _ : state) {
+        BuildFromTemplate(document, index);
+        ApplyGlyphMetrics(glyphs, *document);
+        document->Images.Add(std::make_unique<TBMImage>(ComposeStrip(glyphs, colour)));
+        colour = static_cast<std::uint8_t>(colour % 254 + 1);
+        benchmark::DoNotOptimize(document->Images.Get(0).Pixels.data());
+    }
     setStripCounters(state, *document);
 }
 
@@ -178,6 +184,7 @@ void renderArgs(benchmark::internal::Benchmark* b) {
 BENCHMARK(BM_BuildAndRender)->Apply(renderArgs);
 BENCHMARK(BM_BuildAndRenderFirst)->Apply(renderArgs);
 BENCHMARK(BM_RenderPhases)->Apply(renderArgs);
+BENCHMARK(BM_Recompose)->Apply(renderArgs);
 BENCHMARK(BM_BuildOnly)->ArgName("template")->Arg(kTextTemplate)->Arg(kDigitTemplate)->Unit(benchmark::kMicrosecond);
 
 }  // namespace kerravel::bench

@@ -1,11 +1,12 @@
 #pragma once
-// The glyph-strip rasteriser, written against a small text-renderer interface so that it can be
-// tested and benchmarked without a window.
+// Rendering a document's characters into glyph records, written against a small text-renderer
+// interface so that it can be tested and benchmarked without a window.
 
 #include <cstdint>
 #include <memory>
 #include <string>
 
+#include "kerravel_glyphs.h"
 #include "lec_files.h"
 
 namespace kerravel {
@@ -16,9 +17,20 @@ struct TChosenFont {
     std::int32_t Size = 8;  // points
     bool Bold = false;
     bool Italic = false;
+
+    bool operator==(const TChosenFont& other) const {
+        return Name == other.Name && Size == other.Size && Bold == other.Bold && Italic == other.Italic;
+    }
+    bool operator!=(const TChosenFont& other) const { return !(*this == other); }
 };
 
-// A drawing surface carrying one font. Text is Windows-1252 bytes.
+// What drawing one character gave besides its coverage.
+struct TGlyphDrawing {
+    TInkBox Ink;           // everything the face drew, also outside the cell
+    bool Missing = false;  // the face has no glyph of its own for the character
+};
+
+// A surface carrying one font, which measures and draws coverage. Text is Windows-1252 bytes.
 class TTextSurface {
 public:
     virtual ~TTextSurface() = default;
@@ -26,13 +38,11 @@ public:
     [[nodiscard]] virtual std::int32_t TextWidth(const std::string& text) = 0;
     // Height of the font's text line (ascent plus descent), in pixels.
     [[nodiscard]] virtual std::int32_t TextHeight(const std::string& text) = 0;
-    // Sizes the surface and fills it with black.
-    virtual void Prepare(std::int32_t width, std::int32_t height) = 0;
-    // Draws the text with the top-left corner of its line at (x, y).
-    virtual void DrawText(std::int32_t x, std::int32_t y, const std::string& text, std::uint8_t red,
-                          std::uint8_t green, std::uint8_t blue) = 0;
-    // One row of pixels as 0xffRRGGBB values.
-    [[nodiscard]] virtual const std::uint32_t* ScanLine(std::int32_t y) const = 0;
+    // The name of the face that draws.
+    [[nodiscard]] virtual std::string FaceName() = 0;
+    // Draws one character with the top-left corner of its line at the cell's, and writes what it
+    // covers inside the cell into `coverage` (width x height bytes, row by row, all 0 on entry).
+    virtual TGlyphDrawing DrawGlyph(char code, std::int32_t width, std::int32_t height, std::uint8_t* coverage) = 0;
 };
 
 class TTextRenderer {
@@ -41,10 +51,13 @@ public:
     [[nodiscard]] virtual std::unique_ptr<TTextSurface> CreateSurface(const TChosenFont& font) = 0;
 };
 
-// Lays out, draws and thresholds every character of the document's tables and appends the glyph
-// strip as a new 8-bit image. Returns false (and does nothing) without a document; the caller
-// refreshes the preview when it returns true. A document without characters gets a 0-wide image
-// as tall as the font's line, with no pixel bytes.
+// Measures and draws every character of the document's tables, one record per character in strip
+// order. Each cell is as wide as its character's advance and as high as the font's line.
+[[nodiscard]] TGlyphSet RenderGlyphs(const TSFTFile& document, TTextRenderer& renderer, const TChosenFont& font);
+
+// Renders the document's characters, writes their offsets and widths into its tables and appends
+// the strip composed in the selected colour as a new 8-bit image. Returns false (and does nothing)
+// without a document.
 bool RenderFont(TSFTFile* document, TTextRenderer& renderer, const TChosenFont& font, const TPalette& palette,
                 std::int32_t selectedColor);
 

@@ -4,13 +4,14 @@
 #include <array>
 #include <optional>
 #include <string>
-#include <vector>
+#include <utility>
 
 #include <QFont>
-#include <QFontInfo>
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
+#include <QRawFont>
+#include <QRect>
 #include <QString>
 
 #include "kerravel_cp1252.h"
@@ -21,11 +22,11 @@ namespace {
 
 // 96 dots per inch, as 96 / 0.0254 rounded; QImage reports it back as exactly 96.
 constexpr int kDotsPerMeter = 3780;
-// A strip beyond this is refused before it is allocated (a few hundred megapixels).
-constexpr qint64 kMaxSurfaceBytes = qint64{1} << 30;
 // Above this Qt's fixed-point font metrics overflow or fall back to a default size; every template's
 // strip is refused by the size check long before, at a few thousand points.
 constexpr std::int32_t kMaxPointSize = 10000;
+// Room around the face's own idea of a glyph's box, since hinting may move ink a pixel or two.
+constexpr int kInkMargin = 4;
 
 QImage makeImage(int width, int height) {
     QImage image(width, height, QImage::Format_RGB32);
@@ -59,126 +60,23 @@ void toQString(const std::string& text, QString& out) {
     }
 }
 
-// One DrawText call: where, how wide its cell, what.
-struct TDrawCall {
-    std::int32_t X = 0;
-    std::int32_t Y = 0;
-    std::int32_t Width = 0;
-    std::string Text;
-    bool operator==(const TDrawCall& other) const {
-        return X == other.X && Y == other.Y && Width == other.Width && Text == other.Text;
-    }
-};
-
-// The font's identity as the surface draws it.
-std::string fontKey(const QFont& font) {
-    const QFontInfo info(font);
-    return (font.key() + QLatin1Char('|') + info.family() + QLatin1Char('|') + info.styleName()).toStdString();
-}
-
-}  // namespace
-
-// The last strip drawn in one colour: its font, size and calls, and the pixels its glyphs set.
-// Drawing the very same strip again in another colour (a click in the palette re-renders the
-// document) then paints those pixels instead of drawing every glyph once more, which at large
-// sizes is nearly all of a render. Glyphs are drawn without smoothing, so the pixels a glyph sets
-// do not depend on its colour.
-struct TStripMemo {
-    std::string Font;
-    std::int32_t Width = 0;
-    std::int32_t Height = 0;
-    std::vector<TDrawCall> Calls;
-    std::vector<std::uint8_t> Mask;  // 1 where a glyph set the pixel, row by row
-};
-
-namespace {
-
 class TQtTextSurface : public TTextSurface {
 public:
-    TQtTextSurface(const TChosenFont& chosen, std::shared_ptr<TStripMemo> memo)
-        : font_(makeFont(chosen)), measure_(makeImage(1, 1)), metrics_(font_, &measure_), memo_(std::move(memo)) {}
+    explicit TQtTextSurface(const TChosenFont& chosen)
+        : font_(makeFont(chosen)), measure_(makeImage(1, 1)), metrics_(font_, &measure_) {
+        singleAdvances_.fill(-1);
+        missing_.fill(-1);
+    }
 
     ~TQtTextSurface() override { endPainting(); }
 
-    std::int32_t TextWidth(const std::string& text) override { return advance(text); }
-
-    std::int32_t TextHeight(const std::string& /*text*/) override { return metrics_.height(); }
-
-    void Prepare(std::int32_t width, std::int32_t height) override {
-        endPainting();
-        image_ = QImage();
-        calls_.clear();
-        const std::string size = std::to_string(width) + " x " + std::to_string(height) + " pixels";
-        if (width <= 0 || height <= 0) {
-            throw EKerravelError("Cannot draw a glyph strip of " + size);
-        }
-        if (qint64{width} * height > kMaxSurfaceBytes / 4) {
-            throw EKerravelError("The glyph strip of this font is too large to draw (" + size + ")");
-        }
-        image_ = makeImage(width, height);
-        if (image_.isNull()) {
-            throw EKerravelError("Not enough memory to draw the glyph strip (" + size + ")");
-        }
-        image_.fill(QColor(0, 0, 0));
-        if (font_.styleStrategy() & QFont::NoAntialias) {
-            key_ = fontKey(font_);
-            replaying_ = memo_ && memo_->Font == key_ && memo_->Width == width && memo_->Height == height;
-            oneColour_ = true;
-        } else {
-            replaying_ = false;
-            oneColour_ = false;
-        }
-        settled_ = false;
-    }
-
-    void DrawText(std::int32_t x, std::int32_t y, const std::string& text, std::uint8_t red, std::uint8_t green,
-                  std::uint8_t blue) override {
-        if (image_.isNull()) {
-            return;
-        }
-        const QColor color(red, green, blue);
-        settled_ = false;
-        // Nothing may reach into a neighbour's cell: a game cuts glyphs at the recorded widths.
-        TDrawCall call{x, y, advance(text), text};
-        if (calls_.empty()) {
-            colour_ = color;
-        } else if (color != colour_) {
-            oneColour_ = false;
-        }
-        if (replaying_ && oneColour_ && calls_.size() < memo_->Calls.size() && memo_->Calls[calls_.size()] == call) {
-            // Still the remembered strip: the pixels come from the memo when the rows are read.
-            calls_.push_back(std::move(call));
-            return;
-        }
-        if (replaying_) {
-            // Another strip after all: draw what was passed over.
-            replaying_ = false;
-            for (const TDrawCall& earlier : calls_) {
-                paint(earlier, colour_);
-            }
-        }
-        paint(call, color);
-        if (oneColour_) {
-            calls_.push_back(std::move(call));
-        }
-    }
-
-    const std::uint32_t* ScanLine(std::int32_t y) const override {
-        settle();
-        if (y < 0 || y >= image_.height()) {
-            throw EListError("Scan line index is out of bounds: " + std::to_string(y));
-        }
-        return reinterpret_cast<const std::uint32_t*>(image_.constScanLine(y));
-    }
-
-private:
-    // A strip measures each character once and draws it clipped to that width, so single characters
-    // are remembered rather than shaped twice.
-    int advance(const std::string& text) {
+    std::int32_t TextWidth(const std::string& text) override {
         if (text.size() != 1) {
             toQString(text, buffer_);
             return metrics_.horizontalAdvance(buffer_);
         }
+        // A strip measures each character once and draws it at that width, so single characters
+        // are remembered rather than shaped twice.
         int& known = singleAdvances_[static_cast<std::uint8_t>(text[0])];
         if (known < 0) {
             toQString(text, buffer_);
@@ -187,87 +85,98 @@ private:
         return known;
     }
 
-    void paint(const TDrawCall& call, const QColor& color) const {
-        QPainter& painter = beginPainting();
-        if (painter.pen().color() != color) {
-            painter.setPen(color);
-        }
-        painter.setClipRect(call.X, call.Y, call.Width, metrics_.height());
-        toQString(call.Text, buffer_);
-        painter.drawText(QPoint(call.X, call.Y + metrics_.ascent()), buffer_);
-    }
+    std::int32_t TextHeight(const std::string& /*text*/) override { return metrics_.height(); }
 
-    // Before the rows are read: finish the drawing, from the memo when the strip is the
-    // remembered one, and remember a strip drawn in one visible colour.
-    void settle() const {
-        if (settled_) {
-            return;
-        }
-        settled_ = true;
-        if (image_.isNull() || calls_.empty()) {
-            endPainting();
-            return;
-        }
-        if (replaying_ && memo_->Font == key_ && memo_->Width == image_.width() && memo_->Height == image_.height() &&
-            calls_ == memo_->Calls) {
-            paintMask(colour_);
-            return;
-        }
-        if (replaying_) {
-            replaying_ = false;
-            for (const TDrawCall& earlier : calls_) {
-                paint(earlier, colour_);
-            }
-        }
-        endPainting();
-        if (oneColour_ && memo_ && colour_ != QColor(0, 0, 0)) {
-            remember();
-        }
-    }
+    std::string FaceName() override { return rawFont().familyName().toStdString(); }
 
-    void paintMask(const QColor& color) const {
-        const std::uint32_t value = 0xFF000000u | (color.rgb() & 0x00FFFFFFu);
-        const std::uint8_t* mask = memo_->Mask.data();
-        const int width = image_.width();
-        const int height = image_.height();
-        for (int y = 0; y < height; ++y) {
-            auto* line = reinterpret_cast<std::uint32_t*>(image_.scanLine(y));
-            for (int x = 0; x < width; ++x) {
-                if (*mask++ != 0) {
-                    line[x] = value;
+    TGlyphDrawing DrawGlyph(char code, std::int32_t width, std::int32_t height, std::uint8_t* coverage) override {
+        toQString(std::string(1, code), buffer_);
+        const int ascent = metrics_.ascent();
+        // The scratch holds the cell and all the face says the glyph may reach, so ink outside the
+        // cell is seen (and reported) without ever reaching the strip.
+        const QRect cell(0, 0, width, height);
+        const QRect reach = metrics_.boundingRect(buffer_.at(0))
+                                .translated(0, ascent)
+                                .adjusted(-kInkMargin, -kInkMargin, kInkMargin, kInkMargin);
+        const QRect area = cell.united(reach);
+        QPainter& painter = paintOn(area.width(), area.height());
+        painter.fillRect(0, 0, area.width(), area.height(), QColor(0, 0, 0));
+        painter.drawText(QPoint(-area.left(), ascent - area.top()), buffer_);
+
+        TGlyphDrawing drawn;
+        drawn.Missing = isMissing(static_cast<std::uint8_t>(code));
+        int inkLeft = area.right() + 1;
+        int inkTop = area.bottom() + 1;
+        int inkRight = area.left();
+        int inkBottom = area.top();
+        for (int row = 0; row < area.height(); ++row) {
+            const auto* line = reinterpret_cast<const std::uint32_t*>(std::as_const(scratch_).constScanLine(row));
+            const int y = row + area.top();
+            const bool inCellRow = y >= 0 && y < height;
+            for (int column = 0; column < area.width(); ++column) {
+                const std::uint32_t pixel = line[column] & 0x00FFFFFFu;
+                if (pixel == 0) {
+                    continue;
+                }
+                const int x = column + area.left();
+                inkLeft = std::min(inkLeft, x);
+                inkRight = std::max(inkRight, x + 1);
+                inkTop = std::min(inkTop, y);
+                inkBottom = std::max(inkBottom, y + 1);
+                if (inCellRow && x >= 0 && x < width) {
+                    // Any trace of ink is coverage, so partly covered edges count in full.
+                    const auto level = std::max({pixel >> 16, (pixel >> 8) & 0xFFu, pixel & 0xFFu});
+                    coverage[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)] =
+                        static_cast<std::uint8_t>(level);
                 }
             }
         }
+        if (inkRight > inkLeft) {
+            drawn.Ink = TInkBox{inkLeft, inkTop, inkRight, inkBottom};
+        }
+        return drawn;
     }
 
-    void remember() const {
-        const int width = image_.width();
-        const int height = image_.height();
-        memo_->Font = key_;
-        memo_->Width = width;
-        memo_->Height = height;
-        memo_->Calls = calls_;
-        memo_->Mask.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
-        std::uint8_t* mask = memo_->Mask.data();
-        for (int y = 0; y < height; ++y) {
-            const auto* line = reinterpret_cast<const std::uint32_t*>(image_.constScanLine(y));
-            for (int x = 0; x < width; ++x) {
-                *mask++ = (line[x] & 0x00FFFFFFu) != 0 ? 1 : 0;
+private:
+    const QRawFont& rawFont() {
+        if (!raw_) {
+            raw_ = QRawFont::fromFont(font_);
+        }
+        return *raw_;
+    }
+
+    bool isMissing(std::uint8_t code) {
+        std::int8_t& known = missing_[code];
+        if (known < 0) {
+            const QRawFont& face = rawFont();
+            const QChar character(static_cast<char16_t>(Cp1252ToUnicode(code)));
+            known = face.isValid() && face.supportsCharacter(character) ? 0 : 1;
+        }
+        return known != 0;
+    }
+
+    // One scratch image for every glyph, grown as a glyph needs.
+    QPainter& paintOn(int width, int height) {
+        if (scratch_.isNull() || scratch_.width() < width || scratch_.height() < height) {
+            endPainting();
+            const int w = std::max(width, scratch_.isNull() ? 0 : scratch_.width());
+            const int h = std::max(height, scratch_.isNull() ? 0 : scratch_.height());
+            scratch_ = makeImage(w, h);
+            if (scratch_.isNull()) {
+                throw EKerravelError("Not enough memory to draw a glyph of " + std::to_string(w) + " x " +
+                                     std::to_string(h) + " pixels");
             }
         }
-    }
-
-    QPainter& beginPainting() const {
         if (!painter_) {
-            painter_.emplace(&image_);
+            painter_.emplace(&scratch_);
             painter_->setRenderHint(QPainter::TextAntialiasing, false);
             painter_->setFont(font_);
-            painter_->setPen(QColor(0, 0, 0));
+            painter_->setPen(QColor(255, 255, 255));
         }
         return *painter_;
     }
 
-    void endPainting() const {
+    void endPainting() {
         if (painter_) {
             painter_->end();
             painter_.reset();
@@ -277,34 +186,18 @@ private:
     QFont font_;
     QImage measure_;
     QFontMetrics metrics_;
-    // The rows are read through a const interface, which finishes the drawing first.
-    mutable QImage image_;
-    mutable std::optional<QPainter> painter_;
-    mutable QString buffer_;
-    std::array<int, 256> singleAdvances_ = filledArray();
-
-    std::shared_ptr<TStripMemo> memo_;
-    std::string key_;
-    std::vector<TDrawCall> calls_;
-    QColor colour_;
-    bool oneColour_ = false;
-    mutable bool replaying_ = false;
-    mutable bool settled_ = false;
-
-    static std::array<int, 256> filledArray() {
-        std::array<int, 256> values{};
-        values.fill(-1);
-        return values;
-    }
+    QImage scratch_;
+    std::optional<QPainter> painter_;
+    std::optional<QRawFont> raw_;
+    QString buffer_;
+    std::array<int, 256> singleAdvances_{};
+    std::array<std::int8_t, 256> missing_{};
 };
 
 }  // namespace
 
 std::unique_ptr<TTextSurface> TQtTextRenderer::CreateSurface(const TChosenFont& font) {
-    if (!memo_) {
-        memo_ = std::make_shared<TStripMemo>();
-    }
-    return std::make_unique<TQtTextSurface>(font, memo_);
+    return std::make_unique<TQtTextSurface>(font);
 }
 
 }  // namespace kerravel

@@ -6,15 +6,9 @@
 
 namespace kerravel {
 
-struct TStripMemo;
-
 class TQtTextRenderer : public TTextRenderer {
 public:
     [[nodiscard]] std::unique_ptr<TTextSurface> CreateSurface(const TChosenFont& font) override;
-
-private:
-    // The last strip its surfaces drew, for drawing it again in another colour.
-    std::shared_ptr<TStripMemo> memo_;
 };
 
 }  // namespace kerravel

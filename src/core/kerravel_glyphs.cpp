@@ -1,0 +1,78 @@
+#include "kerravel_glyphs.h"
+
+#include <new>
+
+namespace kerravel {
+
+std::int32_t TGlyphSet::StripWidth() const {
+    std::int64_t width = 0;
+    for (const TGlyphRecord& glyph : Glyphs) {
+        width += glyph.Width;
+    }
+    return static_cast<std::int32_t>(width);
+}
+
+std::uint8_t StripInkIndex(const TPalette& palette, std::int32_t selectedColor) {
+    const auto index = static_cast<std::uint8_t>(selectedColor & 0xFF);
+    const std::size_t entry = std::size_t{index} * 3;
+    const bool black = palette[entry] == 0 && palette[entry + 1] == 0 && palette[entry + 2] == 0;
+    return black ? 0 : index;
+}
+
+void ApplyGlyphMetrics(const TGlyphSet& glyphs, TSFTFile& document) {
+    std::size_t next = 0;
+    std::int32_t x = 0;
+    for (std::int32_t t = 0; t < document.Tables.Count(); ++t) {
+        TSFTCharDefs& defs = document.Tables.Get(t).Defs;
+        for (std::int32_t i = 0; i < defs.Count(); ++i) {
+            if (next >= glyphs.Glyphs.size()) {
+                throw EListError("Glyph index is out of bounds: " + std::to_string(next));
+            }
+            TSFTCharDef& def = defs.Get(i);
+            def.XOffset = x;
+            def.Width = glyphs.Glyphs[next++].Width;
+            x += def.Width;
+        }
+    }
+    if (next != glyphs.Glyphs.size()) {
+        throw EListError("Glyph index is out of bounds: " + std::to_string(next));
+    }
+}
+
+TBMImage ComposeStrip(const TGlyphSet& glyphs, std::uint8_t inkIndex) {
+    TBMImage image;
+    image.Width = glyphs.StripWidth();
+    image.Height = glyphs.Height;
+    if (image.Width <= 0 || image.Height <= 0) {
+        return image;
+    }
+    try {
+        image.Pixels.assign(static_cast<std::size_t>(image.Width) * static_cast<std::size_t>(image.Height), 0);
+    } catch (const std::bad_alloc&) {
+        throw EOutOfMemory();
+    } catch (const std::length_error&) {
+        throw EOutOfMemory();
+    }
+    const std::size_t stride = static_cast<std::size_t>(image.Width);
+    std::size_t left = 0;
+    for (const TGlyphRecord& glyph : glyphs.Glyphs) {
+        const auto width = static_cast<std::size_t>(glyph.Width);
+        if (glyph.Coverage.size() != width * static_cast<std::size_t>(image.Height)) {
+            throw EKerravelError("The glyph of character " + std::to_string(glyph.Code) + " does not fill its cell");
+        }
+        if (width > 0 && inkIndex != 0) {
+            const std::uint8_t* coverage = glyph.Coverage.data();
+            for (std::int32_t y = 0; y < image.Height; ++y) {
+                std::uint8_t* out = image.Pixels.data() + static_cast<std::size_t>(y) * stride + left;
+                for (std::size_t x = 0; x < width; ++x) {
+                    out[x] = coverage[x] != 0 ? inkIndex : 0;
+                }
+                coverage += width;
+            }
+        }
+        left += width;
+    }
+    return image;
+}
+
+}  // namespace kerravel

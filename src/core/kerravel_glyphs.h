@@ -1,0 +1,61 @@
+#pragma once
+// The glyph model: what a render made of each character, and the strip composed from it. Colour
+// is applied only here, at composition; text renderers deliver coverage and never see an index.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "lec_files.h"
+
+namespace kerravel {
+
+// Where a glyph's ink lies, in pixels from its cell's top-left corner; half-open, and it may reach
+// outside the cell (an italic overhang, an accent above the line).
+struct TInkBox {
+    std::int32_t Left = 0;
+    std::int32_t Top = 0;
+    std::int32_t Right = 0;
+    std::int32_t Bottom = 0;
+
+    [[nodiscard]] bool Empty() const { return Right <= Left || Bottom <= Top; }
+    bool operator==(const TInkBox& other) const {
+        return Left == other.Left && Top == other.Top && Right == other.Right && Bottom == other.Bottom;
+    }
+};
+
+// One character of the strip as the renderer drew it.
+struct TGlyphRecord {
+    std::uint8_t Code = 0;
+    std::int32_t Width = 0;
+    // Width x the set's Height bytes, row by row: how much of each pixel of the cell the glyph
+    // covers, 0 = empty.
+    std::vector<std::uint8_t> Coverage;
+    TInkBox Ink;
+    std::int32_t Face = -1;  // index into the set's Faces
+    bool Missing = false;    // the face has no glyph of its own for this character
+};
+
+// The glyphs of a whole document, in strip order: tables in order, codes in order.
+struct TGlyphSet {
+    std::int32_t Height = 0;  // the font's line height, which is the strip's
+    std::vector<std::string> Faces;
+    std::vector<TGlyphRecord> Glyphs;
+
+    // The sum of the widths.
+    [[nodiscard]] std::int32_t StripWidth() const;
+};
+
+// The pixel value of glyph ink in the selected colour: its low byte, or 0 when that palette entry
+// is black, since ink drawn in black never showed on the strip's black ground.
+[[nodiscard]] std::uint8_t StripInkIndex(const TPalette& palette, std::int32_t selectedColor);
+
+// Each character's offset and width written into the document's tables, in strip order. The
+// document must have exactly as many characters as the set has glyphs.
+void ApplyGlyphMetrics(const TGlyphSet& glyphs, TSFTFile& document);
+
+// The 8-bit strip: inkIndex wherever a glyph covers a pixel at all, 0 elsewhere. An empty set
+// gives an image 0 wide, as tall as the line, with no pixel bytes.
+[[nodiscard]] TBMImage ComposeStrip(const TGlyphSet& glyphs, std::uint8_t inkIndex);
+
+}  // namespace kerravel

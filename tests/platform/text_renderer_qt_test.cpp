@@ -1,0 +1,305 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "kerravel_render.h"
+#include "kerravel_templates.h"
+#include "qt_test_fonts.h"
+#include "render_fixtures.h"
+#include "text_renderer_qt.h"
+
+namespace kerravel {
+namespace {
+
+// The Qt renderer with font files of our own choosing.
+class RenderQt : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        family_ = LoadTestFont("DejaVuSansMono.ttf");
+        sans_ = LoadTestFont("DejaVuSans.ttf");
+        serifItalic_ = LoadTestFont("DejaVuSerif-Italic.ttf");
+    }
+    void SetUp() override {
+        ASSERT_FALSE(family_.empty() || sans_.empty() || serifItalic_.empty())
+            << "the DejaVu fonts (fonts-dejavu-core) are needed";
+    }
+
+    static TChosenFont font(std::int32_t size, bool bold = false, bool italic = false) {
+        return TChosenFont{family_, size, bold, italic};
+    }
+
+    static std::unique_ptr<TSFTFile> render(std::int32_t templateIndex, const TChosenFont& f,
+                                            std::int32_t selected = 255) {
+        auto doc = fromTemplate(templateIndex);
+        TQtTextRenderer renderer;
+        EXPECT_TRUE(RenderFont(doc.get(), renderer, f, testPalette(), selected));
+        return doc;
+    }
+
+    static std::string family_;
+    static std::string sans_;
+    static std::string serifItalic_;
+};
+
+std::string RenderQt::family_;
+std::string RenderQt::sans_;
+std::string RenderQt::serifItalic_;
+
+TEST_F(RenderQt, DigitsShareOneAdvanceAndTheColonComesLast) {
+    const auto doc = render(4, font(12));
+    const TSFTCharTable& table = doc->Tables.Get(0);
+    const std::int32_t a = table.Defs.Get(0).Width;
+    ASSERT_GT(a, 0);
+    for (std::int32_t i = 0; i <= 10; ++i) {
+        EXPECT_EQ(table.Defs.Get(i).XOffset, i * a) << "code " << 48 + i;
+        EXPECT_EQ(table.Defs.Get(i).Width, a);
+    }
+    const TBMImage& image = doc->Images.Get(0);
+    EXPECT_EQ(image.Width, 11 * a);
+    EXPECT_GT(image.Height, 0);
+}
+
+TEST_F(RenderQt, TextTemplateStripIsTheSumOfTheWidths) {
+    const auto doc = render(5, font(12));
+    std::int32_t firstTable = 0;
+    for (std::int32_t i = 0; i < 95; ++i) {
+        firstTable += doc->Tables.Get(0).Defs.Get(i).Width;
+    }
+    EXPECT_EQ(doc->Tables.Get(1).FirstChar, 161);
+    EXPECT_EQ(doc->Tables.Get(1).Defs.Get(0).XOffset, firstTable);
+    const TBMImage& image = doc->Images.Get(0);
+    EXPECT_EQ(image.Width, widthSum(*doc));
+    EXPECT_EQ(image.Pixels.size(), static_cast<std::size_t>(image.Width) * static_cast<std::size_t>(image.Height));
+    // 12 points at 96 dpi is 16 pixels of em; the line is a little taller.
+    EXPECT_GE(image.Height, 16);
+    EXPECT_LE(image.Height, 24);
+    int glyph = 0;
+    for (const std::uint8_t b : image.Pixels) {
+        ASSERT_TRUE(b == 0 || b == 255);
+        glyph += b == 255;
+    }
+    EXPECT_GT(glyph, 1000);
+}
+
+TEST_F(RenderQt, SameInputsGiveTheSameBytes) {
+    const auto first = render(5, font(10, true));
+    const auto second = render(5, font(10, true));
+    const auto a = allDefs(*first);
+    const auto b = allDefs(*second);
+    ASSERT_EQ(a.size(), b.size());
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        EXPECT_EQ(a[i]->XOffset, b[i]->XOffset);
+        EXPECT_EQ(a[i]->Width, b[i]->Width);
+    }
+    EXPECT_EQ(first->Images.Get(0).Width, second->Images.Get(0).Width);
+    EXPECT_EQ(first->Images.Get(0).Height, second->Images.Get(0).Height);
+    EXPECT_EQ(first->Images.Get(0).Pixels, second->Images.Get(0).Pixels);
+}
+
+TEST_F(RenderQt, BlackOrZeroGiveBlankPixelsWithWidths) {
+    for (const std::int32_t selected : {0, 7}) {
+        const auto doc = render(5, font(12), selected);
+        const TBMImage& image = doc->Images.Get(0);
+        EXPECT_EQ(image.Width, widthSum(*doc));
+        EXPECT_GT(image.Width, 0);
+        for (const std::uint8_t b : image.Pixels) {
+            ASSERT_EQ(b, 0) << selected;
+        }
+    }
+}
+
+TEST_F(RenderQt, FaintColourStillMarksGlyphs) {
+    const auto doc = render(0, font(12), 9);
+    int glyph = 0;
+    for (const std::uint8_t b : doc->Images.Get(0).Pixels) {
+        ASSERT_TRUE(b == 0 || b == 9);
+        glyph += b == 9;
+    }
+    EXPECT_GT(glyph, 50);
+}
+
+TEST_F(RenderQt, EmptySkeletonHasTheLineHeightAndNoPixels) {
+    const auto doc = render(-1, font(12));
+    const auto digits = render(0, font(12));
+    ASSERT_EQ(doc->Images.Count(), 1);
+    EXPECT_EQ(doc->Images.Get(0).Width, 0);
+    EXPECT_EQ(doc->Images.Get(0).Height, digits->Images.Get(0).Height);
+    EXPECT_TRUE(doc->Images.Get(0).Pixels.empty());
+}
+
+// Each character's columns of the strip hold exactly what that character draws alone: nothing of a
+// neighbour reaches in, and nothing of it is lost.
+class RenderQtCells : public RenderQt, public ::testing::WithParamInterface<std::pair<bool, bool>> {};
+
+TEST_P(RenderQtCells, EveryGlyphLiesInItsOwnCell) {
+    const auto [bold, italic] = GetParam();
+    const TChosenFont f = font(11, bold, italic);
+    const auto doc = render(5, f);
+    const TBMImage& strip = doc->Images.Get(0);
+    ASSERT_EQ(strip.Width, widthSum(*doc));
+    TQtTextRenderer renderer;
+    for (std::int32_t t = 0; t < doc->Tables.Count(); ++t) {
+        const TSFTCharTable& table = doc->Tables.Get(t);
+        for (std::int32_t i = 0; i < table.Defs.Count(); ++i) {
+            const TSFTCharDef& def = table.Defs.Get(i);
+            TSFTFile alone;
+            alone.AddCharTable(table.FirstChar + i, table.FirstChar + i);
+            ASSERT_TRUE(RenderFont(&alone, renderer, f, testPalette(), 255));
+            const TBMImage& cell = alone.Images.Get(0);
+            ASSERT_EQ(cell.Width, def.Width);
+            ASSERT_EQ(cell.Height, strip.Height);
+            for (std::int32_t y = 0; y < strip.Height; ++y) {
+                for (std::int32_t x = 0; x < def.Width; ++x) {
+                    const auto inStrip = strip.Pixels[static_cast<std::size_t>(y * strip.Width + def.XOffset + x)];
+                    const auto inCell = cell.Pixels[static_cast<std::size_t>(y * cell.Width + x)];
+                    ASSERT_EQ(inStrip, inCell) << "code " << table.FirstChar + i << " at " << x << "," << y;
+                }
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Styles, RenderQtCells,
+                         ::testing::Values(std::make_pair(false, false), std::make_pair(true, false),
+                                           std::make_pair(false, true), std::make_pair(true, true)));
+
+TEST_F(RenderQt, HugeSizeIsRefusedNotFatal) {
+    for (const std::int32_t size : {6000, 20000, 200000, 2147483647}) {
+        for (const std::int32_t index : {0, 5}) {
+            auto doc = fromTemplate(index);
+            TQtTextRenderer renderer;
+            EXPECT_THROW((void)RenderFont(doc.get(), renderer, font(size), testPalette(), 255), EKerravelError)
+                << size;
+            EXPECT_EQ(doc->Images.Count(), 0) << size;
+        }
+    }
+}
+
+TEST_F(RenderQt, ZeroOrNegativeSizeStillGivesAConsistentStrip) {
+    for (const std::int32_t size : {0, -7, 1}) {
+        const auto doc = render(5, font(size));
+        const TBMImage& image = doc->Images.Get(0);
+        EXPECT_EQ(image.Width, widthSum(*doc));
+        EXPECT_GT(image.Height, 0);
+        EXPECT_EQ(image.Pixels.size(), static_cast<std::size_t>(image.Width) * static_cast<std::size_t>(image.Height));
+    }
+}
+
+TEST_F(RenderQt, CodesAreWindows1252) {
+    TQtTextRenderer renderer;
+    auto glyphOf = [&renderer](int code) {
+        TSFTFile doc;
+        doc.AddCharTable(code, code);
+        EXPECT_TRUE(RenderFont(&doc, renderer, font(16), testPalette(), 255));
+        return doc.Images.Get(0).Pixels;
+    };
+    // 0x80 is the euro sign, not a control character with nothing to draw.
+    const auto euro = glyphOf(0x80);
+    EXPECT_GT(std::count(euro.begin(), euro.end(), 255), 10);
+    EXPECT_NE(glyphOf(0xE9), glyphOf('e'));
+    EXPECT_NE(glyphOf(0xE9), glyphOf(0xC9));
+}
+
+TEST_F(RenderQt, OneSurfaceMeasuresLikeAFreshOneForEachCharacter) {
+    TQtTextRenderer renderer;
+    auto shared = renderer.CreateSurface(font(13, false, true));
+    std::vector<std::int32_t> widths;
+    for (int code = 32; code < 256; ++code) {
+        widths.push_back(shared->TextWidth(std::string(1, static_cast<char>(code))));
+    }
+    // Again on the same surface, backwards, and on a fresh surface per character.
+    for (int code = 255; code >= 32; --code) {
+        const std::string one(1, static_cast<char>(code));
+        const std::int32_t expected = widths[static_cast<std::size_t>(code - 32)];
+        EXPECT_EQ(shared->TextWidth(one), expected) << code;
+        EXPECT_EQ(renderer.CreateSurface(font(13, false, true))->TextWidth(one), expected) << code;
+    }
+    EXPECT_GT(widths['M' - 32], 0);
+}
+
+TEST_F(RenderQt, GlyphsAreDrawnWithoutSmoothing) {
+    TQtTextRenderer renderer;
+    for (const bool italic : {false, true}) {
+        auto surface = renderer.CreateSurface(font(20, false, italic));
+        const std::int32_t height = surface->TextHeight("A");
+        int covered = 0;
+        for (const char c : std::string("@gWa\xE9")) {
+            const std::int32_t width = surface->TextWidth(std::string(1, c));
+            std::vector<std::uint8_t> coverage(static_cast<std::size_t>(width * height), 0);
+            (void)surface->DrawGlyph(c, width, height, coverage.data());
+            for (const std::uint8_t level : coverage) {
+                ASSERT_TRUE(level == 0 || level == 255) << int{level};
+                covered += level != 0;
+            }
+        }
+        EXPECT_GT(covered, 100);
+    }
+}
+
+TEST_F(RenderQt, LineHeightDoesNotDependOnTheText) {
+    TQtTextRenderer renderer;
+    auto surface = renderer.CreateSurface(font(12));
+    EXPECT_EQ(surface->TextHeight("A"), surface->TextHeight("gjpqy\xC0"));
+    EXPECT_GT(surface->TextHeight(""), 0);
+}
+
+// The ink box tells what the face drew, also where the cell cuts it off.
+TEST_F(RenderQt, InkBoxReachesOutsideTheCellWhereTheFaceDraws) {
+    TQtTextRenderer renderer;
+    TSFTFile doc;
+    doc.AddCharTable(' ', ' ');
+    doc.AddCharTable('.', '.');
+    doc.AddCharTable('f', 'f');
+    const TGlyphSet set = RenderGlyphs(doc, renderer, TChosenFont{serifItalic_, 40, false, true});
+    ASSERT_EQ(set.Glyphs.size(), 3u);
+    EXPECT_TRUE(set.Glyphs[0].Ink.Empty()) << "a space draws nothing";
+    const TGlyphRecord& dot = set.Glyphs[1];
+    EXPECT_FALSE(dot.Ink.Empty());
+    EXPECT_GE(dot.Ink.Left, 0);
+    EXPECT_LE(dot.Ink.Right, dot.Width);
+    const TGlyphRecord& f = set.Glyphs[2];
+    // The italic f's tail hangs left of its cell and its top right of it.
+    EXPECT_TRUE(f.Ink.Left < 0 || f.Ink.Right > f.Width) << f.Ink.Left << ".." << f.Ink.Right << " in " << f.Width;
+    // What lies inside the cell is exactly the coverage.
+    int inCell = 0;
+    for (const std::uint8_t level : f.Coverage) {
+        inCell += level != 0;
+    }
+    EXPECT_GT(inCell, 0);
+    EXPECT_EQ(set.Faces.size(), 1u);
+    EXPECT_EQ(set.Faces[0], serifItalic_);
+}
+
+TEST_F(RenderQt, AccentsOfCapitalsAreSeenAboveTheLine) {
+    TQtTextRenderer renderer;
+    TSFTFile doc;
+    doc.AddCharTable(0xC0, 0xC5);  // À Á Â Ã Ä Å
+    const TGlyphSet set = RenderGlyphs(doc, renderer, TChosenFont{sans_, 8, false, false});
+    int above = 0;
+    for (const TGlyphRecord& glyph : set.Glyphs) {
+        EXPECT_FALSE(glyph.Ink.Empty()) << int{glyph.Code};
+        above += glyph.Ink.Top < 0;
+    }
+    EXPECT_GT(above, 0) << "at 8 points DejaVu Sans draws these accents above its ascent";
+}
+
+TEST_F(RenderQt, AFaceThatHasTheCharactersMissesNone) {
+    TQtTextRenderer renderer;
+    const auto doc = fromTemplate(5);
+    const TGlyphSet set = RenderGlyphs(*doc, renderer, font(12));
+    ASSERT_EQ(set.Glyphs.size(), 138u);
+    for (const TGlyphRecord& glyph : set.Glyphs) {
+        EXPECT_FALSE(glyph.Missing) << int{glyph.Code};
+    }
+}
+
+TEST_F(RenderQt, MissingFaceStillRenders) {
+    const auto doc = render(0, TChosenFont{"MS Sans Serif", 8, false, false});
+    EXPECT_GT(doc->Images.Get(0).Width, 0);
+    EXPECT_GT(doc->Images.Get(0).Height, 0);
+}
+
+}  // namespace
+}  // namespace kerravel
