@@ -39,7 +39,7 @@ std::string localPath(const QString& path) { return QFile::encodeName(path).toSt
 // A listing that does not reach its reader is a failed job too.
 void writeOut(const std::string& text) {
     if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
-        throw EWriteError(errno == ENOSPC ? std::string("Disk full") : SystemErrorText(errno));
+        throw EWriteError(WriteErrorText(errno));
     }
 }
 
