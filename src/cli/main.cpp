@@ -31,15 +31,13 @@ using kerravel::cli::EUsageError;
 constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
 
-const char* const kCommands[] = {"info", "resave", "templates", "new", "export", "palette"};
-
 // Paths go to the file layer in the file system's own encoding.
 std::string localPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
 // A listing that does not reach its reader is a failed job too.
 void writeOut(const std::string& text) {
     if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
-        throw EWriteError(errno == ENOSPC ? std::string("Disk full") : SystemErrorText(errno));
+        throw EWriteError(WriteErrorText(errno));
     }
 }
 
@@ -169,7 +167,7 @@ std::int32_t parseSize(const QString& text) {
 
 // ---------------------------------------------------------------------------------------------
 
-int runInfo(const QStringList& arguments, TCommandLine& line) {
+int runInfo(const QStringList& arguments, TCommandLine& line, int& /*argc*/, char** /*argv*/) {
     line.AddArgument("FILE", "The SFT font to describe.");
     const QCommandLineOption& json = line.AddOption({QStringList{"json"}, "Writes the description as JSON."});
     if (!line.Parse(arguments)) {
@@ -182,7 +180,7 @@ int runInfo(const QStringList& arguments, TCommandLine& line) {
     return EXIT_SUCCESS;
 }
 
-int runResave(const QStringList& arguments, TCommandLine& line) {
+int runResave(const QStringList& arguments, TCommandLine& line, int& /*argc*/, char** /*argv*/) {
     line.AddArgument("IN", "The SFT font to read.");
     line.AddArgument("OUT", "The SFT file to write.");
     if (!line.Parse(arguments)) {
@@ -192,7 +190,7 @@ int runResave(const QStringList& arguments, TCommandLine& line) {
     return EXIT_SUCCESS;
 }
 
-int runTemplates(const QStringList& arguments, TCommandLine& line) {
+int runTemplates(const QStringList& arguments, TCommandLine& line, int& /*argc*/, char** /*argv*/) {
     if (!line.Parse(arguments)) {
         return EXIT_SUCCESS;
     }
@@ -200,7 +198,7 @@ int runTemplates(const QStringList& arguments, TCommandLine& line) {
     return EXIT_SUCCESS;
 }
 
-int runExport(const QStringList& arguments, TCommandLine& line) {
+int runExport(const QStringList& arguments, TCommandLine& line, int& /*argc*/, char** /*argv*/) {
     line.AddArgument("FONT", "The SFT font whose glyph strip is exported.");
     const QCommandLineOption& output = line.AddOption(outputOption("The Windows BMP file to write."));
     const QCommandLineOption& palette =
@@ -217,7 +215,7 @@ int runExport(const QStringList& arguments, TCommandLine& line) {
     return EXIT_SUCCESS;
 }
 
-int runPalette(const QStringList& arguments, TCommandLine& line) {
+int runPalette(const QStringList& arguments, TCommandLine& line, int& /*argc*/, char** /*argv*/) {
     line.AddArgument("FILE", "A palette source: CMP colormap, BM image, SFT font or PaintShop palette.");
     const QCommandLineOption& output = line.AddOption(outputOption("The PaintShop palette to write."));
     if (!line.Parse(arguments)) {
@@ -323,36 +321,55 @@ int runNew(const QStringList& arguments, TCommandLine& line, int& argc, char** a
     return EXIT_SUCCESS;
 }
 
-const char* descriptionOf(const QString& command) {
-    if (command == "info") return "Describes an SFT font: its headers, character tables and images.";
-    if (command == "resave") return "Reads an SFT font and writes it back out.";
-    if (command == "templates") return "Lists the game font templates.";
-    if (command == "new") return "Makes a new SFT font from a template and an installed font.";
-    if (command == "export") return "Writes an SFT font's glyph strip as a Windows BMP.";
-    if (command == "palette") return "Writes the palette of a palette source as a PaintShop palette.";
-    return "";
+// The tool's commands in the order of its help. The description heads the command's own help too.
+// A command that makes its own application gets argc and argv to make it from; the others run
+// inside the QCoreApplication that main makes for them.
+struct TCommand {
+    const char* Name;
+    const char* Description;
+    int (*Run)(const QStringList& arguments, TCommandLine& line, int& argc, char** argv);
+    bool MakesOwnApplication;
+};
+
+const TCommand kCommands[] = {
+    {"info", "Describes an SFT font: its headers, character tables and images.", runInfo, false},
+    {"resave", "Reads an SFT font and writes it back out.", runResave, false},
+    {"templates", "Lists the game font templates.", runTemplates, false},
+    {"new", "Makes a new SFT font from a template and an installed font.", runNew, true},
+    {"export", "Writes an SFT font's glyph strip as a Windows BMP.", runExport, false},
+    {"palette", "Writes the palette of a palette source as a PaintShop palette.", runPalette, false},
+};
+
+const TCommand* commandNamed(const QString& name) {
+    for (const TCommand& command : kCommands) {
+        if (name == QLatin1String(command.Name)) {
+            return &command;
+        }
+    }
+    return nullptr;
 }
 
 std::string commandList() {
     std::string text = "\nCommands:\n";
-    for (const char* command : kCommands) {
-        std::string name = command;
+    for (const TCommand& command : kCommands) {
+        std::string name = command.Name;
         name.append(12 - name.size(), ' ');
-        text += "  " + name + descriptionOf(command) + "\n";
+        text += "  " + name + command.Description + "\n";
     }
     text += "\nEach command has its own --help.\n";
     return text;
 }
 
-int run(int& argc, char** argv, const QString& command, TUsageFailure& usage) {
+// `command` is null when the first argument names none: the tool itself then answers.
+int run(int& argc, char** argv, const TCommand* command, TUsageFailure& usage) {
     QStringList arguments;
     for (int i = 0; i < argc; ++i) {
         arguments << QString::fromLocal8Bit(argv[i]);
     }
-    TCommandLine line(command, command.isEmpty() ? "Works on LucasArts SFT fonts without a window."
-                                                 : descriptionOf(command));
+    TCommandLine line(command ? QString::fromLatin1(command->Name) : QString(),
+                      command ? command->Description : "Works on LucasArts SFT fonts without a window.");
     try {
-        if (command.isEmpty()) {
+        if (!command) {
             line.AddSyntax("COMMAND", "One of the commands below, with its own arguments.");
             line.SetEpilogue(commandList());
             if (line.Parse(arguments)) {
@@ -361,12 +378,7 @@ int run(int& argc, char** argv, const QString& command, TUsageFailure& usage) {
             }
             return EXIT_SUCCESS;
         }
-        if (command == "info") return runInfo(arguments, line);
-        if (command == "resave") return runResave(arguments, line);
-        if (command == "templates") return runTemplates(arguments, line);
-        if (command == "export") return runExport(arguments, line);
-        if (command == "palette") return runPalette(arguments, line);
-        return runNew(arguments, line, argc, argv);
+        return command->Run(arguments, line, argc, argv);
     } catch (const EUsageError&) {
         if (usage.Help.empty()) {
             usage.Help = line.HelpText();
@@ -379,18 +391,10 @@ int run(int& argc, char** argv, const QString& command, TUsageFailure& usage) {
 
 int main(int argc, char** argv) {
     qInstallMessageHandler(qtMessages);
-    QString command;
-    if (argc > 1) {
-        const QString first = QString::fromLocal8Bit(argv[1]);
-        for (const char* known : kCommands) {
-            if (first == QLatin1String(known)) {
-                command = first;
-            }
-        }
-    }
+    const TCommand* command = argc > 1 ? commandNamed(QString::fromLocal8Bit(argv[1])) : nullptr;
     // Only a font that is really made needs a GUI application, which runNew creates itself.
     std::optional<QCoreApplication> app;
-    if (command != "new") {
+    if (!command || !command->MakesOwnApplication) {
         app.emplace(argc, argv);
     }
     TUsageFailure usage;

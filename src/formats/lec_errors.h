@@ -65,5 +65,7 @@ public:
 
 // The system's description of errno, or "I/O error N" where it has none.
 std::string SystemErrorText(int errorNumber);
+// A failed write's message: "Disk full" when the disk or the user's quota is full, else the system's.
+std::string WriteErrorText(int errorNumber);
 
 }  // namespace kerravel

@@ -25,11 +25,6 @@ long systemWrite(int fd, const void* data, std::size_t byteCount) {
     return static_cast<long>(::write(fd, data, byteCount));
 }
 
-std::string writeErrorText(int errorNumber) {
-    return errorNumber == ENOSPC || errorNumber == EDQUOT ? std::string("Disk full")
-                                                          : SystemErrorText(errorNumber);
-}
-
 mode_t currentUmask() {
     const mode_t mask = ::umask(0);
     ::umask(mask);
@@ -44,6 +39,11 @@ std::string SystemErrorText(int errorNumber) {
         return "I/O error " + std::to_string(errorNumber);
     }
     return text;
+}
+
+std::string WriteErrorText(int errorNumber) {
+    return errorNumber == ENOSPC || errorNumber == EDQUOT ? std::string("Disk full")
+                                                          : SystemErrorText(errorNumber);
 }
 
 void SetWriteHookForTesting(TWriteHook hook) { gWriteHook = hook; }
@@ -223,7 +223,7 @@ void TSafeFileWriter::writeAll(const std::uint8_t* data, std::size_t left) {
             if (errno == EINTR) {
                 continue;
             }
-            throw EWriteError(writeErrorText(errno));
+            throw EWriteError(WriteErrorText(errno));
         }
         if (static_cast<std::size_t>(wrote) < left) {
             // Fewer bytes stored than asked: the disk is full.
@@ -261,12 +261,12 @@ void TSafeFileWriter::WriteUInt16(std::uint16_t value) {
 void TSafeFileWriter::Commit() {
     flush();
     if (::fsync(fd_) != 0) {
-        throw EWriteError(writeErrorText(errno));
+        throw EWriteError(WriteErrorText(errno));
     }
     const int fd = fd_;
     fd_ = -1;
     if (::close(fd) != 0) {
-        throw EWriteError(writeErrorText(errno));
+        throw EWriteError(WriteErrorText(errno));
     }
     if (::rename(tempPath_.c_str(), targetPath_.c_str()) != 0) {
         throw EWriteError(SystemErrorText(errno));

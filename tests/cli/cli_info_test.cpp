@@ -376,6 +376,40 @@ TEST(CliHelp, ToolAndEveryCommandAnswerHelpAndVersion) {
     EXPECT_TRUE(box.WorkEntries().empty());
 }
 
+// Every row of the tool's listing must reach its command: the command's own help names it and
+// opens with the description the listing shows.
+TEST(CliHelp, EveryListedCommandDispatchesToItsOwnHelp) {
+    TCliSandbox box;
+    const auto tool = box.Run({"--help"});
+    ASSERT_EQ(tool.ExitCode, 0) << tool.Err;
+    const std::string heading = "\nCommands:\n";
+    const std::size_t begin = tool.Out.find(heading);
+    ASSERT_NE(begin, std::string::npos) << tool.Out;
+    std::vector<std::string> names;
+    std::size_t from = begin + heading.size();
+    for (std::size_t end; (end = tool.Out.find('\n', from)) != std::string::npos && end > from; from = end + 1) {
+        const std::string row = tool.Out.substr(from, end - from);
+        ASSERT_GT(row.size(), 14u) << row;
+        const std::string name = row.substr(2, row.find(' ', 2) - 2);
+        const std::string description = row.substr(14);
+        EXPECT_EQ(row.substr(0, 2) + name + std::string(12 - name.size(), ' ') + description, row);
+        names.push_back(name);
+
+        const auto help = box.Run({Q(name), "--help"});
+        EXPECT_EQ(help.ExitCode, 0) << name;
+        EXPECT_EQ(help.Err, "") << name;
+        const std::string usage = "Usage: kerravel-cli " + name;
+        EXPECT_EQ(help.Out.rfind(usage, 0), 0u) << help.Out;
+        EXPECT_TRUE(help.Out.size() > usage.size() &&
+                    (help.Out[usage.size()] == ' ' || help.Out[usage.size()] == '\n'))
+            << help.Out;
+        const std::size_t second = help.Out.find('\n') + 1;
+        EXPECT_EQ(help.Out.substr(second, help.Out.find('\n', second) - second), description) << name;
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"info", "resave", "templates", "new", "export", "palette"}));
+    EXPECT_TRUE(box.WorkEntries().empty());
+}
+
 TEST(CliTemplates, OneLinePerTemplateWithIndexFileNameAndDescription) {
     TCliSandbox box;
     const auto result = box.Run({"templates"});

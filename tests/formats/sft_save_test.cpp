@@ -256,5 +256,16 @@ TEST(SystemErrorText, DescribesKnownNumbersAndNamesUnknownOnes) {
     EXPECT_EQ(SystemErrorText(987654), "I/O error 987654");
 }
 
+TEST(WriteErrorText, FullDiskOrQuotaIsDiskFullOtherwiseTheSystemText) {
+    struct TCase {
+        int ErrorNumber;
+        std::string Text;
+    };
+    for (const TCase& c : {TCase{ENOSPC, "Disk full"}, TCase{EDQUOT, "Disk full"},
+                           TCase{EIO, std::strerror(EIO)}, TCase{987654, "I/O error 987654"}}) {
+        EXPECT_EQ(WriteErrorText(c.ErrorNumber), c.Text) << c.ErrorNumber;
+    }
+}
+
 }  // namespace
 }  // namespace kerravel
