@@ -197,14 +197,7 @@ TPalette LoadPaletteSource(const std::string& path) {
 }
 
 void MakeNewFont(const TNewFontJob& job, TTextRenderer& renderer) {
-    std::unique_ptr<TSFTFile> document;
-    BuildFromTemplate(document, job.TemplateIndex);
-    RenderFont(document.get(), renderer, job.Font, job.Palette, job.SelectedColor);
-    if (job.IncludePalette) {
-        document->BMHeader.SetPaletteIncluded(2);
-        document->Palette = job.Palette;
-    }
-    document->SaveToFile(job.OutPath);
+    MakeTemplateFont(job.Request, renderer)->SaveToFile(job.OutPath);
 }
 
 void ExportFont(const std::string& fontPath, const std::string& outPath, const TPalette& palette) {

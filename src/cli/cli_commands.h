@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "kerravel_render.h"
+#include "kerravel_template_font.h"
 #include "lec_files.h"
 
 namespace kerravel::cli {
@@ -39,14 +39,10 @@ void ResaveFont(const std::string& inPath, const std::string& outPath);
 [[nodiscard]] TPalette LoadPaletteSource(const std::string& path);
 
 struct TNewFontJob {
-    std::int32_t TemplateIndex = 0;
+    TTemplateFontRequest Request;
     std::string OutPath;
-    TChosenFont Font;
-    std::int32_t SelectedColor = 255;
-    TPalette Palette{};
-    bool IncludePalette = false;
 };
-// Builds the template's skeleton, renders it and saves it.
+// Makes the template font and saves it.
 void MakeNewFont(const TNewFontJob& job, TTextRenderer& renderer);
 
 // The font's image 0 as a Windows BMP, an 8-bit font in the given palette.

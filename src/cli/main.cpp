@@ -270,12 +270,12 @@ int runNew(const QStringList& arguments, TCommandLine& line, int& argc, char** a
 
     cli::TNewFontJob job;
     const std::string templateText = line.Argument(0).toStdString();
-    job.TemplateIndex = cli::TemplateIndexOf(templateText);
-    if (job.TemplateIndex < 0) {
+    job.Request.TemplateIndex = cli::TemplateIndexOf(templateText);
+    if (job.Request.TemplateIndex < 0) {
         throw EUsageError("Unknown template '" + templateText + "'; 'kerravel-cli templates' lists them");
     }
     if (line.IsSet(color)) {
-        job.SelectedColor = parseColor(line.Value(color));
+        job.Request.SelectedColor = parseColor(line.Value(color));
     }
     std::optional<std::int32_t> points;
     if (line.IsSet(size)) {
@@ -283,11 +283,11 @@ int runNew(const QStringList& arguments, TCommandLine& line, int& argc, char** a
     }
     job.OutPath = line.IsSet(output)
                       ? localPath(line.Value(output))
-                      : FontTemplates()[static_cast<std::size_t>(job.TemplateIndex)].FileName;
-    job.Font.Bold = line.IsSet(bold);
-    job.Font.Italic = line.IsSet(italic);
-    job.IncludePalette = line.IsSet(includePalette);
-    job.Palette = line.IsSet(palette) ? cli::LoadPaletteSource(localPath(line.Value(palette))) : DefaultPalette();
+                      : FontTemplates()[static_cast<std::size_t>(job.Request.TemplateIndex)].FileName;
+    job.Request.Font.Bold = line.IsSet(bold);
+    job.Request.Font.Italic = line.IsSet(italic);
+    job.Request.IncludePalette = line.IsSet(includePalette);
+    job.Request.Palette = line.IsSet(palette) ? cli::LoadPaletteSource(localPath(line.Value(palette))) : DefaultPalette();
 
     // Rendering needs a GUI application but never a screen: the offscreen platform draws the same
     // glyphs, starts faster and cannot fail on an unreachable display.
@@ -304,17 +304,17 @@ int runNew(const QStringList& arguments, TCommandLine& line, int& argc, char** a
         TSettings settings;
         TQtSettingsBackend backend(line.Value(settingsFile));
         LoadSettings(settings, backend);
-        job.Font.Name = settings.FontName;
-        job.Font.Size = settings.FontSize;
+        job.Request.Font.Name = settings.FontName;
+        job.Request.Font.Size = settings.FontSize;
     }
     if (points) {
-        job.Font.Size = *points;
+        job.Request.Font.Size = *points;
     }
     if (line.IsSet(fontFile)) {
-        job.Font.Name = familyOfFontFile(line.Value(fontFile));
+        job.Request.Font.Name = familyOfFontFile(line.Value(fontFile));
     }
     if (line.IsSet(family)) {
-        job.Font.Name = line.Value(family).toStdString();
+        job.Request.Font.Name = line.Value(family).toStdString();
     }
     TQtTextRenderer renderer;
     cli::MakeNewFont(job, renderer);

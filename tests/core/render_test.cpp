@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "kerravel_render.h"
+#include "kerravel_template_font.h"
 #include "kerravel_templates.h"
 #include "render_fixtures.h"
 
@@ -250,6 +251,62 @@ TEST(RenderFake, GlyphRecordsCarryWhatEachCharacterDrewAndLeaveTheDocumentAlone)
     EXPECT_EQ(doc->Tables.Get(0).Defs.Get(2).XOffset, 0);
     EXPECT_EQ(doc->Tables.Get(0).Defs.Get(2).Width, 0);
     EXPECT_EQ(doc->Images.Count(), 0);
+}
+
+TEST(TemplateFont, IsTheRenderedTemplateWithThePaletteStoredWhenAsked) {
+    for (const bool include : {false, true}) {
+        TTemplateFontRequest request;
+        request.TemplateIndex = 5;
+        request.Font = TChosenFont{"Some Face", 14, true, false};
+        request.Palette = testPalette();
+        request.SelectedColor = 9;
+        request.IncludePalette = include;
+        FakeRenderer renderer;
+        const auto made = MakeTemplateFont(request, renderer);
+        ASSERT_EQ(renderer.fonts.size(), 1u);
+        EXPECT_EQ(renderer.fonts[0], request.Font);
+
+        auto expected = fromTemplate(5);
+        FakeRenderer other;
+        ASSERT_TRUE(RenderFont(expected.get(), other, request.Font, request.Palette, 9));
+        EXPECT_EQ(made->FileName, "msgfont.sft");
+        EXPECT_EQ(made->TemplateIndex, 5);
+        EXPECT_EQ(made->Header.Bytes, expected->Header.Bytes);
+        const auto got = allDefs(*made);
+        const auto want = allDefs(*expected);
+        ASSERT_EQ(got.size(), want.size());
+        for (std::size_t i = 0; i < got.size(); ++i) {
+            EXPECT_EQ(got[i]->XOffset, want[i]->XOffset) << i;
+            EXPECT_EQ(got[i]->Width, want[i]->Width) << i;
+        }
+        ASSERT_EQ(made->Images.Count(), 1);
+        EXPECT_EQ(made->Images.Get(0).Pixels, expected->Images.Get(0).Pixels);
+        EXPECT_EQ(made->BMHeader.PaletteIncluded(), include ? 2 : expected->BMHeader.PaletteIncluded());
+        EXPECT_EQ(made->Palette, include ? testPalette() : TPalette{});
+    }
+}
+
+TEST(TemplateFont, ComposingKeptGlyphsInAnotherColourDrawsNothing) {
+    FakeRenderer renderer;
+    const TGlyphSet glyphs = RenderTemplateGlyphs(0, renderer, TChosenFont{});
+    const std::size_t drawn = renderer.calls.size();
+    ASSERT_EQ(drawn, 11u);
+    for (const std::int32_t colour : {255, 9, 7}) {
+        TTemplateFontRequest request;
+        request.TemplateIndex = 0;
+        request.Palette = testPalette();
+        request.SelectedColor = colour;
+        const auto document = ComposeTemplateFont(request, glyphs);
+        const std::uint8_t ink = StripInkIndex(request.Palette, colour);
+        int inked = 0;
+        for (const std::uint8_t pixel : document->Images.Get(0).Pixels) {
+            ASSERT_TRUE(pixel == 0 || pixel == ink) << colour;
+            inked += pixel != 0;
+        }
+        EXPECT_EQ(inked > 0, ink != 0) << colour;
+    }
+    EXPECT_EQ(renderer.calls.size(), drawn);
+    EXPECT_EQ(renderer.fonts.size(), 1u);
 }
 
 }  // namespace

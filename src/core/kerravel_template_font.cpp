@@ -1,0 +1,37 @@
+#include "kerravel_template_font.h"
+
+#include "kerravel_templates.h"
+
+namespace kerravel {
+
+namespace {
+
+std::unique_ptr<TSFTFile> skeletonOf(std::int32_t templateIndex) {
+    std::unique_ptr<TSFTFile> document;
+    BuildFromTemplate(document, templateIndex);
+    return document;
+}
+
+}  // namespace
+
+TGlyphSet RenderTemplateGlyphs(std::int32_t templateIndex, TTextRenderer& renderer, const TChosenFont& font) {
+    return RenderGlyphs(*skeletonOf(templateIndex), renderer, font);
+}
+
+std::unique_ptr<TSFTFile> ComposeTemplateFont(const TTemplateFontRequest& request, const TGlyphSet& glyphs) {
+    std::unique_ptr<TSFTFile> document = skeletonOf(request.TemplateIndex);
+    ApplyGlyphMetrics(glyphs, *document);
+    document->Images.Add(
+        std::make_unique<TBMImage>(ComposeStrip(glyphs, StripInkIndex(request.Palette, request.SelectedColor))));
+    if (request.IncludePalette) {
+        document->BMHeader.SetPaletteIncluded(2);
+        document->Palette = request.Palette;
+    }
+    return document;
+}
+
+std::unique_ptr<TSFTFile> MakeTemplateFont(const TTemplateFontRequest& request, TTextRenderer& renderer) {
+    return ComposeTemplateFont(request, RenderTemplateGlyphs(request.TemplateIndex, renderer, request.Font));
+}
+
+}  // namespace kerravel

@@ -1,0 +1,36 @@
+#pragma once
+// Making a new font from a template: the one way the editor and the command-line tool do it.
+
+#include <cstdint>
+#include <memory>
+
+#include "kerravel_glyphs.h"
+#include "kerravel_render.h"
+#include "lec_files.h"
+
+namespace kerravel {
+
+// Everything a new template font depends on.
+struct TTemplateFontRequest {
+    std::int32_t TemplateIndex = 0;  // outside 0..14: the empty "Untitled.sft" skeleton
+    TChosenFont Font;
+    TPalette Palette{};
+    std::int32_t SelectedColor = 255;
+    bool IncludePalette = false;
+};
+
+// The glyphs of the template's characters drawn in the font.
+[[nodiscard]] TGlyphSet RenderTemplateGlyphs(std::int32_t templateIndex, TTextRenderer& renderer,
+                                             const TChosenFont& font);
+
+// A fresh document of the request's template: its tables laid out from the glyphs, the strip
+// composed in the selected colour, then the palette stored when asked. Draws nothing, so a
+// new colour costs no rendering.
+[[nodiscard]] std::unique_ptr<TSFTFile> ComposeTemplateFont(const TTemplateFontRequest& request,
+                                                            const TGlyphSet& glyphs);
+
+// Renders the template's glyphs and composes the document from them.
+[[nodiscard]] std::unique_ptr<TSFTFile> MakeTemplateFont(const TTemplateFontRequest& request,
+                                                         TTextRenderer& renderer);
+
+}  // namespace kerravel
