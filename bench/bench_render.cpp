@@ -57,9 +57,9 @@ public:
         return height;
     }
     std::string FaceName() override { return inner_->FaceName(); }
-    TGlyphDrawing DrawGlyph(char code, std::int32_t width, std::int32_t height, std::uint8_t* coverage) override {
+    TGlyphImage DrawGlyph(char code) override {
         const auto start = TClock::now();
-        const TGlyphDrawing drawn = inner_->DrawGlyph(code, width, height, coverage);
+        TGlyphImage drawn = inner_->DrawGlyph(code);
         times_.Drawing += seconds(start);
         return drawn;
     }

@@ -1,5 +1,6 @@
 #include "kerravel_glyphs.h"
 
+#include <algorithm>
 #include <new>
 
 namespace kerravel {
@@ -17,6 +18,23 @@ std::uint8_t StripInkIndex(const TPalette& palette, std::int32_t selectedColor) 
     const std::size_t entry = std::size_t{index} * 3;
     const bool black = palette[entry] == 0 && palette[entry + 1] == 0 && palette[entry + 2] == 0;
     return black ? 0 : index;
+}
+
+std::vector<std::uint8_t> CellCoverage(const TInkBox& box, const std::vector<std::uint8_t>& coverage,
+                                       std::int32_t width, std::int32_t height) {
+    std::vector<std::uint8_t> cell(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
+    const std::int64_t boxWidth = std::int64_t{box.Right} - box.Left;
+    if (box.Empty() || coverage.size() != static_cast<std::size_t>(boxWidth * (std::int64_t{box.Bottom} - box.Top))) {
+        return cell;
+    }
+    const std::int32_t left = std::max(box.Left, 0);
+    const std::int32_t right = std::min(box.Right, width);
+    for (std::int32_t y = std::max(box.Top, 0); y < std::min(box.Bottom, height) && left < right; ++y) {
+        const std::uint8_t* from = coverage.data() + static_cast<std::size_t>((y - box.Top) * boxWidth + (left - box.Left));
+        std::copy(from, from + (right - left), cell.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                                                   static_cast<std::size_t>(left));
+    }
+    return cell;
 }
 
 void ApplyGlyphMetrics(const TGlyphSet& glyphs, TSFTFile& document) {

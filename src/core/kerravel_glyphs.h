@@ -50,6 +50,11 @@ struct TGlyphSet {
 // is black, since ink drawn in black never showed on the strip's black ground.
 [[nodiscard]] std::uint8_t StripInkIndex(const TPalette& palette, std::int32_t selectedColor);
 
+// The part of a glyph's ink inside a cell of that size whose top-left is the line's: the cell's
+// coverage, row by row.
+[[nodiscard]] std::vector<std::uint8_t> CellCoverage(const TInkBox& box, const std::vector<std::uint8_t>& coverage,
+                                                     std::int32_t width, std::int32_t height);
+
 // Each character's offset and width written into the document's tables, in strip order. The
 // document must have exactly as many characters as the set has glyphs.
 void ApplyGlyphMetrics(const TGlyphSet& glyphs, TSFTFile& document);

@@ -54,17 +54,17 @@ TGlyphSet RenderGlyphs(const TSFTFile& document, TTextRenderer& renderer, const 
                              std::to_string(glyphs.Height) + " pixels)");
     }
     glyphs.Faces.push_back(surface->FaceName());
-    const auto height = static_cast<std::size_t>(glyphs.Height);
     try {
         for (TGlyphRecord& glyph : glyphs.Glyphs) {
             glyph.Face = 0;
-            glyph.Coverage.assign(static_cast<std::size_t>(glyph.Width) * height, 0);
-            if (height > 0) {
-                const TGlyphDrawing drawn =
-                    surface->DrawGlyph(static_cast<char>(glyph.Code), glyph.Width, glyphs.Height, glyph.Coverage.data());
-                glyph.Ink = drawn.Ink;
-                glyph.Missing = drawn.Missing;
+            if (glyphs.Height == 0) {
+                continue;
             }
+            const TGlyphImage drawn = surface->DrawGlyph(static_cast<char>(glyph.Code));
+            // Nothing reaches into a neighbour's cell: a game cuts glyphs at the recorded widths.
+            glyph.Coverage = CellCoverage(drawn.Box, drawn.Coverage, glyph.Width, glyphs.Height);
+            glyph.Ink = drawn.Box;
+            glyph.Missing = drawn.Missing;
         }
     } catch (const std::bad_alloc&) {
         throw EOutOfMemory();

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "kerravel_glyphs.h"
 #include "lec_files.h"
@@ -24,9 +25,11 @@ struct TChosenFont {
     bool operator!=(const TChosenFont& other) const { return !(*this == other); }
 };
 
-// What drawing one character gave besides its coverage.
-struct TGlyphDrawing {
-    TInkBox Ink;           // everything the face drew, also outside the cell
+// What drawing one character gave: all of its ink, wherever it lies.
+struct TGlyphImage {
+    TInkBox Box;  // from the top-left corner of the character's line, its pen position
+    // Box width x height bytes, row by row: how much of each pixel the glyph covers, 0 = empty.
+    std::vector<std::uint8_t> Coverage;
     bool Missing = false;  // the face has no glyph of its own for the character
 };
 
@@ -40,9 +43,8 @@ public:
     [[nodiscard]] virtual std::int32_t TextHeight(const std::string& text) = 0;
     // The name of the face that draws.
     [[nodiscard]] virtual std::string FaceName() = 0;
-    // Draws one character with the top-left corner of its line at the cell's, and writes what it
-    // covers inside the cell into `coverage` (width x height bytes, row by row, all 0 on entry).
-    virtual TGlyphDrawing DrawGlyph(char code, std::int32_t width, std::int32_t height, std::uint8_t* coverage) = 0;
+    // Draws one character with the top-left corner of its line at (0, 0).
+    [[nodiscard]] virtual TGlyphImage DrawGlyph(char code) = 0;
 };
 
 class TTextRenderer {

@@ -4,7 +4,6 @@
 #include <array>
 #include <optional>
 #include <string>
-#include <utility>
 
 #include <QFont>
 #include <QFontMetrics>
@@ -89,52 +88,52 @@ public:
 
     std::string FaceName() override { return rawFont().familyName().toStdString(); }
 
-    TGlyphDrawing DrawGlyph(char code, std::int32_t width, std::int32_t height, std::uint8_t* coverage) override {
+    TGlyphImage DrawGlyph(char code) override {
         toQString(std::string(1, code), buffer_);
         const int ascent = metrics_.ascent();
-        // The scratch holds the cell and all the face says the glyph may reach, so ink outside the
-        // cell is seen (and reported) without ever reaching the strip.
-        const QRect cell(0, 0, width, height);
-        const QRect reach = metrics_.boundingRect(buffer_.at(0))
-                                .translated(0, ascent)
-                                .adjusted(-kInkMargin, -kInkMargin, kInkMargin, kInkMargin);
-        const QRect area = cell.united(reach);
+        // The scratch holds all the face says the glyph may reach, and some room for hinting.
+        const QRect area = metrics_.boundingRect(buffer_.at(0))
+                               .translated(0, ascent)
+                               .adjusted(-kInkMargin, -kInkMargin, kInkMargin, kInkMargin);
+        TGlyphImage image;
+        image.Missing = isMissing(static_cast<std::uint8_t>(code));
+        if (area.isEmpty()) {
+            return image;
+        }
         QPainter& painter = paintOn(area.width(), area.height());
         painter.fillRect(0, 0, area.width(), area.height(), QColor(0, 0, 0));
         painter.drawText(QPoint(-area.left(), ascent - area.top()), buffer_);
 
-        TGlyphDrawing drawn;
-        drawn.Missing = isMissing(static_cast<std::uint8_t>(code));
-        int inkLeft = area.right() + 1;
-        int inkTop = area.bottom() + 1;
-        int inkRight = area.left();
-        int inkBottom = area.top();
+        int left = area.width();
+        int top = area.height();
+        int right = 0;
+        int bottom = 0;
         for (int row = 0; row < area.height(); ++row) {
-            const auto* line = reinterpret_cast<const std::uint32_t*>(std::as_const(scratch_).constScanLine(row));
-            const int y = row + area.top();
-            const bool inCellRow = y >= 0 && y < height;
+            const auto* line = scanLine(row);
             for (int column = 0; column < area.width(); ++column) {
-                const std::uint32_t pixel = line[column] & 0x00FFFFFFu;
-                if (pixel == 0) {
-                    continue;
-                }
-                const int x = column + area.left();
-                inkLeft = std::min(inkLeft, x);
-                inkRight = std::max(inkRight, x + 1);
-                inkTop = std::min(inkTop, y);
-                inkBottom = std::max(inkBottom, y + 1);
-                if (inCellRow && x >= 0 && x < width) {
-                    // Any trace of ink is coverage, so partly covered edges count in full.
-                    const auto level = std::max({pixel >> 16, (pixel >> 8) & 0xFFu, pixel & 0xFFu});
-                    coverage[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)] =
-                        static_cast<std::uint8_t>(level);
+                if ((line[column] & 0x00FFFFFFu) != 0) {
+                    left = std::min(left, column);
+                    right = std::max(right, column + 1);
+                    top = std::min(top, row);
+                    bottom = std::max(bottom, row + 1);
                 }
             }
         }
-        if (inkRight > inkLeft) {
-            drawn.Ink = TInkBox{inkLeft, inkTop, inkRight, inkBottom};
+        if (right <= left) {
+            return image;
         }
-        return drawn;
+        image.Box = TInkBox{left + area.left(), top + area.top(), right + area.left(), bottom + area.top()};
+        image.Coverage.resize(static_cast<std::size_t>(right - left) * static_cast<std::size_t>(bottom - top));
+        std::uint8_t* out = image.Coverage.data();
+        for (int row = top; row < bottom; ++row) {
+            const auto* line = scanLine(row);
+            for (int column = left; column < right; ++column) {
+                // White ink: its brightest channel is how much of the pixel it covers.
+                const std::uint32_t pixel = line[column];
+                *out++ = static_cast<std::uint8_t>(std::max({(pixel >> 16) & 0xFFu, (pixel >> 8) & 0xFFu, pixel & 0xFFu}));
+            }
+        }
+        return image;
     }
 
 private:
@@ -153,6 +152,10 @@ private:
             known = face.isValid() && face.supportsCharacter(character) ? 0 : 1;
         }
         return known != 0;
+    }
+
+    const std::uint32_t* scanLine(int row) const {
+        return reinterpret_cast<const std::uint32_t*>(scratch_.constScanLine(row));
     }
 
     // One scratch image for every glyph, grown as a glyph needs.

@@ -15,8 +15,6 @@ namespace {
 // ---- A renderer with made-up metrics, for the layout and threshold rules alone ----
 
 struct DrawCall {
-    std::int32_t Width;
-    std::int32_t Height;
     std::string Text;
 };
 
@@ -39,16 +37,20 @@ public:
     }
     std::int32_t TextHeight(const std::string& /*text*/) override { return 3; }
     std::string FaceName() override { return "Fake Face"; }
-    TGlyphDrawing DrawGlyph(char code, std::int32_t width, std::int32_t height, std::uint8_t* coverage) override {
-        calls_.push_back({width, height, std::string(1, code)});
+    TGlyphImage DrawGlyph(char code) override {
+        calls_.push_back({std::string(1, code)});
         const std::int32_t w = charWidth(code);
+        // One row above the line, then the line's three rows.
+        TGlyphImage image{TInkBox{0, -1, w, 3}, std::vector<std::uint8_t>(static_cast<std::size_t>(w * 4), 0),
+                          code == 'B'};
+        image.Coverage[0] = 255;
         for (std::int32_t row = 0; row < 3; ++row) {
-            coverage[row * width + row % w] = 255;
+            image.Coverage[static_cast<std::size_t>((row + 1) * w + row % w)] = 255;
         }
         if (w > 1) {
-            coverage[2 * width + w - 1] = 1;  // a faint edge
+            image.Coverage[static_cast<std::size_t>(3 * w + w - 1)] = 1;  // a faint edge
         }
-        return {TInkBox{0, -1, w, 3}, code == 'B'};
+        return image;
     }
 
 private:
@@ -96,8 +98,6 @@ TEST(RenderFake, OffsetsRunAcrossTablesAndEachCharacterIsDrawnAtItsOwn) {
         const char c = static_cast<char>(codes[i]);
         EXPECT_EQ(defs[i]->XOffset, x) << i;
         EXPECT_EQ(defs[i]->Width, FakeSurface::charWidth(c)) << i;
-        EXPECT_EQ(renderer.calls[i].Width, defs[i]->Width);
-        EXPECT_EQ(renderer.calls[i].Height, 3);
         EXPECT_EQ(renderer.calls[i].Text, std::string(1, c));
         x += defs[i]->Width;
     }
@@ -241,7 +241,7 @@ TEST(RenderFake, GlyphRecordsCarryWhatEachCharacterDrewAndLeaveTheDocumentAlone)
     EXPECT_EQ(a.Code, 'A');
     EXPECT_EQ(a.Width, 2);
     EXPECT_EQ(a.Coverage, (std::vector<std::uint8_t>{255, 0, 0, 255, 255, 1}));
-    EXPECT_EQ(a.Ink, (TInkBox{0, -1, 2, 3}));
+    EXPECT_EQ(a.Ink, (TInkBox{0, -1, 2, 3})) << "the ink above the line is seen, though not in the cell";
     for (const TGlyphRecord& glyph : glyphs.Glyphs) {
         EXPECT_EQ(glyph.Face, 0);
         EXPECT_EQ(glyph.Missing, glyph.Code == 'B') << glyph.Code;

@@ -226,10 +226,12 @@ TEST_F(RenderQt, GlyphsAreDrawnWithoutSmoothing) {
         const std::int32_t height = surface->TextHeight("A");
         int covered = 0;
         for (const char c : std::string("@gWa\xE9")) {
-            const std::int32_t width = surface->TextWidth(std::string(1, c));
-            std::vector<std::uint8_t> coverage(static_cast<std::size_t>(width * height), 0);
-            (void)surface->DrawGlyph(c, width, height, coverage.data());
-            for (const std::uint8_t level : coverage) {
+            const TGlyphImage image = surface->DrawGlyph(c);
+            EXPECT_FALSE(image.Box.Empty()) << c;
+            EXPECT_LT(image.Box.Top, height) << c;
+            EXPECT_EQ(image.Coverage.size(),
+                      static_cast<std::size_t>(image.Box.Right - image.Box.Left) * (image.Box.Bottom - image.Box.Top));
+            for (const std::uint8_t level : image.Coverage) {
                 ASSERT_TRUE(level == 0 || level == 255) << int{level};
                 covered += level != 0;
             }
