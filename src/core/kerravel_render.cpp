@@ -97,7 +97,7 @@ bool RenderFont(TSFTFile* document, TTextRenderer& renderer, const TChosenFont& 
             }
         }
     }
-    document->Images.Add(std::move(image));
+    document->Images.Add(std::move(*image));
     return true;
 }
 
