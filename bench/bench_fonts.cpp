@@ -44,8 +44,8 @@ std::unique_ptr<TSFTFile> MakeLargeFont() {
     font->FileName = "large.sft";
     font->AddCharTable(0, 65535);
     layOut(*font, 0);
-    auto image = std::make_unique<TBMImage>();
-    fillPixels(*image, 8192, 8192);
+    TBMImage image;
+    fillPixels(image, 8192, 8192);
     font->Images.Add(std::move(image));
     return font;
 }
@@ -55,8 +55,8 @@ std::unique_ptr<TSFTFile> MakeTypicalFont() {
     font->FileName = "msgfont.sft";
     AddTextRanges(*font);
     layOut(*font, 9);
-    auto image = std::make_unique<TBMImage>();
-    fillPixels(*image, 138 * 9, 19);
+    TBMImage image;
+    fillPixels(image, 138 * 9, 19);
     font->Images.Add(std::move(image));
     return font;
 }

@@ -158,7 +158,7 @@ void BM_Recompose(benchmark::State& state) {
     for (auto _ : state) {
         BuildFromTemplate(document, index);
         ApplyGlyphMetrics(glyphs, *document);
-        document->Images.Add(std::make_unique<TBMImage>(ComposeStrip(glyphs, colour)));
+        document->Images.Add(ComposeStrip(glyphs, colour));
         colour = static_cast<std::uint8_t>(colour % 254 + 1);
         benchmark::DoNotOptimize(document->Images.Get(0).Pixels.data());
     }

@@ -78,7 +78,7 @@ bool RenderFont(TSFTFile* document, TTextRenderer& renderer, const TChosenFont& 
         return false;
     }
     const TGlyphSet glyphs = RenderGlyphs(*document, renderer, font);
-    auto image = std::make_unique<TBMImage>(ComposeStrip(glyphs, StripInkIndex(palette, selectedColor)));
+    TBMImage image = ComposeStrip(glyphs, StripInkIndex(palette, selectedColor));
     ApplyGlyphMetrics(glyphs, *document);
     document->Images.Add(std::move(image));
     return true;

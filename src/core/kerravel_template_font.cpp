@@ -21,8 +21,7 @@ TGlyphSet RenderTemplateGlyphs(std::int32_t templateIndex, TTextRenderer& render
 std::unique_ptr<TSFTFile> ComposeTemplateFont(const TTemplateFontRequest& request, const TGlyphSet& glyphs) {
     std::unique_ptr<TSFTFile> document = skeletonOf(request.TemplateIndex);
     ApplyGlyphMetrics(glyphs, *document);
-    document->Images.Add(
-        std::make_unique<TBMImage>(ComposeStrip(glyphs, StripInkIndex(request.Palette, request.SelectedColor))));
+    document->Images.Add(ComposeStrip(glyphs, StripInkIndex(request.Palette, request.SelectedColor)));
     if (request.IncludePalette) {
         document->BMHeader.SetPaletteIncluded(2);
         document->Palette = request.Palette;

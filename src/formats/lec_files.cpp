@@ -1,5 +1,6 @@
 #include "lec_files.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -38,17 +39,28 @@ std::size_t checkedPixelCount(std::int32_t width, std::int32_t height, int bytes
     return static_cast<std::size_t>(count);
 }
 
+// Room for a count of records read from a file, never for more records of recordSize bytes than
+// the rest of the file holds. A file that announces more still fails where it runs out.
+std::size_t reservableCount(std::int32_t count, std::uint64_t recordSize, const TFileReader& reader) {
+    if (count <= 0) {
+        return 0;
+    }
+    return static_cast<std::size_t>(std::min<std::uint64_t>(static_cast<std::uint64_t>(count),
+                                                            reader.Remaining() / recordSize));
+}
+
 // The image records and the optional palette that follow a BM header, in an SFT font or a BM file.
 void readImageBlock(TFileReader& reader, const TBMHeader& header, TBMImages& images, TPalette& palette) {
     const std::int32_t numImages = header.NumImages();
+    images.Reserve(reservableCount(numImages, 8, reader));  // width and height
     for (std::int32_t i = 0; i < numImages; ++i) {
-        auto image = std::make_unique<TBMImage>();
-        image->Width = reader.ReadInt32();
-        image->Height = reader.ReadInt32();
-        const std::size_t count = checkedPixelCount(image->Width, image->Height, header.BytesPerPixel(), reader);
+        TBMImage image;
+        image.Width = reader.ReadInt32();
+        image.Height = reader.ReadInt32();
+        const std::size_t count = checkedPixelCount(image.Width, image.Height, header.BytesPerPixel(), reader);
         if (count > 0) {
-            image->Pixels.resize(count);
-            reader.Read(image->Pixels.data(), count);
+            image.Pixels.resize(count);
+            reader.Read(image.Pixels.data(), count);
         }
         images.Add(std::move(image));
     }
@@ -85,14 +97,14 @@ TSFTFile::TSFTFile() : FileName("Untitled.sft") {
 }
 
 void TSFTFile::AddCharTable(std::int32_t first, std::int32_t last) {
-    auto table = std::make_unique<TSFTCharTable>();
-    table->FirstChar = static_cast<std::uint16_t>(first);
-    table->LastChar = static_cast<std::uint16_t>(last);
+    TSFTCharTable table;
+    table.FirstChar = static_cast<std::uint16_t>(first);
+    table.LastChar = static_cast<std::uint16_t>(last);
     if (last >= first) {
         const std::int64_t count = static_cast<std::int64_t>(last) - first + 1;
-        table->Defs.Reserve(static_cast<std::size_t>(count));
+        table.Defs.Reserve(static_cast<std::size_t>(count));
         for (std::int64_t i = 0; i < count; ++i) {
-            table->Defs.Add(std::make_unique<TSFTCharDef>());
+            table.Defs.Add(TSFTCharDef{});
         }
     }
     Tables.Add(std::move(table));
@@ -107,19 +119,20 @@ std::unique_ptr<TSFTFile> TSFTFile::CreateFromFile(const std::string& path) {
     reader.Read(file->Header.Bytes.data(), TSFTHeader::kSize);
 
     const std::int32_t numTables = file->Header.NumTables();
+    file->Tables.Reserve(reservableCount(numTables, 4, reader));  // first and last code
     for (std::int32_t t = 0; t < numTables; ++t) {
-        auto table = std::make_unique<TSFTCharTable>();
-        table->FirstChar = reader.ReadUInt16();
-        table->LastChar = reader.ReadUInt16();
-        const std::int32_t count = static_cast<std::int32_t>(table->LastChar) - table->FirstChar + 1;
+        TSFTCharTable table;
+        table.FirstChar = reader.ReadUInt16();
+        table.LastChar = reader.ReadUInt16();
+        const std::int32_t count = static_cast<std::int32_t>(table.LastChar) - table.FirstChar + 1;
         if (count > 0) {
             reader.Require(static_cast<std::uint64_t>(count) * 8);
-            table->Defs.Reserve(static_cast<std::size_t>(count));
+            table.Defs.Reserve(static_cast<std::size_t>(count));
             for (std::int32_t i = 0; i < count; ++i) {
-                auto def = std::make_unique<TSFTCharDef>();
-                def->XOffset = reader.ReadInt32();
-                def->Width = reader.ReadInt32();
-                table->Defs.Add(std::move(def));
+                TSFTCharDef def;
+                def.XOffset = reader.ReadInt32();
+                def.Width = reader.ReadInt32();
+                table.Defs.Add(def);
             }
         }
         file->Tables.Add(std::move(table));
@@ -133,12 +146,10 @@ std::unique_ptr<TSFTFile> TSFTFile::CreateFromFile(const std::string& path) {
 void TSFTFile::SaveToFile(const std::string& path) const {
     TSafeFileWriter writer(path);
     writer.Write(Header.Bytes.data(), TSFTHeader::kSize);
-    for (std::int32_t t = 0; t < Tables.Count(); ++t) {
-        const TSFTCharTable& table = Tables.Get(t);
+    for (const TSFTCharTable& table : Tables) {
         writer.WriteUInt16(table.FirstChar);
         writer.WriteUInt16(table.LastChar);
-        for (std::int32_t i = 0; i < table.Defs.Count(); ++i) {
-            const TSFTCharDef& def = table.Defs.Get(i);
+        for (const TSFTCharDef& def : table.Defs) {
             writer.WriteInt32(def.XOffset);
             writer.WriteInt32(def.Width);
         }
@@ -182,17 +193,19 @@ std::unique_ptr<TCMPFile> TCMPFile::CreateFromFile(const std::string& path) {
     file->FileName = path;
     reader.Read(file->Header.Bytes.data(), TCMPHeader::kSize);
     reader.Read(file->Palette.data(), file->Palette.size());
+    file->LightTables.Reserve(kNumLightTables);
     for (int i = 0; i < kNumLightTables; ++i) {
-        auto table = std::make_unique<TCMPLightTable>();
-        reader.Read(table->Data.data(), table->Data.size());
-        file->LightTables.Add(std::move(table));
+        TCMPLightTable table;
+        reader.Read(table.Data.data(), table.Data.size());
+        file->LightTables.Add(table);
     }
     if (file->Header.TransTablesIncluded() > 0) {
         file->TransTables = std::make_unique<TCMPTransTables>();
+        file->TransTables->Reserve(kNumTransTables);
         for (int i = 0; i < kNumTransTables; ++i) {
-            auto table = std::make_unique<TCMPTransTable>();
-            reader.Read(table->Data.data(), table->Data.size());
-            file->TransTables->Add(std::move(table));
+            TCMPTransTable table;
+            reader.Read(table.Data.data(), table.Data.size());
+            file->TransTables->Add(table);
         }
     }
     return file;

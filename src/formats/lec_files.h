@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "lec_errors.h"
@@ -16,34 +17,49 @@ namespace kerravel {
 constexpr int kPaletteSize = 768;
 using TPalette = std::array<std::uint8_t, kPaletteSize>;
 
-// An ordered list that owns its elements. Elements are never removed or reordered.
-template <typename T>
+// An ordered list that holds its elements by value. Elements are never removed or reordered, but
+// an Add may move all of them: a reference from Get or an iterator lasts only until the next Add.
+// The index message is TList::kIndexMessage rather than a member, so an empty list is no bigger
+// than its vector; a font may hold millions of them.
+template <typename T, typename TList>
 class TObjectList {
 public:
-    explicit TObjectList(const char* indexMessage) : indexMessage_(indexMessage) {}
+    TObjectList() = default;
+    // Moved, never copied: `auto table = Tables.Get(i)` must not quietly edit a copy.
     TObjectList(const TObjectList&) = delete;
     TObjectList& operator=(const TObjectList&) = delete;
+    TObjectList(TObjectList&&) noexcept = default;
+    TObjectList& operator=(TObjectList&&) noexcept = default;
 
     [[nodiscard]] std::int32_t Count() const { return static_cast<std::int32_t>(items_.size()); }
-    void Add(std::unique_ptr<T> item) { items_.push_back(std::move(item)); }
-    // Fails with the list's own message for an index outside 0..Count-1.
-    [[nodiscard]] T& Get(std::int32_t index) const {
-        if (index < 0 || index >= Count()) {
-            throw EListError(formatIndexMessage(indexMessage_, index));
-        }
-        return *items_[static_cast<std::size_t>(index)];
+    T& Add(T item) {
+        items_.push_back(std::move(item));
+        return items_.back();
     }
+    // Fails with the list's own message for an index outside 0..Count-1.
+    [[nodiscard]] T& Get(std::int32_t index) { return items_[checkedIndex(index)]; }
+    [[nodiscard]] const T& Get(std::int32_t index) const { return items_[checkedIndex(index)]; }
     void Reserve(std::size_t count) { items_.reserve(count); }
 
-private:
-    const char* indexMessage_;
-    std::vector<std::unique_ptr<T>> items_;
+    [[nodiscard]] auto begin() { return items_.begin(); }
+    [[nodiscard]] auto end() { return items_.end(); }
+    [[nodiscard]] auto begin() const { return items_.begin(); }
+    [[nodiscard]] auto end() const { return items_.end(); }
 
+private:
+    std::vector<T> items_;
+
+    [[nodiscard]] std::size_t checkedIndex(std::int32_t index) const {
+        if (index < 0 || index >= Count()) {
+            throw EListError(formatIndexMessage(TList::kIndexMessage, index));
+        }
+        return static_cast<std::size_t>(index);
+    }
     static std::string formatIndexMessage(const char* message, std::int32_t index);
 };
 
-template <typename T>
-std::string TObjectList<T>::formatIndexMessage(const char* message, std::int32_t index) {
+template <typename T, typename TList>
+std::string TObjectList<T, TList>::formatIndexMessage(const char* message, std::int32_t index) {
     std::string text(message);
     const auto at = text.find("%d");
     if (at != std::string::npos) {
@@ -57,9 +73,9 @@ struct TSFTCharDef {
     std::int32_t Width = 0;
 };
 
-class TSFTCharDefs : public TObjectList<TSFTCharDef> {
+class TSFTCharDefs : public TObjectList<TSFTCharDef, TSFTCharDefs> {
 public:
-    TSFTCharDefs() : TObjectList("Character definition index is out of bounds: %d") {}
+    static constexpr const char* kIndexMessage = "Character definition index is out of bounds: %d";
 };
 
 struct TSFTCharTable {
@@ -68,9 +84,9 @@ struct TSFTCharTable {
     TSFTCharDefs Defs;
 };
 
-class TSFTCharTables : public TObjectList<TSFTCharTable> {
+class TSFTCharTables : public TObjectList<TSFTCharTable, TSFTCharTables> {
 public:
-    TSFTCharTables() : TObjectList("Character table index is out of bounds: %d") {}
+    static constexpr const char* kIndexMessage = "Character table index is out of bounds: %d";
 };
 
 struct TBMImage {
@@ -80,9 +96,9 @@ struct TBMImage {
     std::vector<std::uint8_t> Pixels;
 };
 
-class TBMImages : public TObjectList<TBMImage> {
+class TBMImages : public TObjectList<TBMImage, TBMImages> {
 public:
-    TBMImages() : TObjectList("Image index is out of bounds: %d") {}
+    static constexpr const char* kIndexMessage = "Image index is out of bounds: %d";
 };
 
 struct TSFTHeader {
@@ -185,13 +201,13 @@ struct TCMPTransTable {
     std::array<std::uint8_t, 256> Data{};
 };
 
-class TCMPLightTables : public TObjectList<TCMPLightTable> {
+class TCMPLightTables : public TObjectList<TCMPLightTable, TCMPLightTables> {
 public:
-    TCMPLightTables() : TObjectList("Light table index is out of bounds: %d") {}
+    static constexpr const char* kIndexMessage = "Light table index is out of bounds: %d";
 };
-class TCMPTransTables : public TObjectList<TCMPTransTable> {
+class TCMPTransTables : public TObjectList<TCMPTransTable, TCMPTransTables> {
 public:
-    TCMPTransTables() : TObjectList("Transparency table index is out of bounds: %d") {}
+    static constexpr const char* kIndexMessage = "Transparency table index is out of bounds: %d";
 };
 
 class TCMPFile {

@@ -124,10 +124,10 @@ inline void WriteFontFixture(const std::string& path, std::int32_t bitsPerPixel,
     font.Tables.Get(0).Defs.Get(1).XOffset = 2;
     font.Tables.Get(0).Defs.Get(1).Width = 2;
     font.BMHeader.SetBitsPerPixel(bitsPerPixel);
-    auto image = std::make_unique<TBMImage>();
-    image->Width = 4;
-    image->Height = 3;
-    image->Pixels.assign(static_cast<std::size_t>(4 * 3 * (bitsPerPixel == 16 ? 2 : 1)), 7);
+    TBMImage image;
+    image.Width = 4;
+    image.Height = 3;
+    image.Pixels.assign(static_cast<std::size_t>(4 * 3 * (bitsPerPixel == 16 ? 2 : 1)), 7);
     font.Images.Add(std::move(image));
     font.BMHeader.SetNumImages(1);
     if (withPalette) {

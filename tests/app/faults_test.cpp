@@ -69,10 +69,10 @@ TEST_P(HugeFontWindowTest, OpensShowsItsSizeSavesAndExports) {
         font.BMHeader.SetBitsPerPixel(GetParam().BitsPerPixel);
         font.BMHeader.SetPaletteIncluded(2);
         font.Palette.fill(0x55);
-        auto image = std::make_unique<TBMImage>();
-        image->Width = 30000;
-        image->Height = 300;
-        image->Pixels =
+        TBMImage image;
+        image.Width = 30000;
+        image.Height = 300;
+        image.Pixels =
             testing::LargePattern(static_cast<std::size_t>(30000) * 300 * (GetParam().BitsPerPixel == 16 ? 2 : 1), 13);
         font.Images.Add(std::move(image));
         font.SaveToFile(path("huge.sft"));

@@ -445,7 +445,7 @@ TEST_P(HugePreviewTest, WideStripBuildsItsPreviewAndExports) {
     TSFTFile font;
     font.AddCharTable(0, 65535);
     font.BMHeader.SetBitsPerPixel(c.BitsPerPixel);
-    font.Images.Add(std::make_unique<TBMImage>(strip(30000, 300, c.BitsPerPixel == 16 ? 2 : 1)));
+    font.Images.Add(strip(30000, 300, c.BitsPerPixel == 16 ? 2 : 1));
 
     const auto preview = BuildPreview(&font, rampPalette());
     ASSERT_TRUE(preview.has_value());

@@ -319,10 +319,10 @@ std::string cmpFile(const std::string& palette) {
 std::string sftFile(const QTemporaryDir& dir, const std::string& name, bool withPalette, const TPalette& palette) {
     kerravel::TSFTFile font;
     font.AddCharTable(65, 66);
-    auto image = std::make_unique<kerravel::TBMImage>();
-    image->Width = 2;
-    image->Height = 1;
-    image->Pixels = {1, 2};
+    kerravel::TBMImage image;
+    image.Width = 2;
+    image.Height = 1;
+    image.Pixels = {1, 2};
     font.Images.Add(std::move(image));
     if (withPalette) {
         font.BMHeader.SetPaletteIncluded(2);

@@ -169,7 +169,7 @@ std::unique_ptr<kerravel::TSFTFile> document(std::int32_t bitsPerPixel, bool wit
     auto doc = std::make_unique<kerravel::TSFTFile>();
     doc->BMHeader.SetBitsPerPixel(bitsPerPixel);
     if (withImage) {
-        doc->Images.Add(std::make_unique<TBMImage>(image(2, 1, bitsPerPixel == 16 ? 2 : 1)));
+        doc->Images.Add(image(2, 1, bitsPerPixel == 16 ? 2 : 1));
     }
     return doc;
 }

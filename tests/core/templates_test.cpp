@@ -137,7 +137,7 @@ TEST(Templates, IndexOutsideTheTableGivesTheEmptySkeleton) {
 TEST(Templates, RebuildDropsImageAndIncludedPalette) {
     std::unique_ptr<TSFTFile> current;
     BuildFromTemplate(current, 12);
-    current->Images.Add(std::make_unique<TBMImage>());
+    current->Images.Add(TBMImage{});
     current->BMHeader.SetPaletteIncluded(2);
     current->Palette.fill(0x3F);
     current->Tables.Get(0).Defs.Get(3).Width = 9;

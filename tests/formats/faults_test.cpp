@@ -39,10 +39,10 @@ std::unique_ptr<TSFTFile> makeFont(std::int32_t firstChar, std::int32_t lastChar
     font->BMHeader.SetBitsPerPixel(bitsPerPixel);
     font->BMHeader.SetPaletteIncluded(2);
     font->Palette.fill(0x3C);
-    auto image = std::make_unique<TBMImage>();
-    image->Width = width;
-    image->Height = height;
-    image->Pixels = testing::LargePattern(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) *
+    TBMImage image;
+    image.Width = width;
+    image.Height = height;
+    image.Pixels = testing::LargePattern(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) *
                                               static_cast<std::size_t>(font->BMHeader.BytesPerPixel()),
                                           3);
     font->Images.Add(std::move(image));

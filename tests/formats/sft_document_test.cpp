@@ -1,8 +1,10 @@
-// A new document, appending character ranges and the checked element access of the lists.
+// A new document, appending character ranges, and the checked element access and iteration of the lists.
 
 #include <gtest/gtest.h>
 
-#include <functional>
+#include <type_traits>
+#include <utility>
+#include <vector>
 
 #include "lec_files.h"
 #include "lec_test_support.h"
@@ -126,17 +128,31 @@ TEST(AddCharTable, EveryCallCountsInNumTablesEvenWithoutDefinitions) {
 
 struct TGetCase {
     const char* Name;
-    std::function<void(std::int32_t)> Get;  // fills a two-element list, then asks for the index
+    void (*Get)(std::int32_t index, bool throughConst);
     const char* Message;
 };
 
 void PrintTo(const TGetCase& c, std::ostream* os) { *os << c.Name; }
 
+// Fills a two-element list, then asks for the index, through the list or a const view of it.
+template <typename TList, typename T>
+void getFromTwo(std::int32_t index, bool throughConst) {
+    TList list;
+    list.Add(T{});
+    list.Add(T{});
+    if (throughConst) {
+        const TList& view = list;
+        (void)view.Get(index);
+    } else {
+        (void)list.Get(index);
+    }
+}
+
 class CheckedGetTest : public ::testing::TestWithParam<TGetCase> {};
 
-std::string listErrorOf(const TGetCase& c, std::int32_t index) {
+std::string listErrorOf(const TGetCase& c, std::int32_t index, bool throughConst) {
     try {
-        c.Get(index);
+        c.Get(index, throughConst);
     } catch (const EListError& e) {
         return e.what();
     }
@@ -145,54 +161,68 @@ std::string listErrorOf(const TGetCase& c, std::int32_t index) {
 
 TEST_P(CheckedGetTest, OutsideTheListFailsWithTheListsMessage) {
     const TGetCase& c = GetParam();
-    EXPECT_NO_THROW(c.Get(0));
-    EXPECT_NO_THROW(c.Get(1));
-    EXPECT_EQ(listErrorOf(c, -1), std::string(c.Message) + "-1");
-    EXPECT_EQ(listErrorOf(c, 2), std::string(c.Message) + "2");
-    EXPECT_EQ(listErrorOf(c, -2147483647 - 1), std::string(c.Message) + "-2147483648");
+    for (const bool throughConst : {false, true}) {
+        SCOPED_TRACE(throughConst ? "const" : "non-const");
+        EXPECT_NO_THROW(c.Get(0, throughConst));
+        EXPECT_NO_THROW(c.Get(1, throughConst));
+        EXPECT_EQ(listErrorOf(c, -1, throughConst), std::string(c.Message) + "-1");
+        EXPECT_EQ(listErrorOf(c, 2, throughConst), std::string(c.Message) + "2");
+        EXPECT_EQ(listErrorOf(c, -2147483647 - 1, throughConst), std::string(c.Message) + "-2147483648");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Lists, CheckedGetTest,
     ::testing::Values(
-        TGetCase{"Tables",
-                 [](std::int32_t i) {
-                     TSFTCharTables list;
-                     list.Add(std::make_unique<TSFTCharTable>());
-                     list.Add(std::make_unique<TSFTCharTable>());
-                     (void)list.Get(i);
-                 },
-                 "Character table index is out of bounds: "},
-        TGetCase{"Defs",
-                 [](std::int32_t i) {
-                     TSFTCharDefs list;
-                     list.Add(std::make_unique<TSFTCharDef>());
-                     list.Add(std::make_unique<TSFTCharDef>());
-                     (void)list.Get(i);
-                 },
-                 "Character definition index is out of bounds: "},
-        TGetCase{"Images",
-                 [](std::int32_t i) {
-                     TBMImages list;
-                     list.Add(std::make_unique<TBMImage>());
-                     list.Add(std::make_unique<TBMImage>());
-                     (void)list.Get(i);
-                 },
-                 "Image index is out of bounds: "}),
+        TGetCase{"Tables", getFromTwo<TSFTCharTables, TSFTCharTable>, "Character table index is out of bounds: "},
+        TGetCase{"Defs", getFromTwo<TSFTCharDefs, TSFTCharDef>, "Character definition index is out of bounds: "},
+        TGetCase{"Images", getFromTwo<TBMImages, TBMImage>, "Image index is out of bounds: "},
+        TGetCase{"LightTables", getFromTwo<TCMPLightTables, TCMPLightTable>, "Light table index is out of bounds: "},
+        TGetCase{"TransTables", getFromTwo<TCMPTransTables, TCMPTransTable>,
+                 "Transparency table index is out of bounds: "}),
     [](const ::testing::TestParamInfo<TGetCase>& info) { return std::string(info.param.Name); });
 
 TEST(CheckedGet, ReturnsTheElementThatWasAddedThere) {
     TSFTCharDefs defs;
     for (int i = 0; i < 3; ++i) {
-        auto def = std::make_unique<TSFTCharDef>();
-        def->XOffset = i * 10;
-        defs.Add(std::move(def));
+        TSFTCharDef& added = defs.Add(TSFTCharDef{i * 10, 0});
+        EXPECT_EQ(&added, &defs.Get(i));  // Add hands back the stored element
     }
     EXPECT_EQ(defs.Count(), 3);
     EXPECT_EQ(defs.Get(2).XOffset, 20);
     defs.Get(1).Width = 7;  // elements change in place
     EXPECT_EQ(defs.Get(1).Width, 7);
 }
+
+TEST(ListIteration, VisitsEveryElementInOrderAndChangesThemInPlace) {
+    TSFTCharTables tables;
+    EXPECT_EQ(tables.begin(), tables.end());
+    for (const std::uint16_t code : {std::uint16_t{65}, std::uint16_t{48}, std::uint16_t{200}}) {
+        TSFTCharTable table;
+        table.FirstChar = code;
+        table.LastChar = code;
+        table.Defs.Add(TSFTCharDef{code, 1});
+        tables.Add(std::move(table));
+    }
+    for (TSFTCharTable& table : tables) {
+        for (TSFTCharDef& def : table.Defs) {
+            def.Width += table.FirstChar;
+        }
+    }
+    const TSFTCharTables& view = tables;
+    std::vector<std::int32_t> seen;
+    for (const TSFTCharTable& table : view) {
+        for (const TSFTCharDef& def : table.Defs) {
+            seen.push_back(def.XOffset);
+            seen.push_back(def.Width);
+        }
+    }
+    EXPECT_EQ(seen, (std::vector<std::int32_t>{65, 66, 48, 49, 200, 201}));
+}
+
+// Tables sit in a vector by value, so they must move cheaply; a copy of one is never meant.
+static_assert(std::is_nothrow_move_constructible_v<TSFTCharTable> && !std::is_copy_constructible_v<TSFTCharTable>);
+static_assert(!std::is_copy_constructible_v<TSFTCharTables> && !std::is_copy_constructible_v<TBMImages>);
 
 }  // namespace
 }  // namespace kerravel

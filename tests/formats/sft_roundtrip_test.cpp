@@ -163,7 +163,26 @@ INSTANTIATE_TEST_SUITE_P(
                        0, 0, 0, true},
         TRoundTripCase{"FullCodeRange",
                        [] { return TByteBuilder().SFTHeader(1).FullTable(0, 65535).BMHeader(0, 0, 8).Data; }, 0, 1,
-                       65536, 0, false}),
+                       65536, 0, false},
+        // Every table and image differs from its neighbours, so one out of place shows in the bytes.
+        TRoundTripCase{"ManyTablesAndImagesKeepTheirOrder",
+                       [] {
+                           TByteBuilder b;
+                           b.SFTHeader(3000);
+                           for (std::uint16_t t = 0; t < 3000; ++t) {
+                               if (t % 3 == 2) {
+                                   b.Table(static_cast<std::uint16_t>(t + 1), t, {});
+                               } else {
+                                   b.FullTable(t, t);
+                               }
+                           }
+                           b.BMHeader(0, 300, 8);
+                           for (int i = 0; i < 300; ++i) {
+                               b.Image(i % 5 + 1, i % 3 + 1, 1, static_cast<std::uint8_t>(i));
+                           }
+                           return b.Data;
+                       },
+                       0, 3000, 2000, 300, false}),
     [](const ::testing::TestParamInfo<TRoundTripCase>& info) { return std::string(info.param.Name); });
 
 TEST(SFTRead, FieldsAreTakenFromTheFile) {

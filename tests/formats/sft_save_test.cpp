@@ -29,10 +29,10 @@ std::unique_ptr<TSFTFile> renderedDigits(std::int32_t width, std::int32_t height
         file->Tables.Get(0).Defs.Get(i).XOffset = i * 3;
         file->Tables.Get(0).Defs.Get(i).Width = 3;
     }
-    auto image = std::make_unique<TBMImage>();
-    image->Width = width;
-    image->Height = height;
-    image->Pixels = TByteBuilder().Pattern(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 4).Data;
+    TBMImage image;
+    image.Width = width;
+    image.Height = height;
+    image.Pixels = TByteBuilder().Pattern(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 4).Data;
     file->Images.Add(std::move(image));
     return file;
 }
@@ -66,10 +66,10 @@ TEST(SFTSave, NewDocumentLayout) {
 TEST(SFTSave, WritesNumImagesImagesAndDoesNotRecount) {
     TTempDir dir;
     auto file = renderedDigits(2, 2);
-    auto extra = std::make_unique<TBMImage>();
-    extra->Width = 1;
-    extra->Height = 1;
-    extra->Pixels = {0x77};
+    TBMImage extra;
+    extra.Width = 1;
+    extra.Height = 1;
+    extra.Pixels = {0x77};
     file->Images.Add(std::move(extra));
     file->SaveToFile(dir.File("one.sft"));  // NumImages is still 1
     EXPECT_EQ(file->BMHeader.NumImages(), 1);

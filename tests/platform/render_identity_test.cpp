@@ -88,7 +88,7 @@ void referenceRender(TSFTFile& document, const TChosenFont& chosen, const TPalet
             }
         }
     }
-    document.Images.Add(std::move(image));
+    document.Images.Add(std::move(*image));
 }
 
 struct TIdentityCase {
@@ -149,7 +149,7 @@ TEST_P(RenderIdentity, StripTableAndPictureAreTheReferenceInEveryColour) {
 
         auto composed = fromTemplate(c.Template);
         ApplyGlyphMetrics(glyphs, *composed);
-        composed->Images.Add(std::make_unique<TBMImage>(ComposeStrip(glyphs, StripInkIndex(palette, colour))));
+        composed->Images.Add(ComposeStrip(glyphs, StripInkIndex(palette, colour)));
         expectSameFont(*composed, *expected, palette);
 
         auto rendered = fromTemplate(c.Template);
