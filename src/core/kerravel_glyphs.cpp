@@ -1,16 +1,17 @@
 #include "kerravel_glyphs.h"
 
 #include <algorithm>
+#include <limits>
 #include <new>
 
 namespace kerravel {
 
-std::int32_t TGlyphSet::StripWidth() const {
+std::int64_t TGlyphSet::StripWidth() const {
     std::int64_t width = 0;
     for (const TGlyphRecord& glyph : Glyphs) {
         width += glyph.Width;
     }
-    return static_cast<std::int32_t>(width);
+    return width;
 }
 
 std::uint8_t StripInkIndex(const TPalette& palette, std::int32_t selectedColor) {
@@ -59,7 +60,10 @@ void ApplyGlyphMetrics(const TGlyphSet& glyphs, TSFTFile& document) {
 
 TBMImage ComposeStrip(const TGlyphSet& glyphs, std::uint8_t inkIndex) {
     TBMImage image;
-    image.Width = glyphs.StripWidth();
+    if (glyphs.StripWidth() > std::numeric_limits<std::int32_t>::max()) {
+        throw EKerravelError("The glyph strip of this font is too wide");
+    }
+    image.Width = static_cast<std::int32_t>(glyphs.StripWidth());
     image.Height = glyphs.Height;
     if (image.Width <= 0 || image.Height <= 0) {
         return image;

@@ -34,16 +34,23 @@ struct TGlyphRecord {
     TInkBox Ink;
     std::int32_t Face = -1;  // index into the set's Faces
     bool Missing = false;    // the face has no glyph of its own for this character
+
+    // Some of the ink lies outside the cell and so is not in the strip.
+    [[nodiscard]] bool Clipped(std::int32_t cellHeight) const {
+        return !Ink.Empty() && (Ink.Left < 0 || Ink.Top < 0 || Ink.Right > Width || Ink.Bottom > cellHeight);
+    }
 };
 
 // The glyphs of a whole document, in strip order: tables in order, codes in order.
 struct TGlyphSet {
-    std::int32_t Height = 0;  // the font's line height, which is the strip's
+    std::int32_t Height = 0;      // the strip's
+    std::int32_t LineTop = 0;     // rows added above the font's line for ink that reaches higher
+    std::int32_t LineHeight = 0;  // the font's ascent plus descent
     std::vector<std::string> Faces;
     std::vector<TGlyphRecord> Glyphs;
 
     // The sum of the widths.
-    [[nodiscard]] std::int32_t StripWidth() const;
+    [[nodiscard]] std::int64_t StripWidth() const;
 };
 
 // The pixel value of glyph ink in the selected colour: its low byte, or 0 when that palette entry

@@ -1,7 +1,10 @@
 #include "kerravel_render.h"
 
+#include <algorithm>
 #include <limits>
 #include <new>
+#include <optional>
+#include <vector>
 
 namespace kerravel {
 
@@ -36,48 +39,92 @@ void measure(const TSFTFile& document, TTextSurface& surface, TGlyphSet& glyphs,
     }
 }
 
+void checkStripSize(std::int64_t width, std::int64_t height) {
+    if (width > std::numeric_limits<std::int32_t>::max()) {
+        throw EKerravelError("The glyph strip of this font is too wide");
+    }
+    if (width * height > kMaxStripPixels) {
+        throw EKerravelError("The glyph strip of this font is too large to draw (" + std::to_string(width) + " x " +
+                             std::to_string(height) + " pixels)");
+    }
+}
+
 }  // namespace
 
-TGlyphSet RenderGlyphs(const TSFTFile& document, TTextRenderer& renderer, const TChosenFont& font) {
+TGlyphSet RenderGlyphs(const TSFTFile& document, TTextRenderer& renderer, const TChosenFont& font,
+                       const TRenderOptions& options) {
     std::unique_ptr<TTextSurface> surface = renderer.CreateSurface(font);
     TGlyphSet glyphs;
     std::string stripText;
     measure(document, *surface, glyphs, stripText);
     // An empty strip still has the font's line height; it just holds no pixels.
-    glyphs.Height = surface->TextHeight(stripText);
-    if (glyphs.Height < 0) {
+    glyphs.LineHeight = surface->TextHeight(stripText);
+    if (glyphs.LineHeight < 0) {
         throw EKerravelError("The font gives a negative line height");
     }
-    const std::int32_t width = glyphs.StripWidth();
-    if (std::int64_t{width} * glyphs.Height > kMaxStripPixels) {
-        throw EKerravelError("The glyph strip of this font is too large to draw (" + std::to_string(width) + " x " +
-                             std::to_string(glyphs.Height) + " pixels)");
-    }
+    checkStripSize(glyphs.StripWidth(), glyphs.LineHeight);
     glyphs.Faces.push_back(surface->FaceName());
+
+    std::vector<TGlyphImage> drawn(glyphs.Glyphs.size());
+    std::int32_t inkTop = 0;
+    std::int32_t inkBottom = glyphs.LineHeight;
+    std::optional<std::int32_t> spaceWidth;
     try {
-        for (TGlyphRecord& glyph : glyphs.Glyphs) {
-            glyph.Face = 0;
-            if (glyphs.Height == 0) {
-                continue;
+        for (std::size_t i = 0; i < glyphs.Glyphs.size() && glyphs.LineHeight > 0; ++i) {
+            TGlyphRecord& glyph = glyphs.Glyphs[i];
+            TGlyphImage image = surface->DrawGlyph(static_cast<char>(glyph.Code));
+            glyph.Missing = image.Missing;
+            if (glyph.Missing) {
+                if (!options.DrawMissingBox) {
+                    image = TGlyphImage{{}, {}, true};
+                }
+                if (glyph.Width == 0) {
+                    if (!spaceWidth) {
+                        spaceWidth = std::max(0, surface->TextWidth(" "));
+                    }
+                    glyph.Width = *spaceWidth;
+                }
             }
-            const TGlyphImage drawn = surface->DrawGlyph(static_cast<char>(glyph.Code));
+            if (!image.Box.Empty()) {
+                inkTop = std::min(inkTop, image.Box.Top);
+                inkBottom = std::max(inkBottom, image.Box.Bottom);
+            }
+            drawn[i] = std::move(image);
+        }
+        if (!options.MetricHeight) {
+            glyphs.LineTop = -inkTop;
+        }
+        glyphs.Height = options.MetricHeight ? glyphs.LineHeight : inkBottom - inkTop;
+        for (std::size_t i = 0; i < glyphs.Glyphs.size(); ++i) {
+            TGlyphRecord& glyph = glyphs.Glyphs[i];
+            TGlyphImage& image = drawn[i];
+            glyph.Face = 0;
+            std::int32_t shift = 0;
+            if (options.FitCells && !image.Box.Empty()) {
+                shift = std::max(0, -image.Box.Left);
+                glyph.Width = shift + std::max(glyph.Width, image.Box.Right);
+            }
+            if (!image.Box.Empty()) {
+                glyph.Ink = TInkBox{image.Box.Left + shift, image.Box.Top + glyphs.LineTop, image.Box.Right + shift,
+                                    image.Box.Bottom + glyphs.LineTop};
+            }
             // Nothing reaches into a neighbour's cell: a game cuts glyphs at the recorded widths.
-            glyph.Coverage = CellCoverage(drawn.Box, drawn.Coverage, glyph.Width, glyphs.Height);
-            glyph.Ink = drawn.Box;
-            glyph.Missing = drawn.Missing;
+            glyph.Coverage = CellCoverage(glyph.Ink, image.Coverage, glyph.Width, glyphs.Height);
+            image = TGlyphImage{};
         }
     } catch (const std::bad_alloc&) {
         throw EOutOfMemory();
     }
+    checkStripSize(glyphs.StripWidth(), glyphs.Height);
     return glyphs;
 }
 
 bool RenderFont(TSFTFile* document, TTextRenderer& renderer, const TChosenFont& font, const TPalette& palette,
-                std::int32_t selectedColor) {
+                std::int32_t selectedColor, const TRenderOptions& options) {
     if (document == nullptr) {
         return false;
     }
-    const TGlyphSet glyphs = RenderGlyphs(*document, renderer, font);
+    const TGlyphSet glyphs = RenderGlyphs(*document, renderer, font, options);
     TBMImage image = ComposeStrip(glyphs, StripInkIndex(palette, selectedColor));
     ApplyGlyphMetrics(glyphs, *document);
     document->Images.Add(std::move(image));

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kerravel_glyphs.h"
@@ -14,13 +15,21 @@ namespace kerravel {
 
 // The chosen font: what the font dialog holds.
 struct TChosenFont {
-    std::string Name = "MS Sans Serif";
-    std::int32_t Size = 8;  // points
-    bool Bold = false;
-    bool Italic = false;
+    // Name, size and style, as the font dialog gives them and as a brace list writes them; a
+    // file is set apart.
+    TChosenFont(std::string name = "MS Sans Serif", std::int32_t size = 8, bool bold = false, bool italic = false)
+        : Name(std::move(name)), Size(size), Bold(bold), Italic(italic) {}
+
+    std::string Name;
+    std::int32_t Size;  // points
+    bool Bold;
+    bool Italic;
+    std::string File;            // a font file whose face is drawn as it is; empty: the face named
+    std::int32_t FaceIndex = 0;  // the face in a font collection file
 
     bool operator==(const TChosenFont& other) const {
-        return Name == other.Name && Size == other.Size && Bold == other.Bold && Italic == other.Italic;
+        return Name == other.Name && Size == other.Size && Bold == other.Bold && Italic == other.Italic &&
+               File == other.File && FaceIndex == other.FaceIndex;
     }
     bool operator!=(const TChosenFont& other) const { return !(*this == other); }
 };
@@ -53,15 +62,34 @@ public:
     [[nodiscard]] virtual std::unique_ptr<TTextSurface> CreateSurface(const TChosenFont& font) = 0;
 };
 
+// How glyphs are fitted into the strip.
+struct TRenderOptions {
+    // The strip stays ascent + descent high, cutting ink above and below the line, for games whose
+    // layout needs that height; otherwise rows are added where some glyph's ink needs them.
+    bool MetricHeight = false;
+    // Cells grow to hold ink that overhangs them; otherwise overhanging ink is cut at the cell.
+    bool FitCells = false;
+    // A character the face lacks shows the face's missing-glyph box; otherwise its cell is empty.
+    bool DrawMissingBox = false;
+
+    bool operator==(const TRenderOptions& other) const {
+        return MetricHeight == other.MetricHeight && FitCells == other.FitCells &&
+               DrawMissingBox == other.DrawMissingBox;
+    }
+    bool operator!=(const TRenderOptions& other) const { return !(*this == other); }
+};
+
 // Measures and draws every character of the document's tables, one record per character in strip
-// order. Each cell is as wide as its character's advance and as high as the font's line.
-[[nodiscard]] TGlyphSet RenderGlyphs(const TSFTFile& document, TTextRenderer& renderer, const TChosenFont& font);
+// order. Each cell is as wide as its character's advance (or its ink, with FitCells) and as high as
+// the strip; a character the face lacks and reports no advance for is as wide as the space.
+[[nodiscard]] TGlyphSet RenderGlyphs(const TSFTFile& document, TTextRenderer& renderer, const TChosenFont& font,
+                                     const TRenderOptions& options = {});
 
 // Renders the document's characters, writes their offsets and widths into its tables and appends
 // the strip composed in the selected colour as a new 8-bit image. Returns false (and does nothing)
 // without a document.
 bool RenderFont(TSFTFile* document, TTextRenderer& renderer, const TChosenFont& font, const TPalette& palette,
-                std::int32_t selectedColor);
+                std::int32_t selectedColor, const TRenderOptions& options = {});
 
 // "MS Sans Serif, 8 Point", then ", Bold" and ", Italic" as the font has them.
 [[nodiscard]] std::string FontStatusText(const TChosenFont& font);

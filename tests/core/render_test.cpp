@@ -18,15 +18,20 @@ struct DrawCall {
     std::string Text;
 };
 
-// Width of a character: 1 + code % 4. Height 3. A run of text measures one pixel short of the sum,
-// as kerning would make it. Drawing a character covers a diagonal from its cell's left edge and,
-// in the last column of the cell, the faintest coverage on the bottom row; its ink reaches one
-// pixel above the cell.
+// Width of a character: 1 + code % 4, but 0x81, which the face lacks, reports none; '~' is lacking
+// too. Height 3. A run of text measures one pixel short of the sum, as kerning would make it.
+// Drawing a character covers a diagonal from its pen down the line and, in the last column of its
+// advance, the faintest coverage on the bottom row. Codes from 0xC0 up carry an accent one row above
+// the line; 'j' hooks one column left of its pen and one row below the line.
 class FakeSurface : public TTextSurface {
 public:
     explicit FakeSurface(std::vector<DrawCall>& calls) : calls_(calls) {}
 
-    static std::int32_t charWidth(char c) { return 1 + static_cast<std::uint8_t>(c) % 4; }
+    static std::int32_t charWidth(char c) {
+        const auto code = static_cast<std::uint8_t>(c);
+        return code == 0x81 ? 0 : 1 + code % 4;
+    }
+    static bool lacks(char c) { return c == '~' || static_cast<std::uint8_t>(c) == 0x81; }
 
     std::int32_t TextWidth(const std::string& text) override {
         std::int32_t sum = 0;
@@ -39,16 +44,28 @@ public:
     std::string FaceName() override { return "Fake Face"; }
     TGlyphImage DrawGlyph(char code) override {
         calls_.push_back({std::string(1, code)});
-        const std::int32_t w = charWidth(code);
-        // One row above the line, then the line's three rows.
-        TGlyphImage image{TInkBox{0, -1, w, 3}, std::vector<std::uint8_t>(static_cast<std::size_t>(w * 4), 0),
-                          code == 'B'};
-        image.Coverage[0] = 255;
+        const std::int32_t w = std::max(1, charWidth(code));
+        const bool accent = static_cast<std::uint8_t>(code) >= 0xC0;
+        const bool hook = code == 'j';
+        TGlyphImage image;
+        image.Missing = lacks(code);
+        image.Box = TInkBox{hook ? -1 : 0, accent ? -1 : 0, w, hook ? 4 : 3};
+        const std::int32_t boxWidth = image.Box.Right - image.Box.Left;
+        image.Coverage.assign(static_cast<std::size_t>(boxWidth * (image.Box.Bottom - image.Box.Top)), 0);
+        auto set = [&](std::int32_t x, std::int32_t y, std::uint8_t level) {
+            image.Coverage[static_cast<std::size_t>((y - image.Box.Top) * boxWidth + x - image.Box.Left)] = level;
+        };
         for (std::int32_t row = 0; row < 3; ++row) {
-            image.Coverage[static_cast<std::size_t>((row + 1) * w + row % w)] = 255;
+            set(row % w, row, 255);
         }
         if (w > 1) {
-            image.Coverage[static_cast<std::size_t>(3 * w + w - 1)] = 1;  // a faint edge
+            set(w - 1, 2, 1);  // a faint edge
+        }
+        if (accent) {
+            set(0, -1, 255);
+        }
+        if (hook) {
+            set(-1, 3, 255);
         }
         return image;
     }
@@ -104,7 +121,7 @@ TEST(RenderFake, OffsetsRunAcrossTablesAndEachCharacterIsDrawnAtItsOwn) {
     // The strip is the sum of the widths, not the (shorter) width of the whole run.
     ASSERT_EQ(doc->Images.Count(), 1);
     EXPECT_EQ(doc->Images.Get(0).Width, x);
-    EXPECT_EQ(doc->Images.Get(0).Height, 3);
+    EXPECT_EQ(doc->Images.Get(0).Height, 5) << "the line, a row for the accents and one for the j";
     EXPECT_EQ(renderer.fonts.size(), 1u) << "one surface measures and draws them all";
 }
 
@@ -117,7 +134,7 @@ TEST(RenderFake, ThresholdTurnsAnyColourIntoTheIndexRowByRow) {
     ASSERT_EQ(image.Width, 9);
     ASSERT_EQ(image.Height, 3);
     // 'A' at 0 (w 2), 'B' at 2 (w 3), 'C' at 5 (w 4). The faint coverage at (1,2), (4,2) and (8,2)
-    // counts like full coverage; ink above the cells never reaches the strip.
+    // counts like full coverage.
     constexpr std::uint8_t G = 255;
     const std::vector<std::uint8_t> expected = {
         G, 0, G, 0, 0, G, 0, 0, 0,  //
@@ -241,16 +258,105 @@ TEST(RenderFake, GlyphRecordsCarryWhatEachCharacterDrewAndLeaveTheDocumentAlone)
     EXPECT_EQ(a.Code, 'A');
     EXPECT_EQ(a.Width, 2);
     EXPECT_EQ(a.Coverage, (std::vector<std::uint8_t>{255, 0, 0, 255, 255, 1}));
-    EXPECT_EQ(a.Ink, (TInkBox{0, -1, 2, 3})) << "the ink above the line is seen, though not in the cell";
+    EXPECT_EQ(a.Ink, (TInkBox{0, 0, 2, 3}));
     for (const TGlyphRecord& glyph : glyphs.Glyphs) {
         EXPECT_EQ(glyph.Face, 0);
-        EXPECT_EQ(glyph.Missing, glyph.Code == 'B') << glyph.Code;
+        EXPECT_FALSE(glyph.Missing) << glyph.Code;
+        EXPECT_FALSE(glyph.Clipped(glyphs.Height)) << glyph.Code;
         EXPECT_EQ(glyph.Coverage.size(), static_cast<std::size_t>(glyph.Width) * 3u);
     }
     // Measuring and drawing write nothing into the document: that is the composition's job.
     EXPECT_EQ(doc->Tables.Get(0).Defs.Get(2).XOffset, 0);
     EXPECT_EQ(doc->Tables.Get(0).Defs.Get(2).Width, 0);
     EXPECT_EQ(doc->Images.Count(), 0);
+}
+
+// A line of 'A' (plain), 0xC0 (an accent above the line) and 'j' (a hook left of the pen and below
+// the line), in each way of fitting glyphs into the strip.
+TEST(RenderFake, InkBeyondTheLineAddsRowsOrIsCutAndSeenAsClipped) {
+    struct Case {
+        const char* Name;
+        TRenderOptions Options;
+        std::int32_t Height;
+        std::int32_t LineTop;
+        std::vector<std::int32_t> Widths;
+        std::vector<bool> Clipped;
+        std::vector<std::uint8_t> Pixels;
+    };
+    constexpr std::uint8_t G = 255;
+    TRenderOptions metric;
+    metric.MetricHeight = true;
+    TRenderOptions fit;
+    fit.FitCells = true;
+    TRenderOptions both;
+    both.MetricHeight = true;
+    both.FitCells = true;
+    const Case cases[] = {
+        // A at 0 (w 2), À at 2 (w 1), j at 3 (w 3).
+        {"rows added", {}, 5, 1, {2, 1, 3}, {false, false, true},
+         {0, 0, G, 0, 0, 0,  //
+          G, 0, G, G, 0, 0,  //
+          0, G, G, 0, G, 0,  //
+          G, G, G, 0, 0, G,  //
+          0, 0, 0, 0, 0, 0}},
+        {"metric height", metric, 3, 0, {2, 1, 3}, {false, true, true},
+         {G, 0, G, G, 0, 0,  //
+          0, G, G, 0, G, 0,  //
+          G, G, G, 0, 0, G}},
+        // The j's cell grows by its hook: 4 wide, its pen one column in.
+        {"cells fit the ink", fit, 5, 1, {2, 1, 4}, {false, false, false},
+         {0, 0, G, 0, 0, 0, 0,  //
+          G, 0, G, 0, G, 0, 0,  //
+          0, G, G, 0, 0, G, 0,  //
+          G, G, G, 0, 0, 0, G,  //
+          0, 0, 0, G, 0, 0, 0}},
+        {"both", both, 3, 0, {2, 1, 4}, {false, true, true},
+         {G, 0, G, 0, G, 0, 0,  //
+          0, G, G, 0, 0, G, 0,  //
+          G, G, G, 0, 0, 0, G}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TSFTFile doc;
+        doc.AddCharTable('A', 'A');
+        doc.AddCharTable(0xC0, 0xC0);
+        doc.AddCharTable('j', 'j');
+        FakeRenderer renderer;
+        const TGlyphSet glyphs = RenderGlyphs(doc, renderer, TChosenFont{}, c.Options);
+        EXPECT_EQ(glyphs.Height, c.Height);
+        EXPECT_EQ(glyphs.LineTop, c.LineTop);
+        EXPECT_EQ(glyphs.LineHeight, 3);
+        ASSERT_EQ(glyphs.Glyphs.size(), 3u);
+        for (std::size_t i = 0; i < 3; ++i) {
+            EXPECT_EQ(glyphs.Glyphs[i].Width, c.Widths[i]) << i;
+            EXPECT_EQ(glyphs.Glyphs[i].Clipped(glyphs.Height), c.Clipped[i]) << i;
+        }
+        EXPECT_EQ(ComposeStrip(glyphs, G).Pixels, c.Pixels);
+        ApplyGlyphMetrics(glyphs, doc);
+        EXPECT_EQ(doc.Tables.Get(2).Defs.Get(0).XOffset, 3) << "offsets follow the grown cells";
+    }
+}
+
+TEST(RenderFake, ACharacterTheFaceLacksLeavesItsCellEmptyOrShowsTheBoxWhenAsked) {
+    TSFTFile doc;
+    doc.AddCharTable('}', 0x81);  // '}', '~' lacking, 0x7F, 0x80, 0x81 lacking without an advance
+    FakeRenderer renderer;
+    for (const bool box : {false, true}) {
+        TRenderOptions options;
+        options.DrawMissingBox = box;
+        const TGlyphSet glyphs = RenderGlyphs(doc, renderer, TChosenFont{}, options);
+        ASSERT_EQ(glyphs.Glyphs.size(), 5u);
+        const std::vector<bool> missing = {false, true, false, false, true};
+        for (std::size_t i = 0; i < 5; ++i) {
+            const TGlyphRecord& glyph = glyphs.Glyphs[i];
+            EXPECT_EQ(glyph.Missing, missing[i]) << i;
+            const bool inked = std::count(glyph.Coverage.begin(), glyph.Coverage.end(), 0) !=
+                               static_cast<std::ptrdiff_t>(glyph.Coverage.size());
+            EXPECT_EQ(inked, !glyph.Missing || box) << i;
+        }
+        EXPECT_EQ(glyphs.Glyphs[1].Width, 3) << "the face's own advance stays";
+        EXPECT_EQ(glyphs.Glyphs[4].Width, FakeSurface::charWidth(' ')) << "no advance: the space's";
+    }
 }
 
 TEST(TemplateFont, IsTheRenderedTemplateWithThePaletteStoredWhenAsked) {

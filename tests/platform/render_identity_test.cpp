@@ -1,8 +1,8 @@
-// The glyph model gives exactly the strips the editor has always made: every character drawn on one
-// strip image at its own offset, clipped to its cell, in the selected colour, then thresholded. That
-// way of drawing is kept here as the reference, and every template, size, style and colour must give
-// the same table, strip and picture, also when one set of glyphs is composed again in another
-// colour, as a palette click does.
+// With the strip kept at the font's line height, the glyph model gives exactly the strips the editor
+// made before it: every character drawn on one strip image at its own offset, clipped to its cell,
+// in the selected colour, then thresholded. That way of drawing is kept here as the reference, and
+// every template, size, style and colour must give the same table, strip and picture, also when one
+// set of glyphs is composed again in another colour, as a palette click does.
 
 #include <gtest/gtest.h>
 
@@ -140,7 +140,9 @@ TEST_P(RenderIdentity, StripTableAndPictureAreTheReferenceInEveryColour) {
 
     // One set of glyphs, composed in each colour as a palette click does.
     const auto skeleton = fromTemplate(c.Template);
-    const TGlyphSet glyphs = RenderGlyphs(*skeleton, renderer, font);
+    TRenderOptions lineHeight;
+    lineHeight.MetricHeight = true;
+    const TGlyphSet glyphs = RenderGlyphs(*skeleton, renderer, font, lineHeight);
     // 255 white, 9 barely green, 7 black, 0 the transparent index.
     for (const std::int32_t colour : {255, 9, 7, 0}) {
         SCOPED_TRACE("colour " + std::to_string(colour));
@@ -153,7 +155,7 @@ TEST_P(RenderIdentity, StripTableAndPictureAreTheReferenceInEveryColour) {
         expectSameFont(*composed, *expected, palette);
 
         auto rendered = fromTemplate(c.Template);
-        ASSERT_TRUE(RenderFont(rendered.get(), renderer, font, palette, colour));
+        ASSERT_TRUE(RenderFont(rendered.get(), renderer, font, palette, colour, lineHeight));
         expectSameFont(*rendered, *expected, palette);
     }
 }

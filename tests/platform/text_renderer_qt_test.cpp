@@ -274,17 +274,30 @@ TEST_F(RenderQt, InkBoxReachesOutsideTheCellWhereTheFaceDraws) {
     EXPECT_EQ(set.Faces[0], serifItalic_);
 }
 
-TEST_F(RenderQt, AccentsOfCapitalsAreSeenAboveTheLine) {
+// At 8 points DejaVu Sans draws the accents of its capitals above its ascent.
+TEST_F(RenderQt, AccentsOfCapitalsGetRowsAboveTheLineOrAreSeenCut) {
     TQtTextRenderer renderer;
     TSFTFile doc;
     doc.AddCharTable(0xC0, 0xC5);  // À Á Â Ã Ä Å
-    const TGlyphSet set = RenderGlyphs(doc, renderer, TChosenFont{sans_, 8, false, false});
-    int above = 0;
-    for (const TGlyphRecord& glyph : set.Glyphs) {
-        EXPECT_FALSE(glyph.Ink.Empty()) << int{glyph.Code};
-        above += glyph.Ink.Top < 0;
+    TRenderOptions lineHeight;
+    lineHeight.MetricHeight = true;
+    const TGlyphSet cut = RenderGlyphs(doc, renderer, TChosenFont{sans_, 8, false, false}, lineHeight);
+    const TGlyphSet whole = RenderGlyphs(doc, renderer, TChosenFont{sans_, 8, false, false});
+    EXPECT_EQ(cut.Height, cut.LineHeight);
+    EXPECT_GT(whole.LineTop, 0);
+    EXPECT_EQ(whole.LineHeight, cut.LineHeight);
+    EXPECT_GE(whole.Height, whole.LineHeight + whole.LineTop);
+    int clipped = 0;
+    for (std::size_t i = 0; i < cut.Glyphs.size(); ++i) {
+        EXPECT_FALSE(whole.Glyphs[i].Clipped(whole.Height)) << i;
+        clipped += cut.Glyphs[i].Clipped(cut.Height);
     }
-    EXPECT_GT(above, 0) << "at 8 points DejaVu Sans draws these accents above its ascent";
+    EXPECT_GT(clipped, 0);
+    // Whole, the accents tell the letters apart; the top row holds ink, since an accent ends there.
+    EXPECT_NE(whole.Glyphs[0].Coverage, whole.Glyphs[1].Coverage);
+    EXPECT_NE(whole.Glyphs[1].Coverage, whole.Glyphs[4].Coverage);
+    const TBMImage strip = ComposeStrip(whole, 255);
+    EXPECT_NE(std::count(strip.Pixels.begin(), strip.Pixels.begin() + strip.Width, 255), 0);
 }
 
 TEST_F(RenderQt, AFaceThatHasTheCharactersMissesNone) {
