@@ -47,7 +47,8 @@ QFont makeFont(const TChosenFont& chosen) {
     font.setBold(chosen.Bold);
     font.setItalic(chosen.Italic);
     // A game font is one palette index per pixel: smoothed edges would only fatten the glyphs.
-    font.setStyleStrategy(QFont::NoAntialias);
+    // Characters the face lacks are never drawn from another font: the game only has this one.
+    font.setStyleStrategy(QFont::StyleStrategy(QFont::NoAntialias | QFont::NoFontMerging));
     return font;
 }
 

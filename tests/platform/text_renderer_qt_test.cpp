@@ -300,6 +300,40 @@ TEST_F(RenderQt, AccentsOfCapitalsGetRowsAboveTheLineOrAreSeenCut) {
     EXPECT_NE(std::count(strip.Pixels.begin(), strip.Pixels.begin() + strip.Width, 255), 0);
 }
 
+// Font Awesome (fonts-font-awesome) is icons only: every letter it lacks stays empty instead of
+// being drawn from another installed font.
+TEST_F(RenderQt, CharactersTheFaceLacksAreNeverDrawnFromAnotherFont) {
+    const std::string icons = LoadFontFile("/usr/share/fonts/opentype/font-awesome/FontAwesome.otf");
+    ASSERT_FALSE(icons.empty()) << "FontAwesome.otf (fonts-font-awesome) is needed";
+    TQtTextRenderer renderer;
+    const auto doc = fromTemplate(5);
+    const TGlyphSet set = RenderGlyphs(*doc, renderer, TChosenFont{icons, 12, false, false});
+    int missing = 0;
+    for (const TGlyphRecord& glyph : set.Glyphs) {
+        if (glyph.Missing) {
+            ++missing;
+            EXPECT_EQ(std::count(glyph.Coverage.begin(), glyph.Coverage.end(), 0),
+                      static_cast<std::ptrdiff_t>(glyph.Coverage.size()))
+                << int{glyph.Code};
+            EXPECT_GT(glyph.Width, 0) << int{glyph.Code};
+        }
+    }
+    EXPECT_GT(missing, 100);
+    EXPECT_EQ(set.Faces[0], icons);
+
+    // Asked for, the face's own missing-glyph box shows: the same for every letter it lacks.
+    TRenderOptions boxes;
+    boxes.DrawMissingBox = true;
+    TSFTFile letters;
+    letters.AddCharTable('a', 'e');
+    const TGlyphSet shown = RenderGlyphs(letters, renderer, TChosenFont{icons, 12, false, false}, boxes);
+    for (const TGlyphRecord& glyph : shown.Glyphs) {
+        ASSERT_TRUE(glyph.Missing) << int{glyph.Code};
+        EXPECT_EQ(glyph.Width, shown.Glyphs[0].Width);
+        EXPECT_EQ(glyph.Coverage, shown.Glyphs[0].Coverage) << int{glyph.Code};
+    }
+}
+
 TEST_F(RenderQt, AFaceThatHasTheCharactersMissesNone) {
     TQtTextRenderer renderer;
     const auto doc = fromTemplate(5);

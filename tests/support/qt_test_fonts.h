@@ -10,12 +10,17 @@
 
 namespace kerravel {
 
+// The family of a font file, or empty when it cannot be loaded.
+inline std::string LoadFontFile(const QString& path) {
+    const int id = QFontDatabase::addApplicationFont(path);
+    const QStringList families = id < 0 ? QStringList() : QFontDatabase::applicationFontFamilies(id);
+    return families.isEmpty() ? std::string() : families.front().toStdString();
+}
+
 // The family of a DejaVu file (fonts-dejavu-core), or empty when it cannot be loaded.
 inline std::string LoadTestFont(const char* fileName) {
     const QString dir = qEnvironmentVariable("KERRAVEL_TEST_FONT_DIR", "/usr/share/fonts/truetype/dejavu");
-    const int id = QFontDatabase::addApplicationFont(dir + QLatin1Char('/') + QLatin1String(fileName));
-    const QStringList families = id < 0 ? QStringList() : QFontDatabase::applicationFontFamilies(id);
-    return families.isEmpty() ? std::string() : families.front().toStdString();
+    return LoadFontFile(dir + QLatin1Char('/') + QLatin1String(fileName));
 }
 
 }  // namespace kerravel
