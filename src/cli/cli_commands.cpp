@@ -196,8 +196,43 @@ TPalette LoadPaletteSource(const std::string& path) {
     return palette;
 }
 
-void MakeNewFont(const TNewFontJob& job, TTextRenderer& renderer) {
-    MakeTemplateFont(job.Request, renderer)->SaveToFile(job.OutPath);
+TRenderReport MakeNewFont(const TNewFontJob& job, TTextRenderer& renderer) {
+    const TGlyphSet glyphs =
+        RenderTemplateGlyphs(job.Request.TemplateIndex, renderer, job.Request.Font, job.Request.Options);
+    const TRenderReport report = ReportTemplateFont(job.Request, glyphs);
+    if (report.Substituted && !job.AcceptSubstitute) {
+        throw EKerravelError("Font '" + report.FaceAsked + "' is not installed; the nearest is '" + report.FaceDrawn +
+                             "' (use --substitute to accept it)");
+    }
+    if (job.Strict && !report.Clean()) {
+        std::string text = "Not written: the font differs from what was asked (--strict)";
+        for (const std::string& line : ReportLines(report)) {
+            text += "\n" + line;
+        }
+        throw EKerravelError(text);
+    }
+    ComposeTemplateFont(job.Request, glyphs)->SaveToFile(job.OutPath);
+    return report;
+}
+
+std::string RenderReportJson(const TRenderReport& report, const std::string& path) {
+    auto codes = [](const std::vector<std::uint8_t>& list) {
+        std::string text = "[";
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            text += (i == 0 ? "" : ", ") + std::to_string(list[i]);
+        }
+        return text + "]";
+    };
+    std::string json = "{\"file\": " + JsonString(path) + ", \"faceAsked\": " + JsonString(report.FaceAsked) +
+                       ", \"faceDrawn\": " + JsonString(report.FaceDrawn) +
+                       ", \"substituted\": " + (report.Substituted ? "true" : "false") +
+                       ", \"missing\": " + codes(report.MissingCodes) + ", \"clipped\": " + codes(report.ClippedCodes) +
+                       ", \"rowsAbove\": " + std::to_string(report.RowsAbove) +
+                       ", \"rowsBelow\": " + std::to_string(report.RowsBelow) + ", \"warnings\": [";
+    for (std::size_t i = 0; i < report.Warnings.size(); ++i) {
+        json += (i == 0 ? "" : ", ") + JsonString(report.Warnings[i]);
+    }
+    return json + "]}\n";
 }
 
 void ExportFont(const std::string& fontPath, const std::string& outPath, const TPalette& palette) {

@@ -41,9 +41,14 @@ void ResaveFont(const std::string& inPath, const std::string& outPath);
 struct TNewFontJob {
     TTemplateFontRequest Request;
     std::string OutPath;
+    bool AcceptSubstitute = false;  // a face other than the one asked for may draw
+    bool Strict = false;            // anything in the report fails the job
 };
-// Makes the template font and saves it.
-void MakeNewFont(const TNewFontJob& job, TTextRenderer& renderer);
+// Makes the template font and saves it, unless the report shows what the job does not accept: then
+// nothing is written and the job fails with the report's lines. Returns the report.
+TRenderReport MakeNewFont(const TNewFontJob& job, TTextRenderer& renderer);
+// The report as one JSON object, keys in a fixed order.
+[[nodiscard]] std::string RenderReportJson(const TRenderReport& report, const std::string& path);
 
 // The font's image 0 as a Windows BMP, an 8-bit font in the given palette.
 void ExportFont(const std::string& fontPath, const std::string& outPath, const TPalette& palette);

@@ -264,11 +264,33 @@ int runNew(const QStringList& arguments, TCommandLine& line, int& argc, char** a
     const QCommandLineOption& settingsFile = line.AddOption(
         {QStringList{"settings"}, "Reads the chosen font from this INI file instead of the user's settings.",
          "FILE.ini"});
+    const QCommandLineOption& substitute = line.AddOption(
+        {QStringList{"substitute"}, "Draws with the nearest installed face when the font asked for is not installed."});
+    const QCommandLineOption& strict = line.AddOption(
+        {QStringList{"strict"},
+         "Fails, writing nothing, when a character is missing, ink is cut off, the face is a substitute or the "
+         "colour cannot be seen."});
+    const QCommandLineOption& metricHeight = line.AddOption(
+        {QStringList{"metric-height"}, "Keeps the strip at the font's ascent plus descent, cutting ink beyond it."});
+    const QCommandLineOption& fitCells =
+        line.AddOption({QStringList{"fit-cells"}, "Widens each cell to hold ink that overhangs it."});
+    const QCommandLineOption& missingBox = line.AddOption(
+        {QStringList{"missing-box"}, "Draws the face's missing-glyph box for characters it lacks."});
+    const QCommandLineOption& json =
+        line.AddOption({QStringList{"json"}, "Writes what the render reports as JSON."});
     if (!line.Parse(arguments)) {
         return EXIT_SUCCESS;
     }
+    if (line.IsSet(family) && line.IsSet(fontFile)) {
+        throw EUsageError("--font and --font-file cannot be used together");
+    }
 
     cli::TNewFontJob job;
+    job.AcceptSubstitute = line.IsSet(substitute);
+    job.Strict = line.IsSet(strict);
+    job.Request.Options.MetricHeight = line.IsSet(metricHeight);
+    job.Request.Options.FitCells = line.IsSet(fitCells);
+    job.Request.Options.DrawMissingBox = line.IsSet(missingBox);
     const std::string templateText = line.Argument(0).toStdString();
     job.Request.TemplateIndex = cli::TemplateIndexOf(templateText);
     if (job.Request.TemplateIndex < 0) {
@@ -312,12 +334,19 @@ int runNew(const QStringList& arguments, TCommandLine& line, int& argc, char** a
     }
     if (line.IsSet(fontFile)) {
         job.Request.Font.Name = familyOfFontFile(line.Value(fontFile));
+        job.Request.Font.File = localPath(line.Value(fontFile));
     }
     if (line.IsSet(family)) {
         job.Request.Font.Name = line.Value(family).toStdString();
     }
     TQtTextRenderer renderer;
-    cli::MakeNewFont(job, renderer);
+    const TRenderReport report = cli::MakeNewFont(job, renderer);
+    for (const std::string& problem : ReportLines(report)) {
+        writeError("Warning: " + problem);
+    }
+    if (line.IsSet(json)) {
+        writeOut(cli::RenderReportJson(report, job.OutPath));
+    }
     return EXIT_SUCCESS;
 }
 

@@ -14,8 +14,15 @@ std::unique_ptr<TSFTFile> skeletonOf(std::int32_t templateIndex) {
 
 }  // namespace
 
-TGlyphSet RenderTemplateGlyphs(std::int32_t templateIndex, TTextRenderer& renderer, const TChosenFont& font) {
-    return RenderGlyphs(*skeletonOf(templateIndex), renderer, font);
+TGlyphSet RenderTemplateGlyphs(std::int32_t templateIndex, TTextRenderer& renderer, const TChosenFont& font,
+                               const TRenderOptions& options) {
+    return RenderGlyphs(*skeletonOf(templateIndex), renderer, font, options);
+}
+
+TRenderReport ReportTemplateFont(const TTemplateFontRequest& request, const TGlyphSet& glyphs) {
+    TRenderReport report = ReportRender(glyphs, request.Font);
+    CheckInkColour(report, request.Palette, request.SelectedColor, TSFTFile().BMHeader.TransparentColor());
+    return report;
 }
 
 std::unique_ptr<TSFTFile> ComposeTemplateFont(const TTemplateFontRequest& request, const TGlyphSet& glyphs) {
@@ -30,7 +37,8 @@ std::unique_ptr<TSFTFile> ComposeTemplateFont(const TTemplateFontRequest& reques
 }
 
 std::unique_ptr<TSFTFile> MakeTemplateFont(const TTemplateFontRequest& request, TTextRenderer& renderer) {
-    return ComposeTemplateFont(request, RenderTemplateGlyphs(request.TemplateIndex, renderer, request.Font));
+    return ComposeTemplateFont(request,
+                               RenderTemplateGlyphs(request.TemplateIndex, renderer, request.Font, request.Options));
 }
 
 }  // namespace kerravel

@@ -6,6 +6,7 @@
 
 #include "kerravel_glyphs.h"
 #include "kerravel_render.h"
+#include "kerravel_report.h"
 #include "lec_files.h"
 
 namespace kerravel {
@@ -17,11 +18,15 @@ struct TTemplateFontRequest {
     TPalette Palette{};
     std::int32_t SelectedColor = 255;
     bool IncludePalette = false;
+    TRenderOptions Options;
 };
 
 // The glyphs of the template's characters drawn in the font.
 [[nodiscard]] TGlyphSet RenderTemplateGlyphs(std::int32_t templateIndex, TTextRenderer& renderer,
-                                             const TChosenFont& font);
+                                             const TChosenFont& font, const TRenderOptions& options = {});
+
+// What the font made of these glyphs differs in from the request.
+[[nodiscard]] TRenderReport ReportTemplateFont(const TTemplateFontRequest& request, const TGlyphSet& glyphs);
 
 // A fresh document of the request's template: its tables laid out from the glyphs, the strip
 // composed in the selected colour, then the palette stored when asked. Draws nothing, so a

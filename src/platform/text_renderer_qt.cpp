@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <optional>
+#include <set>
 #include <string>
 
 #include <QFont>
+#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
@@ -14,6 +16,7 @@
 #include <QString>
 
 #include "kerravel_cp1252.h"
+#include "lec_paths.h"
 
 namespace kerravel {
 
@@ -36,16 +39,38 @@ QImage makeImage(int width, int height) {
     return image;
 }
 
+// A font file's face as Qt knows it once the file is registered: its family and style.
+QFont fileFont(const std::string& file) {
+    const QString path = QString::fromStdString(file);
+    static std::set<std::string> registered;
+    if (registered.insert(file).second) {
+        QFontDatabase::addApplicationFont(path);
+    }
+    const QRawFont face(path, 12);
+    if (!face.isValid()) {
+        throw EKerravelError(ExtractFileName(file) + " is not a font file");
+    }
+    QFont font(face.familyName());
+    font.setStyleName(face.styleName());
+    return font;
+}
+
 QFont makeFont(const TChosenFont& chosen) {
     if (chosen.Size > kMaxPointSize) {
         throw EKerravelError("The font size " + std::to_string(chosen.Size) + " is too large to draw (at most " +
                              std::to_string(kMaxPointSize) + " points)");
     }
-    // The name stays as chosen; fontconfig picks the nearest installed face.
-    QFont font(QString::fromStdString(chosen.Name));
+    QFont font;
+    if (!chosen.File.empty()) {
+        // A file's face is drawn in its own style.
+        font = fileFont(chosen.File);
+    } else {
+        // The name stays as chosen; fontconfig picks the nearest installed face.
+        font = QFont(QString::fromStdString(chosen.Name));
+        font.setBold(chosen.Bold);
+        font.setItalic(chosen.Italic);
+    }
     font.setPointSize(std::max(1, chosen.Size));
-    font.setBold(chosen.Bold);
-    font.setItalic(chosen.Italic);
     // A game font is one palette index per pixel: smoothed edges would only fatten the glyphs.
     // Characters the face lacks are never drawn from another font: the game only has this one.
     font.setStyleStrategy(QFont::StyleStrategy(QFont::NoAntialias | QFont::NoFontMerging));

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
 #include <set>
 
 #include <QSettings>
@@ -200,11 +204,23 @@ TEST(CliNew, ColourPaletteAndIncludedPalette) {
     EXPECT_NE(builtIn->Palette, TPalette{});
 }
 
-TEST(CliNew, BoldInksMorePixels) {
+std::unique_ptr<TSFTFile> makeFontWith(const TCliSandbox& box, QStringList options) {
+    const auto result = box.Run(QStringList{"new", "4", "-o", "out.sft", "--size", "16"} << options);
+    EXPECT_EQ(result.ExitCode, 0) << result.Err;
+    return TSFTFile::CreateFromFile(box.Work("out.sft"));
+}
+
+// --bold asks the family for its bold face; a font file is drawn in its own face, whatever --bold says.
+TEST(CliNew, BoldComesFromTheFamilyOrTheFile) {
     TCliSandbox box;
-    const auto regular = makeFont(box, {"--size", "16"});
-    const auto bold = makeFont(box, {"--size", "16", "--bold"});
-    EXPECT_GT(checkRendered(*bold, 255).Inked, checkRendered(*regular, 255).Inked);
+    const QString dejavu = "/usr/share/fonts/truetype/dejavu/";
+    const auto inked = [&box](QStringList options) { return checkRendered(*makeFontWith(box, options), 255).Inked; };
+    const int family = inked({"--font", "DejaVu Sans"});
+    EXPECT_GT(inked({"--font", "DejaVu Sans", "--bold"}), family);
+    const int file = inked({"--font-file", dejavu + "DejaVuSans.ttf"});
+    EXPECT_EQ(file, family);
+    EXPECT_GT(inked({"--font-file", dejavu + "DejaVuSans-Bold.ttf"}), file);
+    EXPECT_EQ(inked({"--font-file", dejavu + "DejaVuSans.ttf", "--bold"}), file);
 }
 
 // Qt's own notes (here about the missing runtime folder) stay out of the tool's messages.
@@ -235,4 +251,100 @@ TEST(CliNew, ExplicitPlatformIsKept) {
 }
 
 }  // namespace
+// What the render reports decides what the tool writes: a table of command lines, the exit status,
+// whether the font is written, and a piece of what standard error says.
+struct TReportCase {
+    const char* Name;
+    QStringList Options;
+    int ExitCode;
+    bool Written;
+    const char* ErrorPart;  // empty: nothing on standard error
+};
+
+void PrintTo(const TReportCase& c, std::ostream* os) { *os << c.Name; }
+
+class CliNewReportTest : public ::testing::TestWithParam<TReportCase> {};
+
+TEST_P(CliNewReportTest, ExitStatusFileAndMessages) {
+    const TReportCase& c = GetParam();
+    TCliSandbox box;
+    const auto result = box.Run(QStringList{"new", "5", "-o", "out.sft", "--size", "12"} << c.Options);
+    EXPECT_EQ(result.ExitCode, c.ExitCode) << result.Err;
+    EXPECT_EQ(!box.WorkEntries().empty(), c.Written) << result.Err;
+    if (std::string(c.ErrorPart).empty()) {
+        EXPECT_EQ(result.Err, "");
+    } else {
+        EXPECT_NE(result.Err.find(c.ErrorPart), std::string::npos) << result.Err;
+    }
+}
+
+const QString kIcons = QStringLiteral("/usr/share/fonts/opentype/font-awesome/FontAwesome.otf");
+
+INSTANTIATE_TEST_SUITE_P(
+    Reports, CliNewReportTest,
+    ::testing::Values(
+        // DejaVu Sans's j hooks left of its cell, the dots of í, î and ï reach out of theirs.
+        TReportCase{"OverhangsAreCutAndSaid", {"--font", "DejaVu Sans"}, 0, true,
+                    "Warning: Ink cut off at the cell of 4 characters: 106 j, 237 \xC3\xAD"},
+        TReportCase{"CellsThatFitTheInkAreClean", {"--font", "DejaVu Sans", "--fit-cells"}, 0, true, ""},
+        TReportCase{"OverhangsFailWhenStrict", {"--font", "DejaVu Sans", "--strict"}, 1, false, "--strict"},
+        TReportCase{"FaceNotInstalledFails",
+                    {"--font", "No Such Face"},
+                    1,
+                    false,
+                    "Font 'No Such Face' is not installed; the nearest is '"},
+        TReportCase{"SubstituteAccepted",
+                    {"--font", "No Such Face", "--substitute"},
+                    0,
+                    true,
+                    "Warning: Font 'No Such Face' is not installed; drawn in '"},
+        TReportCase{"SubstituteStillFailsWhenStrict",
+                    {"--font", "No Such Face", "--substitute", "--strict"},
+                    1,
+                    false,
+                    "--strict"},
+        TReportCase{"FontAndFontFile", {"--font", "DejaVu Sans", "--font-file", kFont}, 2, false,
+                    "--font and --font-file cannot be used together"},
+        TReportCase{"MissingCharactersWarn", {"--font-file", kIcons}, 0, true, "has no glyph for "},
+        TReportCase{"MissingCharactersFailWhenStrict", {"--font-file", kIcons, "--strict"}, 1, false,
+                    "has no glyph for "},
+        TReportCase{"InvisibleColourWarns", {"--font", "DejaVu Sans", "--color", "0"}, 0, true,
+                    "Warning: The glyphs are drawn in colour 0"},
+        TReportCase{"InvisibleColourFailsWhenStrict", {"--font", "DejaVu Sans", "--color", "0", "--strict"}, 1,
+                    false, "cannot be seen"}),
+    [](const ::testing::TestParamInfo<TReportCase>& info) { return std::string(info.param.Name); });
+
+TEST(CliNew, JsonTellsWhatTheRenderReports) {
+    TCliSandbox box;
+    const auto result = box.Run({"new", "5", "-o", "out.sft", "--size", "12", "--font-file", kIcons, "--json"});
+    ASSERT_EQ(result.ExitCode, 0) << result.Err;
+    const QJsonDocument json = QJsonDocument::fromJson(QByteArray::fromStdString(result.Out));
+    ASSERT_TRUE(json.isObject()) << result.Out;
+    const QJsonObject report = json.object();
+    EXPECT_EQ(report.value("file").toString(), "out.sft");
+    EXPECT_EQ(report.value("faceDrawn").toString(), "FontAwesome");
+    EXPECT_FALSE(report.value("substituted").toBool(true));
+    EXPECT_GT(report.value("missing").toArray().size(), 100);
+    EXPECT_TRUE(report.value("warnings").toArray().isEmpty());
+}
+
+// The accents of DejaVu Sans's capitals reach above its ascent at 8 points: rows are added for them
+// unless the strip is to keep the line's height.
+TEST(CliNew, RowsAreAddedForInkUnlessTheMetricHeightIsKept) {
+    TCliSandbox box;
+    auto height = [&box](QStringList options) {
+        const auto result =
+            box.Run(QStringList{"new", "5", "-o", "out.sft", "--size", "8", "--font", "DejaVu Sans", "--json"} << options);
+        EXPECT_EQ(result.ExitCode, 0) << result.Err;
+        const QJsonObject report = QJsonDocument::fromJson(QByteArray::fromStdString(result.Out)).object();
+        return std::make_pair(TSFTFile::CreateFromFile(box.Work("out.sft"))->Images.Get(0).Height, report);
+    };
+    const auto [whole, wholeReport] = height({});
+    const auto [metric, metricReport] = height({"--metric-height"});
+    EXPECT_GT(wholeReport.value("rowsAbove").toInt(), 0);
+    EXPECT_EQ(whole, metric + wholeReport.value("rowsAbove").toInt() + wholeReport.value("rowsBelow").toInt());
+    EXPECT_EQ(metricReport.value("rowsAbove").toInt(-1), 0);
+    EXPECT_FALSE(metricReport.value("clipped").toArray().isEmpty()) << "the cut accents are reported";
+}
+
 }  // namespace kerravel

@@ -4,6 +4,9 @@
 #include <string>
 #include <vector>
 
+#include <QFile>
+#include <QTemporaryDir>
+
 #include "kerravel_render.h"
 #include "kerravel_templates.h"
 #include "qt_test_fonts.h"
@@ -331,6 +334,47 @@ TEST_F(RenderQt, CharactersTheFaceLacksAreNeverDrawnFromAnotherFont) {
         ASSERT_TRUE(glyph.Missing) << int{glyph.Code};
         EXPECT_EQ(glyph.Width, shown.Glyphs[0].Width);
         EXPECT_EQ(glyph.Coverage, shown.Glyphs[0].Coverage) << int{glyph.Code};
+    }
+}
+
+// A file is drawn in its own face: its style, not the family's regular one, whatever the flags say.
+TEST_F(RenderQt, AFontFileDrawsTheFaceInThatFile) {
+    const std::string dir = "/usr/share/fonts/truetype/dejavu/";
+    TQtTextRenderer renderer;
+    const auto doc = fromTemplate(5);
+    auto render = [&](const char* file, bool bold) {
+        TChosenFont chosen{"DejaVu Sans", 12, bold, false};
+        chosen.File = dir + file;
+        return RenderGlyphs(*doc, renderer, chosen);
+    };
+    const TGlyphSet regular = render("DejaVuSans.ttf", false);
+    const TGlyphSet flagged = render("DejaVuSans.ttf", true);
+    const TGlyphSet bold = render("DejaVuSans-Bold.ttf", false);
+    const TGlyphSet oblique = render("DejaVuSans-Oblique.ttf", false);
+    int differ = 0;
+    int slanted = 0;
+    for (std::size_t i = 0; i < regular.Glyphs.size(); ++i) {
+        EXPECT_EQ(regular.Glyphs[i].Coverage, flagged.Glyphs[i].Coverage) << i;
+        differ += regular.Glyphs[i].Width != bold.Glyphs[i].Width ||
+                  regular.Glyphs[i].Coverage != bold.Glyphs[i].Coverage;
+        slanted += regular.Glyphs[i].Coverage != oblique.Glyphs[i].Coverage;
+    }
+    EXPECT_GT(differ, 100);
+    EXPECT_GT(slanted, 100);
+
+    QTemporaryDir folder;
+    const QString junk = folder.filePath("junk.ttf");
+    QFile file(junk);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("not a font at all");
+    file.close();
+    TChosenFont notAFont{"x", 12};
+    notAFont.File = junk.toStdString();
+    try {
+        (void)RenderGlyphs(*doc, renderer, notAFont);
+        ADD_FAILURE() << "a file that is no font was drawn";
+    } catch (const EKerravelError& error) {
+        EXPECT_EQ(std::string(error.what()), "junk.ttf is not a font file");
     }
 }
 

@@ -1,0 +1,95 @@
+#include "kerravel_report.h"
+
+#include <algorithm>
+
+#include "kerravel_cp1252.h"
+
+namespace kerravel {
+
+namespace {
+
+std::string lowerAscii(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+    return text;
+}
+
+std::string plural(std::size_t count, const char* one, const char* many) {
+    return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+}  // namespace
+
+TRenderReport ReportRender(const TGlyphSet& glyphs, const TChosenFont& asked) {
+    TRenderReport report;
+    report.FaceAsked = asked.File.empty() ? asked.Name : asked.File;
+    report.FaceDrawn = glyphs.Faces.empty() ? std::string() : glyphs.Faces.front();
+    report.Substituted = asked.File.empty() && !report.FaceDrawn.empty() &&
+                         lowerAscii(report.FaceDrawn) != lowerAscii(asked.Name);
+    for (const TGlyphRecord& glyph : glyphs.Glyphs) {
+        if (glyph.Missing) {
+            report.MissingCodes.push_back(glyph.Code);
+        } else if (glyph.Clipped(glyphs.Height)) {
+            report.ClippedCodes.push_back(glyph.Code);
+        }
+    }
+    report.RowsAbove = glyphs.LineTop;
+    report.RowsBelow = std::max(0, glyphs.Height - glyphs.LineTop - glyphs.LineHeight);
+    return report;
+}
+
+void CheckInkColour(TRenderReport& report, const TPalette& palette, std::int32_t selectedColor,
+                    std::int32_t transparentColor) {
+    const auto index = static_cast<std::uint8_t>(selectedColor & 0xFF);
+    const std::string name = "colour " + std::to_string(index);
+    if (index == 0) {
+        report.Warnings.push_back("The glyphs are drawn in colour 0, the strip's background: they cannot be seen");
+        return;
+    }
+    if (index == transparentColor) {
+        report.Warnings.push_back("The glyphs are drawn in " + name + ", the image's transparent colour: they cannot be seen");
+        return;
+    }
+    const std::size_t entry = std::size_t{index} * 3;
+    if (std::equal(palette.begin() + static_cast<std::ptrdiff_t>(entry),
+                   palette.begin() + static_cast<std::ptrdiff_t>(entry + 3), palette.begin())) {
+        report.Warnings.push_back("The glyphs are drawn in " + name +
+                                  ", which in this palette is the strip's background colour: they cannot be seen");
+    }
+}
+
+std::string CodeListText(const std::vector<std::uint8_t>& codes) {
+    std::string text;
+    for (const std::uint8_t code : codes) {
+        if (!text.empty()) {
+            text += ", ";
+        }
+        text += std::to_string(code);
+        const char32_t character = Cp1252ToUnicode(code);
+        if (character > 32 && character != 127 && !(character >= 0x80 && character < 0xA0)) {
+            text += " " + Cp1252ToUtf8(std::string(1, static_cast<char>(code)));
+        }
+    }
+    return text;
+}
+
+std::vector<std::string> ReportLines(const TRenderReport& report) {
+    std::vector<std::string> lines;
+    if (report.Substituted) {
+        lines.push_back("Font '" + report.FaceAsked + "' is not installed; drawn in '" + report.FaceDrawn + "'");
+    }
+    if (!report.MissingCodes.empty()) {
+        lines.push_back(report.FaceDrawn + " has no glyph for " +
+                        plural(report.MissingCodes.size(), "character", "characters") + ", left empty: " +
+                        CodeListText(report.MissingCodes));
+    }
+    if (!report.ClippedCodes.empty()) {
+        lines.push_back("Ink cut off at the cell of " +
+                        plural(report.ClippedCodes.size(), "character", "characters") + ": " +
+                        CodeListText(report.ClippedCodes));
+    }
+    lines.insert(lines.end(), report.Warnings.begin(), report.Warnings.end());
+    return lines;
+}
+
+}  // namespace kerravel
