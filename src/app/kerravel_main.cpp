@@ -24,6 +24,7 @@
 #include "kerravel_build_config.h"
 #include "kerravel_palette_image.h"
 #include "kerravel_recent.h"
+#include "kerravel_registry.h"
 #include "preview_qt.h"
 
 namespace kerravel {
@@ -34,7 +35,7 @@ QString qs(const std::string& text) { return QString::fromStdString(text); }
 
 QSize PrimaryScreenSize() {
     const QScreen* screen = QGuiApplication::primaryScreen();
-    return screen != nullptr ? screen->size() : QSize(kMinFormWidth, kMinFormHeight);
+    return screen != nullptr ? screen->size() : QSize(kDesignFormWidth, kDesignFormHeight);
 }
 
 TKerravelForm::TKerravelForm(TSettings& settings, TUserDialogs& dialogs, TTextRenderer& renderer, TDesktop& desktop,

@@ -21,8 +21,8 @@ const char* const kBitmapFilter = "Windows bitmap (*.bmp)|*.bmp";
 const char* const kHelpFileName = "kerravel.html";
 
 TPlacement ClampPlacement(TSettings& settings, std::int32_t screenWidth, std::int32_t screenHeight) {
-    settings.FormWidth = std::max(settings.FormWidth, kMinFormWidth);
-    settings.FormHeight = std::max(settings.FormHeight, kMinFormHeight);
+    settings.FormWidth = std::max(settings.FormWidth, kDesignFormWidth);
+    settings.FormHeight = std::max(settings.FormHeight, kDesignFormHeight);
     if (settings.FormLeft < 0) {
         settings.FormLeft = 0;
     }

@@ -76,15 +76,14 @@ struct TPlacement {
     std::int32_t Height = 0;
 };
 
-constexpr std::int32_t kMinFormWidth = 329;
-constexpr std::int32_t kMinFormHeight = 258;
 constexpr std::int32_t kPaletteGridWidth = 320;
 constexpr std::int32_t kPaletteGridHeight = 80;
 constexpr std::int32_t kPaletteCellSize = 10;
 constexpr std::int32_t kPaletteColumns = 32;
 
-// The stored placement made fit for a screen of that size, written back into the settings. The
-// right and bottom clamps come last, so a window larger than the screen starts off its left/top.
+// The stored placement, at least the design size, made fit for a screen of that size and written
+// back into the settings. The right and bottom clamps come last, so a window larger than the
+// screen starts off its left/top.
 TPlacement ClampPlacement(TSettings& settings, std::int32_t screenWidth, std::int32_t screenHeight);
 
 // The palette entry under a release at (x, y); positions outside the grid count as the nearest cell.

@@ -13,6 +13,7 @@
 #include "app_fakes.h"
 #include "kerravel_editor.h"
 #include "kerravel_palette.h"
+#include "kerravel_registry.h"
 #include "kerravel_templates.h"
 #include "lec_errors.h"
 #include "text_renderer_qt.h"
@@ -107,11 +108,15 @@ TEST_P(PlacementTest, ClampsAndWritesBack) {
     EXPECT_EQ(settings.FormHeight, c.Expected.Height);
 }
 
+// The design size, and a 1024 x 768 screen's room beside it.
+constexpr std::int32_t kW = kDesignFormWidth;
+constexpr std::int32_t kH = kDesignFormHeight;
+
 INSTANTIATE_TEST_SUITE_P(Screen1024x768, PlacementTest,
-                         ::testing::Values(PlacementCase{{0, 0, 100, 50}, 1024, 768, {0, 0, 329, 258}},
-                                           PlacementCase{{-40, -16, 329, 258}, 1024, 768, {0, 0, 329, 258}},
-                                           PlacementCase{{900, 10, 329, 258}, 1024, 768, {695, 10, 329, 258}},
-                                           PlacementCase{{0, 600, 329, 258}, 1024, 768, {0, 510, 329, 258}},
+                         ::testing::Values(PlacementCase{{0, 0, 100, 50}, 1024, 768, {0, 0, kW, kH}},
+                                           PlacementCase{{-40, -16, kW, kH}, 1024, 768, {0, 0, kW, kH}},
+                                           PlacementCase{{900, 10, kW, kH}, 1024, 768, {1024 - kW, 10, kW, kH}},
+                                           PlacementCase{{0, 600, kW, kH}, 1024, 768, {0, 768 - kH, kW, kH}},
                                            PlacementCase{{-40, -40, 1200, 1000}, 1024, 768, {-176, -232, 1200, 1000}},
                                            PlacementCase{{50, 60, 500, 400}, 1024, 768, {50, 60, 500, 400}}),
                          [](const ::testing::TestParamInfo<PlacementCase>& info) {

@@ -33,6 +33,7 @@
 #include "kerravel_main.h"
 #include "kerravel_palette.h"
 #include "kerravel_palette_image.h"
+#include "kerravel_registry.h"
 #include "text_renderer_qt.h"
 
 namespace kerravel {
@@ -208,9 +209,11 @@ TEST_F(WindowTest, StartsAtTheClampedPlacement) {
         QRect Stored;
         QRect Expected;
     };
-    const Case cases[] = {{QRect(0, 0, 100, 50), QRect(0, 0, 329, 258)},
-                          {QRect(-40, 0, 329, 258), QRect(0, 0, 329, 258)},
-                          {QRect(900, 0, 329, 258), QRect(695, 0, 329, 258)},
+    const int w = kDesignFormWidth;
+    const int h = kDesignFormHeight;
+    const Case cases[] = {{QRect(0, 0, 100, 50), QRect(0, 0, w, h)},
+                          {QRect(-40, 0, w, h), QRect(0, 0, w, h)},
+                          {QRect(900, 0, w, h), QRect(1024 - w, 0, w, h)},
                           {QRect(0, 0, 1200, 300), QRect(-176, 0, 1200, 300)}};
     for (const Case& c : cases) {
         settings.FormLeft = c.Stored.x();

@@ -117,12 +117,15 @@ void expectEqual(const TSettings& a, const TSettings& b) {
     EXPECT_EQ(a.RecentFiles, b.RecentFiles);
 }
 
+// What a first run stores, and the smallest size the window starts at.
+static_assert(kerravel::kDesignFormWidth == 329 && kerravel::kDesignFormHeight == 258);
+
 void expectDefaults(const TSettings& s) {
     TSettings d;
     d.FormLeft = 0;
     d.FormTop = 0;
-    d.FormWidth = 329;
-    d.FormHeight = 258;
+    d.FormWidth = kerravel::kDesignFormWidth;
+    d.FormHeight = kerravel::kDesignFormHeight;
     d.FormMaximized = false;
     d.FontName = "MS Sans Serif";
     d.FontSize = 8;
@@ -187,7 +190,7 @@ TEST(SettingsStore, WrongTypesFallBackValueByValue) {
     TSettings s;
     kerravel::LoadSettings(s, backend);
     TSettings expected = sample();
-    expected.FormWidth = 329;
+    expected.FormWidth = kerravel::kDesignFormWidth;
     expected.FontSize = 8;
     expected.FontName = "MS Sans Serif";
     expected.RecentFiles[0] = "";
@@ -280,7 +283,7 @@ TEST(QtSettingsStore, StoredValuesOfTheWrongKindFallBack) {
     EXPECT_EQ(s.FormLeft, -16);
     EXPECT_EQ(s.FormTop, 0);
     EXPECT_EQ(s.FormWidth, 10);
-    EXPECT_EQ(s.FormHeight, 258);
+    EXPECT_EQ(s.FormHeight, kerravel::kDesignFormHeight);
     EXPECT_FALSE(s.FormMaximized);
     EXPECT_EQ(s.FontName, "MS Sans Serif");
     EXPECT_EQ(s.FontSize, 8);
