@@ -189,7 +189,10 @@ void TKerravelForm::createClientArea() {
     PaletteImage->setObjectName("PaletteImage");
     PaletteImage->move(0, 3);
     connect(PaletteImage, &TPaletteImage::MouseUp, this,
-            [this](int x, int y) { run([this, x, y] { editor_.PaletteClick(x, y); }); });
+            [this](int x, int y) {
+                const std::int32_t index = PaletteIndexAt(x, y);
+                run([this, index] { editor_.PaletteClick(index); });
+            });
     layout->addWidget(Panel1);
     setCentralWidget(client);
 

@@ -38,13 +38,6 @@ TPlacement ClampPlacement(TSettings& settings, std::int32_t screenWidth, std::in
     return {settings.FormLeft, settings.FormTop, settings.FormWidth, settings.FormHeight};
 }
 
-std::int32_t PaletteIndexAt(std::int32_t x, std::int32_t y) {
-    // The grid keeps the mouse while a button is held, so a release may lie anywhere.
-    const std::int32_t column = std::clamp(x, 0, kPaletteGridWidth - 1) / kPaletteCellSize;
-    const std::int32_t row = std::clamp(y, 0, kPaletteGridHeight - 1) / kPaletteCellSize;
-    return column + kPaletteColumns * row;
-}
-
 std::string ErrorReportText(const std::string& message) {
     if (!message.empty() && static_cast<unsigned char>(message.back()) > static_cast<unsigned char>('.')) {
         return message + ".";
@@ -258,8 +251,8 @@ void TEditor::IncludePalette() {
     Modified = true;
 }
 
-void TEditor::PaletteClick(std::int32_t x, std::int32_t y) {
-    SelectedColor = PaletteIndexAt(x, y);
+void TEditor::PaletteClick(std::int32_t index) {
+    SelectedColor = index;
     if (CurrentSFT && CurrentSFT->TemplateIndex != -1) {
         rebuildTemplateDocument();
     }

@@ -76,18 +76,10 @@ struct TPlacement {
     std::int32_t Height = 0;
 };
 
-constexpr std::int32_t kPaletteGridWidth = 320;
-constexpr std::int32_t kPaletteGridHeight = 80;
-constexpr std::int32_t kPaletteCellSize = 10;
-constexpr std::int32_t kPaletteColumns = 32;
-
 // The stored placement, at least the design size, made fit for a screen of that size and written
 // back into the settings. The right and bottom clamps come last, so a window larger than the
 // screen starts off its left/top.
 TPlacement ClampPlacement(TSettings& settings, std::int32_t screenWidth, std::int32_t screenHeight);
-
-// The palette entry under a release at (x, y); positions outside the grid count as the nearest cell.
-[[nodiscard]] std::int32_t PaletteIndexAt(std::int32_t x, std::int32_t y);
 
 // The error report's text: "." appended when the last character sorts after ".".
 [[nodiscard]] std::string ErrorReportText(const std::string& message);
@@ -140,7 +132,8 @@ public:
     void OpenPalette();
     void LoadPalette(const std::string& path);
     void IncludePalette();
-    void PaletteClick(std::int32_t x, std::int32_t y);
+    // The palette entry 0..255 the user clicked becomes the colour of the glyphs.
+    void PaletteClick(std::int32_t index);
 
     void UpdatePreview();
     void ExportBitmap();

@@ -123,18 +123,6 @@ INSTANTIATE_TEST_SUITE_P(Screen1024x768, PlacementTest,
                              return "Case" + std::to_string(info.index);
                          });
 
-TEST(PaletteGridTest, ReleasesSelectTheCellUnderOrNearestThePointer) {
-    struct Case {
-        std::int32_t X, Y, Index;
-    };
-    const Case cases[] = {{0, 0, 0},      {9, 9, 0},        {10, 0, 1},      {0, 10, 32},  {319, 79, 255},
-                          {20, 15, 34},   {-5, -5, 0},      {-1000, 35, 96}, {320, 0, 31}, {5000, 5000, 255},
-                          {15, -1, 1},    {-1, 85, 224}};
-    for (const Case& c : cases) {
-        EXPECT_EQ(PaletteIndexAt(c.X, c.Y), c.Index) << c.X << "," << c.Y;
-    }
-}
-
 TEST(ErrorReportTest, AppendsAFullStopAfterCharactersSortingAfterIt) {
     EXPECT_EQ(ErrorReportText("Read beyond end of file"), "Read beyond end of file.");
     EXPECT_EQ(ErrorReportText("'x' is not a valid integer value"), "'x' is not a valid integer value.");
@@ -460,13 +448,13 @@ TEST_F(EditorTest, ModifiedFollowsTheCommands) {
          [&] { dialogs.FontAnswers.push_back(TChosenFont{TestFontFamily(), 9, false, false}); editor.ChangeFont(); },
          true},
         {"Save As again", [&] { dialogs.FileAnswers.push_back(path("b.sft")); editor.SaveFontAs(); }, false},
-        {"colour click on a template", [&] { editor.PaletteClick(15, 5); }, true},
+        {"colour click on a template", [&] { editor.PaletteClick(1); }, true},
         {"Save As a third time", [&] { dialogs.FileAnswers.push_back(path("c.sft")); editor.SaveFontAs(); }, false},
         {"Include Palette", [&] { editor.IncludePalette(); }, true},
         {"palette file loaded", [&] { editor.LoadPalette(path("colors.cmp")); }, true},
         {"Open", [&] { dialogs.ConfirmAnswers.push_back(TConfirmAnswer::No);
                        dialogs.FileAnswers.push_back(path("plain.sft")); editor.OpenFont(); }, false},
-        {"colour click on a loaded font", [&] { editor.PaletteClick(0, 0); }, false},
+        {"colour click on a loaded font", [&] { editor.PaletteClick(0); }, false},
         {"Change Font on a loaded font",
          [&] { dialogs.FontAnswers.push_back(TChosenFont{TestFontFamily(), 10, false, false}); editor.ChangeFont(); },
          false},
@@ -486,11 +474,11 @@ TEST_F(EditorTest, ModifiedFollowsTheCommands) {
 TEST_F(EditorTest, AColourClickRendersATemplateDocumentAgainInThatColour) {
     newTemplate(kAmmoFont);
     editor.Modified = false;
-    ASSERT_TRUE(run([&] { editor.PaletteClick(319, 79); }));  // the already selected entry
+    ASSERT_TRUE(run([&] { editor.PaletteClick(255); }));  // the already selected entry
     EXPECT_EQ(editor.SelectedColor, 255);
     EXPECT_TRUE(editor.Modified);
 
-    ASSERT_TRUE(run([&] { editor.PaletteClick(12, 0); }));
+    ASSERT_TRUE(run([&] { editor.PaletteClick(1); }));
     EXPECT_EQ(editor.SelectedColor, 1);
     const TBMImage& image = editor.CurrentSFT->Images.Get(0);
     bool onlyOneAndZero = true;
@@ -508,7 +496,7 @@ TEST_F(EditorTest, AColourClickOnALoadedFontOnlySelects) {
     openFont(path("loaded.sft"));
     const TSFTFile* before = editor.CurrentSFT.get();
     const int picturesBefore = view.Pictures;
-    ASSERT_TRUE(run([&] { editor.PaletteClick(-30, 500); }));
+    ASSERT_TRUE(run([&] { editor.PaletteClick(224); }));
     EXPECT_EQ(editor.SelectedColor, 224);
     EXPECT_EQ(editor.CurrentSFT.get(), before);
     EXPECT_EQ(view.Pictures, picturesBefore);
@@ -534,7 +522,7 @@ TEST_F(EditorTest, ARenderKeepsAnIncludedPaletteInTheCurrentColours) {
     newTemplate(kAmmoFont);
     ASSERT_TRUE(run(&TEditor::IncludePalette));
     editor.Palette[0] = 0x12;
-    ASSERT_TRUE(run([&] { editor.PaletteClick(0, 0); }));
+    ASSERT_TRUE(run([&] { editor.PaletteClick(0); }));
     EXPECT_EQ(editor.CurrentSFT->BMHeader.PaletteIncluded(), 2);
     EXPECT_EQ(editor.CurrentSFT->Palette, editor.Palette);
 }
