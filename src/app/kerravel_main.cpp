@@ -252,9 +252,29 @@ void TKerravelForm::dropEvent(QDropEvent* event) {
 
 // ---- showing the editor's state --------------------------------------------------------------
 
-void TKerravelForm::TitleChanged() { setWindowTitle(qs(editor_.Title)); }
+void TKerravelForm::EditorChanged(TEditorChange what) {
+    switch (what) {
+    case TEditorChange::Title:
+        showTitle();
+        break;
+    case TEditorChange::Picture:
+        showPicture();
+        break;
+    case TEditorChange::Palette:
+        showPalette();
+        break;
+    case TEditorChange::Status:
+        showStatus();
+        break;
+    case TEditorChange::RecentFiles:
+        showRecentFiles();
+        break;
+    }
+}
 
-void TKerravelForm::PictureChanged() {
+void TKerravelForm::showTitle() { setWindowTitle(qs(editor_.Title)); }
+
+void TKerravelForm::showPicture() {
     if (!editor_.Picture) {
         return;
     }
@@ -265,14 +285,14 @@ void TKerravelForm::PictureChanged() {
     }
 }
 
-void TKerravelForm::PaletteChanged() { PaletteImage->DrawPalette(editor_.Palette); }
+void TKerravelForm::showPalette() { PaletteImage->DrawPalette(editor_.Palette); }
 
-void TKerravelForm::StatusChanged() {
+void TKerravelForm::showStatus() {
     SBarPanels[0]->setText(qs(editor_.PaletteSource));
     SBarPanels[1]->setText(qs(editor_.FontStatus()));
 }
 
-void TKerravelForm::RecentFilesChanged() {
+void TKerravelForm::showRecentFiles() {
     // An item may be the sender of the running command: detach now, delete once it has returned.
     for (QAction* item : Reopen1->actions()) {
         Reopen1->removeAction(item);

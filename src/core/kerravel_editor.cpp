@@ -62,23 +62,23 @@ bool TEditor::RunCommand(const std::function<void()>& command) {
     return false;
 }
 
+void TEditor::notify(TEditorChange what) {
+    if (view_ != nullptr) {
+        view_->EditorChanged(what);
+    }
+}
+
 void TEditor::setTitle(const std::string& title) {
     Title = title;
-    if (view_ != nullptr) {
-        view_->TitleChanged();
-    }
+    notify(TEditorChange::Title);
 }
 
 void TEditor::FormCreate() {
     Palette = DefaultPalette();
     SelectedColor = 255;
-    if (view_ != nullptr) {
-        view_->PaletteChanged();
-    }
+    notify(TEditorChange::Palette);
     Font = TChosenFont{Settings.FontName, Settings.FontSize, false, false};
-    if (view_ != nullptr) {
-        view_->StatusChanged();
-    }
+    notify(TEditorChange::Status);
     AddRecentFile("");
     Modified = false;
     CurrentSFT.reset();
@@ -190,9 +190,7 @@ void TEditor::ChangeFont() {
         return;
     }
     Font = *font;
-    if (view_ != nullptr) {
-        view_->StatusChanged();
-    }
+    notify(TEditorChange::Status);
     if (CurrentSFT && CurrentSFT->TemplateIndex != -1) {
         rebuildTemplateDocument();
     }
@@ -224,14 +222,10 @@ void TEditor::LoadPalette(const std::string& path) {
         return;
     }
     Palette = loaded;
-    if (view_ != nullptr) {
-        view_->PaletteChanged();
-    }
+    notify(TEditorChange::Palette);
     AddRecentFile(path);
     PaletteSource = ExtractFileName(path);
-    if (view_ != nullptr) {
-        view_->StatusChanged();
-    }
+    notify(TEditorChange::Status);
     if (CurrentSFT) {
         if (CurrentSFT->BMHeader.PaletteIncluded() == 2) {
             CurrentSFT->Palette = Palette;
@@ -264,9 +258,7 @@ void TEditor::UpdatePreview() {
         return;
     }
     Picture = std::move(*preview);
-    if (view_ != nullptr) {
-        view_->PictureChanged();
-    }
+    notify(TEditorChange::Picture);
 }
 
 void TEditor::ExportBitmap() {
@@ -286,9 +278,7 @@ void TEditor::ExportBitmap() {
 
 void TEditor::AddRecentFile(const std::string& path) {
     kerravel::AddRecentFile(Settings.RecentFiles, path);
-    if (view_ != nullptr) {
-        view_->RecentFilesChanged();
-    }
+    notify(TEditorChange::RecentFiles);
 }
 
 void TEditor::OpenFontPath(const std::string& path) {

@@ -58,15 +58,14 @@ public:
     virtual void OpenUrl(const std::string& url) = 0;
 };
 
-// Told after the editor changed what the window shows.
+// What the window must show again.
+enum class TEditorChange { Title, Picture, Palette, Status, RecentFiles };
+
+// Told after the editor changed what the window shows, once for each change.
 class TEditorView {
 public:
     virtual ~TEditorView() = default;
-    virtual void TitleChanged() {}
-    virtual void PictureChanged() {}
-    virtual void PaletteChanged() {}
-    virtual void StatusChanged() {}
-    virtual void RecentFilesChanged() {}
+    virtual void EditorChanged(TEditorChange /*what*/) {}
 };
 
 struct TPlacement {
@@ -157,6 +156,7 @@ private:
     [[nodiscard]] std::unique_ptr<TSFTFile> renderedTemplate(std::int32_t index, bool includePalette) const;
     void rebuildTemplateDocument();
     void setTitle(const std::string& title);
+    void notify(TEditorChange what);
 };
 
 }  // namespace kerravel

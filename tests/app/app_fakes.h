@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <deque>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,16 @@
 #include "kerravel_editor.h"
 #include "lec_files.h"
 #include "text_renderer_qt.h"
+
+namespace kerravel {
+
+// For readable failures: the change by name.
+inline void PrintTo(TEditorChange what, std::ostream* os) {
+    const char* const names[] = {"Title", "Picture", "Palette", "Status", "RecentFiles"};
+    *os << names[static_cast<int>(what)];
+}
+
+}  // namespace kerravel
 
 namespace kerravel::testing {
 
@@ -90,18 +101,34 @@ public:
     void OpenUrl(const std::string& url) override { Opened.push_back("url:" + url); }
 };
 
-// Counts the window refreshes the editor asks for.
+// Counts the window refreshes the editor asks for, and keeps them in order.
 struct TCountingView : TEditorView {
     int Titles = 0;
     int Pictures = 0;
     int Palettes = 0;
     int Statuses = 0;
     int Recents = 0;
-    void TitleChanged() override { ++Titles; }
-    void PictureChanged() override { ++Pictures; }
-    void PaletteChanged() override { ++Palettes; }
-    void StatusChanged() override { ++Statuses; }
-    void RecentFilesChanged() override { ++Recents; }
+    std::vector<TEditorChange> Changes;
+    void EditorChanged(TEditorChange what) override {
+        Changes.push_back(what);
+        switch (what) {
+        case TEditorChange::Title:
+            ++Titles;
+            break;
+        case TEditorChange::Picture:
+            ++Pictures;
+            break;
+        case TEditorChange::Palette:
+            ++Palettes;
+            break;
+        case TEditorChange::Status:
+            ++Statuses;
+            break;
+        case TEditorChange::RecentFiles:
+            ++Recents;
+            break;
+        }
+    }
 };
 
 // The face of DejaVu Sans Mono, loaded from its file once.

@@ -248,6 +248,38 @@ TEST_F(EditorTest, CloseStoresPlacementAndFontButNotTheStyle) {
     EXPECT_EQ(settings.FormWidth, 444);
 }
 
+TEST_F(EditorTest, EachChangeIsToldOnceInTheOrderTheWindowShowsIt) {
+    WriteFontFixture(path("plain.sft"), 8, false);
+    WriteCMPFixture(path("colors.cmp"), 0x22);
+    using C = TEditorChange;
+    struct Step {
+        const char* What;
+        std::function<void()> Do;
+        std::vector<TEditorChange> Told;
+    };
+    const Step steps[] = {
+        {"start", [&] { editor.FormCreate(); }, {C::Palette, C::Status, C::RecentFiles, C::Title}},
+        {"New", [&] { dialogs.TemplateAnswers.push_back(kMsgFont); editor.NewFont(); }, {C::Title, C::Picture}},
+        {"palette file", [&] { editor.LoadPalette(path("colors.cmp")); },
+         {C::Palette, C::RecentFiles, C::Status, C::Picture}},
+        {"Change Font on a template",
+         [&] { dialogs.FontAnswers.push_back(TChosenFont{TestFontFamily(), 9, false, false}); editor.ChangeFont(); },
+         {C::Status, C::Picture}},
+        {"colour click on a template", [&] { editor.PaletteClick(3); }, {C::Picture}},
+        {"Open", [&] { dialogs.ConfirmAnswers.push_back(TConfirmAnswer::No);
+                       dialogs.FileAnswers.push_back(path("plain.sft")); editor.OpenFont(); },
+         {C::Title, C::Picture, C::RecentFiles}},
+        {"colour click on a loaded font", [&] { editor.PaletteClick(4); }, {}},
+        {"Include Palette", [&] { editor.IncludePalette(); }, {}},
+    };
+    for (const Step& step : steps) {
+        view.Changes.clear();
+        ASSERT_TRUE(run(step.Do)) << step.What;
+        EXPECT_EQ(view.Changes, step.Told) << step.What;
+    }
+    EXPECT_TRUE(dialogs.ScriptUsed());
+}
+
 // ---- New and the save prompt -----------------------------------------------------------------
 
 TEST_F(EditorTest, NewBuildsRendersAndNamesTheTemplateDocument) {
