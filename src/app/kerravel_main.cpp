@@ -54,9 +54,9 @@ TKerravelForm::TKerravelForm(TSettings& settings, TUserDialogs& dialogs, TTextRe
 TKerravelForm::~TKerravelForm() { editor_.SetView(nullptr); }
 
 void TKerravelForm::FormCreate(QSize screenSize) {
-    const TPlacement placement = ClampPlacement(editor_.Settings, screenSize.width(), screenSize.height());
+    const TPlacement placement = ClampPlacement(editor_.Settings(), screenSize.width(), screenSize.height());
     setGeometry(placement.Left, placement.Top, placement.Width, placement.Height);
-    if (editor_.Settings.FormMaximized) {
+    if (editor_.Settings().FormMaximized) {
         setWindowState(windowState() | Qt::WindowMaximized);
     }
     editor_.FormCreate();
@@ -272,23 +272,23 @@ void TKerravelForm::EditorChanged(TEditorChange what) {
     }
 }
 
-void TKerravelForm::showTitle() { setWindowTitle(qs(editor_.Title)); }
+void TKerravelForm::showTitle() { setWindowTitle(qs(editor_.Title())); }
 
 void TKerravelForm::showPicture() {
-    if (!editor_.Picture) {
+    if (!editor_.Picture()) {
         return;
     }
-    const QImage image = PreviewToImage(*editor_.Picture);
+    const QImage image = PreviewToImage(*editor_.Picture());
     if (!image.isNull()) {
         FontImage->setPixmap(QPixmap::fromImage(image));
         FontImage->resize(image.size());
     }
 }
 
-void TKerravelForm::showPalette() { PaletteImage->DrawPalette(editor_.Palette); }
+void TKerravelForm::showPalette() { PaletteImage->DrawPalette(editor_.Palette()); }
 
 void TKerravelForm::showStatus() {
-    SBarPanels[0]->setText(qs(editor_.PaletteSource));
+    SBarPanels[0]->setText(qs(editor_.PaletteSource()));
     SBarPanels[1]->setText(qs(editor_.FontStatus()));
 }
 
@@ -299,7 +299,7 @@ void TKerravelForm::showRecentFiles() {
         item->deleteLater();
     }
     RecentItems.fill(nullptr);
-    const TRecentFiles& files = editor_.Settings.RecentFiles;
+    const TRecentFiles& files = editor_.Settings().RecentFiles;
     for (std::size_t slot = 0; slot < files.size(); ++slot) {
         if (files[slot].empty()) {
             continue;

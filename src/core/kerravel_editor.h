@@ -99,18 +99,20 @@ public:
     // Runs one command; false when an error ended it (the user has been told).
     bool RunCommand(const std::function<void()>& command);
 
-    // The state a window shows.
-    std::unique_ptr<TSFTFile> CurrentSFT;
-    TPalette Palette{};
-    std::int32_t SelectedColor = 255;
-    bool Modified = false;
-    TChosenFont Font;
-    std::optional<TPreview> Picture;   // the shown picture; only a completed preview replaces it
-    std::string PaletteSource = "uicolormap.cmp";
-    std::string Title = "Kerravel";
-    TSettings& Settings;
-
-    [[nodiscard]] std::string FontStatus() const { return FontStatusText(Font); }
+    // The state a window shows; only the commands below change it.
+    [[nodiscard]] const TSFTFile* CurrentSFT() const { return currentSFT_.get(); }
+    [[nodiscard]] const TPalette& Palette() const { return palette_; }
+    [[nodiscard]] std::int32_t SelectedColor() const { return selectedColor_; }
+    [[nodiscard]] bool Modified() const { return modified_; }
+    [[nodiscard]] const TChosenFont& Font() const { return font_; }
+    // The shown picture; only a completed preview replaces it.
+    [[nodiscard]] const std::optional<TPreview>& Picture() const { return picture_; }
+    [[nodiscard]] const std::string& PaletteSource() const { return paletteSource_; }
+    [[nodiscard]] const std::string& Title() const { return title_; }
+    [[nodiscard]] std::string FontStatus() const { return FontStatusText(font_); }
+    // The window reads and writes the settings values directly.
+    [[nodiscard]] TSettings& Settings() { return settings_; }
+    [[nodiscard]] const TSettings& Settings() const { return settings_; }
 
     // The window's creation, after its placement: palette, font, recent list, no document.
     void FormCreate();
@@ -147,6 +149,15 @@ public:
     void ShowAbout();
 
 private:
+    std::unique_ptr<TSFTFile> currentSFT_;
+    TPalette palette_{};
+    std::int32_t selectedColor_ = 255;
+    bool modified_ = false;
+    TChosenFont font_;
+    std::optional<TPreview> picture_;
+    std::string paletteSource_ = "uicolormap.cmp";
+    std::string title_ = "Kerravel";
+    TSettings& settings_;
     TUserDialogs& dialogs_;
     TTextRenderer& renderer_;
     TDesktop& desktop_;
