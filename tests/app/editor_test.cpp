@@ -10,7 +10,7 @@
 
 #include <QTemporaryDir>
 
-#include "app_fakes.h"
+#include "kerravel_fakes_qt.h"
 #include "kerravel_editor.h"
 #include "kerravel_palette.h"
 #include "kerravel_registry.h"

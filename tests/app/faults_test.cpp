@@ -17,7 +17,7 @@
 #include <QPixmap>
 #include <QTemporaryDir>
 
-#include "app_fakes.h"
+#include "kerravel_fakes_qt.h"
 #include "kerravel_faults.h"
 #include "kerravel_main.h"
 #include "text_renderer_qt.h"

@@ -27,7 +27,7 @@
 #include <QToolButton>
 #include <QUrl>
 
-#include "app_fakes.h"
+#include "kerravel_fakes_qt.h"
 #include "kerravel_build_config.h"
 #include "kerravel_dialogs.h"
 #include "kerravel_main.h"

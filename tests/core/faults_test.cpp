@@ -14,12 +14,12 @@
 
 #include <QString>
 
-#include "../formats/lec_test_support.h"
 #include "kerravel_faults.h"
 #include "kerravel_palette.h"
 #include "kerravel_preview.h"
 #include "kerravel_registry.h"
 #include "lec_io.h"
+#include "lec_test_support.h"
 #include "settings_qt.h"
 
 #include <unistd.h>

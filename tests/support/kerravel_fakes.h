@@ -1,24 +1,22 @@
 #pragma once
 // Test doubles for the editor: scripted dialogs that record every prompt, a desktop that records
-// what it was asked to open, and small SFT/CMP fixtures written into a temporary folder.
+// what it was asked to open, a view that counts what it was told, and small SFT/CMP fixtures.
+// No Qt: the editor's logic is tested without it.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <deque>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
-#include <QFontDatabase>
-#include <QString>
-#include <QStringList>
-#include <QTemporaryDir>
-
 #include "kerravel_editor.h"
 #include "lec_files.h"
-#include "text_renderer_qt.h"
 
 namespace kerravel {
 
@@ -131,17 +129,6 @@ struct TCountingView : TEditorView {
     }
 };
 
-// The face of DejaVu Sans Mono, loaded from its file once.
-inline std::string TestFontFamily() {
-    static const std::string family = [] {
-        QString dir = qEnvironmentVariable("KERRAVEL_TEST_FONT_DIR", "/usr/share/fonts/truetype/dejavu");
-        const int id = QFontDatabase::addApplicationFont(dir + "/DejaVuSansMono.ttf");
-        const QStringList families = QFontDatabase::applicationFontFamilies(id);
-        return families.isEmpty() ? std::string() : families.front().toStdString();
-    }();
-    return family;
-}
-
 // A one-table font with one image of the given depth, optionally carrying a palette.
 inline void WriteFontFixture(const std::string& path, std::int32_t bitsPerPixel, bool withPalette,
                              std::uint8_t paletteValue = 0x40) {
@@ -179,10 +166,6 @@ inline void WriteBytes(const std::string& path, const std::string& bytes) {
     ASSERT_NE(file, nullptr);
     std::fwrite(bytes.data(), 1, bytes.size(), file);
     std::fclose(file);
-}
-
-inline std::string PathIn(const QTemporaryDir& dir, const std::string& name) {
-    return dir.filePath(QString::fromStdString(name)).toStdString();
 }
 
 }  // namespace kerravel::testing
