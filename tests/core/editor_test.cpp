@@ -1,4 +1,5 @@
-// The document commands of the editor, driven without a window through scripted dialogs.
+// The document commands of the editor, driven without a window through scripted dialogs, drawing
+// with a renderer of made-up metrics.
 
 #include <gtest/gtest.h>
 
@@ -8,36 +9,35 @@
 #include <ostream>
 #include <stdexcept>
 
-#include <QTemporaryDir>
-
-#include "kerravel_fakes_qt.h"
 #include "kerravel_editor.h"
+#include "kerravel_fake_renderer.h"
+#include "kerravel_fakes.h"
 #include "kerravel_palette.h"
 #include "kerravel_registry.h"
 #include "kerravel_templates.h"
 #include "lec_errors.h"
-#include "text_renderer_qt.h"
+#include "lec_test_support.h"
 
 namespace kerravel {
 namespace {
 
-using testing::PathIn;
 using testing::TCountingView;
+using testing::TFakeTextRenderer;
 using testing::TRecordingDesktop;
 using testing::TScriptedDialogs;
-using testing::TestFontFamily;
+using testing::TTempDir;
 using testing::WriteBytes;
 using testing::WriteCMPFixture;
 using testing::WriteFontFixture;
 
 constexpr std::int32_t kMsgFont = 5;     // "msgfont.sft", text set
 constexpr std::int32_t kAmmoFont = 0;    // "amonums.sft", digit set
+const std::string kFace = "Fake Sans";  // any name: the fake renderer draws every face alike
 
 class EditorTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(dir.isValid());
-        settings.FontName = TestFontFamily();
+        settings.FontName = kFace;
         settings.FontSize = 12;
         editor.SetView(&view);
         editor.FormCreate();
@@ -72,13 +72,13 @@ protected:
         dialogs.FileRequests.clear();
     }
 
-    std::string path(const std::string& name) const { return PathIn(dir, name); }
+    std::string path(const std::string& name) const { return dir.File(name); }
 
-    QTemporaryDir dir;
+    TTempDir dir;
     TSettings settings;
     TScriptedDialogs dialogs;
     TRecordingDesktop desktop;
-    TQtTextRenderer renderer;
+    TFakeTextRenderer renderer;
     TCountingView view;
     TEditor editor{settings, dialogs, renderer, desktop};
 };
@@ -223,11 +223,11 @@ TEST_F(EditorTest, StartsWithTheDefaultPaletteWhiteAndTheStoredFontInRegularStyl
     editor.FormCreate();
     EXPECT_EQ(editor.Palette(), DefaultPalette());
     EXPECT_EQ(editor.SelectedColor(), 255);
-    EXPECT_EQ(editor.Font().Name, TestFontFamily());
+    EXPECT_EQ(editor.Font().Name, kFace);
     EXPECT_EQ(editor.Font().Size, 12);
     EXPECT_FALSE(editor.Font().Bold);
     EXPECT_FALSE(editor.Font().Italic);
-    EXPECT_EQ(editor.FontStatus(), TestFontFamily() + ", 12 Point");
+    EXPECT_EQ(editor.FontStatus(), kFace + ", 12 Point");
     EXPECT_EQ(editor.Title(), "Kerravel");
     EXPECT_EQ(editor.PaletteSource(), "uicolormap.cmp");
     EXPECT_FALSE(editor.Modified());
@@ -273,7 +273,7 @@ TEST_F(EditorTest, EachChangeIsToldOnceInTheOrderTheWindowShowsIt) {
         {"palette file", [&] { editor.LoadPalette(path("colors.cmp")); },
          {C::Palette, C::RecentFiles, C::Status, C::Picture}},
         {"Change Font on a template",
-         [&] { dialogs.FontAnswers.push_back(TChosenFont{TestFontFamily(), 9, false, false}); editor.ChangeFont(); },
+         [&] { dialogs.FontAnswers.push_back(TChosenFont{kFace, 9, false, false}); editor.ChangeFont(); },
          {C::Status, C::Picture}},
         {"colour click on a template", [&] { editor.PaletteClick(3); }, {C::Picture}},
         {"Open", [&] { dialogs.ConfirmAnswers.push_back(TConfirmAnswer::No);
@@ -366,7 +366,7 @@ TEST_F(EditorTest, YesThenASaveWritesTheFileBeforeGoingOn) {
     ASSERT_TRUE(run(&TEditor::NewFont));
     EXPECT_TRUE(std::filesystem::exists(path("kept.sft")));
     EXPECT_FALSE(editor.Modified());
-    EXPECT_EQ(settings.LastSaveFont, dir.path().toStdString());
+    EXPECT_EQ(settings.LastSaveFont, dir.Path().string());
 }
 
 // ---- Save As, Change Font, Information -------------------------------------------------------
@@ -388,7 +388,7 @@ TEST_F(EditorTest, SaveAsProposesTheTemplateNameEvenAfterSavingElsewhere) {
     ASSERT_TRUE(run(&TEditor::SaveFontAs));
     ASSERT_EQ(dialogs.FileRequests.size(), 2U);
     EXPECT_EQ(dialogs.FileRequests[1].FileName, "msgfont.sft");
-    EXPECT_EQ(dialogs.FileRequests[1].Folder, dir.path().toStdString());
+    EXPECT_EQ(dialogs.FileRequests[1].Folder, dir.Path().string());
 
     auto reread = TSFTFile::CreateFromFile(path("elsewhere.sft"));
     EXPECT_EQ(reread->Tables.Count(), editor.CurrentSFT()->Tables.Count());
@@ -416,11 +416,11 @@ TEST_F(EditorTest, ChangeFontOnALoadedFontChangesOnlyTheStatus) {
     const auto pictureBefore = editor.Picture();
     const int statusesBefore = view.Statuses;
 
-    TChosenFont bold{TestFontFamily(), 14, true, false};
+    TChosenFont bold{kFace, 14, true, false};
     dialogs.FontAnswers.push_back(bold);
     ASSERT_TRUE(run(&TEditor::ChangeFont));
     EXPECT_EQ(dialogs.FontsOffered.back().Size, 12);
-    EXPECT_EQ(editor.FontStatus(), TestFontFamily() + ", 14 Point, Bold");
+    EXPECT_EQ(editor.FontStatus(), kFace + ", 14 Point, Bold");
     EXPECT_EQ(view.Statuses, statusesBefore + 1);
     EXPECT_EQ(editor.CurrentSFT(), before);
     ASSERT_TRUE(editor.Picture() && pictureBefore);
@@ -432,13 +432,16 @@ TEST_F(EditorTest, ChangeFontOnATemplateDocumentRendersAgain) {
     newTemplate(kAmmoFont);
     saveAside();
     const auto widthBefore = editor.CurrentSFT()->Images.Get(0).Width;
-    dialogs.FontAnswers.push_back(TChosenFont{TestFontFamily(), 30, false, true});
+    dialogs.FontAnswers.push_back(TChosenFont{kFace, 30, false, true});
     ASSERT_TRUE(run(&TEditor::ChangeFont));
     EXPECT_EQ(editor.CurrentSFT()->TemplateIndex, kAmmoFont);
     EXPECT_EQ(editor.CurrentSFT()->Images.Count(), 1);
     EXPECT_GT(editor.CurrentSFT()->Images.Get(0).Width, widthBefore);
+    ASSERT_FALSE(renderer.Fonts.empty());
+    EXPECT_EQ(renderer.Fonts.back().Size, 30);
+    EXPECT_TRUE(renderer.Fonts.back().Italic);
     EXPECT_TRUE(editor.Modified());
-    EXPECT_EQ(editor.FontStatus(), TestFontFamily() + ", 30 Point, Italic");
+    EXPECT_EQ(editor.FontStatus(), kFace + ", 30 Point, Italic");
 }
 
 TEST_F(EditorTest, ChangeFontCancelledChangesNothing) {
@@ -458,7 +461,7 @@ TEST_F(EditorTest, AFontThatCannotBeDrawnKeepsTheOpenDocument) {
     const TSFTFile* before = editor.CurrentSFT();
     const auto pictureBefore = editor.Picture();
 
-    dialogs.FontAnswers.push_back(TChosenFont{TestFontFamily(), 20000, false, false});
+    dialogs.FontAnswers.push_back(TChosenFont{kFace, 20000, false, false});
     EXPECT_FALSE(run(&TEditor::ChangeFont));
     ASSERT_FALSE(dialogs.Log.empty());
     EXPECT_EQ(dialogs.Log.back().rfind("error:", 0), 0U) << dialogs.Log.back();
@@ -487,7 +490,7 @@ TEST_F(EditorTest, ModifiedFollowsTheCommands) {
         {"New", [&] { dialogs.TemplateAnswers.push_back(kMsgFont); editor.NewFont(); }, true},
         {"Save As", [&] { dialogs.FileAnswers.push_back(path("a.sft")); editor.SaveFontAs(); }, false},
         {"Change Font on a template",
-         [&] { dialogs.FontAnswers.push_back(TChosenFont{TestFontFamily(), 9, false, false}); editor.ChangeFont(); },
+         [&] { dialogs.FontAnswers.push_back(TChosenFont{kFace, 9, false, false}); editor.ChangeFont(); },
          true},
         {"Save As again", [&] { dialogs.FileAnswers.push_back(path("b.sft")); editor.SaveFontAs(); }, false},
         {"colour click on a template", [&] { editor.PaletteClick(1); }, true},
@@ -498,7 +501,7 @@ TEST_F(EditorTest, ModifiedFollowsTheCommands) {
                        dialogs.FileAnswers.push_back(path("plain.sft")); editor.OpenFont(); }, false},
         {"colour click on a loaded font", [&] { editor.PaletteClick(0); }, false},
         {"Change Font on a loaded font",
-         [&] { dialogs.FontAnswers.push_back(TChosenFont{TestFontFamily(), 10, false, false}); editor.ChangeFont(); },
+         [&] { dialogs.FontAnswers.push_back(TChosenFont{kFace, 10, false, false}); editor.ChangeFont(); },
          false},
         {"Include Palette into the loaded font", [&] { editor.IncludePalette(); }, true},
         {"Reopen a font", [&] { dialogs.ConfirmAnswers.push_back(TConfirmAnswer::No);
@@ -616,7 +619,7 @@ TEST_F(EditorTest, APaletteIntoAn8BitFontWithAPaletteUpdatesItAndThePreview) {
     EXPECT_NE(editor.Picture()->Bytes, pictureBefore->Bytes);
     EXPECT_EQ(editor.PaletteSource(), "Level.CMP");
     EXPECT_EQ(settings.RecentFiles[0], path("Level.CMP"));
-    EXPECT_EQ(settings.LastOpenPalette, dir.path().toStdString());
+    EXPECT_EQ(settings.LastOpenPalette, dir.Path().string());
 
     // A palette included from the menu follows as well, and the change is kept to be saved.
     WriteFontFixture(path("bare.sft"), 8, false);
@@ -648,7 +651,7 @@ TEST_F(EditorTest, AFontWithoutPaletteIsReportedAndChangesNothing) {
     EXPECT_EQ(editor.Palette(), DefaultPalette());
     EXPECT_EQ(editor.PaletteSource(), "uicolormap.cmp");
     EXPECT_EQ(settings.RecentFiles[0], "");
-    EXPECT_EQ(settings.LastOpenPalette, dir.path().toStdString());
+    EXPECT_EQ(settings.LastOpenPalette, dir.Path().string());
 }
 
 TEST_F(EditorTest, AnUnknownExtensionDoesNothingButRemembersTheFolder) {
@@ -657,7 +660,7 @@ TEST_F(EditorTest, AnUnknownExtensionDoesNothingButRemembersTheFolder) {
     ASSERT_TRUE(run(&TEditor::OpenPalette));
     EXPECT_EQ(dialogs.Log, std::vector<std::string>{"open:Open Palette"});
     EXPECT_EQ(editor.Palette(), DefaultPalette());
-    EXPECT_EQ(settings.LastOpenPalette, dir.path().toStdString());
+    EXPECT_EQ(settings.LastOpenPalette, dir.Path().string());
 }
 
 TEST_F(EditorTest, AMissingPaletteEndsTheCommandBeforeTheFolderIsKept) {
@@ -683,7 +686,7 @@ TEST_F(EditorTest, ExportSuggestsTheFontNameAsBitmapAndKeepsTheFolder) {
     dialogs.FileAnswers.push_back(path("strip.bmp"));
     ASSERT_TRUE(run(&TEditor::ExportBitmap));
     EXPECT_TRUE(std::filesystem::exists(path("strip.bmp")));
-    EXPECT_EQ(settings.LastExportBitmap, dir.path().toStdString());
+    EXPECT_EQ(settings.LastExportBitmap, dir.Path().string());
 }
 
 TEST_F(EditorTest, ExportWithoutAPictureWritesNothingButKeepsTheFolder) {
@@ -695,7 +698,7 @@ TEST_F(EditorTest, ExportWithoutAPictureWritesNothingButKeepsTheFolder) {
     dialogs.FileAnswers.push_back(path("none.bmp"));
     ASSERT_TRUE(run(&TEditor::ExportBitmap));
     EXPECT_FALSE(std::filesystem::exists(path("none.bmp")));
-    EXPECT_EQ(settings.LastExportBitmap, dir.path().toStdString());
+    EXPECT_EQ(settings.LastExportBitmap, dir.Path().string());
 }
 
 // ---- Reopen ----------------------------------------------------------------------------------
@@ -759,7 +762,7 @@ TEST_F(EditorTest, AMissingRecentFileIsReportedAndKeepsItsSlot) {
 // ---- help and links --------------------------------------------------------------------------
 
 TEST_F(EditorTest, HelpOpensTheManualBesideTheProgramOrWarns) {
-    desktop.Folder = dir.path().toStdString();
+    desktop.Folder = dir.Path().string();
     ASSERT_TRUE(run(&TEditor::ShowHelp));
     EXPECT_TRUE(desktop.Opened.empty());
     EXPECT_EQ(dialogs.Log, std::vector<std::string>{"warning:Cannot find \"kerravel.html\""});
