@@ -1,22 +1,21 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
-#include <QDir>
-#include <QFileInfo>
-#include <QTemporaryDir>
-
 #include "kerravel_palette.h"
 #include "kerravel_preview.h"
 #include "lec_io.h"
+#include "lec_test_support.h"
 
 using kerravel::TBMImage;
 using kerravel::TPalette;
 using kerravel::TPreview;
+using kerravel::testing::TTempDir;
 using Bytes = std::vector<std::uint8_t>;
 
 namespace {
@@ -218,9 +217,8 @@ TEST(SuggestedExportName, TakesTheNameBeforeItsFirstDot) {
 // ---------------------------------------------------------------------------------------------
 
 TEST(ExportBitmap, EightBitFileLayout) {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const std::string path = dir.path().toStdString() + "/strip.bmp";
+    TTempDir dir;
+    const std::string path = dir.Path().string() + "/strip.bmp";
     const TPalette palette = rampPalette();
     kerravel::ExportBitmap(kerravel::Preview8Bit(image(5, 2, 1), palette), path);
     const Bytes b = readFile(path);
@@ -238,9 +236,8 @@ TEST(ExportBitmap, EightBitFileLayout) {
 }
 
 TEST(ExportBitmap, SixteenBitFileHasMasksAndRowsAt66) {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const std::string path = dir.path().toStdString() + "/strip.bmp";
+    TTempDir dir;
+    const std::string path = dir.Path().string() + "/strip.bmp";
     kerravel::ExportBitmap(kerravel::Preview16Bit(image(3, 2, 2)), path);
     const Bytes b = readFile(path);
     expectHeaders(b, 66 + 2 * 8, 66, 40, 3, 2, 16, 3);
@@ -257,16 +254,15 @@ TEST(ExportBitmap, SixteenBitFileHasMasksAndRowsAt66) {
 }
 
 TEST(ExportBitmap, EmptyPictureWritesNothing) {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const std::string path = dir.path().toStdString() + "/none.bmp";
+    TTempDir dir;
+    const std::string path = dir.Path().string() + "/none.bmp";
     kerravel::ExportBitmap(TPreview{}, path);
-    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(path)));
+    EXPECT_FALSE(std::filesystem::exists(path));
     TBMImage none;
     none.Width = -4;
     kerravel::ExportBitmap(kerravel::Preview8Bit(none, rampPalette()), path);
     kerravel::ExportBitmap(kerravel::Preview16Bit(none), path);
-    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(path)));
+    EXPECT_FALSE(std::filesystem::exists(path));
 }
 
 namespace {
@@ -274,9 +270,8 @@ long halfWrite(int, const void*, std::size_t byteCount) { return static_cast<lon
 }  // namespace
 
 TEST(ExportBitmap, DiskFullKeepsTheEarlierFile) {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const std::string path = dir.path().toStdString() + "/strip.bmp";
+    TTempDir dir;
+    const std::string path = dir.Path().string() + "/strip.bmp";
     kerravel::ExportBitmap(kerravel::Preview8Bit(image(5, 2, 1), rampPalette()), path);
     const Bytes before = readFile(path);
     kerravel::SetWriteHookForTesting(halfWrite);
@@ -288,13 +283,12 @@ TEST(ExportBitmap, DiskFullKeepsTheEarlierFile) {
     }
     kerravel::SetWriteHookForTesting(nullptr);
     EXPECT_EQ(readFile(path), before);
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+    EXPECT_EQ(dir.Entries(), std::vector<std::string>{"strip.bmp"});
 }
 
 TEST(ExportBitmap, UnwritableFolderCannotBeSaved) {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const std::string path = dir.path().toStdString() + "/missing/strip.bmp";
+    TTempDir dir;
+    const std::string path = dir.Path().string() + "/missing/strip.bmp";
     try {
         kerravel::ExportBitmap(kerravel::Preview8Bit(image(1, 1, 1), rampPalette()), path);
         ADD_FAILURE();
