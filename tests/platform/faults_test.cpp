@@ -1,5 +1,5 @@
-// Settings files that cannot be read, or only in part, start with the defaults for what they
-// cannot give, and a save does not make them worse.
+// Faults in the platform layer: a settings file that cannot be read, or only in part, starts with
+// the defaults for what it cannot give.
 
 #include <gtest/gtest.h>
 
