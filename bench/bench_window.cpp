@@ -74,7 +74,8 @@ void BM_PaletteClick(benchmark::State& state) {
     window.Editor().RunCommand([&] { window.Editor().NewFont(); });
     QCoreApplication::processEvents();
     auto* grid = window.findChild<TPaletteImage*>("PaletteImage");
-    if (grid == nullptr || !window.Editor().CurrentSFT || window.Editor().CurrentSFT->TemplateIndex != kTextTemplate) {
+    const TSFTFile* document = window.Editor().CurrentSFT();
+    if (grid == nullptr || document == nullptr || document->TemplateIndex != kTextTemplate) {
         state.SkipWithError(("no text template document to click on: " + dialogs.LastError).c_str());
         return;
     }
@@ -93,7 +94,7 @@ void BM_PaletteClick(benchmark::State& state) {
     if (!dialogs.LastError.empty()) {
         state.SkipWithError(dialogs.LastError.c_str());
     }
-    const TBMImage& strip = window.Editor().CurrentSFT->Images.Get(0);
+    const TBMImage& strip = window.Editor().CurrentSFT()->Images.Get(0);
     state.counters["width"] = strip.Width;
     state.counters["height"] = strip.Height;
     state.counters["paints_per_click"] = static_cast<double>(paints.Paints) / static_cast<double>(state.iterations());

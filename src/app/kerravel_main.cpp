@@ -24,6 +24,7 @@
 #include "kerravel_build_config.h"
 #include "kerravel_palette_image.h"
 #include "kerravel_recent.h"
+#include "kerravel_registry.h"
 #include "preview_qt.h"
 
 namespace kerravel {
@@ -34,7 +35,7 @@ QString qs(const std::string& text) { return QString::fromStdString(text); }
 
 QSize PrimaryScreenSize() {
     const QScreen* screen = QGuiApplication::primaryScreen();
-    return screen != nullptr ? screen->size() : QSize(kMinFormWidth, kMinFormHeight);
+    return screen != nullptr ? screen->size() : QSize(kDesignFormWidth, kDesignFormHeight);
 }
 
 TKerravelForm::TKerravelForm(TSettings& settings, TUserDialogs& dialogs, TTextRenderer& renderer, TDesktop& desktop,
@@ -53,9 +54,9 @@ TKerravelForm::TKerravelForm(TSettings& settings, TUserDialogs& dialogs, TTextRe
 TKerravelForm::~TKerravelForm() { editor_.SetView(nullptr); }
 
 void TKerravelForm::FormCreate(QSize screenSize) {
-    const TPlacement placement = ClampPlacement(editor_.Settings, screenSize.width(), screenSize.height());
+    const TPlacement placement = ClampPlacement(editor_.Settings(), screenSize.width(), screenSize.height());
     setGeometry(placement.Left, placement.Top, placement.Width, placement.Height);
-    if (editor_.Settings.FormMaximized) {
+    if (editor_.Settings().FormMaximized) {
         setWindowState(windowState() | Qt::WindowMaximized);
     }
     editor_.FormCreate();
@@ -188,7 +189,10 @@ void TKerravelForm::createClientArea() {
     PaletteImage->setObjectName("PaletteImage");
     PaletteImage->move(0, 3);
     connect(PaletteImage, &TPaletteImage::MouseUp, this,
-            [this](int x, int y) { run([this, x, y] { editor_.PaletteClick(x, y); }); });
+            [this](int x, int y) {
+                const std::int32_t index = PaletteIndexAt(x, y);
+                run([this, index] { editor_.PaletteClick(index); });
+            });
     layout->addWidget(Panel1);
     setCentralWidget(client);
 
@@ -248,34 +252,54 @@ void TKerravelForm::dropEvent(QDropEvent* event) {
 
 // ---- showing the editor's state --------------------------------------------------------------
 
-void TKerravelForm::TitleChanged() { setWindowTitle(qs(editor_.Title)); }
+void TKerravelForm::EditorChanged(TEditorChange what) {
+    switch (what) {
+    case TEditorChange::Title:
+        showTitle();
+        break;
+    case TEditorChange::Picture:
+        showPicture();
+        break;
+    case TEditorChange::Palette:
+        showPalette();
+        break;
+    case TEditorChange::Status:
+        showStatus();
+        break;
+    case TEditorChange::RecentFiles:
+        showRecentFiles();
+        break;
+    }
+}
 
-void TKerravelForm::PictureChanged() {
-    if (!editor_.Picture) {
+void TKerravelForm::showTitle() { setWindowTitle(qs(editor_.Title())); }
+
+void TKerravelForm::showPicture() {
+    if (!editor_.Picture()) {
         return;
     }
-    const QImage image = PreviewToImage(*editor_.Picture);
+    const QImage image = PreviewToImage(*editor_.Picture());
     if (!image.isNull()) {
         FontImage->setPixmap(QPixmap::fromImage(image));
         FontImage->resize(image.size());
     }
 }
 
-void TKerravelForm::PaletteChanged() { PaletteImage->DrawPalette(editor_.Palette); }
+void TKerravelForm::showPalette() { PaletteImage->DrawPalette(editor_.Palette()); }
 
-void TKerravelForm::StatusChanged() {
-    SBarPanels[0]->setText(qs(editor_.PaletteSource));
+void TKerravelForm::showStatus() {
+    SBarPanels[0]->setText(qs(editor_.PaletteSource()));
     SBarPanels[1]->setText(qs(editor_.FontStatus()));
 }
 
-void TKerravelForm::RecentFilesChanged() {
+void TKerravelForm::showRecentFiles() {
     // An item may be the sender of the running command: detach now, delete once it has returned.
     for (QAction* item : Reopen1->actions()) {
         Reopen1->removeAction(item);
         item->deleteLater();
     }
     RecentItems.fill(nullptr);
-    const TRecentFiles& files = editor_.Settings.RecentFiles;
+    const TRecentFiles& files = editor_.Settings().RecentFiles;
     for (std::size_t slot = 0; slot < files.size(); ++slot) {
         if (files[slot].empty()) {
             continue;

@@ -65,11 +65,12 @@ private:
     static QString droppedFont(const QDropEvent* event);
 
     // What the editor asks the window to show again.
-    void TitleChanged() override;
-    void PictureChanged() override;
-    void PaletteChanged() override;
-    void StatusChanged() override;
-    void RecentFilesChanged() override;
+    void EditorChanged(TEditorChange what) override;
+    void showTitle();
+    void showPicture();
+    void showPalette();
+    void showStatus();
+    void showRecentFiles();
 };
 
 }  // namespace kerravel

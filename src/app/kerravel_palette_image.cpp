@@ -1,11 +1,18 @@
 #include "kerravel_palette_image.h"
 
+#include <algorithm>
+
 #include <QMouseEvent>
 #include <QPainter>
 
-#include "kerravel_editor.h"
-
 namespace kerravel {
+
+std::int32_t PaletteIndexAt(std::int32_t x, std::int32_t y) {
+    // The grid keeps the mouse while a button is held, so a release may lie anywhere.
+    const std::int32_t column = std::clamp(x, 0, kPaletteGridWidth - 1) / kPaletteCellSize;
+    const std::int32_t row = std::clamp(y, 0, kPaletteGridHeight - 1) / kPaletteCellSize;
+    return column + kPaletteColumns * row;
+}
 
 TPaletteImage::TPaletteImage(QWidget* parent)
     : QWidget(parent), picture_(kPaletteGridWidth, kPaletteGridHeight, QImage::Format_RGB32) {

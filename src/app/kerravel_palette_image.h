@@ -2,12 +2,22 @@
 // The palette grid: 32 x 8 cells of 10 x 10 pixels, painted into a picture of its own so that it
 // repaints itself; reports where a mouse button was released.
 
+#include <cstdint>
+
 #include <QImage>
 #include <QWidget>
 
 #include "lec_files.h"
 
 namespace kerravel {
+
+constexpr std::int32_t kPaletteGridWidth = 320;
+constexpr std::int32_t kPaletteGridHeight = 80;
+constexpr std::int32_t kPaletteCellSize = 10;
+constexpr std::int32_t kPaletteColumns = 32;
+
+// The palette entry under a release at (x, y); positions outside the grid count as the nearest cell.
+[[nodiscard]] std::int32_t PaletteIndexAt(std::int32_t x, std::int32_t y);
 
 class TPaletteImage : public QWidget {
     Q_OBJECT

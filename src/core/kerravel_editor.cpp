@@ -21,8 +21,8 @@ const char* const kBitmapFilter = "Windows bitmap (*.bmp)|*.bmp";
 const char* const kHelpFileName = "kerravel.html";
 
 TPlacement ClampPlacement(TSettings& settings, std::int32_t screenWidth, std::int32_t screenHeight) {
-    settings.FormWidth = std::max(settings.FormWidth, kMinFormWidth);
-    settings.FormHeight = std::max(settings.FormHeight, kMinFormHeight);
+    settings.FormWidth = std::max(settings.FormWidth, kDesignFormWidth);
+    settings.FormHeight = std::max(settings.FormHeight, kDesignFormHeight);
     if (settings.FormLeft < 0) {
         settings.FormLeft = 0;
     }
@@ -38,13 +38,6 @@ TPlacement ClampPlacement(TSettings& settings, std::int32_t screenWidth, std::in
     return {settings.FormLeft, settings.FormTop, settings.FormWidth, settings.FormHeight};
 }
 
-std::int32_t PaletteIndexAt(std::int32_t x, std::int32_t y) {
-    // The grid keeps the mouse while a button is held, so a release may lie anywhere.
-    const std::int32_t column = std::clamp(x, 0, kPaletteGridWidth - 1) / kPaletteCellSize;
-    const std::int32_t row = std::clamp(y, 0, kPaletteGridHeight - 1) / kPaletteCellSize;
-    return column + kPaletteColumns * row;
-}
-
 std::string ErrorReportText(const std::string& message) {
     if (!message.empty() && static_cast<unsigned char>(message.back()) > static_cast<unsigned char>('.')) {
         return message + ".";
@@ -53,7 +46,7 @@ std::string ErrorReportText(const std::string& message) {
 }
 
 TEditor::TEditor(TSettings& settings, TUserDialogs& dialogs, TTextRenderer& renderer, TDesktop& desktop)
-    : Palette(DefaultPalette()), Settings(settings), dialogs_(dialogs), renderer_(renderer), desktop_(desktop) {}
+    : palette_(DefaultPalette()), settings_(settings), dialogs_(dialogs), renderer_(renderer), desktop_(desktop) {}
 
 bool TEditor::RunCommand(const std::function<void()>& command) {
     try {
@@ -69,40 +62,40 @@ bool TEditor::RunCommand(const std::function<void()>& command) {
     return false;
 }
 
-void TEditor::setTitle(const std::string& title) {
-    Title = title;
+void TEditor::notify(TEditorChange what) {
     if (view_ != nullptr) {
-        view_->TitleChanged();
+        view_->EditorChanged(what);
     }
 }
 
+void TEditor::setTitle(const std::string& title) {
+    title_ = title;
+    notify(TEditorChange::Title);
+}
+
 void TEditor::FormCreate() {
-    Palette = DefaultPalette();
-    SelectedColor = 255;
-    if (view_ != nullptr) {
-        view_->PaletteChanged();
-    }
-    Font = TChosenFont{Settings.FontName, Settings.FontSize, false, false};
-    if (view_ != nullptr) {
-        view_->StatusChanged();
-    }
+    palette_ = DefaultPalette();
+    selectedColor_ = 255;
+    notify(TEditorChange::Palette);
+    font_ = TChosenFont{settings_.FontName, settings_.FontSize, false, false};
+    notify(TEditorChange::Status);
     AddRecentFile("");
-    Modified = false;
-    CurrentSFT.reset();
+    modified_ = false;
+    currentSFT_.reset();
     setTitle("Kerravel");
 }
 
 void TEditor::FormClose(bool maximized, const TPlacement& normalPlacement) {
-    Settings.FormMaximized = maximized;
+    settings_.FormMaximized = maximized;
     if (!maximized) {
-        Settings.FormLeft = normalPlacement.Left;
-        Settings.FormTop = normalPlacement.Top;
-        Settings.FormWidth = normalPlacement.Width;
-        Settings.FormHeight = normalPlacement.Height;
+        settings_.FormLeft = normalPlacement.Left;
+        settings_.FormTop = normalPlacement.Top;
+        settings_.FormWidth = normalPlacement.Width;
+        settings_.FormHeight = normalPlacement.Height;
     }
-    Settings.FontName = Font.Name;
-    Settings.FontSize = Font.Size;
-    CurrentSFT.reset();
+    settings_.FontName = font_.Name;
+    settings_.FontSize = font_.Size;
+    currentSFT_.reset();
 }
 
 std::unique_ptr<TSFTFile> TEditor::renderedTemplate(std::int32_t index, bool includePalette) const {
@@ -110,22 +103,22 @@ std::unique_ptr<TSFTFile> TEditor::renderedTemplate(std::int32_t index, bool inc
     BuildFromTemplate(document, index);
     if (includePalette) {
         document->BMHeader.SetPaletteIncluded(2);
-        document->Palette = Palette;
+        document->Palette = palette_;
     }
-    kerravel::RenderFont(document.get(), renderer_, Font, Palette, SelectedColor);
+    kerravel::RenderFont(document.get(), renderer_, font_, palette_, selectedColor_);
     return document;
 }
 
 void TEditor::rebuildTemplateDocument() {
     // A palette included before the re-render stays included, in the current colours.
-    auto document = renderedTemplate(CurrentSFT->TemplateIndex, CurrentSFT->BMHeader.PaletteIncluded() == 2);
-    CurrentSFT = std::move(document);
+    auto document = renderedTemplate(currentSFT_->TemplateIndex, currentSFT_->BMHeader.PaletteIncluded() == 2);
+    currentSFT_ = std::move(document);
     UpdatePreview();
-    Modified = true;
+    modified_ = true;
 }
 
 void TEditor::NewFont() {
-    if (CurrentSFT && !ConfirmSave()) {
+    if (currentSFT_ && !ConfirmSave()) {
         return;
     }
     const auto index = dialogs_.ChooseTemplate();
@@ -134,38 +127,38 @@ void TEditor::NewFont() {
     }
     // Rendered before it replaces anything, so a font that cannot be drawn keeps the open document.
     auto document = renderedTemplate(*index, false);
-    CurrentSFT = std::move(document);
-    setTitle("Kerravel - " + CurrentSFT->FileName);
+    currentSFT_ = std::move(document);
+    setTitle("Kerravel - " + currentSFT_->FileName);
     UpdatePreview();
-    Modified = true;
+    modified_ = true;
 }
 
 void TEditor::OpenFont() {
-    if (CurrentSFT && !ConfirmSave()) {
+    if (currentSFT_ && !ConfirmSave()) {
         return;
     }
-    const auto path = dialogs_.OpenFileName({"Open LucasArts Font", kFontFilter, Settings.LastOpenFont, "sft", ""});
+    const auto path = dialogs_.OpenFileName({"Open LucasArts Font", kFontFilter, settings_.LastOpenFont, "sft", ""});
     if (!path) {
         return;
     }
     LoadFont(*path);
-    Settings.LastOpenFont = ExtractFileDir(*path);
-    Modified = false;
+    settings_.LastOpenFont = ExtractFileDir(*path);
+    modified_ = false;
 }
 
 void TEditor::LoadFont(const std::string& path) {
     auto document = TSFTFile::CreateFromFile(path);
-    CurrentSFT = std::move(document);
+    currentSFT_ = std::move(document);
     setTitle("Kerravel - " + ExtractFileName(path));
     UpdatePreview();
     AddRecentFile(path);
 }
 
 bool TEditor::ConfirmSave() {
-    if (!Modified || !CurrentSFT) {
+    if (!modified_ || !currentSFT_) {
         return true;
     }
-    switch (dialogs_.Confirm("Save changes to " + ExtractFileName(CurrentSFT->FileName) + "?")) {
+    switch (dialogs_.Confirm("Save changes to " + ExtractFileName(currentSFT_->FileName) + "?")) {
     case TConfirmAnswer::Cancel:
         return false;
     case TConfirmAnswer::No:
@@ -178,51 +171,49 @@ bool TEditor::ConfirmSave() {
 }
 
 void TEditor::SaveFontAs() {
-    if (!CurrentSFT) {
+    if (!currentSFT_) {
         return;
     }
     const auto path = dialogs_.SaveFileName(
-        {"Save As Font", kFontFilter, Settings.LastSaveFont, "sft", ExtractFileName(CurrentSFT->FileName)});
+        {"Save As Font", kFontFilter, settings_.LastSaveFont, "sft", ExtractFileName(currentSFT_->FileName)});
     if (!path) {
         return;
     }
-    CurrentSFT->SaveToFile(*path);
-    Settings.LastSaveFont = ExtractFileDir(*path);
-    Modified = false;
+    currentSFT_->SaveToFile(*path);
+    settings_.LastSaveFont = ExtractFileDir(*path);
+    modified_ = false;
 }
 
 void TEditor::ChangeFont() {
-    const auto font = dialogs_.ChooseFont(Font);
+    const auto font = dialogs_.ChooseFont(font_);
     if (!font) {
         return;
     }
-    Font = *font;
-    if (view_ != nullptr) {
-        view_->StatusChanged();
-    }
-    if (CurrentSFT && CurrentSFT->TemplateIndex != -1) {
+    font_ = *font;
+    notify(TEditorChange::Status);
+    if (currentSFT_ && currentSFT_->TemplateIndex != -1) {
         rebuildTemplateDocument();
     }
 }
 
 void TEditor::ShowInformation() {
-    if (CurrentSFT) {
-        dialogs_.ShowFontInfo(*CurrentSFT);
+    if (currentSFT_) {
+        dialogs_.ShowFontInfo(*currentSFT_);
     }
 }
 
 void TEditor::OpenPalette() {
-    const auto path = dialogs_.OpenFileName({"Open Palette", kPaletteFilter, Settings.LastOpenPalette, "cmp", ""});
+    const auto path = dialogs_.OpenFileName({"Open Palette", kPaletteFilter, settings_.LastOpenPalette, "cmp", ""});
     if (!path) {
         return;
     }
     LoadPalette(*path);
-    Settings.LastOpenPalette = ExtractFileDir(*path);
+    settings_.LastOpenPalette = ExtractFileDir(*path);
 }
 
 void TEditor::LoadPalette(const std::string& path) {
     // Loaded into a copy: a file that fails half-way leaves the palette as it was.
-    TPalette loaded = Palette;
+    TPalette loaded = palette_;
     const TPaletteLoadResult result = LoadPaletteFile(path, loaded);
     if (!result.Loaded) {
         if (!result.Message.empty()) {
@@ -230,80 +221,72 @@ void TEditor::LoadPalette(const std::string& path) {
         }
         return;
     }
-    Palette = loaded;
-    if (view_ != nullptr) {
-        view_->PaletteChanged();
-    }
+    palette_ = loaded;
+    notify(TEditorChange::Palette);
     AddRecentFile(path);
-    PaletteSource = ExtractFileName(path);
-    if (view_ != nullptr) {
-        view_->StatusChanged();
-    }
-    if (CurrentSFT) {
-        if (CurrentSFT->BMHeader.PaletteIncluded() == 2) {
-            CurrentSFT->Palette = Palette;
+    paletteSource_ = ExtractFileName(path);
+    notify(TEditorChange::Status);
+    if (currentSFT_) {
+        if (currentSFT_->BMHeader.PaletteIncluded() == 2) {
+            currentSFT_->Palette = palette_;
         }
-        if (CurrentSFT->BMHeader.BitsPerPixel() == 8) {
+        if (currentSFT_->BMHeader.BitsPerPixel() == 8) {
             UpdatePreview();
         }
     }
 }
 
 void TEditor::IncludePalette() {
-    if (!CurrentSFT || CurrentSFT->BMHeader.PaletteIncluded() == 2) {
+    if (!currentSFT_ || currentSFT_->BMHeader.PaletteIncluded() == 2) {
         return;
     }
-    CurrentSFT->BMHeader.SetPaletteIncluded(2);
-    CurrentSFT->Palette = Palette;
-    Modified = true;
+    currentSFT_->BMHeader.SetPaletteIncluded(2);
+    currentSFT_->Palette = palette_;
+    modified_ = true;
 }
 
-void TEditor::PaletteClick(std::int32_t x, std::int32_t y) {
-    SelectedColor = PaletteIndexAt(x, y);
-    if (CurrentSFT && CurrentSFT->TemplateIndex != -1) {
+void TEditor::PaletteClick(std::int32_t index) {
+    selectedColor_ = index;
+    if (currentSFT_ && currentSFT_->TemplateIndex != -1) {
         rebuildTemplateDocument();
     }
 }
 
 void TEditor::UpdatePreview() {
-    auto preview = BuildPreview(CurrentSFT.get(), Palette);
+    auto preview = BuildPreview(currentSFT_.get(), palette_);
     if (!preview) {
         return;
     }
-    Picture = std::move(*preview);
-    if (view_ != nullptr) {
-        view_->PictureChanged();
-    }
+    picture_ = std::move(*preview);
+    notify(TEditorChange::Picture);
 }
 
 void TEditor::ExportBitmap() {
-    if (!CurrentSFT) {
+    if (!currentSFT_) {
         return;
     }
-    const std::string suggestion = SuggestedExportName(ExtractFileName(CurrentSFT->FileName));
-    const auto path = dialogs_.SaveFileName({"Save  As Bitmap", kBitmapFilter, Settings.LastExportBitmap, "bmp", suggestion});
+    const std::string suggestion = SuggestedExportName(ExtractFileName(currentSFT_->FileName));
+    const auto path = dialogs_.SaveFileName({"Save  As Bitmap", kBitmapFilter, settings_.LastExportBitmap, "bmp", suggestion});
     if (!path) {
         return;
     }
-    if (Picture) {
-        kerravel::ExportBitmap(*Picture, *path);
+    if (picture_) {
+        kerravel::ExportBitmap(*picture_, *path);
     }
-    Settings.LastExportBitmap = ExtractFileDir(*path);
+    settings_.LastExportBitmap = ExtractFileDir(*path);
 }
 
 void TEditor::AddRecentFile(const std::string& path) {
-    kerravel::AddRecentFile(Settings.RecentFiles, path);
-    if (view_ != nullptr) {
-        view_->RecentFilesChanged();
-    }
+    kerravel::AddRecentFile(settings_.RecentFiles, path);
+    notify(TEditorChange::RecentFiles);
 }
 
 void TEditor::OpenFontPath(const std::string& path) {
-    if (CurrentSFT && !ConfirmSave()) {
+    if (currentSFT_ && !ConfirmSave()) {
         return;
     }
     LoadFont(path);
-    Modified = false;
+    modified_ = false;
 }
 
 void TEditor::RecentFileClick(const std::string& path) {

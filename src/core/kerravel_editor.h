@@ -58,15 +58,14 @@ public:
     virtual void OpenUrl(const std::string& url) = 0;
 };
 
-// Told after the editor changed what the window shows.
+// What the window must show again.
+enum class TEditorChange { Title, Picture, Palette, Status, RecentFiles };
+
+// Told after the editor changed what the window shows, once for each change.
 class TEditorView {
 public:
     virtual ~TEditorView() = default;
-    virtual void TitleChanged() {}
-    virtual void PictureChanged() {}
-    virtual void PaletteChanged() {}
-    virtual void StatusChanged() {}
-    virtual void RecentFilesChanged() {}
+    virtual void EditorChanged(TEditorChange /*what*/) {}
 };
 
 struct TPlacement {
@@ -76,19 +75,10 @@ struct TPlacement {
     std::int32_t Height = 0;
 };
 
-constexpr std::int32_t kMinFormWidth = 329;
-constexpr std::int32_t kMinFormHeight = 258;
-constexpr std::int32_t kPaletteGridWidth = 320;
-constexpr std::int32_t kPaletteGridHeight = 80;
-constexpr std::int32_t kPaletteCellSize = 10;
-constexpr std::int32_t kPaletteColumns = 32;
-
-// The stored placement made fit for a screen of that size, written back into the settings. The
-// right and bottom clamps come last, so a window larger than the screen starts off its left/top.
+// The stored placement, at least the design size, made fit for a screen of that size and written
+// back into the settings. The right and bottom clamps come last, so a window larger than the
+// screen starts off its left/top.
 TPlacement ClampPlacement(TSettings& settings, std::int32_t screenWidth, std::int32_t screenHeight);
-
-// The palette entry under a release at (x, y); positions outside the grid count as the nearest cell.
-[[nodiscard]] std::int32_t PaletteIndexAt(std::int32_t x, std::int32_t y);
 
 // The error report's text: "." appended when the last character sorts after ".".
 [[nodiscard]] std::string ErrorReportText(const std::string& message);
@@ -109,18 +99,20 @@ public:
     // Runs one command; false when an error ended it (the user has been told).
     bool RunCommand(const std::function<void()>& command);
 
-    // The state a window shows.
-    std::unique_ptr<TSFTFile> CurrentSFT;
-    TPalette Palette{};
-    std::int32_t SelectedColor = 255;
-    bool Modified = false;
-    TChosenFont Font;
-    std::optional<TPreview> Picture;   // the shown picture; only a completed preview replaces it
-    std::string PaletteSource = "uicolormap.cmp";
-    std::string Title = "Kerravel";
-    TSettings& Settings;
-
-    [[nodiscard]] std::string FontStatus() const { return FontStatusText(Font); }
+    // The state a window shows; only the commands below change it.
+    [[nodiscard]] const TSFTFile* CurrentSFT() const { return currentSFT_.get(); }
+    [[nodiscard]] const TPalette& Palette() const { return palette_; }
+    [[nodiscard]] std::int32_t SelectedColor() const { return selectedColor_; }
+    [[nodiscard]] bool Modified() const { return modified_; }
+    [[nodiscard]] const TChosenFont& Font() const { return font_; }
+    // The shown picture; only a completed preview replaces it.
+    [[nodiscard]] const std::optional<TPreview>& Picture() const { return picture_; }
+    [[nodiscard]] const std::string& PaletteSource() const { return paletteSource_; }
+    [[nodiscard]] const std::string& Title() const { return title_; }
+    [[nodiscard]] std::string FontStatus() const { return FontStatusText(font_); }
+    // The window reads and writes the settings values directly.
+    [[nodiscard]] TSettings& Settings() { return settings_; }
+    [[nodiscard]] const TSettings& Settings() const { return settings_; }
 
     // The window's creation, after its placement: palette, font, recent list, no document.
     void FormCreate();
@@ -141,7 +133,8 @@ public:
     void OpenPalette();
     void LoadPalette(const std::string& path);
     void IncludePalette();
-    void PaletteClick(std::int32_t x, std::int32_t y);
+    // The palette entry 0..255 the user clicked becomes the colour of the glyphs.
+    void PaletteClick(std::int32_t index);
 
     void UpdatePreview();
     void ExportBitmap();
@@ -156,6 +149,15 @@ public:
     void ShowAbout();
 
 private:
+    std::unique_ptr<TSFTFile> currentSFT_;
+    TPalette palette_{};
+    std::int32_t selectedColor_ = 255;
+    bool modified_ = false;
+    TChosenFont font_;
+    std::optional<TPreview> picture_;
+    std::string paletteSource_ = "uicolormap.cmp";
+    std::string title_ = "Kerravel";
+    TSettings& settings_;
     TUserDialogs& dialogs_;
     TTextRenderer& renderer_;
     TDesktop& desktop_;
@@ -165,6 +167,7 @@ private:
     [[nodiscard]] std::unique_ptr<TSFTFile> renderedTemplate(std::int32_t index, bool includePalette) const;
     void rebuildTemplateDocument();
     void setTitle(const std::string& title);
+    void notify(TEditorChange what);
 };
 
 }  // namespace kerravel

@@ -10,11 +10,15 @@
 
 namespace kerravel {
 
+// The main window's design size: where a first run places it, and the smallest it starts at.
+constexpr std::int32_t kDesignFormWidth = 329;
+constexpr std::int32_t kDesignFormHeight = 258;
+
 struct TSettings {
     std::int32_t FormLeft = 0;
     std::int32_t FormTop = 0;
-    std::int32_t FormWidth = 329;
-    std::int32_t FormHeight = 258;
+    std::int32_t FormWidth = kDesignFormWidth;
+    std::int32_t FormHeight = kDesignFormHeight;
     bool FormMaximized = false;
     std::string FontName = "MS Sans Serif";
     std::int32_t FontSize = 8;

@@ -17,7 +17,7 @@
 #include <QPixmap>
 #include <QTemporaryDir>
 
-#include "app_fakes.h"
+#include "kerravel_fakes_qt.h"
 #include "kerravel_faults.h"
 #include "kerravel_main.h"
 #include "text_renderer_qt.h"
@@ -84,8 +84,8 @@ TEST_P(HugeFontWindowTest, OpensShowsItsSizeSavesAndExports) {
     auto* shown = form->findChild<QLabel*>("FontImage");
     ASSERT_NE(shown, nullptr);
     EXPECT_EQ(shown->pixmap().size(), QSize(30000, 300));
-    ASSERT_NE(form->Editor().CurrentSFT, nullptr);
-    EXPECT_EQ(form->Editor().CurrentSFT->Tables.Get(0).Defs.Count(), 65536);
+    ASSERT_NE(form->Editor().CurrentSFT(), nullptr);
+    EXPECT_EQ(form->Editor().CurrentSFT()->Tables.Get(0).Defs.Count(), 65536);
 
     dialogs.FileAnswers.push_back(path("copy.sft"));
     trigger("SaveAs1");
@@ -136,7 +136,7 @@ TEST_F(WindowFaultsTest, RecentEntriesThatAreNoFileSayCannotOpenAndReturn) {
         EXPECT_EQ(dialogs.Log, std::vector<std::string>{"message:Cannot open " + name});
     }
     EXPECT_EQ(form->windowTitle(), "Kerravel");
-    EXPECT_EQ(form->Editor().CurrentSFT, nullptr);
+    EXPECT_EQ(form->Editor().CurrentSFT(), nullptr);
     // The entries stay as they were, in their places.
     EXPECT_EQ(std::vector<std::string>(settings.RecentFiles.begin(), settings.RecentFiles.end()), entries);
 }

@@ -27,12 +27,13 @@
 #include <QToolButton>
 #include <QUrl>
 
-#include "app_fakes.h"
+#include "kerravel_fakes_qt.h"
 #include "kerravel_build_config.h"
 #include "kerravel_dialogs.h"
 #include "kerravel_main.h"
 #include "kerravel_palette.h"
 #include "kerravel_palette_image.h"
+#include "kerravel_registry.h"
 #include "text_renderer_qt.h"
 
 namespace kerravel {
@@ -208,9 +209,11 @@ TEST_F(WindowTest, StartsAtTheClampedPlacement) {
         QRect Stored;
         QRect Expected;
     };
-    const Case cases[] = {{QRect(0, 0, 100, 50), QRect(0, 0, 329, 258)},
-                          {QRect(-40, 0, 329, 258), QRect(0, 0, 329, 258)},
-                          {QRect(900, 0, 329, 258), QRect(695, 0, 329, 258)},
+    const int w = kDesignFormWidth;
+    const int h = kDesignFormHeight;
+    const Case cases[] = {{QRect(0, 0, 100, 50), QRect(0, 0, w, h)},
+                          {QRect(-40, 0, w, h), QRect(0, 0, w, h)},
+                          {QRect(900, 0, w, h), QRect(1024 - w, 0, w, h)},
                           {QRect(0, 0, 1200, 300), QRect(-176, 0, 1200, 300)}};
     for (const Case& c : cases) {
         settings.FormLeft = c.Stored.x();
@@ -263,7 +266,7 @@ TEST_F(WindowTest, AFailedSaveStopsTheClose) {
     form->show();
     dialogs.TemplateAnswers.push_back(5);
     click("SpeedButton1");
-    ASSERT_TRUE(form->Editor().Modified);
+    ASSERT_TRUE(form->Editor().Modified());
     dialogs.ConfirmAnswers.push_back(TConfirmAnswer::Yes);
     dialogs.FileAnswers.push_back(path("missing-folder/x.sft"));
     const std::int32_t leftBefore = settings.FormLeft;
@@ -271,15 +274,15 @@ TEST_F(WindowTest, AFailedSaveStopsTheClose) {
     EXPECT_FALSE(form->close());
     EXPECT_TRUE(form->isVisible());
     EXPECT_EQ(dialogs.Log.back(), "message:Cannot save x.sft");
-    EXPECT_TRUE(form->Editor().CurrentSFT);
-    EXPECT_TRUE(form->Editor().Modified);
+    EXPECT_TRUE(form->Editor().CurrentSFT());
+    EXPECT_TRUE(form->Editor().Modified());
     EXPECT_EQ(settings.FormLeft, leftBefore);
 
     dialogs.ConfirmAnswers.push_back(TConfirmAnswer::Cancel);
     EXPECT_FALSE(form->close());
     dialogs.ConfirmAnswers.push_back(TConfirmAnswer::No);
     EXPECT_TRUE(form->close());
-    EXPECT_FALSE(form->Editor().CurrentSFT);
+    EXPECT_FALSE(form->Editor().CurrentSFT());
 }
 
 TEST_F(WindowTest, ExitClosesLikeTheCloseBox) {
@@ -298,7 +301,7 @@ TEST_F(WindowTest, NewShowsTheRenderedStrip) {
     trigger("New1");
     EXPECT_EQ(form->windowTitle(), "Kerravel - msgfont.sft");
     auto* image = find<QLabel>("FontImage");
-    const TBMImage& strip = form->Editor().CurrentSFT->Images.Get(0);
+    const TBMImage& strip = form->Editor().CurrentSFT()->Images.Get(0);
     EXPECT_EQ(image->pixmap().size(), QSize(strip.Width, strip.Height));
     EXPECT_EQ(image->size(), image->pixmap().size());
 }
@@ -318,7 +321,7 @@ TEST_F(WindowTest, ChangeFontOnALoadedFontChangesOnlyTheStatusPanel) {
     EXPECT_EQ(panel(0), "uicolormap.cmp");
     EXPECT_EQ(image->pixmap().cacheKey(), shown);
     EXPECT_EQ(form->windowTitle(), "Kerravel - loaded.sft");
-    EXPECT_FALSE(form->Editor().Modified);
+    EXPECT_FALSE(form->Editor().Modified());
 }
 
 TEST_F(WindowTest, GridReleasesSelectCellsAndStayInRange) {
@@ -328,7 +331,7 @@ TEST_F(WindowTest, GridReleasesSelectCellsAndStayInRange) {
     } cases[] = {{0, 0, 0}, {9, 9, 0}, {10, 0, 1}, {0, 10, 32}, {319, 79, 255}, {-7, -7, 0}, {400, 90, 255}, {50, -20, 5}};
     for (const auto& c : cases) {
         release(c.X, c.Y);
-        EXPECT_EQ(form->Editor().SelectedColor, c.Index) << c.X << "," << c.Y;
+        EXPECT_EQ(form->Editor().SelectedColor(), c.Index) << c.X << "," << c.Y;
     }
     EXPECT_TRUE(dialogs.Log.empty());
 }
@@ -438,7 +441,7 @@ TEST_F(WindowTest, ADroppedFontOpensAndOtherFilesAreRefused) {
     QDropEvent drop(QPointF(5, 5), Qt::CopyAction, sft.get(), Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(form.get(), &drop);
     EXPECT_EQ(form->windowTitle(), "Kerravel - dropped.sft");
-    EXPECT_FALSE(form->Editor().Modified);
+    EXPECT_FALSE(form->Editor().Modified());
 }
 
 TEST_F(WindowTest, AFontOnTheCommandLineAsksBeforeReplacingChanges) {

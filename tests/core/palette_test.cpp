@@ -6,17 +6,17 @@
 #include <string>
 #include <vector>
 
-#include <QTemporaryDir>
-
 #include "kerravel_palette.h"
 #include "lec_io.h"
+#include "lec_test_support.h"
 
 using kerravel::TPalette;
+using kerravel::testing::TTempDir;
 
 namespace {
 
-std::string writeFile(const QTemporaryDir& dir, const std::string& name, const std::string& bytes) {
-    const std::string path = dir.path().toStdString() + "/" + name;
+std::string writeFile(const TTempDir& dir, const std::string& name, const std::string& bytes) {
+    const std::string path = dir.Path().string() + "/" + name;
     std::ofstream out(path, std::ios::binary);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     return path;
@@ -151,8 +151,7 @@ class PaintShopTable : public ::testing::TestWithParam<PalCase> {};
 
 TEST_P(PaintShopTable, LoadsOrLeavesThePaletteAsItWas) {
     const PalCase& c = GetParam();
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
+    TTempDir dir;
     const std::string path = writeFile(dir, "colours.pal", c.content);
     const TPalette before = markerPalette();
     TPalette palette = before;
@@ -262,9 +261,8 @@ TEST(PaintShopPalette, LastLineMayEndWithTheText) {
 }
 
 TEST(PaintShopPalette, SavedFileLoadsBack) {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const std::string path = dir.path().toStdString() + "/saved.pal";
+    TTempDir dir;
+    const std::string path = dir.Path().string() + "/saved.pal";
     kerravel::SavePaintShopPalette(kerravel::DefaultPalette(), path);
     const std::string text = readFile(path);
     EXPECT_EQ(text.substr(0, 28), "JASC-PAL\r\n0100\r\n256\r\n0 0 0\r\n");
@@ -316,7 +314,7 @@ std::string cmpFile(const std::string& palette) {
     return bytes;
 }
 
-std::string sftFile(const QTemporaryDir& dir, const std::string& name, bool withPalette, const TPalette& palette) {
+std::string sftFile(const TTempDir& dir, const std::string& name, bool withPalette, const TPalette& palette) {
     kerravel::TSFTFile font;
     font.AddCharTable(65, 66);
     kerravel::TBMImage image;
@@ -328,7 +326,7 @@ std::string sftFile(const QTemporaryDir& dir, const std::string& name, bool with
         font.BMHeader.SetPaletteIncluded(2);
         font.Palette = palette;
     }
-    const std::string path = dir.path().toStdString() + "/" + name;
+    const std::string path = dir.Path().string() + "/" + name;
     font.SaveToFile(path);
     return path;
 }
@@ -347,8 +345,7 @@ TEST(PaletteLoaders, KindComesFromTheLowerCasedExtension) {
 }
 
 TEST(PaletteLoaders, CmpAlwaysGivesItsPalette) {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
+    TTempDir dir;
     const std::string colours = paletteBytes(3);
     const std::string bytes = cmpFile(colours);
     ASSERT_EQ(bytes.size(), 17216u);
@@ -360,8 +357,7 @@ TEST(PaletteLoaders, CmpAlwaysGivesItsPalette) {
 }
 
 TEST(PaletteLoaders, ShortCmpFailsAndKeepsThePalette) {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
+    TTempDir dir;
     const std::string bytes = cmpFile(paletteBytes(3));
     TPalette palette = markerPalette();
     EXPECT_THROW((void)kerravel::LoadCMPPalette(writeFile(dir, "x.cmp", bytes.substr(0, 17215)), palette),
@@ -370,8 +366,7 @@ TEST(PaletteLoaders, ShortCmpFailsAndKeepsThePalette) {
 }
 
 TEST(PaletteLoaders, BmGivesItsPaletteOnlyWhenItCarriesOne) {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
+    TTempDir dir;
     const std::string colours = paletteBytes(9);
     TPalette palette = markerPalette();
     auto result = kerravel::LoadPaletteFile(writeFile(dir, "X.Bm", bmFile(2, colours)), palette);
@@ -388,8 +383,7 @@ TEST(PaletteLoaders, BmGivesItsPaletteOnlyWhenItCarriesOne) {
 }
 
 TEST(PaletteLoaders, SftGivesItsPaletteOnlyWhenItCarriesOne) {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
+    TTempDir dir;
     const TPalette colours = asPalette(paletteBytes(40));
     TPalette palette = markerPalette();
     auto result = kerravel::LoadPaletteFile(sftFile(dir, "with.sft", true, colours), palette);
@@ -404,8 +398,7 @@ TEST(PaletteLoaders, SftGivesItsPaletteOnlyWhenItCarriesOne) {
 }
 
 TEST(PaletteLoaders, UpperCasePalLoadsAndOtherNamesDoNothing) {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
+    TTempDir dir;
     const std::string text = paintShop(colourLines(256, 0, "1 2 3"));
     TPalette palette = markerPalette();
     auto result = kerravel::LoadPaletteFile(writeFile(dir, "PALETTE.PAL", text), palette);
@@ -422,12 +415,11 @@ TEST(PaletteLoaders, UpperCasePalLoadsAndOtherNamesDoNothing) {
 }
 
 TEST(PaletteLoaders, MissingFileCannotBeOpened) {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
+    TTempDir dir;
     for (const char* name : {"gone.cmp", "gone.bm", "gone.sft", "gone.pal"}) {
         TPalette palette = markerPalette();
         try {
-            (void)kerravel::LoadPaletteFile(dir.path().toStdString() + "/sub/" + name, palette);
+            (void)kerravel::LoadPaletteFile(dir.Path().string() + "/sub/" + name, palette);
             ADD_FAILURE() << name;
         } catch (const kerravel::ECannotOpen& e) {
             EXPECT_EQ(std::string(e.what()), std::string("Cannot open ") + name);

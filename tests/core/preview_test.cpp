@@ -1,25 +1,21 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
-#include <QColor>
-#include <QDir>
-#include <QFileInfo>
-#include <QImage>
-#include <QTemporaryDir>
-
 #include "kerravel_palette.h"
 #include "kerravel_preview.h"
 #include "lec_io.h"
-#include "preview_qt.h"
+#include "lec_test_support.h"
 
 using kerravel::TBMImage;
 using kerravel::TPalette;
 using kerravel::TPreview;
+using kerravel::testing::TTempDir;
 using Bytes = std::vector<std::uint8_t>;
 
 namespace {
@@ -221,9 +217,8 @@ TEST(SuggestedExportName, TakesTheNameBeforeItsFirstDot) {
 // ---------------------------------------------------------------------------------------------
 
 TEST(ExportBitmap, EightBitFileLayout) {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const std::string path = dir.path().toStdString() + "/strip.bmp";
+    TTempDir dir;
+    const std::string path = dir.Path().string() + "/strip.bmp";
     const TPalette palette = rampPalette();
     kerravel::ExportBitmap(kerravel::Preview8Bit(image(5, 2, 1), palette), path);
     const Bytes b = readFile(path);
@@ -241,9 +236,8 @@ TEST(ExportBitmap, EightBitFileLayout) {
 }
 
 TEST(ExportBitmap, SixteenBitFileHasMasksAndRowsAt66) {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const std::string path = dir.path().toStdString() + "/strip.bmp";
+    TTempDir dir;
+    const std::string path = dir.Path().string() + "/strip.bmp";
     kerravel::ExportBitmap(kerravel::Preview16Bit(image(3, 2, 2)), path);
     const Bytes b = readFile(path);
     expectHeaders(b, 66 + 2 * 8, 66, 40, 3, 2, 16, 3);
@@ -260,16 +254,15 @@ TEST(ExportBitmap, SixteenBitFileHasMasksAndRowsAt66) {
 }
 
 TEST(ExportBitmap, EmptyPictureWritesNothing) {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const std::string path = dir.path().toStdString() + "/none.bmp";
+    TTempDir dir;
+    const std::string path = dir.Path().string() + "/none.bmp";
     kerravel::ExportBitmap(TPreview{}, path);
-    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(path)));
+    EXPECT_FALSE(std::filesystem::exists(path));
     TBMImage none;
     none.Width = -4;
     kerravel::ExportBitmap(kerravel::Preview8Bit(none, rampPalette()), path);
     kerravel::ExportBitmap(kerravel::Preview16Bit(none), path);
-    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(path)));
+    EXPECT_FALSE(std::filesystem::exists(path));
 }
 
 namespace {
@@ -277,9 +270,8 @@ long halfWrite(int, const void*, std::size_t byteCount) { return static_cast<lon
 }  // namespace
 
 TEST(ExportBitmap, DiskFullKeepsTheEarlierFile) {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const std::string path = dir.path().toStdString() + "/strip.bmp";
+    TTempDir dir;
+    const std::string path = dir.Path().string() + "/strip.bmp";
     kerravel::ExportBitmap(kerravel::Preview8Bit(image(5, 2, 1), rampPalette()), path);
     const Bytes before = readFile(path);
     kerravel::SetWriteHookForTesting(halfWrite);
@@ -291,51 +283,16 @@ TEST(ExportBitmap, DiskFullKeepsTheEarlierFile) {
     }
     kerravel::SetWriteHookForTesting(nullptr);
     EXPECT_EQ(readFile(path), before);
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+    EXPECT_EQ(dir.Entries(), std::vector<std::string>{"strip.bmp"});
 }
 
 TEST(ExportBitmap, UnwritableFolderCannotBeSaved) {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const std::string path = dir.path().toStdString() + "/missing/strip.bmp";
+    TTempDir dir;
+    const std::string path = dir.Path().string() + "/missing/strip.bmp";
     try {
         kerravel::ExportBitmap(kerravel::Preview8Bit(image(1, 1, 1), rampPalette()), path);
         ADD_FAILURE();
     } catch (const kerravel::ECannotSave& e) {
         EXPECT_EQ(std::string(e.what()), "Cannot save strip.bmp");
     }
-}
-
-// ---------------------------------------------------------------------------------------------
-
-TEST(PreviewToImage, EightBitShowsThePaletteColours) {
-    const TPalette palette = rampPalette();
-    const QImage img = kerravel::PreviewToImage(kerravel::Preview8Bit(image(5, 2, 1), palette));
-    ASSERT_FALSE(img.isNull());
-    EXPECT_EQ(img.width(), 5);
-    EXPECT_EQ(img.height(), 2);
-    // Pixel (0, 0) holds index 1, pixel (4, 1) index 10.
-    EXPECT_EQ(img.pixelColor(0, 0), QColor(palette[3], palette[4], palette[5]));
-    EXPECT_EQ(img.pixelColor(4, 1), QColor(palette[30], palette[31], palette[32]));
-}
-
-TEST(PreviewToImage, SixteenBitWhiteShowsShiftedChannels) {
-    TBMImage img;
-    img.Width = 3;
-    img.Height = 2;
-    img.Pixels = {0xFF, 0xFF, 0x00, 0xF8, 0x1F, 0x00, 0xE0, 0x07, 0x00, 0x00, 0xFF, 0xFF};
-    const QImage shown = kerravel::PreviewToImage(kerravel::Preview16Bit(img));
-    ASSERT_FALSE(shown.isNull());
-    EXPECT_EQ(shown.size(), QSize(3, 2));
-    EXPECT_EQ(shown.pixelColor(0, 0), QColor(248, 252, 248));
-    EXPECT_EQ(shown.pixelColor(1, 0), QColor(248, 0, 0));
-    EXPECT_EQ(shown.pixelColor(2, 0), QColor(0, 0, 248));
-    EXPECT_EQ(shown.pixelColor(0, 1), QColor(0, 252, 0));
-    EXPECT_EQ(shown.pixelColor(2, 1), QColor(248, 252, 248));
-}
-
-TEST(PreviewToImage, EmptyPreviewIsANullImage) {
-    EXPECT_TRUE(kerravel::PreviewToImage(TPreview{}).isNull());
-    TBMImage none;
-    EXPECT_TRUE(kerravel::PreviewToImage(kerravel::Preview8Bit(none, rampPalette())).isNull());
 }

@@ -2,7 +2,7 @@
 
 #include <QGuiApplication>
 
-// Rendering needs a GUI application object; the offscreen platform is enough.
+// The platform layer is written on Qt's GUI module; the offscreen platform is enough.
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QGuiApplication app(argc, argv);

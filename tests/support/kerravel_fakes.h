@@ -1,23 +1,32 @@
 #pragma once
 // Test doubles for the editor: scripted dialogs that record every prompt, a desktop that records
-// what it was asked to open, and small SFT/CMP fixtures written into a temporary folder.
+// what it was asked to open, a view that counts what it was told, and small SFT/CMP fixtures.
+// No Qt: the editor's logic is tested without it.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <deque>
+#include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
-#include <QFontDatabase>
-#include <QString>
-#include <QStringList>
-#include <QTemporaryDir>
-
 #include "kerravel_editor.h"
 #include "lec_files.h"
-#include "text_renderer_qt.h"
+
+namespace kerravel {
+
+// For readable failures: the change by name.
+inline void PrintTo(TEditorChange what, std::ostream* os) {
+    const char* const names[] = {"Title", "Picture", "Palette", "Status", "RecentFiles"};
+    *os << names[static_cast<int>(what)];
+}
+
+}  // namespace kerravel
 
 namespace kerravel::testing {
 
@@ -90,30 +99,35 @@ public:
     void OpenUrl(const std::string& url) override { Opened.push_back("url:" + url); }
 };
 
-// Counts the window refreshes the editor asks for.
+// Counts the window refreshes the editor asks for, and keeps them in order.
 struct TCountingView : TEditorView {
     int Titles = 0;
     int Pictures = 0;
     int Palettes = 0;
     int Statuses = 0;
     int Recents = 0;
-    void TitleChanged() override { ++Titles; }
-    void PictureChanged() override { ++Pictures; }
-    void PaletteChanged() override { ++Palettes; }
-    void StatusChanged() override { ++Statuses; }
-    void RecentFilesChanged() override { ++Recents; }
+    std::vector<TEditorChange> Changes;
+    void EditorChanged(TEditorChange what) override {
+        Changes.push_back(what);
+        switch (what) {
+        case TEditorChange::Title:
+            ++Titles;
+            break;
+        case TEditorChange::Picture:
+            ++Pictures;
+            break;
+        case TEditorChange::Palette:
+            ++Palettes;
+            break;
+        case TEditorChange::Status:
+            ++Statuses;
+            break;
+        case TEditorChange::RecentFiles:
+            ++Recents;
+            break;
+        }
+    }
 };
-
-// The face of DejaVu Sans Mono, loaded from its file once.
-inline std::string TestFontFamily() {
-    static const std::string family = [] {
-        QString dir = qEnvironmentVariable("KERRAVEL_TEST_FONT_DIR", "/usr/share/fonts/truetype/dejavu");
-        const int id = QFontDatabase::addApplicationFont(dir + "/DejaVuSansMono.ttf");
-        const QStringList families = QFontDatabase::applicationFontFamilies(id);
-        return families.isEmpty() ? std::string() : families.front().toStdString();
-    }();
-    return family;
-}
 
 // A one-table font with one image of the given depth, optionally carrying a palette.
 inline void WriteFontFixture(const std::string& path, std::int32_t bitsPerPixel, bool withPalette,
@@ -152,10 +166,6 @@ inline void WriteBytes(const std::string& path, const std::string& bytes) {
     ASSERT_NE(file, nullptr);
     std::fwrite(bytes.data(), 1, bytes.size(), file);
     std::fclose(file);
-}
-
-inline std::string PathIn(const QTemporaryDir& dir, const std::string& name) {
-    return dir.filePath(QString::fromStdString(name)).toStdString();
 }
 
 }  // namespace kerravel::testing

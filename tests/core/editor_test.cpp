@@ -1,4 +1,5 @@
-// The document commands of the editor, driven without a window through scripted dialogs.
+// The document commands of the editor, driven without a window through scripted dialogs, drawing
+// with a renderer of made-up metrics.
 
 #include <gtest/gtest.h>
 
@@ -8,35 +9,35 @@
 #include <ostream>
 #include <stdexcept>
 
-#include <QTemporaryDir>
-
-#include "app_fakes.h"
 #include "kerravel_editor.h"
+#include "kerravel_fake_renderer.h"
+#include "kerravel_fakes.h"
 #include "kerravel_palette.h"
+#include "kerravel_registry.h"
 #include "kerravel_templates.h"
 #include "lec_errors.h"
-#include "text_renderer_qt.h"
+#include "lec_test_support.h"
 
 namespace kerravel {
 namespace {
 
-using testing::PathIn;
 using testing::TCountingView;
+using testing::TFakeTextRenderer;
 using testing::TRecordingDesktop;
 using testing::TScriptedDialogs;
-using testing::TestFontFamily;
+using testing::TTempDir;
 using testing::WriteBytes;
 using testing::WriteCMPFixture;
 using testing::WriteFontFixture;
 
 constexpr std::int32_t kMsgFont = 5;     // "msgfont.sft", text set
 constexpr std::int32_t kAmmoFont = 0;    // "amonums.sft", digit set
+const std::string kFace = "Fake Sans";  // any name: the fake renderer draws every face alike
 
 class EditorTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(dir.isValid());
-        settings.FontName = TestFontFamily();
+        settings.FontName = kFace;
         settings.FontSize = 12;
         editor.SetView(&view);
         editor.FormCreate();
@@ -50,7 +51,16 @@ protected:
     void newTemplate(std::int32_t index) {
         dialogs.TemplateAnswers.push_back(index);
         ASSERT_TRUE(run(&TEditor::NewFont));
-        ASSERT_TRUE(editor.CurrentSFT);
+        ASSERT_TRUE(editor.CurrentSFT());
+        dialogs.Log.clear();
+        dialogs.FileRequests.clear();
+    }
+
+    // Saved under another name, so the document counts as unchanged.
+    void saveAside() {
+        dialogs.FileAnswers.push_back(path("aside.sft"));
+        ASSERT_TRUE(run(&TEditor::SaveFontAs));
+        ASSERT_FALSE(editor.Modified());
         dialogs.Log.clear();
         dialogs.FileRequests.clear();
     }
@@ -62,13 +72,13 @@ protected:
         dialogs.FileRequests.clear();
     }
 
-    std::string path(const std::string& name) const { return PathIn(dir, name); }
+    std::string path(const std::string& name) const { return dir.File(name); }
 
-    QTemporaryDir dir;
+    TTempDir dir;
     TSettings settings;
     TScriptedDialogs dialogs;
     TRecordingDesktop desktop;
-    TQtTextRenderer renderer;
+    TFakeTextRenderer renderer;
     TCountingView view;
     TEditor editor{settings, dialogs, renderer, desktop};
 };
@@ -107,28 +117,20 @@ TEST_P(PlacementTest, ClampsAndWritesBack) {
     EXPECT_EQ(settings.FormHeight, c.Expected.Height);
 }
 
+// The design size, and a 1024 x 768 screen's room beside it.
+constexpr std::int32_t kW = kDesignFormWidth;
+constexpr std::int32_t kH = kDesignFormHeight;
+
 INSTANTIATE_TEST_SUITE_P(Screen1024x768, PlacementTest,
-                         ::testing::Values(PlacementCase{{0, 0, 100, 50}, 1024, 768, {0, 0, 329, 258}},
-                                           PlacementCase{{-40, -16, 329, 258}, 1024, 768, {0, 0, 329, 258}},
-                                           PlacementCase{{900, 10, 329, 258}, 1024, 768, {695, 10, 329, 258}},
-                                           PlacementCase{{0, 600, 329, 258}, 1024, 768, {0, 510, 329, 258}},
+                         ::testing::Values(PlacementCase{{0, 0, 100, 50}, 1024, 768, {0, 0, kW, kH}},
+                                           PlacementCase{{-40, -16, kW, kH}, 1024, 768, {0, 0, kW, kH}},
+                                           PlacementCase{{900, 10, kW, kH}, 1024, 768, {1024 - kW, 10, kW, kH}},
+                                           PlacementCase{{0, 600, kW, kH}, 1024, 768, {0, 768 - kH, kW, kH}},
                                            PlacementCase{{-40, -40, 1200, 1000}, 1024, 768, {-176, -232, 1200, 1000}},
                                            PlacementCase{{50, 60, 500, 400}, 1024, 768, {50, 60, 500, 400}}),
                          [](const ::testing::TestParamInfo<PlacementCase>& info) {
                              return "Case" + std::to_string(info.index);
                          });
-
-TEST(PaletteGridTest, ReleasesSelectTheCellUnderOrNearestThePointer) {
-    struct Case {
-        std::int32_t X, Y, Index;
-    };
-    const Case cases[] = {{0, 0, 0},      {9, 9, 0},        {10, 0, 1},      {0, 10, 32},  {319, 79, 255},
-                          {20, 15, 34},   {-5, -5, 0},      {-1000, 35, 96}, {320, 0, 31}, {5000, 5000, 255},
-                          {15, -1, 1},    {-1, 85, 224}};
-    for (const Case& c : cases) {
-        EXPECT_EQ(PaletteIndexAt(c.X, c.Y), c.Index) << c.X << "," << c.Y;
-    }
-}
 
 TEST(ErrorReportTest, AppendsAFullStopAfterCharactersSortingAfterIt) {
     EXPECT_EQ(ErrorReportText("Read beyond end of file"), "Read beyond end of file.");
@@ -170,18 +172,19 @@ TEST_F(EditorTest, RunnerTurnsEachErrorKindIntoItsMessage) {
 TEST_F(EditorTest, OpeningAMissingFileShowsOneMessageAndKeepsTheDocument) {
     WriteFontFixture(path("first.sft"), 8, false);
     openFont(path("first.sft"));
-    const TSFTFile* before = editor.CurrentSFT.get();
+    const TSFTFile* before = editor.CurrentSFT();
     const std::string folderBefore = settings.LastOpenFont;
-    editor.Modified = true;  // as if changed; the save prompt answers No
+    ASSERT_TRUE(run(&TEditor::IncludePalette));  // a change; the save prompt answers No
+    ASSERT_TRUE(editor.Modified());
 
     dialogs.ConfirmAnswers.push_back(TConfirmAnswer::No);
     dialogs.FileAnswers.push_back(path("missing.sft"));
     EXPECT_FALSE(run(&TEditor::OpenFont));
     EXPECT_EQ(dialogs.Log, (std::vector<std::string>{"confirm:Save changes to first.sft?", "open:Open LucasArts Font",
                                                     "message:Cannot open missing.sft"}));
-    EXPECT_EQ(editor.CurrentSFT.get(), before);
-    EXPECT_EQ(editor.Title, "Kerravel - first.sft");
-    EXPECT_TRUE(editor.Modified);
+    EXPECT_EQ(editor.CurrentSFT(), before);
+    EXPECT_EQ(editor.Title(), "Kerravel - first.sft");
+    EXPECT_TRUE(editor.Modified());
     EXPECT_EQ(settings.LastOpenFont, folderBefore);
     EXPECT_EQ(settings.RecentFiles[0], path("first.sft"));
     EXPECT_EQ(settings.RecentFiles[1], "");
@@ -192,14 +195,14 @@ TEST_F(EditorTest, ATruncatedFontIsAnErrorReportWithAFullStop) {
     dialogs.FileAnswers.push_back(path("short.sft"));
     EXPECT_FALSE(run(&TEditor::OpenFont));
     EXPECT_EQ(dialogs.Log.back(), "error:Read beyond end of file.");
-    EXPECT_FALSE(editor.CurrentSFT);
-    EXPECT_EQ(editor.Title, "Kerravel");
+    EXPECT_FALSE(editor.CurrentSFT());
+    EXPECT_EQ(editor.Title(), "Kerravel");
 }
 
 TEST_F(EditorTest, AFontWithoutImageIsReportedAndThePictureStays) {
     WriteFontFixture(path("shown.sft"), 8, false);
     openFont(path("shown.sft"));
-    const auto pictureBefore = editor.Picture;
+    const auto pictureBefore = editor.Picture();
     TSFTFile empty;
     empty.BMHeader.SetNumImages(0);
     empty.SaveToFile(path("empty.sft"));
@@ -207,8 +210,8 @@ TEST_F(EditorTest, AFontWithoutImageIsReportedAndThePictureStays) {
     dialogs.FileAnswers.push_back(path("empty.sft"));
     EXPECT_FALSE(run(&TEditor::OpenFont));
     EXPECT_EQ(dialogs.Log.back(), "error:Image index is out of bounds: 0.");
-    ASSERT_TRUE(editor.Picture && pictureBefore);
-    EXPECT_EQ(editor.Picture->Bytes, pictureBefore->Bytes);
+    ASSERT_TRUE(editor.Picture() && pictureBefore);
+    EXPECT_EQ(editor.Picture()->Bytes, pictureBefore->Bytes);
     EXPECT_EQ(settings.RecentFiles[0], path("shown.sft"));
 }
 
@@ -218,17 +221,17 @@ TEST_F(EditorTest, StartsWithTheDefaultPaletteWhiteAndTheStoredFontInRegularStyl
     settings.FontBold = true;
     settings.FontItalic = true;
     editor.FormCreate();
-    EXPECT_EQ(editor.Palette, DefaultPalette());
-    EXPECT_EQ(editor.SelectedColor, 255);
-    EXPECT_EQ(editor.Font.Name, TestFontFamily());
-    EXPECT_EQ(editor.Font.Size, 12);
-    EXPECT_FALSE(editor.Font.Bold);
-    EXPECT_FALSE(editor.Font.Italic);
-    EXPECT_EQ(editor.FontStatus(), TestFontFamily() + ", 12 Point");
-    EXPECT_EQ(editor.Title, "Kerravel");
-    EXPECT_EQ(editor.PaletteSource, "uicolormap.cmp");
-    EXPECT_FALSE(editor.Modified);
-    EXPECT_FALSE(editor.CurrentSFT);
+    EXPECT_EQ(editor.Palette(), DefaultPalette());
+    EXPECT_EQ(editor.SelectedColor(), 255);
+    EXPECT_EQ(editor.Font().Name, kFace);
+    EXPECT_EQ(editor.Font().Size, 12);
+    EXPECT_FALSE(editor.Font().Bold);
+    EXPECT_FALSE(editor.Font().Italic);
+    EXPECT_EQ(editor.FontStatus(), kFace + ", 12 Point");
+    EXPECT_EQ(editor.Title(), "Kerravel");
+    EXPECT_EQ(editor.PaletteSource(), "uicolormap.cmp");
+    EXPECT_FALSE(editor.Modified());
+    EXPECT_FALSE(editor.CurrentSFT());
     EXPECT_GE(view.Palettes, 1);
     EXPECT_GE(view.Recents, 1);
 }
@@ -255,47 +258,79 @@ TEST_F(EditorTest, CloseStoresPlacementAndFontButNotTheStyle) {
     EXPECT_EQ(settings.FormWidth, 444);
 }
 
+TEST_F(EditorTest, EachChangeIsToldOnceInTheOrderTheWindowShowsIt) {
+    WriteFontFixture(path("plain.sft"), 8, false);
+    WriteCMPFixture(path("colors.cmp"), 0x22);
+    using C = TEditorChange;
+    struct Step {
+        const char* What;
+        std::function<void()> Do;
+        std::vector<TEditorChange> Told;
+    };
+    const Step steps[] = {
+        {"start", [&] { editor.FormCreate(); }, {C::Palette, C::Status, C::RecentFiles, C::Title}},
+        {"New", [&] { dialogs.TemplateAnswers.push_back(kMsgFont); editor.NewFont(); }, {C::Title, C::Picture}},
+        {"palette file", [&] { editor.LoadPalette(path("colors.cmp")); },
+         {C::Palette, C::RecentFiles, C::Status, C::Picture}},
+        {"Change Font on a template",
+         [&] { dialogs.FontAnswers.push_back(TChosenFont{kFace, 9, false, false}); editor.ChangeFont(); },
+         {C::Status, C::Picture}},
+        {"colour click on a template", [&] { editor.PaletteClick(3); }, {C::Picture}},
+        {"Open", [&] { dialogs.ConfirmAnswers.push_back(TConfirmAnswer::No);
+                       dialogs.FileAnswers.push_back(path("plain.sft")); editor.OpenFont(); },
+         {C::Title, C::Picture, C::RecentFiles}},
+        {"colour click on a loaded font", [&] { editor.PaletteClick(4); }, {}},
+        {"Include Palette", [&] { editor.IncludePalette(); }, {}},
+    };
+    for (const Step& step : steps) {
+        view.Changes.clear();
+        ASSERT_TRUE(run(step.Do)) << step.What;
+        EXPECT_EQ(view.Changes, step.Told) << step.What;
+    }
+    EXPECT_TRUE(dialogs.ScriptUsed());
+}
+
 // ---- New and the save prompt -----------------------------------------------------------------
 
 TEST_F(EditorTest, NewBuildsRendersAndNamesTheTemplateDocument) {
     newTemplate(kMsgFont);
-    EXPECT_EQ(editor.CurrentSFT->FileName, "msgfont.sft");
-    EXPECT_EQ(editor.CurrentSFT->TemplateIndex, kMsgFont);
-    EXPECT_EQ(editor.Title, "Kerravel - msgfont.sft");
-    EXPECT_EQ(editor.CurrentSFT->Images.Count(), 1);
-    EXPECT_TRUE(editor.Picture.has_value());
-    EXPECT_TRUE(editor.Modified);
+    EXPECT_EQ(editor.CurrentSFT()->FileName, "msgfont.sft");
+    EXPECT_EQ(editor.CurrentSFT()->TemplateIndex, kMsgFont);
+    EXPECT_EQ(editor.Title(), "Kerravel - msgfont.sft");
+    EXPECT_EQ(editor.CurrentSFT()->Images.Count(), 1);
+    EXPECT_TRUE(editor.Picture().has_value());
+    EXPECT_TRUE(editor.Modified());
 }
 
 TEST_F(EditorTest, NewWithAnUnchangedDocumentDoesNotAsk) {
     newTemplate(kMsgFont);
-    editor.Modified = false;
+    saveAside();
     dialogs.TemplateAnswers.push_back(kAmmoFont);
     ASSERT_TRUE(run(&TEditor::NewFont));
     EXPECT_EQ(dialogs.Log, std::vector<std::string>{"template"});
-    EXPECT_EQ(editor.CurrentSFT->FileName, "amonums.sft");
+    EXPECT_EQ(editor.CurrentSFT()->FileName, "amonums.sft");
 }
 
 TEST_F(EditorTest, NewThenCancelInThePromptChangesNothing) {
     newTemplate(kMsgFont);
-    const TSFTFile* before = editor.CurrentSFT.get();
+    const TSFTFile* before = editor.CurrentSFT();
     dialogs.ConfirmAnswers.push_back(TConfirmAnswer::Cancel);
     ASSERT_TRUE(run(&TEditor::NewFont));
     EXPECT_EQ(dialogs.Log, std::vector<std::string>{"confirm:Save changes to msgfont.sft?"});
-    EXPECT_EQ(editor.CurrentSFT.get(), before);
-    EXPECT_TRUE(editor.Modified);
+    EXPECT_EQ(editor.CurrentSFT(), before);
+    EXPECT_TRUE(editor.Modified());
 }
 
 TEST_F(EditorTest, NoThenCancelInTheNewFontDialogKeepsTheModifiedDocument) {
     newTemplate(kMsgFont);
-    const TSFTFile* before = editor.CurrentSFT.get();
+    const TSFTFile* before = editor.CurrentSFT();
     dialogs.ConfirmAnswers.push_back(TConfirmAnswer::No);
     dialogs.TemplateAnswers.push_back(std::nullopt);
     ASSERT_TRUE(run(&TEditor::NewFont));
     EXPECT_EQ(dialogs.Log, (std::vector<std::string>{"confirm:Save changes to msgfont.sft?", "template"}));
-    EXPECT_EQ(editor.CurrentSFT.get(), before);
-    EXPECT_TRUE(editor.Modified);
-    EXPECT_EQ(editor.Title, "Kerravel - msgfont.sft");
+    EXPECT_EQ(editor.CurrentSFT(), before);
+    EXPECT_TRUE(editor.Modified());
+    EXPECT_EQ(editor.Title(), "Kerravel - msgfont.sft");
 }
 
 TEST_F(EditorTest, YesThenCancelledSaveGoesOnAndTheChangesAreLost) {
@@ -306,20 +341,20 @@ TEST_F(EditorTest, YesThenCancelledSaveGoesOnAndTheChangesAreLost) {
     ASSERT_TRUE(run(&TEditor::NewFont));
     EXPECT_EQ(dialogs.Log,
               (std::vector<std::string>{"confirm:Save changes to msgfont.sft?", "save:Save As Font", "template"}));
-    EXPECT_EQ(editor.CurrentSFT->FileName, "amonums.sft");
+    EXPECT_EQ(editor.CurrentSFT()->FileName, "amonums.sft");
     EXPECT_FALSE(std::filesystem::exists(path("msgfont.sft")));
 }
 
 TEST_F(EditorTest, YesThenAFailedSaveStopsTheCommand) {
     newTemplate(kMsgFont);
-    const TSFTFile* before = editor.CurrentSFT.get();
+    const TSFTFile* before = editor.CurrentSFT();
     dialogs.ConfirmAnswers.push_back(TConfirmAnswer::Yes);
     dialogs.FileAnswers.push_back(path("no-such-folder/x.sft"));
     EXPECT_FALSE(run(&TEditor::NewFont));
     EXPECT_EQ(dialogs.Log, (std::vector<std::string>{"confirm:Save changes to msgfont.sft?", "save:Save As Font",
                                                     "message:Cannot save x.sft"}));
-    EXPECT_EQ(editor.CurrentSFT.get(), before);
-    EXPECT_TRUE(editor.Modified);
+    EXPECT_EQ(editor.CurrentSFT(), before);
+    EXPECT_TRUE(editor.Modified());
     EXPECT_EQ(settings.LastSaveFont, "");
 }
 
@@ -330,8 +365,8 @@ TEST_F(EditorTest, YesThenASaveWritesTheFileBeforeGoingOn) {
     dialogs.TemplateAnswers.push_back(std::nullopt);
     ASSERT_TRUE(run(&TEditor::NewFont));
     EXPECT_TRUE(std::filesystem::exists(path("kept.sft")));
-    EXPECT_FALSE(editor.Modified);
-    EXPECT_EQ(settings.LastSaveFont, dir.path().toStdString());
+    EXPECT_FALSE(editor.Modified());
+    EXPECT_EQ(settings.LastSaveFont, dir.Path().string());
 }
 
 // ---- Save As, Change Font, Information -------------------------------------------------------
@@ -346,17 +381,17 @@ TEST_F(EditorTest, SaveAsProposesTheTemplateNameEvenAfterSavingElsewhere) {
     EXPECT_EQ(dialogs.FileRequests[0].DefaultSuffix, "sft");
     EXPECT_EQ(dialogs.FileRequests[0].FileName, "msgfont.sft");
     EXPECT_EQ(dialogs.FileRequests[0].Folder, "");
-    EXPECT_FALSE(editor.Modified);
-    EXPECT_EQ(editor.Title, "Kerravel - msgfont.sft");
+    EXPECT_FALSE(editor.Modified());
+    EXPECT_EQ(editor.Title(), "Kerravel - msgfont.sft");
 
     dialogs.FileAnswers.push_back(std::nullopt);
     ASSERT_TRUE(run(&TEditor::SaveFontAs));
     ASSERT_EQ(dialogs.FileRequests.size(), 2U);
     EXPECT_EQ(dialogs.FileRequests[1].FileName, "msgfont.sft");
-    EXPECT_EQ(dialogs.FileRequests[1].Folder, dir.path().toStdString());
+    EXPECT_EQ(dialogs.FileRequests[1].Folder, dir.Path().string());
 
     auto reread = TSFTFile::CreateFromFile(path("elsewhere.sft"));
-    EXPECT_EQ(reread->Tables.Count(), editor.CurrentSFT->Tables.Count());
+    EXPECT_EQ(reread->Tables.Count(), editor.CurrentSFT()->Tables.Count());
 }
 
 TEST_F(EditorTest, CommandsWithoutADocumentAskNothing) {
@@ -365,7 +400,7 @@ TEST_F(EditorTest, CommandsWithoutADocumentAskNothing) {
         EXPECT_TRUE(run(command));
     }
     EXPECT_TRUE(dialogs.Log.empty());
-    EXPECT_FALSE(editor.Modified);
+    EXPECT_FALSE(editor.Modified());
 }
 
 TEST_F(EditorTest, InformationShowsTheCurrentDocument) {
@@ -377,67 +412,70 @@ TEST_F(EditorTest, InformationShowsTheCurrentDocument) {
 TEST_F(EditorTest, ChangeFontOnALoadedFontChangesOnlyTheStatus) {
     WriteFontFixture(path("loaded.sft"), 8, false);
     openFont(path("loaded.sft"));
-    const TSFTFile* before = editor.CurrentSFT.get();
-    const auto pictureBefore = editor.Picture;
+    const TSFTFile* before = editor.CurrentSFT();
+    const auto pictureBefore = editor.Picture();
     const int statusesBefore = view.Statuses;
 
-    TChosenFont bold{TestFontFamily(), 14, true, false};
+    TChosenFont bold{kFace, 14, true, false};
     dialogs.FontAnswers.push_back(bold);
     ASSERT_TRUE(run(&TEditor::ChangeFont));
     EXPECT_EQ(dialogs.FontsOffered.back().Size, 12);
-    EXPECT_EQ(editor.FontStatus(), TestFontFamily() + ", 14 Point, Bold");
+    EXPECT_EQ(editor.FontStatus(), kFace + ", 14 Point, Bold");
     EXPECT_EQ(view.Statuses, statusesBefore + 1);
-    EXPECT_EQ(editor.CurrentSFT.get(), before);
-    ASSERT_TRUE(editor.Picture && pictureBefore);
-    EXPECT_EQ(editor.Picture->Bytes, pictureBefore->Bytes);
-    EXPECT_FALSE(editor.Modified);
+    EXPECT_EQ(editor.CurrentSFT(), before);
+    ASSERT_TRUE(editor.Picture() && pictureBefore);
+    EXPECT_EQ(editor.Picture()->Bytes, pictureBefore->Bytes);
+    EXPECT_FALSE(editor.Modified());
 }
 
 TEST_F(EditorTest, ChangeFontOnATemplateDocumentRendersAgain) {
     newTemplate(kAmmoFont);
-    editor.Modified = false;
-    const auto widthBefore = editor.CurrentSFT->Images.Get(0).Width;
-    dialogs.FontAnswers.push_back(TChosenFont{TestFontFamily(), 30, false, true});
+    saveAside();
+    const auto widthBefore = editor.CurrentSFT()->Images.Get(0).Width;
+    dialogs.FontAnswers.push_back(TChosenFont{kFace, 30, false, true});
     ASSERT_TRUE(run(&TEditor::ChangeFont));
-    EXPECT_EQ(editor.CurrentSFT->TemplateIndex, kAmmoFont);
-    EXPECT_EQ(editor.CurrentSFT->Images.Count(), 1);
-    EXPECT_GT(editor.CurrentSFT->Images.Get(0).Width, widthBefore);
-    EXPECT_TRUE(editor.Modified);
-    EXPECT_EQ(editor.FontStatus(), TestFontFamily() + ", 30 Point, Italic");
+    EXPECT_EQ(editor.CurrentSFT()->TemplateIndex, kAmmoFont);
+    EXPECT_EQ(editor.CurrentSFT()->Images.Count(), 1);
+    EXPECT_GT(editor.CurrentSFT()->Images.Get(0).Width, widthBefore);
+    ASSERT_FALSE(renderer.Fonts.empty());
+    EXPECT_EQ(renderer.Fonts.back().Size, 30);
+    EXPECT_TRUE(renderer.Fonts.back().Italic);
+    EXPECT_TRUE(editor.Modified());
+    EXPECT_EQ(editor.FontStatus(), kFace + ", 30 Point, Italic");
 }
 
 TEST_F(EditorTest, ChangeFontCancelledChangesNothing) {
     newTemplate(kAmmoFont);
-    editor.Modified = false;
-    const TSFTFile* before = editor.CurrentSFT.get();
+    saveAside();
+    const TSFTFile* before = editor.CurrentSFT();
     dialogs.FontAnswers.push_back(std::nullopt);
     ASSERT_TRUE(run(&TEditor::ChangeFont));
-    EXPECT_EQ(editor.CurrentSFT.get(), before);
-    EXPECT_FALSE(editor.Modified);
-    EXPECT_EQ(editor.Font.Size, 12);
+    EXPECT_EQ(editor.CurrentSFT(), before);
+    EXPECT_FALSE(editor.Modified());
+    EXPECT_EQ(editor.Font().Size, 12);
 }
 
 TEST_F(EditorTest, AFontThatCannotBeDrawnKeepsTheOpenDocument) {
     newTemplate(kAmmoFont);
-    editor.Modified = false;
-    const TSFTFile* before = editor.CurrentSFT.get();
-    const auto pictureBefore = editor.Picture;
+    saveAside();
+    const TSFTFile* before = editor.CurrentSFT();
+    const auto pictureBefore = editor.Picture();
 
-    dialogs.FontAnswers.push_back(TChosenFont{TestFontFamily(), 20000, false, false});
+    dialogs.FontAnswers.push_back(TChosenFont{kFace, 20000, false, false});
     EXPECT_FALSE(run(&TEditor::ChangeFont));
     ASSERT_FALSE(dialogs.Log.empty());
     EXPECT_EQ(dialogs.Log.back().rfind("error:", 0), 0U) << dialogs.Log.back();
-    EXPECT_EQ(editor.CurrentSFT.get(), before);
-    EXPECT_EQ(editor.CurrentSFT->Images.Count(), 1);
-    EXPECT_FALSE(editor.Modified);
-    ASSERT_TRUE(editor.Picture && pictureBefore);
-    EXPECT_EQ(editor.Picture->Bytes, pictureBefore->Bytes);
+    EXPECT_EQ(editor.CurrentSFT(), before);
+    EXPECT_EQ(editor.CurrentSFT()->Images.Count(), 1);
+    EXPECT_FALSE(editor.Modified());
+    ASSERT_TRUE(editor.Picture() && pictureBefore);
+    EXPECT_EQ(editor.Picture()->Bytes, pictureBefore->Bytes);
 
     dialogs.TemplateAnswers.push_back(kMsgFont);
     EXPECT_FALSE(run(&TEditor::NewFont));
-    EXPECT_EQ(editor.CurrentSFT.get(), before);
-    EXPECT_EQ(editor.Title, "Kerravel - amonums.sft");
-    EXPECT_FALSE(editor.Modified);
+    EXPECT_EQ(editor.CurrentSFT(), before);
+    EXPECT_EQ(editor.Title(), "Kerravel - amonums.sft");
+    EXPECT_FALSE(editor.Modified());
 }
 
 TEST_F(EditorTest, ModifiedFollowsTheCommands) {
@@ -452,18 +490,18 @@ TEST_F(EditorTest, ModifiedFollowsTheCommands) {
         {"New", [&] { dialogs.TemplateAnswers.push_back(kMsgFont); editor.NewFont(); }, true},
         {"Save As", [&] { dialogs.FileAnswers.push_back(path("a.sft")); editor.SaveFontAs(); }, false},
         {"Change Font on a template",
-         [&] { dialogs.FontAnswers.push_back(TChosenFont{TestFontFamily(), 9, false, false}); editor.ChangeFont(); },
+         [&] { dialogs.FontAnswers.push_back(TChosenFont{kFace, 9, false, false}); editor.ChangeFont(); },
          true},
         {"Save As again", [&] { dialogs.FileAnswers.push_back(path("b.sft")); editor.SaveFontAs(); }, false},
-        {"colour click on a template", [&] { editor.PaletteClick(15, 5); }, true},
+        {"colour click on a template", [&] { editor.PaletteClick(1); }, true},
         {"Save As a third time", [&] { dialogs.FileAnswers.push_back(path("c.sft")); editor.SaveFontAs(); }, false},
         {"Include Palette", [&] { editor.IncludePalette(); }, true},
         {"palette file loaded", [&] { editor.LoadPalette(path("colors.cmp")); }, true},
         {"Open", [&] { dialogs.ConfirmAnswers.push_back(TConfirmAnswer::No);
                        dialogs.FileAnswers.push_back(path("plain.sft")); editor.OpenFont(); }, false},
-        {"colour click on a loaded font", [&] { editor.PaletteClick(0, 0); }, false},
+        {"colour click on a loaded font", [&] { editor.PaletteClick(0); }, false},
         {"Change Font on a loaded font",
-         [&] { dialogs.FontAnswers.push_back(TChosenFont{TestFontFamily(), 10, false, false}); editor.ChangeFont(); },
+         [&] { dialogs.FontAnswers.push_back(TChosenFont{kFace, 10, false, false}); editor.ChangeFont(); },
          false},
         {"Include Palette into the loaded font", [&] { editor.IncludePalette(); }, true},
         {"Reopen a font", [&] { dialogs.ConfirmAnswers.push_back(TConfirmAnswer::No);
@@ -471,7 +509,7 @@ TEST_F(EditorTest, ModifiedFollowsTheCommands) {
     };
     for (const Step& step : steps) {
         ASSERT_TRUE(run(step.Do)) << step.What;
-        EXPECT_EQ(editor.Modified, step.Expected) << step.What;
+        EXPECT_EQ(editor.Modified(), step.Expected) << step.What;
     }
     EXPECT_TRUE(dialogs.ScriptUsed());
 }
@@ -480,14 +518,14 @@ TEST_F(EditorTest, ModifiedFollowsTheCommands) {
 
 TEST_F(EditorTest, AColourClickRendersATemplateDocumentAgainInThatColour) {
     newTemplate(kAmmoFont);
-    editor.Modified = false;
-    ASSERT_TRUE(run([&] { editor.PaletteClick(319, 79); }));  // the already selected entry
-    EXPECT_EQ(editor.SelectedColor, 255);
-    EXPECT_TRUE(editor.Modified);
+    saveAside();
+    ASSERT_TRUE(run([&] { editor.PaletteClick(255); }));  // the already selected entry
+    EXPECT_EQ(editor.SelectedColor(), 255);
+    EXPECT_TRUE(editor.Modified());
 
-    ASSERT_TRUE(run([&] { editor.PaletteClick(12, 0); }));
-    EXPECT_EQ(editor.SelectedColor, 1);
-    const TBMImage& image = editor.CurrentSFT->Images.Get(0);
+    ASSERT_TRUE(run([&] { editor.PaletteClick(1); }));
+    EXPECT_EQ(editor.SelectedColor(), 1);
+    const TBMImage& image = editor.CurrentSFT()->Images.Get(0);
     bool onlyOneAndZero = true;
     bool anyOne = false;
     for (std::uint8_t pixel : image.Pixels) {
@@ -501,45 +539,58 @@ TEST_F(EditorTest, AColourClickRendersATemplateDocumentAgainInThatColour) {
 TEST_F(EditorTest, AColourClickOnALoadedFontOnlySelects) {
     WriteFontFixture(path("loaded.sft"), 8, false);
     openFont(path("loaded.sft"));
-    const TSFTFile* before = editor.CurrentSFT.get();
+    const TSFTFile* before = editor.CurrentSFT();
     const int picturesBefore = view.Pictures;
-    ASSERT_TRUE(run([&] { editor.PaletteClick(-30, 500); }));
-    EXPECT_EQ(editor.SelectedColor, 224);
-    EXPECT_EQ(editor.CurrentSFT.get(), before);
+    ASSERT_TRUE(run([&] { editor.PaletteClick(224); }));
+    EXPECT_EQ(editor.SelectedColor(), 224);
+    EXPECT_EQ(editor.CurrentSFT(), before);
     EXPECT_EQ(view.Pictures, picturesBefore);
-    EXPECT_FALSE(editor.Modified);
+    EXPECT_FALSE(editor.Modified());
 }
 
 TEST_F(EditorTest, IncludePaletteOnceOnly) {
     newTemplate(kAmmoFont);
-    editor.Modified = false;
+    saveAside();
     ASSERT_TRUE(run(&TEditor::IncludePalette));
-    EXPECT_EQ(editor.CurrentSFT->BMHeader.PaletteIncluded(), 2);
-    EXPECT_EQ(editor.CurrentSFT->Palette, editor.Palette);
-    EXPECT_TRUE(editor.Modified);
+    EXPECT_EQ(editor.CurrentSFT()->BMHeader.PaletteIncluded(), 2);
+    EXPECT_EQ(editor.CurrentSFT()->Palette, editor.Palette());
+    EXPECT_TRUE(editor.Modified());
 
-    editor.Modified = false;
-    editor.Palette.fill(0x55);
+    saveAside();
     ASSERT_TRUE(run(&TEditor::IncludePalette));
-    EXPECT_FALSE(editor.Modified);
-    EXPECT_EQ(editor.CurrentSFT->Palette, DefaultPalette());
+    EXPECT_FALSE(editor.Modified());
+    EXPECT_EQ(editor.CurrentSFT()->Palette, DefaultPalette());
+
+    // Nor does a font's own palette give way to the current one.
+    WriteFontFixture(path("carrier.sft"), 8, true, 0x40);
+    openFont(path("carrier.sft"));
+    ASSERT_TRUE(run(&TEditor::IncludePalette));
+    EXPECT_FALSE(editor.Modified());
+    TPalette own;
+    own.fill(0x40);
+    EXPECT_EQ(editor.CurrentSFT()->Palette, own);
+    EXPECT_EQ(editor.Palette(), DefaultPalette());
 }
 
 TEST_F(EditorTest, ARenderKeepsAnIncludedPaletteInTheCurrentColours) {
+    WriteCMPFixture(path("level.cmp"), 0x12);
     newTemplate(kAmmoFont);
     ASSERT_TRUE(run(&TEditor::IncludePalette));
-    editor.Palette[0] = 0x12;
-    ASSERT_TRUE(run([&] { editor.PaletteClick(0, 0); }));
-    EXPECT_EQ(editor.CurrentSFT->BMHeader.PaletteIncluded(), 2);
-    EXPECT_EQ(editor.CurrentSFT->Palette, editor.Palette);
+    ASSERT_TRUE(run([&] { editor.LoadPalette(path("level.cmp")); }));
+    ASSERT_TRUE(run([&] { editor.PaletteClick(0); }));
+    EXPECT_EQ(editor.CurrentSFT()->BMHeader.PaletteIncluded(), 2);
+    TPalette current;
+    current.fill(0x12);
+    EXPECT_EQ(editor.Palette(), current);
+    EXPECT_EQ(editor.CurrentSFT()->Palette, current);
 }
 
 TEST_F(EditorTest, IncludePaletteIgnoresTheDepthOfALoadedFont) {
     WriteFontFixture(path("deep.sft"), 16, false);
     openFont(path("deep.sft"));
     ASSERT_TRUE(run(&TEditor::IncludePalette));
-    EXPECT_EQ(editor.CurrentSFT->BMHeader.PaletteIncluded(), 2);
-    EXPECT_TRUE(editor.Modified);
+    EXPECT_EQ(editor.CurrentSFT()->BMHeader.PaletteIncluded(), 2);
+    EXPECT_TRUE(editor.Modified());
 }
 
 // ---- palette files ---------------------------------------------------------------------------
@@ -548,8 +599,7 @@ TEST_F(EditorTest, APaletteIntoAn8BitFontWithAPaletteUpdatesItAndThePreview) {
     WriteFontFixture(path("carrier.sft"), 8, true, 0x40);
     WriteCMPFixture(path("Level.CMP"), 0x22);
     openFont(path("carrier.sft"));
-    editor.Modified = true;
-    const auto pictureBefore = editor.Picture;
+    const auto pictureBefore = editor.Picture();
     const int picturesBefore = view.Pictures;
 
     dialogs.FileAnswers.push_back(path("Level.CMP"));
@@ -561,15 +611,25 @@ TEST_F(EditorTest, APaletteIntoAn8BitFontWithAPaletteUpdatesItAndThePreview) {
     EXPECT_EQ(dialogs.FileRequests.back().DefaultSuffix, "cmp");
     TPalette expected;
     expected.fill(0x22);
-    EXPECT_EQ(editor.Palette, expected);
-    EXPECT_EQ(editor.CurrentSFT->Palette, expected);
-    EXPECT_TRUE(editor.Modified);
+    EXPECT_EQ(editor.Palette(), expected);
+    EXPECT_EQ(editor.CurrentSFT()->Palette, expected);
+    EXPECT_FALSE(editor.Modified());
     EXPECT_EQ(view.Pictures, picturesBefore + 1);
-    ASSERT_TRUE(editor.Picture && pictureBefore);
-    EXPECT_NE(editor.Picture->Bytes, pictureBefore->Bytes);
-    EXPECT_EQ(editor.PaletteSource, "Level.CMP");
+    ASSERT_TRUE(editor.Picture() && pictureBefore);
+    EXPECT_NE(editor.Picture()->Bytes, pictureBefore->Bytes);
+    EXPECT_EQ(editor.PaletteSource(), "Level.CMP");
     EXPECT_EQ(settings.RecentFiles[0], path("Level.CMP"));
-    EXPECT_EQ(settings.LastOpenPalette, dir.path().toStdString());
+    EXPECT_EQ(settings.LastOpenPalette, dir.Path().string());
+
+    // A palette included from the menu follows as well, and the change is kept to be saved.
+    WriteFontFixture(path("bare.sft"), 8, false);
+    WriteCMPFixture(path("other.cmp"), 0x33);
+    openFont(path("bare.sft"));
+    ASSERT_TRUE(run(&TEditor::IncludePalette));
+    ASSERT_TRUE(run([&] { editor.LoadPalette(path("other.cmp")); }));
+    expected.fill(0x33);
+    EXPECT_EQ(editor.CurrentSFT()->Palette, expected);
+    EXPECT_TRUE(editor.Modified());
 }
 
 TEST_F(EditorTest, APaletteIntoA16BitFontLeavesThePreview) {
@@ -578,9 +638,9 @@ TEST_F(EditorTest, APaletteIntoA16BitFontLeavesThePreview) {
     openFont(path("deep.sft"));
     const int picturesBefore = view.Pictures;
     ASSERT_TRUE(run([&] { editor.LoadPalette(path("level.cmp")); }));
-    EXPECT_EQ(editor.Palette[0], 0x22);
+    EXPECT_EQ(editor.Palette()[0], 0x22);
     EXPECT_EQ(view.Pictures, picturesBefore);
-    EXPECT_EQ(editor.CurrentSFT->BMHeader.PaletteIncluded(), 0);
+    EXPECT_EQ(editor.CurrentSFT()->BMHeader.PaletteIncluded(), 0);
 }
 
 TEST_F(EditorTest, AFontWithoutPaletteIsReportedAndChangesNothing) {
@@ -588,10 +648,10 @@ TEST_F(EditorTest, AFontWithoutPaletteIsReportedAndChangesNothing) {
     dialogs.FileAnswers.push_back(path("bare.sft"));
     ASSERT_TRUE(run(&TEditor::OpenPalette));
     EXPECT_EQ(dialogs.Log.back(), "message:bare.sft does not contain a palette");
-    EXPECT_EQ(editor.Palette, DefaultPalette());
-    EXPECT_EQ(editor.PaletteSource, "uicolormap.cmp");
+    EXPECT_EQ(editor.Palette(), DefaultPalette());
+    EXPECT_EQ(editor.PaletteSource(), "uicolormap.cmp");
     EXPECT_EQ(settings.RecentFiles[0], "");
-    EXPECT_EQ(settings.LastOpenPalette, dir.path().toStdString());
+    EXPECT_EQ(settings.LastOpenPalette, dir.Path().string());
 }
 
 TEST_F(EditorTest, AnUnknownExtensionDoesNothingButRemembersTheFolder) {
@@ -599,8 +659,8 @@ TEST_F(EditorTest, AnUnknownExtensionDoesNothingButRemembersTheFolder) {
     dialogs.FileAnswers.push_back(path("x.pal.txt"));
     ASSERT_TRUE(run(&TEditor::OpenPalette));
     EXPECT_EQ(dialogs.Log, std::vector<std::string>{"open:Open Palette"});
-    EXPECT_EQ(editor.Palette, DefaultPalette());
-    EXPECT_EQ(settings.LastOpenPalette, dir.path().toStdString());
+    EXPECT_EQ(editor.Palette(), DefaultPalette());
+    EXPECT_EQ(settings.LastOpenPalette, dir.Path().string());
 }
 
 TEST_F(EditorTest, AMissingPaletteEndsTheCommandBeforeTheFolderIsKept) {
@@ -626,7 +686,7 @@ TEST_F(EditorTest, ExportSuggestsTheFontNameAsBitmapAndKeepsTheFolder) {
     dialogs.FileAnswers.push_back(path("strip.bmp"));
     ASSERT_TRUE(run(&TEditor::ExportBitmap));
     EXPECT_TRUE(std::filesystem::exists(path("strip.bmp")));
-    EXPECT_EQ(settings.LastExportBitmap, dir.path().toStdString());
+    EXPECT_EQ(settings.LastExportBitmap, dir.Path().string());
 }
 
 TEST_F(EditorTest, ExportWithoutAPictureWritesNothingButKeepsTheFolder) {
@@ -638,7 +698,7 @@ TEST_F(EditorTest, ExportWithoutAPictureWritesNothingButKeepsTheFolder) {
     dialogs.FileAnswers.push_back(path("none.bmp"));
     ASSERT_TRUE(run(&TEditor::ExportBitmap));
     EXPECT_FALSE(std::filesystem::exists(path("none.bmp")));
-    EXPECT_EQ(settings.LastExportBitmap, dir.path().toStdString());
+    EXPECT_EQ(settings.LastExportBitmap, dir.Path().string());
 }
 
 // ---- Reopen ----------------------------------------------------------------------------------
@@ -652,7 +712,7 @@ TEST_F(EditorTest, ReloadingMovesTheEntryToTheTop) {
     ASSERT_TRUE(run([&] { editor.RecentFileClick(path("c.sft")); }));
     const TRecentFiles expected = {path("c.sft"), path("a.sft"), path("b.sft"), path("d.sft"), path("e.sft")};
     EXPECT_EQ(settings.RecentFiles, expected);
-    EXPECT_EQ(editor.Title, "Kerravel - c.sft");
+    EXPECT_EQ(editor.Title(), "Kerravel - c.sft");
     EXPECT_TRUE(dialogs.Log.empty());
 }
 
@@ -660,12 +720,12 @@ TEST_F(EditorTest, ReopeningAFontWithAModifiedDocumentThenCancelKeepsEverything)
     WriteFontFixture(path("other.sft"), 8, false);
     newTemplate(kMsgFont);
     settings.RecentFiles = {path("other.sft"), "", "", "", ""};
-    const TSFTFile* before = editor.CurrentSFT.get();
+    const TSFTFile* before = editor.CurrentSFT();
     dialogs.ConfirmAnswers.push_back(TConfirmAnswer::Cancel);
     ASSERT_TRUE(run([&] { editor.RecentFileClick(path("other.sft")); }));
-    EXPECT_EQ(editor.CurrentSFT.get(), before);
-    EXPECT_TRUE(editor.Modified);
-    EXPECT_EQ(editor.Title, "Kerravel - msgfont.sft");
+    EXPECT_EQ(editor.CurrentSFT(), before);
+    EXPECT_TRUE(editor.Modified());
+    EXPECT_EQ(editor.Title(), "Kerravel - msgfont.sft");
 }
 
 TEST_F(EditorTest, ReopenChoosesFontOrPaletteByExtension) {
@@ -676,17 +736,17 @@ TEST_F(EditorTest, ReopenChoosesFontOrPaletteByExtension) {
     // A palette entry never asks to save.
     ASSERT_TRUE(run([&] { editor.RecentFileClick(path("level.cmp")); }));
     EXPECT_TRUE(dialogs.Log.empty());
-    EXPECT_EQ(editor.Palette[0], 0x44);
-    EXPECT_EQ(editor.CurrentSFT->FileName, "msgfont.sft");
+    EXPECT_EQ(editor.Palette()[0], 0x44);
+    EXPECT_EQ(editor.CurrentSFT()->FileName, "msgfont.sft");
 
     // A font loaded as a palette source reopens as a font.
     ASSERT_TRUE(run([&] { editor.LoadPalette(path("CAPS.SFT")); }));
-    EXPECT_EQ(editor.Palette[0], 0x33);
+    EXPECT_EQ(editor.Palette()[0], 0x33);
     dialogs.ConfirmAnswers.push_back(TConfirmAnswer::No);
     ASSERT_TRUE(run([&] { editor.RecentFileClick(path("CAPS.SFT")); }));
-    EXPECT_EQ(editor.Title, "Kerravel - CAPS.SFT");
-    EXPECT_EQ(editor.CurrentSFT->TemplateIndex, -1);
-    EXPECT_FALSE(editor.Modified);
+    EXPECT_EQ(editor.Title(), "Kerravel - CAPS.SFT");
+    EXPECT_EQ(editor.CurrentSFT()->TemplateIndex, -1);
+    EXPECT_FALSE(editor.Modified());
 }
 
 TEST_F(EditorTest, AMissingRecentFileIsReportedAndKeepsItsSlot) {
@@ -702,7 +762,7 @@ TEST_F(EditorTest, AMissingRecentFileIsReportedAndKeepsItsSlot) {
 // ---- help and links --------------------------------------------------------------------------
 
 TEST_F(EditorTest, HelpOpensTheManualBesideTheProgramOrWarns) {
-    desktop.Folder = dir.path().toStdString();
+    desktop.Folder = dir.Path().string();
     ASSERT_TRUE(run(&TEditor::ShowHelp));
     EXPECT_TRUE(desktop.Opened.empty());
     EXPECT_EQ(dialogs.Log, std::vector<std::string>{"warning:Cannot find \"kerravel.html\""});

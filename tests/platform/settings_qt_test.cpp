@@ -1,0 +1,118 @@
+// The settings values stored with QSettings in an INI file of the test's own.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+#include <QPoint>
+#include <QSettings>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include "kerravel_registry.h"
+#include "kerravel_settings_samples.h"
+#include "settings_qt.h"
+
+using kerravel::TSettings;
+using kerravel::testing::ExpectDefaultSettings;
+using kerravel::testing::ExpectSameSettings;
+using kerravel::testing::SampleSettings;
+
+namespace {
+
+void writeText(const std::string& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+}
+
+}  // namespace
+
+TEST(QtSettingsStore, RoundTripKeepsEveryValueExactly) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath("Kerravel.ini");
+    {
+        kerravel::TQtSettingsBackend backend(path);
+        kerravel::SaveSettings(SampleSettings(), backend);
+    }
+    TSettings s;
+    kerravel::TQtSettingsBackend backend(path);
+    kerravel::LoadSettings(s, backend);
+    ExpectSameSettings(s, SampleSettings());
+}
+
+TEST(QtSettingsStore, BoldFiveIsWrittenBackAsOne) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string path = dir.filePath("Kerravel.ini").toStdString();
+    writeText(path, "[General]\nFONT_BOLD=5\nFONT_ITALIC=0\n");
+    kerravel::TQtSettingsBackend backend(QString::fromStdString(path));
+    TSettings s;
+    kerravel::LoadSettings(s, backend);
+    EXPECT_TRUE(s.FontBold);
+    kerravel::SaveSettings(s, backend);
+    EXPECT_TRUE(backend.OpenForReading());
+    EXPECT_EQ(backend.ReadInteger("FONT_BOLD"), 1);
+    EXPECT_EQ(backend.ReadInteger("FONT_ITALIC"), 0);
+    EXPECT_TRUE(backend.Close());
+}
+
+TEST(QtSettingsStore, MissingFileGivesTheDefaults) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    kerravel::TQtSettingsBackend backend(dir.filePath("none/Kerravel.ini"));
+    TSettings s = SampleSettings();
+    kerravel::LoadSettings(s, backend);
+    ExpectDefaultSettings(s);
+}
+
+TEST(QtSettingsStore, StoredValuesOfTheWrongKindFallBack) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string path = dir.filePath("Kerravel.ini").toStdString();
+    writeText(path,
+              "[General]\n"
+              "FORM_LEFT=4294967280\n"
+              "FORM_TOP=abc\n"
+              "FORM_WIDTH=010\n"
+              "FORM_HEIGHT=4294967296\n"
+              "FORM_MAXIMIZED=true\n"
+              "FONT_NAME=Deja, Vu\n"
+              "FONT_SIZE=-2147483649\n"
+              "LAST_OPEN_FONT=/fonts\n"
+              "RECENT_FILE_0=12\n");
+    {
+        QSettings other(QString::fromStdString(path), QSettings::IniFormat);
+        other.setValue("FONT_BOLD", QPoint(1, 2));
+        other.setValue("RECENT_FILE_1", QStringList{"a", "b"});
+    }
+    kerravel::TQtSettingsBackend backend(QString::fromStdString(path));
+    TSettings s;
+    kerravel::LoadSettings(s, backend);
+    EXPECT_EQ(s.FormLeft, -16);
+    EXPECT_EQ(s.FormTop, 0);
+    EXPECT_EQ(s.FormWidth, 10);
+    EXPECT_EQ(s.FormHeight, kerravel::kDesignFormHeight);
+    EXPECT_FALSE(s.FormMaximized);
+    EXPECT_EQ(s.FontName, "MS Sans Serif");
+    EXPECT_EQ(s.FontSize, 8);
+    EXPECT_FALSE(s.FontBold);
+    EXPECT_EQ(s.LastOpenFont, "/fonts");
+    EXPECT_EQ(s.LastOpenPalette, "");
+    EXPECT_EQ(s.RecentFiles[0], "12");
+    EXPECT_EQ(s.RecentFiles[1], "");
+}
+
+TEST(QtSettingsStore, UnwritablePlaceWritesNothing) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string blocker = dir.filePath("file").toStdString();
+    writeText(blocker, "not a folder");
+    kerravel::TQtSettingsBackend backend(QString::fromStdString(blocker + "/Kerravel.ini"));
+    EXPECT_FALSE(backend.OpenForWriting());
+    kerravel::SaveSettings(SampleSettings(), backend);
+    TSettings s;
+    kerravel::LoadSettings(s, backend);
+    ExpectDefaultSettings(s);
+}

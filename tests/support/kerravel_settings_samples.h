@@ -1,0 +1,68 @@
+#pragma once
+// Settings values for the tests of the settings stores, the fake one of core and QSettings.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "kerravel_registry.h"
+
+namespace kerravel::testing {
+
+// Every value set, most to text that a store must escape or keep exactly as it is.
+inline TSettings SampleSettings() {
+    TSettings s;
+    s.FormLeft = -16;
+    s.FormTop = 2147483647;
+    s.FormWidth = 640;
+    s.FormHeight = 480;
+    s.FormMaximized = true;
+    s.FontName = "  Deja Vu, Sans = Mono  ";
+    s.FontSize = 12;
+    s.FontBold = true;
+    s.FontItalic = false;
+    s.LastOpenFont = "";
+    s.LastOpenPalette = "/home/ü ser/pal, ettes";
+    s.LastSaveFont = "C:\\Games\\Fonts";
+    s.LastExportBitmap = "@at=equals;semi\"quote\"#hash";
+    s.RecentFiles = {"/a b/c.sft", "", "\xE6\x97\xA5\xE6\x9C\xAC.pal", "x\\y.cmp", "[section]"};
+    return s;
+}
+
+// Value by value, so a failure names the value.
+inline void ExpectSameSettings(const TSettings& a, const TSettings& b) {
+    EXPECT_EQ(a.FormLeft, b.FormLeft);
+    EXPECT_EQ(a.FormTop, b.FormTop);
+    EXPECT_EQ(a.FormWidth, b.FormWidth);
+    EXPECT_EQ(a.FormHeight, b.FormHeight);
+    EXPECT_EQ(a.FormMaximized, b.FormMaximized);
+    EXPECT_EQ(a.FontName, b.FontName);
+    EXPECT_EQ(a.FontSize, b.FontSize);
+    EXPECT_EQ(a.FontBold, b.FontBold);
+    EXPECT_EQ(a.FontItalic, b.FontItalic);
+    EXPECT_EQ(a.LastOpenFont, b.LastOpenFont);
+    EXPECT_EQ(a.LastOpenPalette, b.LastOpenPalette);
+    EXPECT_EQ(a.LastSaveFont, b.LastSaveFont);
+    EXPECT_EQ(a.LastExportBitmap, b.LastExportBitmap);
+    EXPECT_EQ(a.RecentFiles, b.RecentFiles);
+}
+
+// What a first run stores, and the smallest size the window starts at.
+static_assert(kDesignFormWidth == 329 && kDesignFormHeight == 258);
+
+inline void ExpectDefaultSettings(const TSettings& s) {
+    TSettings d;
+    d.FormLeft = 0;
+    d.FormTop = 0;
+    d.FormWidth = kDesignFormWidth;
+    d.FormHeight = kDesignFormHeight;
+    d.FormMaximized = false;
+    d.FontName = "MS Sans Serif";
+    d.FontSize = 8;
+    d.FontBold = false;
+    d.FontItalic = false;
+    d.RecentFiles = {"", "", "", "", ""};
+    ExpectSameSettings(s, d);
+}
+
+}  // namespace kerravel::testing
