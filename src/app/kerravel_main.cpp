@@ -206,6 +206,10 @@ void TKerravelForm::createClientArea() {
         SBar->addWidget(panel, static_cast<int>(i));
         SBarPanels[i] = panel;
     }
+    // Beside the two described panels: what the last render differs in from what was asked.
+    SBarReport = new QLabel(SBar);
+    SBarReport->setObjectName("SBarReport");
+    SBar->addWidget(SBarReport, 1);
     setStatusBar(SBar);
 }
 
@@ -269,6 +273,9 @@ void TKerravelForm::EditorChanged(TEditorChange what) {
     case TEditorChange::RecentFiles:
         showRecentFiles();
         break;
+    case TEditorChange::Report:
+        showReport();
+        break;
     }
 }
 
@@ -290,6 +297,19 @@ void TKerravelForm::showPalette() { PaletteImage->DrawPalette(editor_.Palette())
 void TKerravelForm::showStatus() {
     SBarPanels[0]->setText(qs(editor_.PaletteSource()));
     SBarPanels[1]->setText(qs(editor_.FontStatus()));
+}
+
+void TKerravelForm::showReport() {
+    const std::vector<std::string> lines = ReportLines(editor_.RenderReport());
+    QStringList all;
+    for (const std::string& line : lines) {
+        all << qs(line);
+    }
+    // The first problem in the bar, every one of them on the pointer.
+    SBarReport->setText(all.isEmpty() ? QString()
+                                      : all.size() == 1 ? all.front()
+                                                        : all.front() + QString(" (+%1 more)").arg(all.size() - 1));
+    SBarReport->setToolTip(all.join('\n'));
 }
 
 void TKerravelForm::showRecentFiles() {

@@ -53,6 +53,7 @@ private:
     TPaletteImage* PaletteImage = nullptr;
     QStatusBar* SBar = nullptr;
     std::array<QLabel*, 2> SBarPanels{};
+    QLabel* SBarReport = nullptr;
     QMenu* Reopen1 = nullptr;
 
     void FormCreate(QSize screenSize);
@@ -71,6 +72,7 @@ private:
     void showPalette();
     void showStatus();
     void showRecentFiles();
+    void showReport();
 };
 
 }  // namespace kerravel

@@ -7,6 +7,7 @@
 
 #include "kerravel_palette.h"
 #include "kerravel_recent.h"
+#include "kerravel_template_font.h"
 #include "kerravel_templates.h"
 #include "lec_errors.h"
 #include "lec_paths.h"
@@ -98,14 +99,20 @@ void TEditor::FormClose(bool maximized, const TPlacement& normalPlacement) {
     currentSFT_.reset();
 }
 
-std::unique_ptr<TSFTFile> TEditor::renderedTemplate(std::int32_t index, bool includePalette) const {
-    std::unique_ptr<TSFTFile> document;
-    BuildFromTemplate(document, index);
-    if (includePalette) {
-        document->BMHeader.SetPaletteIncluded(2);
-        document->Palette = palette_;
+std::unique_ptr<TSFTFile> TEditor::renderedTemplate(std::int32_t index, bool includePalette) {
+    TTemplateFontRequest request;
+    request.TemplateIndex = index;
+    request.Font = font_;
+    request.Palette = palette_;
+    request.SelectedColor = selectedColor_;
+    request.IncludePalette = includePalette;
+    request.Options = renderOptions_;
+    if (!kept_ || kept_->TemplateIndex != index || kept_->Font != font_ || kept_->Options != renderOptions_) {
+        kept_.reset();
+        kept_ = TKeptGlyphs{index, font_, renderOptions_, RenderTemplateGlyphs(index, renderer_, font_, renderOptions_)};
     }
-    kerravel::RenderFont(document.get(), renderer_, font_, palette_, selectedColor_);
+    auto document = ComposeTemplateFont(request, kept_->Glyphs);
+    report_ = ReportTemplateFont(request, kept_->Glyphs);
     return document;
 }
 
@@ -114,6 +121,7 @@ void TEditor::rebuildTemplateDocument() {
     auto document = renderedTemplate(currentSFT_->TemplateIndex, currentSFT_->BMHeader.PaletteIncluded() == 2);
     currentSFT_ = std::move(document);
     UpdatePreview();
+    notify(TEditorChange::Report);
     modified_ = true;
 }
 
@@ -130,6 +138,7 @@ void TEditor::NewFont() {
     currentSFT_ = std::move(document);
     setTitle("Kerravel - " + currentSFT_->FileName);
     UpdatePreview();
+    notify(TEditorChange::Report);
     modified_ = true;
 }
 
@@ -151,6 +160,8 @@ void TEditor::LoadFont(const std::string& path) {
     currentSFT_ = std::move(document);
     setTitle("Kerravel - " + ExtractFileName(path));
     UpdatePreview();
+    report_ = TRenderReport{};
+    notify(TEditorChange::Report);
     AddRecentFile(path);
 }
 
@@ -243,6 +254,13 @@ void TEditor::IncludePalette() {
     currentSFT_->BMHeader.SetPaletteIncluded(2);
     currentSFT_->Palette = palette_;
     modified_ = true;
+}
+
+void TEditor::SetRenderOptions(const TRenderOptions& options) {
+    renderOptions_ = options;
+    if (currentSFT_ && currentSFT_->TemplateIndex != -1) {
+        rebuildTemplateDocument();
+    }
 }
 
 void TEditor::PaletteClick(std::int32_t index) {

@@ -12,6 +12,7 @@
 #include "kerravel_preview.h"
 #include "kerravel_registry.h"
 #include "kerravel_render.h"
+#include "kerravel_report.h"
 #include "lec_files.h"
 
 namespace kerravel {
@@ -59,7 +60,7 @@ public:
 };
 
 // What the window must show again.
-enum class TEditorChange { Title, Picture, Palette, Status, RecentFiles };
+enum class TEditorChange { Title, Picture, Palette, Status, RecentFiles, Report };
 
 // Told after the editor changed what the window shows, once for each change.
 class TEditorView {
@@ -110,6 +111,10 @@ public:
     [[nodiscard]] const std::string& PaletteSource() const { return paletteSource_; }
     [[nodiscard]] const std::string& Title() const { return title_; }
     [[nodiscard]] std::string FontStatus() const { return FontStatusText(font_); }
+    // What the last render of a template font differs in from what was asked; empty for a font
+    // from a file.
+    [[nodiscard]] const TRenderReport& RenderReport() const { return report_; }
+    [[nodiscard]] const TRenderOptions& RenderOptions() const { return renderOptions_; }
     // The window reads and writes the settings values directly.
     [[nodiscard]] TSettings& Settings() { return settings_; }
     [[nodiscard]] const TSettings& Settings() const { return settings_; }
@@ -133,8 +138,11 @@ public:
     void OpenPalette();
     void LoadPalette(const std::string& path);
     void IncludePalette();
-    // The palette entry 0..255 the user clicked becomes the colour of the glyphs.
+    // The palette entry 0..255 the user clicked becomes the colour of the glyphs. A template font
+    // is composed again from the glyphs already drawn.
     void PaletteClick(std::int32_t index);
+    // How glyphs fit the strip; a template font is rendered again with them.
+    void SetRenderOptions(const TRenderOptions& options);
 
     void UpdatePreview();
     void ExportBitmap();
@@ -162,9 +170,21 @@ private:
     TTextRenderer& renderer_;
     TDesktop& desktop_;
     TEditorView* view_ = nullptr;
+    TRenderOptions renderOptions_;
+    TRenderReport report_;
 
-    // A fresh document of that template with its glyph strip drawn in the chosen font and colour.
-    [[nodiscard]] std::unique_ptr<TSFTFile> renderedTemplate(std::int32_t index, bool includePalette) const;
+    // The glyphs of the last template rendered, and what they were drawn with.
+    struct TKeptGlyphs {
+        std::int32_t TemplateIndex;
+        TChosenFont Font;
+        TRenderOptions Options;
+        TGlyphSet Glyphs;
+    };
+    std::optional<TKeptGlyphs> kept_;
+
+    // A fresh document of that template with its glyph strip in the chosen font and colour; the
+    // glyphs are drawn only when the template, font or options changed.
+    [[nodiscard]] std::unique_ptr<TSFTFile> renderedTemplate(std::int32_t index, bool includePalette);
     void rebuildTemplateDocument();
     void setTitle(const std::string& title);
     void notify(TEditorChange what);

@@ -269,16 +269,16 @@ TEST_F(EditorTest, EachChangeIsToldOnceInTheOrderTheWindowShowsIt) {
     };
     const Step steps[] = {
         {"start", [&] { editor.FormCreate(); }, {C::Palette, C::Status, C::RecentFiles, C::Title}},
-        {"New", [&] { dialogs.TemplateAnswers.push_back(kMsgFont); editor.NewFont(); }, {C::Title, C::Picture}},
+        {"New", [&] { dialogs.TemplateAnswers.push_back(kMsgFont); editor.NewFont(); }, {C::Title, C::Picture, C::Report}},
         {"palette file", [&] { editor.LoadPalette(path("colors.cmp")); },
          {C::Palette, C::RecentFiles, C::Status, C::Picture}},
         {"Change Font on a template",
          [&] { dialogs.FontAnswers.push_back(TChosenFont{kFace, 9, false, false}); editor.ChangeFont(); },
-         {C::Status, C::Picture}},
-        {"colour click on a template", [&] { editor.PaletteClick(3); }, {C::Picture}},
+         {C::Status, C::Picture, C::Report}},
+        {"colour click on a template", [&] { editor.PaletteClick(3); }, {C::Picture, C::Report}},
         {"Open", [&] { dialogs.ConfirmAnswers.push_back(TConfirmAnswer::No);
                        dialogs.FileAnswers.push_back(path("plain.sft")); editor.OpenFont(); },
-         {C::Title, C::Picture, C::RecentFiles}},
+         {C::Title, C::Picture, C::Report, C::RecentFiles}},
         {"colour click on a loaded font", [&] { editor.PaletteClick(4); }, {}},
         {"Include Palette", [&] { editor.IncludePalette(); }, {}},
     };
@@ -442,6 +442,51 @@ TEST_F(EditorTest, ChangeFontOnATemplateDocumentRendersAgain) {
     EXPECT_TRUE(renderer.Fonts.back().Italic);
     EXPECT_TRUE(editor.Modified());
     EXPECT_EQ(editor.FontStatus(), kFace + ", 30 Point, Italic");
+}
+
+// A colour pick composes the kept glyphs again; only a new template, font or fitting draws them.
+TEST_F(EditorTest, AColourPickRecoloursWithoutDrawingTextAgain) {
+    newTemplate(kMsgFont);
+    const std::int64_t drawn = renderer.DrawnGlyphs;
+    ASSERT_EQ(drawn, 138);
+    const std::vector<std::uint8_t> white = editor.CurrentSFT()->Images.Get(0).Pixels;
+    ASSERT_TRUE(run([&] { editor.PaletteClick(4); }));
+    EXPECT_EQ(renderer.DrawnGlyphs, drawn) << "no glyph drawn for a colour";
+    EXPECT_EQ(renderer.Fonts.size(), 1u);
+    const std::vector<std::uint8_t>& four = editor.CurrentSFT()->Images.Get(0).Pixels;
+    ASSERT_EQ(four.size(), white.size());
+    for (std::size_t i = 0; i < white.size(); ++i) {
+        ASSERT_EQ(four[i], white[i] == 0 ? 0 : 4) << i;
+    }
+    EXPECT_TRUE(editor.Modified());
+
+    TRenderOptions fit;
+    fit.FitCells = true;
+    ASSERT_TRUE(run([&] { editor.SetRenderOptions(fit); }));
+    EXPECT_EQ(renderer.DrawnGlyphs, 2 * drawn) << "other fitting draws again";
+    dialogs.FontAnswers.push_back(TChosenFont{kFace, 9, false, false});
+    ASSERT_TRUE(run(&TEditor::ChangeFont));
+    EXPECT_EQ(renderer.DrawnGlyphs, 3 * drawn) << "another font draws again";
+    dialogs.TemplateAnswers.push_back(kAmmoFont);
+    dialogs.ConfirmAnswers.push_back(TConfirmAnswer::No);
+    ASSERT_TRUE(run(&TEditor::NewFont));
+    EXPECT_EQ(renderer.DrawnGlyphs, 3 * drawn + 11) << "another template draws its own";
+}
+
+TEST_F(EditorTest, TheReportSaysWhenTheColourCannotBeSeenAndAFileClearsIt) {
+    newTemplate(kMsgFont);
+    EXPECT_TRUE(editor.RenderReport().Clean());
+    EXPECT_EQ(editor.RenderReport().FaceDrawn, kFace);
+    ASSERT_TRUE(run([&] { editor.PaletteClick(0); }));
+    ASSERT_EQ(editor.RenderReport().Warnings.size(), 1u);
+    EXPECT_NE(editor.RenderReport().Warnings[0].find("colour 0"), std::string::npos);
+    ASSERT_TRUE(run([&] { editor.PaletteClick(255); }));
+    EXPECT_TRUE(editor.RenderReport().Clean());
+    ASSERT_TRUE(run([&] { editor.PaletteClick(0); }));
+    WriteFontFixture(path("plain.sft"), 8, false);
+    dialogs.ConfirmAnswers.push_back(TConfirmAnswer::No);
+    openFont(path("plain.sft"));
+    EXPECT_TRUE(editor.RenderReport().Clean()) << "a font from a file was not rendered here";
 }
 
 TEST_F(EditorTest, ChangeFontCancelledChangesNothing) {

@@ -106,6 +106,7 @@ struct TCountingView : TEditorView {
     int Palettes = 0;
     int Statuses = 0;
     int Recents = 0;
+    int Reports = 0;
     std::vector<TEditorChange> Changes;
     void EditorChanged(TEditorChange what) override {
         Changes.push_back(what);
@@ -124,6 +125,9 @@ struct TCountingView : TEditorView {
             break;
         case TEditorChange::RecentFiles:
             ++Recents;
+            break;
+        case TEditorChange::Report:
+            ++Reports;
             break;
         }
     }
