@@ -9,12 +9,15 @@
 
 #include "kerravel_palette.h"
 #include "kerravel_preview.h"
+#include "preview_fixtures.h"
 #include "lec_io.h"
 #include "lec_test_support.h"
 
 using kerravel::TBMImage;
 using kerravel::TPalette;
 using kerravel::TPreview;
+using kerravel::testing::image;
+using kerravel::testing::rampPalette;
 using kerravel::testing::TTempDir;
 using Bytes = std::vector<std::uint8_t>;
 
@@ -30,25 +33,6 @@ Bytes slice(const Bytes& b, std::size_t at, std::size_t count) {
 Bytes readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-TBMImage image(std::int32_t width, std::int32_t height, int bytesPerPixel) {
-    TBMImage img;
-    img.Width = width;
-    img.Height = height;
-    const auto count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * static_cast<std::size_t>(bytesPerPixel);
-    for (std::size_t i = 0; i < count; ++i) {
-        img.Pixels.push_back(static_cast<std::uint8_t>(i + 1));
-    }
-    return img;
-}
-
-TPalette rampPalette() {
-    TPalette p{};
-    for (std::size_t i = 0; i < p.size(); ++i) {
-        p[i] = static_cast<std::uint8_t>(i * 5 + 3);
-    }
-    return p;
 }
 
 // The parts of the 14-byte file header and the info header that every bitmap here shares.

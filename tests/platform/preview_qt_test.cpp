@@ -9,35 +9,14 @@
 #include <QSize>
 
 #include "kerravel_preview.h"
+#include "preview_fixtures.h"
 #include "preview_qt.h"
 
 using kerravel::TBMImage;
 using kerravel::TPalette;
 using kerravel::TPreview;
-
-namespace {
-
-// Pixels 1, 2, 3, ... so that each one shows a palette entry of its own.
-TBMImage image(std::int32_t width, std::int32_t height, int bytesPerPixel) {
-    TBMImage img;
-    img.Width = width;
-    img.Height = height;
-    const auto count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * static_cast<std::size_t>(bytesPerPixel);
-    for (std::size_t i = 0; i < count; ++i) {
-        img.Pixels.push_back(static_cast<std::uint8_t>(i + 1));
-    }
-    return img;
-}
-
-TPalette rampPalette() {
-    TPalette p{};
-    for (std::size_t i = 0; i < p.size(); ++i) {
-        p[i] = static_cast<std::uint8_t>(i * 5 + 3);
-    }
-    return p;
-}
-
-}  // namespace
+using kerravel::testing::image;
+using kerravel::testing::rampPalette;
 
 TEST(PreviewToImage, EightBitShowsThePaletteColours) {
     const TPalette palette = rampPalette();
