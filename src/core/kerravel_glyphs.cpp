@@ -1,6 +1,7 @@
 #include "kerravel_glyphs.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <limits>
 #include <new>
 
@@ -38,35 +39,155 @@ std::vector<std::uint8_t> CellCoverage(const TInkBox& box, const std::vector<std
     return cell;
 }
 
-void ApplyGlyphMetrics(const TGlyphSet& glyphs, TSFTFile& document) {
+void ApplyGlyphMetrics(const std::vector<std::int32_t>& widths, TSFTFile& document) {
     std::size_t next = 0;
     std::int32_t x = 0;
-    for (std::int32_t t = 0; t < document.Tables.Count(); ++t) {
-        TSFTCharDefs& defs = document.Tables.Get(t).Defs;
-        for (std::int32_t i = 0; i < defs.Count(); ++i) {
-            if (next >= glyphs.Glyphs.size()) {
+    for (TSFTCharTable& table : document.Tables) {
+        for (TSFTCharDef& def : table.Defs) {
+            if (next >= widths.size()) {
                 throw EListError("Glyph index is out of bounds: " + std::to_string(next));
             }
-            TSFTCharDef& def = defs.Get(i);
             def.XOffset = x;
-            def.Width = glyphs.Glyphs[next++].Width;
+            def.Width = widths[next++];
             x += def.Width;
         }
     }
-    if (next != glyphs.Glyphs.size()) {
+    if (next != widths.size()) {
         throw EListError("Glyph index is out of bounds: " + std::to_string(next));
     }
 }
 
-TBMImage ComposeStrip(const TGlyphSet& glyphs, std::uint8_t inkIndex) {
-    TBMImage image;
-    if (glyphs.StripWidth() > std::numeric_limits<std::int32_t>::max()) {
+void ApplyGlyphMetrics(const TGlyphSet& glyphs, TSFTFile& document) {
+    std::vector<std::int32_t> widths;
+    widths.reserve(glyphs.Glyphs.size());
+    for (const TGlyphRecord& glyph : glyphs.Glyphs) {
+        widths.push_back(glyph.Width);
+    }
+    ApplyGlyphMetrics(widths, document);
+}
+
+std::int32_t TInkStyle::MarginLeft() const { return std::max(Outline ? 1 : 0, Shadow ? -ShadowDx : 0); }
+std::int32_t TInkStyle::MarginRight() const { return std::max(Outline ? 1 : 0, Shadow ? ShadowDx : 0); }
+std::int32_t TInkStyle::MarginTop() const { return std::max(Outline ? 1 : 0, Shadow ? -ShadowDy : 0); }
+std::int32_t TInkStyle::MarginBottom() const { return std::max(Outline ? 1 : 0, Shadow ? ShadowDy : 0); }
+
+bool TInkStyle::operator==(const TInkStyle& other) const {
+    return Threshold == other.Threshold && Ramp == other.Ramp && RampFirst == other.RampFirst &&
+           RampLast == other.RampLast && Outline == other.Outline && Outline8 == other.Outline8 &&
+           OutlineIndex == other.OutlineIndex && Shadow == other.Shadow && ShadowIndex == other.ShadowIndex &&
+           ShadowDx == other.ShadowDx && ShadowDy == other.ShadowDy;
+}
+
+namespace {
+
+// One glyph's cell turned into indices: where it is ink, and what each pixel of the grown cell holds.
+class TCellComposer {
+public:
+    TCellComposer(const TInkStyle& style, std::uint8_t inkIndex, std::int32_t height)
+        : style_(style), ink_(inkIndex), height_(height), left_(style.MarginLeft()), top_(style.MarginTop()) {
+        const int steps = std::abs(int{style.RampLast} - int{style.RampFirst});
+        rampSteps_ = steps + 1;
+        rampDown_ = style.RampLast < style.RampFirst;
+    }
+
+    // Writes the grown cell of the glyph into the strip at column `left`.
+    void Compose(const TGlyphRecord& glyph, std::uint8_t* strip, std::size_t stride, std::size_t left) const {
+        const std::int32_t width = glyph.Width;
+        if (!style_.Ramp && !style_.Outline && !style_.Shadow) {
+            // The plain style, pixel for pixel: every font without effects takes this way.
+            const std::uint8_t threshold = std::max<std::uint8_t>(style_.Threshold, 1);
+            const std::uint8_t* coverage = glyph.Coverage.data();
+            for (std::int32_t y = 0; y < height_; ++y) {
+                std::uint8_t* out = strip + static_cast<std::size_t>(y) * stride + left;
+                for (std::int32_t x = 0; x < width; ++x) {
+                    out[x] = coverage[x] >= threshold ? ink_ : 0;
+                }
+                coverage += width;
+            }
+            return;
+        }
+        const std::int32_t grownWidth = width + left_ + style_.MarginRight();
+        const std::int32_t grownHeight = height_ + top_ + style_.MarginBottom();
+        for (std::int32_t y = 0; y < grownHeight; ++y) {
+            std::uint8_t* out = strip + static_cast<std::size_t>(y) * stride + left;
+            for (std::int32_t x = 0; x < grownWidth; ++x) {
+                out[x] = pixel(glyph, x - left_, y - top_);
+            }
+        }
+    }
+
+private:
+    [[nodiscard]] std::uint8_t coverage(const TGlyphRecord& glyph, std::int32_t x, std::int32_t y) const {
+        if (x < 0 || y < 0 || x >= glyph.Width || y >= height_) {
+            return 0;
+        }
+        return glyph.Coverage[static_cast<std::size_t>(y) * static_cast<std::size_t>(glyph.Width) +
+                              static_cast<std::size_t>(x)];
+    }
+
+    [[nodiscard]] bool isInk(const TGlyphRecord& glyph, std::int32_t x, std::int32_t y) const {
+        const std::uint8_t level = coverage(glyph, x, y);
+        return style_.Ramp ? level != 0 : level >= std::max<std::uint8_t>(style_.Threshold, 1);
+    }
+
+    [[nodiscard]] std::uint8_t pixel(const TGlyphRecord& glyph, std::int32_t x, std::int32_t y) const {
+        if (isInk(glyph, x, y)) {
+            if (!style_.Ramp) {
+                return ink_;
+            }
+            // Equal bins of coverage, the highest one full ink.
+            const int level = (int{coverage(glyph, x, y)} * rampSteps_ + 254) / 255 - 1;
+            return static_cast<std::uint8_t>(rampDown_ ? style_.RampFirst - level : style_.RampFirst + level);
+        }
+        if (style_.Outline) {
+            for (std::int32_t dy = -1; dy <= 1; ++dy) {
+                for (std::int32_t dx = -1; dx <= 1; ++dx) {
+                    const bool neighbour = (dx != 0 || dy != 0) && (style_.Outline8 || dx == 0 || dy == 0);
+                    if (neighbour && isInk(glyph, x + dx, y + dy)) {
+                        return style_.OutlineIndex;
+                    }
+                }
+            }
+        }
+        if (style_.Shadow && isInk(glyph, x - style_.ShadowDx, y - style_.ShadowDy)) {
+            return style_.ShadowIndex;
+        }
+        return 0;
+    }
+
+    const TInkStyle& style_;
+    std::uint8_t ink_;
+    std::int32_t height_;
+    std::int32_t left_;
+    std::int32_t top_;
+    int rampSteps_ = 1;
+    bool rampDown_ = false;
+};
+
+}  // namespace
+
+TComposedStrip ComposeGlyphs(const TGlyphSet& glyphs, std::uint8_t inkIndex, const TInkStyle& style) {
+    TComposedStrip composed;
+    const std::int64_t grow = std::int64_t{style.MarginLeft()} + style.MarginRight();
+    std::int64_t width = 0;
+    composed.Widths.reserve(glyphs.Glyphs.size());
+    for (const TGlyphRecord& glyph : glyphs.Glyphs) {
+        if (glyph.Coverage.size() != static_cast<std::size_t>(glyph.Width) * static_cast<std::size_t>(glyphs.Height)) {
+            throw EKerravelError("The glyph of character " + std::to_string(glyph.Code) + " does not fill its cell");
+        }
+        composed.Widths.push_back(static_cast<std::int32_t>(std::min<std::int64_t>(
+            glyph.Width + grow, std::numeric_limits<std::int32_t>::max())));
+        width += composed.Widths.back();
+    }
+    const std::int64_t height = std::int64_t{glyphs.Height} + style.MarginTop() + style.MarginBottom();
+    if (width > std::numeric_limits<std::int32_t>::max() || height > std::numeric_limits<std::int32_t>::max()) {
         throw EKerravelError("The glyph strip of this font is too wide");
     }
-    image.Width = static_cast<std::int32_t>(glyphs.StripWidth());
-    image.Height = glyphs.Height;
+    TBMImage& image = composed.Image;
+    image.Width = static_cast<std::int32_t>(width);
+    image.Height = static_cast<std::int32_t>(height);
     if (image.Width <= 0 || image.Height <= 0) {
-        return image;
+        return composed;
     }
     try {
         image.Pixels.assign(static_cast<std::size_t>(image.Width) * static_cast<std::size_t>(image.Height), 0);
@@ -75,26 +196,17 @@ TBMImage ComposeStrip(const TGlyphSet& glyphs, std::uint8_t inkIndex) {
     } catch (const std::length_error&) {
         throw EOutOfMemory();
     }
-    const std::size_t stride = static_cast<std::size_t>(image.Width);
+    const TCellComposer composer(style, inkIndex, glyphs.Height);
     std::size_t left = 0;
-    for (const TGlyphRecord& glyph : glyphs.Glyphs) {
-        const auto width = static_cast<std::size_t>(glyph.Width);
-        if (glyph.Coverage.size() != width * static_cast<std::size_t>(image.Height)) {
-            throw EKerravelError("The glyph of character " + std::to_string(glyph.Code) + " does not fill its cell");
-        }
-        if (width > 0 && inkIndex != 0) {
-            const std::uint8_t* coverage = glyph.Coverage.data();
-            for (std::int32_t y = 0; y < image.Height; ++y) {
-                std::uint8_t* out = image.Pixels.data() + static_cast<std::size_t>(y) * stride + left;
-                for (std::size_t x = 0; x < width; ++x) {
-                    out[x] = coverage[x] != 0 ? inkIndex : 0;
-                }
-                coverage += width;
-            }
-        }
-        left += width;
+    for (std::size_t i = 0; i < glyphs.Glyphs.size(); ++i) {
+        composer.Compose(glyphs.Glyphs[i], image.Pixels.data(), static_cast<std::size_t>(image.Width), left);
+        left += static_cast<std::size_t>(composed.Widths[i]);
     }
-    return image;
+    return composed;
+}
+
+TBMImage ComposeStrip(const TGlyphSet& glyphs, std::uint8_t inkIndex) {
+    return ComposeGlyphs(glyphs, inkIndex, TInkStyle{}).Image;
 }
 
 }  // namespace kerravel

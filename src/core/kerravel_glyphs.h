@@ -62,12 +62,51 @@ struct TGlyphSet {
 [[nodiscard]] std::vector<std::uint8_t> CellCoverage(const TInkBox& box, const std::vector<std::uint8_t>& coverage,
                                                      std::int32_t width, std::int32_t height);
 
-// Each character's offset and width written into the document's tables, in strip order. The
-// document must have exactly as many characters as the set has glyphs.
-void ApplyGlyphMetrics(const TGlyphSet& glyphs, TSFTFile& document);
+// How coverage becomes palette indices, and what is drawn behind the glyphs in indices of its own.
+struct TInkStyle {
+    std::uint8_t Threshold = 1;  // coverage from this level up is ink; 1: any trace
+    // Coverage levels onto the run of indices RampFirst..RampLast, empty edge to full ink, in
+    // place of the threshold and the ink index.
+    bool Ramp = false;
+    std::uint8_t RampFirst = 0;
+    std::uint8_t RampLast = 0;
+    // A one-pixel outline around the ink, 4- or 8-connected.
+    bool Outline = false;
+    bool Outline8 = false;
+    std::uint8_t OutlineIndex = 0;
+    // The ink again at (ShadowDx, ShadowDy), behind the glyph and its outline.
+    bool Shadow = false;
+    std::uint8_t ShadowIndex = 0;
+    std::int32_t ShadowDx = 1;
+    std::int32_t ShadowDy = 1;
 
-// The 8-bit strip: inkIndex wherever a glyph covers a pixel at all, 0 elsewhere. An empty set
-// gives an image 0 wide, as tall as the line, with no pixel bytes.
+    // Columns and rows each cell grows by on each side to hold the outline and the shadow.
+    [[nodiscard]] std::int32_t MarginLeft() const;
+    [[nodiscard]] std::int32_t MarginRight() const;
+    [[nodiscard]] std::int32_t MarginTop() const;
+    [[nodiscard]] std::int32_t MarginBottom() const;
+
+    bool operator==(const TInkStyle& other) const;
+    bool operator!=(const TInkStyle& other) const { return !(*this == other); }
+};
+
+// The strip composed from the glyphs, with each character's cell width in it.
+struct TComposedStrip {
+    TBMImage Image;
+    std::vector<std::int32_t> Widths;  // in strip order
+};
+
+// The 8-bit strip: every cell grown by the style's margins; ink in inkIndex (or the ramp), then
+// the outline, then the shadow, 0 elsewhere. An empty set gives an image 0 wide, as tall as the
+// strip, with no pixel bytes.
+[[nodiscard]] TComposedStrip ComposeGlyphs(const TGlyphSet& glyphs, std::uint8_t inkIndex, const TInkStyle& style);
+
+// The strip in the plain style: inkIndex wherever a glyph covers a pixel at all, 0 elsewhere.
 [[nodiscard]] TBMImage ComposeStrip(const TGlyphSet& glyphs, std::uint8_t inkIndex);
+
+// Each character's offset and width written into the document's tables, in strip order. The
+// document must have exactly as many characters as there are widths.
+void ApplyGlyphMetrics(const std::vector<std::int32_t>& widths, TSFTFile& document);
+void ApplyGlyphMetrics(const TGlyphSet& glyphs, TSFTFile& document);
 
 }  // namespace kerravel

@@ -27,8 +27,9 @@ TRenderReport ReportTemplateFont(const TTemplateFontRequest& request, const TGly
 
 std::unique_ptr<TSFTFile> ComposeTemplateFont(const TTemplateFontRequest& request, const TGlyphSet& glyphs) {
     std::unique_ptr<TSFTFile> document = skeletonOf(request.TemplateIndex);
-    ApplyGlyphMetrics(glyphs, *document);
-    document->Images.Add(ComposeStrip(glyphs, StripInkIndex(request.Palette, request.SelectedColor)));
+    TComposedStrip strip = ComposeGlyphs(glyphs, StripInkIndex(request.Palette, request.SelectedColor), request.Style);
+    ApplyGlyphMetrics(strip.Widths, *document);
+    document->Images.Add(std::move(strip.Image));
     if (request.IncludePalette) {
         document->BMHeader.SetPaletteIncluded(2);
         document->Palette = request.Palette;

@@ -19,6 +19,7 @@ struct TTemplateFontRequest {
     std::int32_t SelectedColor = 255;
     bool IncludePalette = false;
     TRenderOptions Options;
+    TInkStyle Style;
 };
 
 // The glyphs of the template's characters drawn in the font.
