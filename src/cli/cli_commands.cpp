@@ -1,5 +1,7 @@
 #include "cli_commands.h"
 
+#include <optional>
+
 #include <memory>
 #include <sstream>
 
@@ -213,6 +215,93 @@ TRenderReport MakeNewFont(const TNewFontJob& job, TTextRenderer& renderer) {
     }
     ComposeTemplateFont(job.Request, glyphs)->SaveToFile(job.OutPath);
     return report;
+}
+
+namespace {
+
+// A whole decimal number in [low, high], or none.
+std::optional<std::int32_t> wholeNumber(const std::string& text, std::int32_t low, std::int32_t high) {
+    const bool negative = !text.empty() && text[0] == '-';
+    const std::string digits = negative ? text.substr(1) : text;
+    if (digits.empty() || digits.size() > 6 || digits.find_first_not_of("0123456789") != std::string::npos) {
+        return std::nullopt;
+    }
+    const std::int32_t value = (negative ? -1 : 1) * std::stoi(digits);
+    if (value < low || value > high) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+std::uint8_t paletteIndex(const std::string& text, const std::string& usage) {
+    const auto value = wholeNumber(text, 0, 255);
+    if (!value) {
+        throw EUsageError(usage + ", not '" + text + "'");
+    }
+    return static_cast<std::uint8_t>(*value);
+}
+
+}  // namespace
+
+// Each parser changes the style only when the whole text is right.
+void ParseThreshold(const std::string& text, TInkStyle& style) {
+    const auto value = wholeNumber(text, 1, 255);
+    if (!value) {
+        throw EUsageError("The threshold must be a coverage level from 1 to 255, not '" + text + "'");
+    }
+    style.Threshold = static_cast<std::uint8_t>(*value);
+}
+
+void ParseRamp(const std::string& text, TInkStyle& style) {
+    TInkStyle parsed = style;
+    const std::string usage = "The ramp must be two palette indices FIRST-LAST from 0 to 255";
+    const auto dash = text.find('-', 1);
+    if (dash == std::string::npos) {
+        throw EUsageError(usage + ", not '" + text + "'");
+    }
+    parsed.RampFirst = paletteIndex(text.substr(0, dash), usage);
+    parsed.RampLast = paletteIndex(text.substr(dash + 1), usage);
+    parsed.Ramp = true;
+    style = parsed;
+}
+
+void ParseOutline(const std::string& text, TInkStyle& style) {
+    TInkStyle parsed = style;
+    const std::string usage = "The outline must be a palette index, then :8 for an 8-connected one";
+    const auto colon = text.find(':');
+    parsed.OutlineIndex = paletteIndex(text.substr(0, colon), usage);
+    parsed.Outline8 = false;
+    if (colon != std::string::npos) {
+        const std::string kind = text.substr(colon + 1);
+        if (kind != "8" && kind != "4") {
+            throw EUsageError(usage + ", not '" + text + "'");
+        }
+        parsed.Outline8 = kind == "8";
+    }
+    parsed.Outline = true;
+    style = parsed;
+}
+
+void ParseShadow(const std::string& text, TInkStyle& style) {
+    TInkStyle parsed = style;
+    const std::string usage = "The shadow must be a palette index, then :DX,DY for its offset";
+    const auto colon = text.find(':');
+    parsed.ShadowIndex = paletteIndex(text.substr(0, colon), usage);
+    parsed.ShadowDx = 1;
+    parsed.ShadowDy = 1;
+    if (colon != std::string::npos) {
+        const std::string offset = text.substr(colon + 1);
+        const auto comma = offset.find(',');
+        const auto dx = comma == std::string::npos ? std::nullopt : wholeNumber(offset.substr(0, comma), -64, 64);
+        const auto dy = comma == std::string::npos ? std::nullopt : wholeNumber(offset.substr(comma + 1), -64, 64);
+        if (!dx || !dy || (*dx == 0 && *dy == 0)) {
+            throw EUsageError(usage + " (-64 to 64, not both 0), not '" + text + "'");
+        }
+        parsed.ShadowDx = *dx;
+        parsed.ShadowDy = *dy;
+    }
+    parsed.Shadow = true;
+    style = parsed;
 }
 
 std::string RenderReportJson(const TRenderReport& report, const std::string& path) {

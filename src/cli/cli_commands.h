@@ -47,6 +47,13 @@ struct TNewFontJob {
 // Makes the template font and saves it, unless the report shows what the job does not accept: then
 // nothing is written and the job fails with the report's lines. Returns the report.
 TRenderReport MakeNewFont(const TNewFontJob& job, TTextRenderer& renderer);
+// The ink options of `new`, each refused with a usage error that says what it takes:
+// "--threshold 1-255", "--ramp FIRST-LAST", "--outline INDEX[:8]", "--shadow INDEX[:DX,DY]".
+void ParseThreshold(const std::string& text, TInkStyle& style);
+void ParseRamp(const std::string& text, TInkStyle& style);
+void ParseOutline(const std::string& text, TInkStyle& style);
+void ParseShadow(const std::string& text, TInkStyle& style);
+
 // The report as one JSON object, keys in a fixed order.
 [[nodiscard]] std::string RenderReportJson(const TRenderReport& report, const std::string& path);
 

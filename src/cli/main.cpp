@@ -276,6 +276,15 @@ int runNew(const QStringList& arguments, TCommandLine& line, int& argc, char** a
         line.AddOption({QStringList{"fit-cells"}, "Widens each cell to hold ink that overhangs it."});
     const QCommandLineOption& missingBox = line.AddOption(
         {QStringList{"missing-box"}, "Draws the face's missing-glyph box for characters it lacks."});
+    const QCommandLineOption& threshold = line.AddOption(
+        {QStringList{"threshold"}, "Counts a pixel as ink from this coverage up (default 1: any trace).", "LEVEL"});
+    const QCommandLineOption& ramp = line.AddOption(
+        {QStringList{"ramp"}, "Maps coverage onto the palette indices FIRST to LAST, edge to full ink.", "FIRST-LAST"});
+    const QCommandLineOption& outline = line.AddOption(
+        {QStringList{"outline"}, "Draws a one-pixel outline in this index; :8 makes it 8-connected.", "INDEX[:8]"});
+    const QCommandLineOption& shadow = line.AddOption(
+        {QStringList{"shadow"}, "Draws a shadow in this index at DX,DY (default 1,1) behind the glyphs.",
+         "INDEX[:DX,DY]"});
     const QCommandLineOption& json =
         line.AddOption({QStringList{"json"}, "Writes what the render reports as JSON."});
     if (!line.Parse(arguments)) {
@@ -291,6 +300,18 @@ int runNew(const QStringList& arguments, TCommandLine& line, int& argc, char** a
     job.Request.Options.MetricHeight = line.IsSet(metricHeight);
     job.Request.Options.FitCells = line.IsSet(fitCells);
     job.Request.Options.DrawMissingBox = line.IsSet(missingBox);
+    if (line.IsSet(threshold)) {
+        cli::ParseThreshold(line.Value(threshold).toStdString(), job.Request.Style);
+    }
+    if (line.IsSet(ramp)) {
+        cli::ParseRamp(line.Value(ramp).toStdString(), job.Request.Style);
+    }
+    if (line.IsSet(outline)) {
+        cli::ParseOutline(line.Value(outline).toStdString(), job.Request.Style);
+    }
+    if (line.IsSet(shadow)) {
+        cli::ParseShadow(line.Value(shadow).toStdString(), job.Request.Style);
+    }
     const std::string templateText = line.Argument(0).toStdString();
     job.Request.TemplateIndex = cli::TemplateIndexOf(templateText);
     if (job.Request.TemplateIndex < 0) {

@@ -48,4 +48,49 @@ TEST(CliInfoJson, EmptyDocument) {
 }
 
 }  // namespace
+TEST(CliInkOptions, ParseWhatTheyTakeAndRefuseTheRest) {
+    {
+        TInkStyle style;
+        ParseThreshold("128", style);
+        EXPECT_EQ(style.Threshold, 128);
+        ParseRamp("200-207", style);
+        EXPECT_TRUE(style.Ramp);
+        EXPECT_EQ(style.RampFirst, 200);
+        EXPECT_EQ(style.RampLast, 207);
+        ParseOutline("7:8", style);
+        EXPECT_TRUE(style.Outline);
+        EXPECT_TRUE(style.Outline8);
+        EXPECT_EQ(style.OutlineIndex, 7);
+        ParseOutline("9", style);
+        EXPECT_FALSE(style.Outline8);
+        EXPECT_EQ(style.OutlineIndex, 9);
+        ParseShadow("5:-2,3", style);
+        EXPECT_TRUE(style.Shadow);
+        EXPECT_EQ(style.ShadowIndex, 5);
+        EXPECT_EQ(style.ShadowDx, -2);
+        EXPECT_EQ(style.ShadowDy, 3);
+        ParseShadow("6", style);
+        EXPECT_EQ(style.ShadowDx, 1);
+        EXPECT_EQ(style.ShadowDy, 1);
+        ParseRamp("207-200", style);
+        EXPECT_EQ(style.RampFirst, 207);
+    }
+    using TParse = void (*)(const std::string&, TInkStyle&);
+    struct TBad {
+        TParse Parse;
+        const char* Text;
+    };
+    const TBad bad[] = {{ParseThreshold, "0"},     {ParseThreshold, "256"},   {ParseThreshold, "x"},
+                        {ParseThreshold, ""},      {ParseRamp, "200"},        {ParseRamp, "200-"},
+                        {ParseRamp, "-5-7"},       {ParseRamp, "1-256"},      {ParseOutline, "256"},
+                        {ParseOutline, "7:6"},     {ParseOutline, ":8"},      {ParseShadow, "5:1"},
+                        {ParseShadow, "5:0,0"},    {ParseShadow, "5:65,1"},   {ParseShadow, "5:a,b"},
+                        {ParseShadow, "1000"}};
+    for (const TBad& c : bad) {
+        TInkStyle style;
+        EXPECT_THROW(c.Parse(c.Text, style), EUsageError) << c.Text;
+        EXPECT_EQ(style, TInkStyle{}) << c.Text;
+    }
+}
+
 }  // namespace kerravel::cli

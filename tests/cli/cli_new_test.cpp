@@ -347,4 +347,45 @@ TEST(CliNew, RowsAreAddedForInkUnlessTheMetricHeightIsKept) {
     EXPECT_FALSE(metricReport.value("clipped").toArray().isEmpty()) << "the cut accents are reported";
 }
 
+// The ink options reach the strip: only the asked indices appear, and cells grown by the effects
+// keep table and strip in agreement.
+TEST(CliNew, InkOptionsGiveTheirIndicesAndGrowTheCells) {
+    TCliSandbox box;
+    struct TInkCase {
+        QStringList Options;
+        std::set<std::uint8_t> Indices;
+        std::int32_t Grow;  // columns added to each cell
+    };
+    const TInkCase cases[] = {
+        {{}, {0, 255}, 0},
+        {{"--outline", "7"}, {0, 255, 7}, 2},
+        {{"--outline", "7:8", "--shadow", "5:2,2"}, {0, 255, 7, 5}, 3},
+        // Unsmoothed glyphs cover a pixel fully or not at all: full ink is the ramp's last index.
+        {{"--ramp", "200-203"}, {0, 203}, 0},
+    };
+    std::vector<std::int32_t> plainWidths;
+    for (const TInkCase& c : cases) {
+        const auto font = makeFontWith(box, QStringList{"--font", "DejaVu Sans", "--fit-cells"} << c.Options);
+        std::set<std::uint8_t> seen(font->Images.Get(0).Pixels.begin(), font->Images.Get(0).Pixels.end());
+        EXPECT_EQ(seen, c.Indices) << c.Options.join(' ').toStdString();
+        std::int32_t x = 0;
+        std::vector<std::int32_t> widths;
+        for (const TSFTCharDef& def : font->Tables.Get(0).Defs) {
+            EXPECT_EQ(def.XOffset, x);
+            x += def.Width;
+            widths.push_back(def.Width);
+        }
+        EXPECT_EQ(x, font->Images.Get(0).Width);
+        if (plainWidths.empty()) {
+            plainWidths = widths;
+        }
+        for (std::size_t i = 0; i < widths.size(); ++i) {
+            EXPECT_EQ(widths[i], plainWidths[i] + c.Grow) << i;
+        }
+    }
+    const auto bad = box.Run({"new", "4", "--font", "DejaVu Sans", "--shadow", "5:0,0"});
+    EXPECT_EQ(bad.ExitCode, 2);
+    EXPECT_NE(bad.Err.find("The shadow must be"), std::string::npos) << bad.Err;
+}
+
 }  // namespace kerravel
