@@ -177,45 +177,6 @@ std::string TemplateListText() {
     return text;
 }
 
-std::int32_t TemplateIndexOf(const std::string& text) {
-    if (!text.empty() && text.size() <= 2 && text.find_first_not_of("0123456789") == std::string::npos) {
-        const std::int32_t index = std::stoi(text);
-        return index < kNumTemplates ? index : -1;
-    }
-    return FindTemplate(LowerAscii(text));
-}
-
-TPalette LoadPaletteSource(const std::string& path) {
-    const std::string name = ExtractFileName(path);
-    if (PaletteKindOf(path) == TPaletteKind::None) {
-        throw EKerravelError(name + " is not a palette file (.cmp, .bm, .sft or .pal)");
-    }
-    TPalette palette = DefaultPalette();
-    const TPaletteLoadResult result = LoadPaletteFile(path, palette);
-    if (!result.Loaded) {
-        throw EKerravelError(result.Message.empty() ? name + " holds no palette" : result.Message);
-    }
-    return palette;
-}
-
-TRenderReport MakeNewFont(const TNewFontJob& job, TTextRenderer& renderer) {
-    const TGlyphSet glyphs =
-        RenderTemplateGlyphs(job.Request.TemplateIndex, renderer, job.Request.Font, job.Request.Options);
-    const TRenderReport report = ReportTemplateFont(job.Request, glyphs);
-    if (report.Substituted && !job.AcceptSubstitute) {
-        throw EKerravelError("Font '" + report.FaceAsked + "' is not installed; the nearest is '" + report.FaceDrawn +
-                             "' (use --substitute to accept it)");
-    }
-    if (job.Strict && !report.Clean()) {
-        std::string text = "Not written: the font differs from what was asked (--strict)";
-        for (const std::string& line : ReportLines(report)) {
-            text += "\n" + line;
-        }
-        throw EKerravelError(text);
-    }
-    ComposeTemplateFont(job.Request, glyphs)->SaveToFile(job.OutPath);
-    return report;
-}
 
 namespace {
 

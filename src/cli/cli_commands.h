@@ -31,22 +31,6 @@ void ResaveFont(const std::string& inPath, const std::string& outPath);
 
 // One line per template: index, file name, description.
 [[nodiscard]] std::string TemplateListText();
-// A template index 0-14 in decimal or a template's file name (any case); -1 when neither.
-[[nodiscard]] std::int32_t TemplateIndexOf(const std::string& text);
-
-// The palette of any file that the editor loads palettes from; fails with the editor's message,
-// or with a message of its own for a file of a kind that holds no palette.
-[[nodiscard]] TPalette LoadPaletteSource(const std::string& path);
-
-struct TNewFontJob {
-    TTemplateFontRequest Request;
-    std::string OutPath;
-    bool AcceptSubstitute = false;  // a face other than the one asked for may draw
-    bool Strict = false;            // anything in the report fails the job
-};
-// Makes the template font and saves it, unless the report shows what the job does not accept: then
-// nothing is written and the job fails with the report's lines. Returns the report.
-TRenderReport MakeNewFont(const TNewFontJob& job, TTextRenderer& renderer);
 // The ink options of `new`, each refused with a usage error that says what it takes:
 // "--threshold 1-255", "--ramp FIRST-LAST", "--outline INDEX[:8]", "--shadow INDEX[:DX,DY]".
 void ParseThreshold(const std::string& text, TInkStyle& style);

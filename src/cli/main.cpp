@@ -209,7 +209,7 @@ int runExport(const QStringList& arguments, TCommandLine& line, int& /*argc*/, c
     if (!line.IsSet(output)) {
         throw EUsageError("Missing option -o OUT");
     }
-    const TPalette colours = line.IsSet(palette) ? cli::LoadPaletteSource(localPath(line.Value(palette)))
+    const TPalette colours = line.IsSet(palette) ? LoadPaletteSource(localPath(line.Value(palette)))
                                                  : DefaultPalette();
     cli::ExportFont(localPath(line.Argument(0)), localPath(line.Value(output)), colours);
     return EXIT_SUCCESS;
@@ -294,7 +294,7 @@ int runNew(const QStringList& arguments, TCommandLine& line, int& argc, char** a
         throw EUsageError("--font and --font-file cannot be used together");
     }
 
-    cli::TNewFontJob job;
+    TFontJob job;
     job.AcceptSubstitute = line.IsSet(substitute);
     job.Strict = line.IsSet(strict);
     job.Request.Options.MetricHeight = line.IsSet(metricHeight);
@@ -313,7 +313,7 @@ int runNew(const QStringList& arguments, TCommandLine& line, int& argc, char** a
         cli::ParseShadow(line.Value(shadow).toStdString(), job.Request.Style);
     }
     const std::string templateText = line.Argument(0).toStdString();
-    job.Request.TemplateIndex = cli::TemplateIndexOf(templateText);
+    job.Request.TemplateIndex = TemplateIndexOf(templateText);
     if (job.Request.TemplateIndex < 0) {
         throw EUsageError("Unknown template '" + templateText + "'; 'kerravel-cli templates' lists them");
     }
@@ -330,7 +330,7 @@ int runNew(const QStringList& arguments, TCommandLine& line, int& argc, char** a
     job.Request.Font.Bold = line.IsSet(bold);
     job.Request.Font.Italic = line.IsSet(italic);
     job.Request.IncludePalette = line.IsSet(includePalette);
-    job.Request.Palette = line.IsSet(palette) ? cli::LoadPaletteSource(localPath(line.Value(palette))) : DefaultPalette();
+    job.Request.Palette = line.IsSet(palette) ? LoadPaletteSource(localPath(line.Value(palette))) : DefaultPalette();
 
     // Rendering needs a GUI application but never a screen: the offscreen platform draws the same
     // glyphs, starts faster and cannot fail on an unreachable display.
@@ -361,7 +361,7 @@ int runNew(const QStringList& arguments, TCommandLine& line, int& argc, char** a
         job.Request.Font.Name = line.Value(family).toStdString();
     }
     TQtTextRenderer renderer;
-    const TRenderReport report = cli::MakeNewFont(job, renderer);
+    const TRenderReport report = MakeFontFile(job, renderer);
     for (const std::string& problem : ReportLines(report)) {
         writeError("Warning: " + problem);
     }

@@ -326,4 +326,17 @@ void SavePaintShopPalette(const TPalette& palette, const std::string& path) {
     writer.Commit();
 }
 
+TPalette LoadPaletteSource(const std::string& path) {
+    const std::string name = ExtractFileName(path);
+    if (PaletteKindOf(path) == TPaletteKind::None) {
+        throw EKerravelError(name + " is not a palette file (.cmp, .bm, .sft or .pal)");
+    }
+    TPalette palette = DefaultPalette();
+    const TPaletteLoadResult result = LoadPaletteFile(path, palette);
+    if (!result.Loaded) {
+        throw EKerravelError(result.Message.empty() ? name + " holds no palette" : result.Message);
+    }
+    return palette;
+}
+
 }  // namespace kerravel

@@ -28,6 +28,9 @@ TPaletteLoadResult LoadSFTPalette(const std::string& path, TPalette& palette);
 TPaletteLoadResult LoadPALPalette(const std::string& path, TPalette& palette);
 // Picks the loader by extension; an unknown kind is not loaded and says nothing.
 TPaletteLoadResult LoadPaletteFile(const std::string& path, TPalette& palette);
+// The palette of any file palettes are loaded from: fails with the loader's message, or with one
+// of its own for a file of a kind that holds no palette.
+[[nodiscard]] TPalette LoadPaletteSource(const std::string& path);
 
 // The PaintShop (JASC-PAL) text format. `fileName` is the bare name used in messages. A malformed
 // colour line throws EConvertError and leaves `palette` as it was.

@@ -42,4 +42,23 @@ std::unique_ptr<TSFTFile> MakeTemplateFont(const TTemplateFontRequest& request, 
                                RenderTemplateGlyphs(request.TemplateIndex, renderer, request.Font, request.Options));
 }
 
+TRenderReport MakeFontFile(const TFontJob& job, TTextRenderer& renderer) {
+    const TGlyphSet glyphs =
+        RenderTemplateGlyphs(job.Request.TemplateIndex, renderer, job.Request.Font, job.Request.Options);
+    const TRenderReport report = ReportTemplateFont(job.Request, glyphs);
+    if (report.Substituted && !job.AcceptSubstitute) {
+        throw EKerravelError("Font '" + report.FaceAsked + "' is not installed; the nearest is '" + report.FaceDrawn +
+                             "' (use --substitute to accept it)");
+    }
+    if (job.Strict && !report.Clean()) {
+        std::string text = "Not written: the font differs from what was asked (--strict)";
+        for (const std::string& line : ReportLines(report)) {
+            text += "\n" + line;
+        }
+        throw EKerravelError(text);
+    }
+    ComposeTemplateFont(job.Request, glyphs)->SaveToFile(job.OutPath);
+    return report;
+}
+
 }  // namespace kerravel

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "kerravel_glyphs.h"
 #include "kerravel_render.h"
@@ -34,6 +35,19 @@ struct TTemplateFontRequest {
 // new colour costs no rendering.
 [[nodiscard]] std::unique_ptr<TSFTFile> ComposeTemplateFont(const TTemplateFontRequest& request,
                                                             const TGlyphSet& glyphs);
+
+// A template font to be made and saved, and what may differ from the request.
+struct TFontJob {
+    TTemplateFontRequest Request;
+    std::string OutPath;
+    std::string PaletteSource;      // the file Request.Palette came from; empty: the default palette
+    bool AcceptSubstitute = false;  // a face other than the one asked for may draw
+    bool Strict = false;            // anything in the report fails the job
+};
+
+// Makes the job's font and saves it, unless the report shows what the job does not accept: then
+// nothing is written and the job fails with the report's lines. Returns the report.
+TRenderReport MakeFontFile(const TFontJob& job, TTextRenderer& renderer);
 
 // Renders the template's glyphs and composes the document from them.
 [[nodiscard]] std::unique_ptr<TSFTFile> MakeTemplateFont(const TTemplateFontRequest& request,

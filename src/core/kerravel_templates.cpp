@@ -1,5 +1,7 @@
 #include "kerravel_templates.h"
 
+#include "lec_paths.h"
+
 namespace kerravel {
 
 namespace {
@@ -45,6 +47,14 @@ std::int32_t FindTemplate(const std::string& fileName) {
         }
     }
     return -1;
+}
+
+std::int32_t TemplateIndexOf(const std::string& text) {
+    if (!text.empty() && text.size() <= 2 && text.find_first_not_of("0123456789") == std::string::npos) {
+        const std::int32_t index = std::stoi(text);
+        return index < kNumTemplates ? index : -1;
+    }
+    return FindTemplate(LowerAscii(text));
 }
 
 void AddTextRanges(TSFTFile& document) {

@@ -32,6 +32,8 @@ constexpr std::int32_t kNumTemplates = 15;
 [[nodiscard]] const std::vector<TCharRange>& TextRanges();
 // The index of the template with that file name, or -1.
 [[nodiscard]] std::int32_t FindTemplate(const std::string& fileName);
+// A template index 0-14 in decimal or a template's file name (any case); -1 when neither.
+[[nodiscard]] std::int32_t TemplateIndexOf(const std::string& text);
 
 void AddTextRanges(TSFTFile& document);
 // Replaces the document in the given slot with a fresh skeleton of template `index`; an index

@@ -154,5 +154,21 @@ TEST(Templates, RebuildDropsImageAndIncludedPalette) {
     }
 }
 
+TEST(Templates, IndexOrFileName) {
+    struct TCase {
+        const char* Text;
+        std::int32_t Index;
+    };
+    for (const TCase& c : {TCase{"0", 0}, TCase{"14", 14}, TCase{"05", 5}, TCase{"15", -1}, TCase{"99", -1},
+                           TCase{"007", -1}, TCase{"", -1}, TCase{"-1", -1}, TCase{"msgfont.sft", 5},
+                           TCase{"MsgFont.SFT", 5}, TCase{"msgfont", -1}, TCase{"creditsmall.sft", 14},
+                           TCase{" 1", -1}}) {
+        EXPECT_EQ(TemplateIndexOf(c.Text), c.Index) << c.Text;
+    }
+    for (std::int32_t i = 0; i < kNumTemplates; ++i) {
+        EXPECT_EQ(TemplateIndexOf(FontTemplates()[static_cast<std::size_t>(i)].FileName), i);
+    }
+}
+
 }  // namespace
 }  // namespace kerravel

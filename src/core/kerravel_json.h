@@ -1,0 +1,61 @@
+#pragma once
+// A small JSON reader and writer for the files Kerravel describes its work in. The reader takes
+// text of a bounded size and depth and says where it stopped making sense.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "lec_errors.h"
+
+namespace kerravel {
+
+class TJsonValue {
+public:
+    enum class TKind { Null, Bool, Number, String, Array, Object };
+    using TMembers = std::vector<std::pair<std::string, TJsonValue>>;  // in the written order
+
+    TJsonValue() = default;
+    static TJsonValue Bool(bool value);
+    static TJsonValue Number(double value);
+    static TJsonValue String(std::string value);
+    static TJsonValue Array();
+    static TJsonValue Object();
+
+    [[nodiscard]] TKind Kind() const { return kind_; }
+    [[nodiscard]] bool IsNull() const { return kind_ == TKind::Null; }
+    [[nodiscard]] bool AsBool() const { return bool_; }
+    [[nodiscard]] double AsNumber() const { return number_; }
+    [[nodiscard]] const std::string& AsString() const { return string_; }
+    [[nodiscard]] const std::vector<TJsonValue>& Items() const { return items_; }
+    [[nodiscard]] const TMembers& Members() const { return members_; }
+    // The member of that name, or none.
+    [[nodiscard]] const TJsonValue* Find(const std::string& name) const;
+
+    void Append(TJsonValue value) { items_.push_back(std::move(value)); }
+    void Set(const std::string& name, TJsonValue value);
+
+private:
+    TKind kind_ = TKind::Null;
+    bool bool_ = false;
+    double number_ = 0;
+    std::string string_;
+    std::vector<TJsonValue> items_;
+    TMembers members_;
+};
+
+// A file's JSON that does not parse: the message names the line and what was expected.
+class EJsonError : public EKerravelError {
+public:
+    using EKerravelError::EKerravelError;
+};
+
+// Parses the whole text as one JSON value; nesting beyond 64 levels is refused.
+[[nodiscard]] TJsonValue ParseJson(const std::string& text);
+// Two-space indented, members in their order, a line end at the end.
+[[nodiscard]] std::string WriteJson(const TJsonValue& value);
+
+}  // namespace kerravel
