@@ -8,6 +8,20 @@
 #include <new>
 #include <optional>
 
+#include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <filesystem>
+#include <mutex>
+#include <thread>
+#include <utility>
+#include <vector>
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFile>
@@ -18,6 +32,8 @@
 
 #include "cli_commands.h"
 #include "kerravel_palette.h"
+#include "kerravel_recipe.h"
+#include "lec_paths.h"
 #include "kerravel_registry.h"
 #include "kerravel_templates.h"
 #include "settings_qt.h"
@@ -228,6 +244,9 @@ int runPalette(const QStringList& arguments, TCommandLine& line, int& /*argc*/, 
     return EXIT_SUCCESS;
 }
 
+// Recipes keep the paths below their folder relative, so every path going in is made whole first.
+std::string absolutePath(const QString& path) { return localPath(QFileInfo(path).absoluteFilePath()); }
+
 // The family of a font file, registered for this run.
 std::string familyOfFontFile(const QString& path) {
     const QFileInfo info(path);
@@ -287,6 +306,8 @@ int runNew(const QStringList& arguments, TCommandLine& line, int& argc, char** a
          "INDEX[:DX,DY]"});
     const QCommandLineOption& json =
         line.AddOption({QStringList{"json"}, "Writes what the render reports as JSON."});
+    const QCommandLineOption& saveRecipe = line.AddOption(
+        {QStringList{"save-recipe"}, "Writes the recipe of the font made, for 'kerravel-cli build'.", "FILE"});
     if (!line.Parse(arguments)) {
         return EXIT_SUCCESS;
     }
@@ -330,7 +351,10 @@ int runNew(const QStringList& arguments, TCommandLine& line, int& argc, char** a
     job.Request.Font.Bold = line.IsSet(bold);
     job.Request.Font.Italic = line.IsSet(italic);
     job.Request.IncludePalette = line.IsSet(includePalette);
-    job.Request.Palette = line.IsSet(palette) ? LoadPaletteSource(localPath(line.Value(palette))) : DefaultPalette();
+    if (line.IsSet(palette)) {
+        job.PaletteSource = localPath(line.Value(palette));
+    }
+    LoadJobPalette(job);
 
     // Rendering needs a GUI application but never a screen: the offscreen platform draws the same
     // glyphs, starts faster and cannot fail on an unreachable display.
@@ -365,10 +389,164 @@ int runNew(const QStringList& arguments, TCommandLine& line, int& argc, char** a
     for (const std::string& problem : ReportLines(report)) {
         writeError("Warning: " + problem);
     }
+    if (line.IsSet(saveRecipe)) {
+        SaveRecipe(TRecipe{{job}}, absolutePath(line.Value(saveRecipe)));
+    }
     if (line.IsSet(json)) {
         writeOut(cli::RenderReportJson(report, job.OutPath));
     }
     return EXIT_SUCCESS;
+}
+
+bool standardErrorIsATerminal() {
+#ifdef _WIN32
+    return _isatty(_fileno(stderr)) != 0;
+#else
+    return isatty(STDERR_FILENO) != 0;
+#endif
+}
+
+// One font of a build: what became of it.
+struct TBuiltFont {
+    std::string Output;
+    bool Written = false;
+    std::string Error;
+    TRenderReport Report;
+    std::uint64_t Size = 0;
+};
+
+std::string buildSummaryJson(const std::vector<TBuiltFont>& fonts) {
+    std::string json = "{\"fonts\": [";
+    int failed = 0;
+    for (std::size_t i = 0; i < fonts.size(); ++i) {
+        const TBuiltFont& font = fonts[i];
+        json += i == 0 ? "\n  " : ",\n  ";
+        if (font.Written) {
+            std::string report = cli::RenderReportJson(font.Report, font.Output);
+            report.pop_back();  // its line end
+            json += report.substr(0, report.size() - 1) + ", \"written\": true, \"size\": " +
+                    std::to_string(font.Size) + "}";
+        } else {
+            ++failed;
+            json += "{\"file\": " + cli::JsonString(font.Output) + ", \"written\": false, \"error\": " +
+                    cli::JsonString(font.Error) + "}";
+        }
+    }
+    return json + (fonts.empty() ? "" : "\n") + "], \"failed\": " + std::to_string(failed) + "}\n";
+}
+
+int runBuild(const QStringList& arguments, TCommandLine& line, int& argc, char** argv) {
+    line.AddArgument("RECIPE", "The recipe that describes the fonts to make.");
+    const QCommandLineOption& output =
+        line.AddOption({QStringList{"o", "output"}, "Writes the fonts into this folder instead of the recipe's.", "DIR"});
+    const QCommandLineOption& jobs = line.AddOption(
+        {QStringList{"jobs"}, "Saves up to N fonts at the same time (default: one per processor, at most 8).", "N"});
+    const QCommandLineOption& json =
+        line.AddOption({QStringList{"json"}, "Writes what became of every font as JSON."});
+    if (!line.Parse(arguments)) {
+        return EXIT_SUCCESS;
+    }
+    unsigned writers = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+    if (line.IsSet(jobs)) {
+        bool ok = false;
+        const int n = line.Value(jobs).toInt(&ok, 10);
+        if (!ok || n < 1 || n > 64) {
+            throw EUsageError("--jobs must be a whole number from 1 to 64, not '" + line.Value(jobs).toStdString() + "'");
+        }
+        writers = static_cast<unsigned>(n);
+    }
+    const std::string recipePath = absolutePath(line.Argument(0));
+    TRecipe recipe = LoadRecipe(recipePath);
+    if (line.IsSet(output)) {
+        const std::string folder = absolutePath(line.Value(output));
+        for (TFontJob& job : recipe.Fonts) {
+            job.OutPath = ResolveRecipePath(folder, RelativeRecipePath(ExtractFileDir(recipePath), job.OutPath));
+        }
+    }
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QGuiApplication app(argc, argv);
+
+    const bool progress = standardErrorIsATerminal();
+    std::vector<TBuiltFont> built(recipe.Fonts.size());
+    // Fonts are drawn one after the other on this thread (the text renderer is Qt's) and saved
+    // by a few writers at once, since each save waits for its file to reach the disk.
+    std::mutex lock;
+    std::condition_variable ready;
+    std::deque<std::pair<std::size_t, std::unique_ptr<TSFTFile>>> toSave;
+    bool drawn = false;
+    auto finish = [&](std::size_t i) {
+        const TBuiltFont& font = built[i];
+        if (!font.Written) {
+            writeError(font.Output + ": " + font.Error);
+        } else if (progress) {
+            const std::size_t problems = ReportLines(font.Report).size();
+            writeError("[" + std::to_string(i + 1) + "/" + std::to_string(built.size()) + "] " + font.Output +
+                       (problems == 0 ? std::string() : " (" + std::to_string(problems) + " warnings)"));
+        }
+    };
+    auto saver = [&] {
+        for (;;) {
+            std::unique_lock<std::mutex> hold(lock);
+            ready.wait(hold, [&] { return !toSave.empty() || drawn; });
+            if (toSave.empty()) {
+                return;
+            }
+            auto [i, document] = std::move(toSave.front());
+            toSave.pop_front();
+            hold.unlock();
+            try {
+                std::error_code ignored;  // a folder that cannot be made fails the save with its message
+                std::filesystem::create_directories(std::filesystem::path(built[i].Output).parent_path(), ignored);
+                document->SaveToFile(built[i].Output);
+                built[i].Written = true;
+                built[i].Size = static_cast<std::uint64_t>(QFileInfo(QString::fromLocal8Bit(built[i].Output.c_str())).size());
+            } catch (const std::exception& e) {
+                built[i].Error = e.what();
+            }
+            hold.lock();
+            finish(i);
+        }
+    };
+    std::vector<std::thread> threads;
+    for (unsigned t = 0; t < std::min<std::size_t>(writers, std::max<std::size_t>(recipe.Fonts.size(), 1)); ++t) {
+        threads.emplace_back(saver);
+    }
+    TQtTextRenderer renderer;
+    for (std::size_t i = 0; i < recipe.Fonts.size(); ++i) {
+        TFontJob& job = recipe.Fonts[i];
+        built[i].Output = job.OutPath;
+        try {
+            LoadJobPalette(job);
+            TMadeFont made = MakeFont(job, renderer);
+            built[i].Report = made.Report;
+            const std::lock_guard<std::mutex> hold(lock);
+            toSave.emplace_back(i, std::move(made.Document));
+            ready.notify_one();
+        } catch (const std::bad_alloc&) {
+            const std::lock_guard<std::mutex> hold(lock);
+            built[i].Error = EOutOfMemory().what();
+            finish(i);
+        } catch (const std::exception& e) {
+            const std::lock_guard<std::mutex> hold(lock);
+            built[i].Error = e.what();
+            finish(i);
+        }
+    }
+    {
+        const std::lock_guard<std::mutex> hold(lock);
+        drawn = true;
+    }
+    ready.notify_all();
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    if (line.IsSet(json)) {
+        writeOut(buildSummaryJson(built));
+    }
+    const bool allWritten = std::all_of(built.begin(), built.end(), [](const TBuiltFont& f) { return f.Written; });
+    return allWritten ? EXIT_SUCCESS : kExitFailed;
 }
 
 // The tool's commands in the order of its help. The description heads the command's own help too.
@@ -388,6 +566,7 @@ const TCommand kCommands[] = {
     {"new", "Makes a new SFT font from a template and an installed font.", runNew, true},
     {"export", "Writes an SFT font's glyph strip as a Windows BMP.", runExport, false},
     {"palette", "Writes the palette of a palette source as a PaintShop palette.", runPalette, false},
+    {"build", "Makes every font of a recipe.", runBuild, true},
 };
 
 const TCommand* commandNamed(const QString& name) {

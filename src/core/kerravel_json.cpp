@@ -235,12 +235,13 @@ private:
             if (at_ >= text_.size()) {
                 fail("'\"' to end the string");
             }
-            const char c = text_[at_++];
-            if (c == '"') {
-                return out;
-            }
+            const char c = text_[at_];
             if (static_cast<unsigned char>(c) < 0x20) {
                 fail("no control characters inside a string");
+            }
+            ++at_;
+            if (c == '"') {
+                return out;
             }
             if (c != '\\') {
                 out += c;

@@ -2,9 +2,6 @@
 // A small JSON reader and writer for the files Kerravel describes its work in. The reader takes
 // text of a bounded size and depth and says where it stopped making sense.
 
-#include <cstdint>
-#include <map>
-#include <memory>
 #include <string>
 #include <utility>
 #include <vector>

@@ -42,7 +42,7 @@ std::unique_ptr<TSFTFile> MakeTemplateFont(const TTemplateFontRequest& request, 
                                RenderTemplateGlyphs(request.TemplateIndex, renderer, request.Font, request.Options));
 }
 
-TRenderReport MakeFontFile(const TFontJob& job, TTextRenderer& renderer) {
+TMadeFont MakeFont(const TFontJob& job, TTextRenderer& renderer) {
     const TGlyphSet glyphs =
         RenderTemplateGlyphs(job.Request.TemplateIndex, renderer, job.Request.Font, job.Request.Options);
     const TRenderReport report = ReportTemplateFont(job.Request, glyphs);
@@ -57,8 +57,13 @@ TRenderReport MakeFontFile(const TFontJob& job, TTextRenderer& renderer) {
         }
         throw EKerravelError(text);
     }
-    ComposeTemplateFont(job.Request, glyphs)->SaveToFile(job.OutPath);
-    return report;
+    return TMadeFont{ComposeTemplateFont(job.Request, glyphs), report};
+}
+
+TRenderReport MakeFontFile(const TFontJob& job, TTextRenderer& renderer) {
+    TMadeFont made = MakeFont(job, renderer);
+    made.Document->SaveToFile(job.OutPath);
+    return made.Report;
 }
 
 }  // namespace kerravel

@@ -45,8 +45,16 @@ struct TFontJob {
     bool Strict = false;            // anything in the report fails the job
 };
 
-// Makes the job's font and saves it, unless the report shows what the job does not accept: then
-// nothing is written and the job fails with the report's lines. Returns the report.
+// A job's font, made but not saved, with its report.
+struct TMadeFont {
+    std::unique_ptr<TSFTFile> Document;
+    TRenderReport Report;
+};
+
+// Makes the job's font, unless the report shows what the job does not accept: then the job fails
+// with the report's lines.
+[[nodiscard]] TMadeFont MakeFont(const TFontJob& job, TTextRenderer& renderer);
+// Makes the job's font and saves it; nothing is written when making fails. Returns the report.
 TRenderReport MakeFontFile(const TFontJob& job, TTextRenderer& renderer);
 
 // Renders the template's glyphs and composes the document from them.

@@ -1,0 +1,327 @@
+#include "kerravel_recipe.h"
+
+#include <cmath>
+#include <filesystem>
+
+#include "kerravel_palette.h"
+#include "kerravel_templates.h"
+#include "lec_io.h"
+#include "lec_paths.h"
+
+namespace kerravel {
+
+namespace {
+
+constexpr std::uint64_t kMaxRecipeBytes = 1 << 20;
+constexpr const char* kFormat = "kerravel-recipe";
+constexpr int kVersion = 1;
+
+// Reads the members of one JSON object, naming each place that is wrong.
+class TMemberReader {
+public:
+    TMemberReader(const TJsonValue& value, std::string place) : value_(value), place_(std::move(place)) {
+        if (value.Kind() != TJsonValue::TKind::Object) {
+            fail(place_.empty() ? "the recipe" : place_, "expected an object");
+        }
+    }
+
+    // Fails on a member no one asked for: a misspelt name must not pass unnoticed.
+    void Done() const {
+        for (const auto& [name, member] : value_.Members()) {
+            bool known = false;
+            for (const std::string& asked : asked_) {
+                known = known || asked == name;
+            }
+            if (!known) {
+                fail(at(name), "unknown member");
+            }
+        }
+    }
+
+    const TJsonValue* Member(const std::string& name) {
+        asked_.push_back(name);
+        const TJsonValue* member = value_.Find(name);
+        return member != nullptr && !member->IsNull() ? member : nullptr;
+    }
+
+    void Bool(const std::string& name, bool& out) {
+        if (const TJsonValue* member = Member(name)) {
+            if (member->Kind() != TJsonValue::TKind::Bool) {
+                fail(at(name), "expected true or false");
+            }
+            out = member->AsBool();
+        }
+    }
+
+    template <typename T>
+    void Whole(const std::string& name, T& out, std::int64_t low, std::int64_t high) {
+        if (const TJsonValue* member = Member(name)) {
+            const double n = member->Kind() == TJsonValue::TKind::Number ? member->AsNumber() : NAN;
+            if (!(n == std::floor(n)) || n < static_cast<double>(low) || n > static_cast<double>(high)) {
+                fail(at(name), "expected a whole number from " + std::to_string(low) + " to " + std::to_string(high));
+            }
+            out = static_cast<T>(n);
+        }
+    }
+
+    void Text(const std::string& name, std::string& out) {
+        if (const TJsonValue* member = Member(name)) {
+            if (member->Kind() != TJsonValue::TKind::String) {
+                fail(at(name), "expected a string");
+            }
+            out = member->AsString();
+        }
+    }
+
+    [[nodiscard]] std::string at(const std::string& name) const { return place_.empty() ? name : place_ + "." + name; }
+
+    [[noreturn]] static void fail(const std::string& place, const std::string& what) {
+        throw EKerravelError(place + ": " + what);
+    }
+
+private:
+    const TJsonValue& value_;
+    std::string place_;
+    std::vector<std::string> asked_;
+};
+
+TFontJob jobFromJson(const TJsonValue& value, const std::string& place, const std::string& folder) {
+    TFontJob job;
+    TMemberReader read(value, place);
+    TTemplateFontRequest& request = job.Request;
+    request.Palette = DefaultPalette();
+
+    const TJsonValue* templ = read.Member("template");
+    if (templ == nullptr) {
+        TMemberReader::fail(read.at("template"), "missing: a template's file name or index 0-14");
+    }
+    request.TemplateIndex = templ->Kind() == TJsonValue::TKind::String
+                                ? TemplateIndexOf(templ->AsString())
+                                : (templ->Kind() == TJsonValue::TKind::Number && templ->AsNumber() >= 0 &&
+                                           templ->AsNumber() < kNumTemplates && templ->AsNumber() == std::floor(templ->AsNumber())
+                                       ? static_cast<std::int32_t>(templ->AsNumber())
+                                       : -1);
+    if (request.TemplateIndex < 0) {
+        TMemberReader::fail(read.at("template"), "expected a template's file name or index 0-14");
+    }
+    read.Text("output", job.OutPath);
+    job.OutPath = job.OutPath.empty() ? FontTemplates()[static_cast<std::size_t>(request.TemplateIndex)].FileName
+                                      : job.OutPath;
+    job.OutPath = ResolveRecipePath(folder, job.OutPath);
+
+    if (const TJsonValue* font = read.Member("font")) {
+        TMemberReader face(*font, read.at("font"));
+        face.Text("family", request.Font.Name);
+        face.Text("file", request.Font.File);
+        if (!request.Font.File.empty()) {
+            request.Font.File = ResolveRecipePath(folder, request.Font.File);
+        }
+        face.Whole("face", request.Font.FaceIndex, 0, 65535);
+        face.Whole("size", request.Font.Size, 1, 10000);
+        face.Bool("bold", request.Font.Bold);
+        face.Bool("italic", request.Font.Italic);
+        face.Done();
+    }
+    read.Whole("color", request.SelectedColor, 0, 255);
+    read.Text("palette", job.PaletteSource);
+    if (!job.PaletteSource.empty()) {
+        job.PaletteSource = ResolveRecipePath(folder, job.PaletteSource);
+    }
+    read.Bool("includePalette", request.IncludePalette);
+    if (const TJsonValue* fitting = read.Member("fitting")) {
+        TMemberReader fit(*fitting, read.at("fitting"));
+        fit.Bool("metricHeight", request.Options.MetricHeight);
+        fit.Bool("fitCells", request.Options.FitCells);
+        fit.Bool("missingBox", request.Options.DrawMissingBox);
+        fit.Done();
+    }
+    if (const TJsonValue* inkValue = read.Member("ink")) {
+        TMemberReader ink(*inkValue, read.at("ink"));
+        TInkStyle& style = request.Style;
+        ink.Whole("threshold", style.Threshold, 1, 255);
+        if (const TJsonValue* ramp = ink.Member("ramp")) {
+            TMemberReader r(*ramp, ink.at("ramp"));
+            r.Whole("first", style.RampFirst, 0, 255);
+            r.Whole("last", style.RampLast, 0, 255);
+            r.Done();
+            style.Ramp = true;
+        }
+        if (const TJsonValue* outline = ink.Member("outline")) {
+            TMemberReader o(*outline, ink.at("outline"));
+            o.Whole("index", style.OutlineIndex, 0, 255);
+            int connected = 4;
+            o.Whole("connected", connected, 4, 8);
+            if (connected != 4 && connected != 8) {
+                TMemberReader::fail(o.at("connected"), "expected 4 or 8");
+            }
+            o.Done();
+            style.Outline = true;
+            style.Outline8 = connected == 8;
+        }
+        if (const TJsonValue* shadow = ink.Member("shadow")) {
+            TMemberReader sh(*shadow, ink.at("shadow"));
+            sh.Whole("index", style.ShadowIndex, 0, 255);
+            sh.Whole("dx", style.ShadowDx, -64, 64);
+            sh.Whole("dy", style.ShadowDy, -64, 64);
+            sh.Done();
+            if (style.ShadowDx == 0 && style.ShadowDy == 0) {
+                TMemberReader::fail(sh.at("dx"), "expected an offset other than 0, 0");
+            }
+            style.Shadow = true;
+        }
+        ink.Done();
+    }
+    read.Bool("substitute", job.AcceptSubstitute);
+    read.Bool("strict", job.Strict);
+    read.Done();
+    return job;
+}
+
+TJsonValue number(double value) { return TJsonValue::Number(value); }
+
+TJsonValue jobToJson(const TFontJob& job, const std::string& folder) {
+    const TTemplateFontRequest& request = job.Request;
+    TJsonValue entry = TJsonValue::Object();
+    entry.Set("output", TJsonValue::String(RelativeRecipePath(folder, job.OutPath)));
+    const bool known = request.TemplateIndex >= 0 && request.TemplateIndex < kNumTemplates;
+    entry.Set("template", known ? TJsonValue::String(FontTemplates()[static_cast<std::size_t>(request.TemplateIndex)].FileName)
+                                : number(request.TemplateIndex));
+    TJsonValue font = TJsonValue::Object();
+    font.Set("family", TJsonValue::String(request.Font.Name));
+    if (!request.Font.File.empty()) {
+        font.Set("file", TJsonValue::String(RelativeRecipePath(folder, request.Font.File)));
+        font.Set("face", number(request.Font.FaceIndex));
+    }
+    font.Set("size", number(request.Font.Size));
+    font.Set("bold", TJsonValue::Bool(request.Font.Bold));
+    font.Set("italic", TJsonValue::Bool(request.Font.Italic));
+    entry.Set("font", font);
+    entry.Set("color", number(request.SelectedColor & 0xFF));
+    entry.Set("palette", job.PaletteSource.empty() ? TJsonValue()
+                                                   : TJsonValue::String(RelativeRecipePath(folder, job.PaletteSource)));
+    entry.Set("includePalette", TJsonValue::Bool(request.IncludePalette));
+    TJsonValue fitting = TJsonValue::Object();
+    fitting.Set("metricHeight", TJsonValue::Bool(request.Options.MetricHeight));
+    fitting.Set("fitCells", TJsonValue::Bool(request.Options.FitCells));
+    fitting.Set("missingBox", TJsonValue::Bool(request.Options.DrawMissingBox));
+    entry.Set("fitting", fitting);
+    const TInkStyle& style = request.Style;
+    TJsonValue ink = TJsonValue::Object();
+    ink.Set("threshold", number(style.Threshold));
+    if (style.Ramp) {
+        TJsonValue ramp = TJsonValue::Object();
+        ramp.Set("first", number(style.RampFirst));
+        ramp.Set("last", number(style.RampLast));
+        ink.Set("ramp", ramp);
+    }
+    if (style.Outline) {
+        TJsonValue outline = TJsonValue::Object();
+        outline.Set("index", number(style.OutlineIndex));
+        outline.Set("connected", number(style.Outline8 ? 8 : 4));
+        ink.Set("outline", outline);
+    }
+    if (style.Shadow) {
+        TJsonValue shadow = TJsonValue::Object();
+        shadow.Set("index", number(style.ShadowIndex));
+        shadow.Set("dx", number(style.ShadowDx));
+        shadow.Set("dy", number(style.ShadowDy));
+        ink.Set("shadow", shadow);
+    }
+    entry.Set("ink", ink);
+    entry.Set("substitute", TJsonValue::Bool(job.AcceptSubstitute));
+    entry.Set("strict", TJsonValue::Bool(job.Strict));
+    return entry;
+}
+
+}  // namespace
+
+std::string ResolveRecipePath(const std::string& folder, const std::string& path) {
+    const std::filesystem::path p(path);
+    if (p.is_absolute() || folder.empty()) {
+        return path;
+    }
+    return (std::filesystem::path(folder) / p).lexically_normal().string();
+}
+
+std::string RelativeRecipePath(const std::string& folder, const std::string& path) {
+    if (folder.empty()) {
+        return path;
+    }
+    const std::filesystem::path relative =
+        std::filesystem::path(path).lexically_normal().lexically_relative(std::filesystem::path(folder).lexically_normal());
+    // Only what lies below the folder is written relative; the rest stays as it is.
+    if (relative.empty() || *relative.begin() == "..") {
+        return path;
+    }
+    return relative.string();
+}
+
+TRecipe RecipeFromJson(const TJsonValue& json, const std::string& folder) {
+    TMemberReader read(json, "");
+    std::string format;
+    read.Text("format", format);
+    if (format != kFormat) {
+        TMemberReader::fail("format", std::string("expected \"") + kFormat + "\"");
+    }
+    int version = kVersion;
+    read.Whole("version", version, 1, 1000000);
+    if (version > kVersion) {
+        TMemberReader::fail("version", "this Kerravel reads recipes of version " + std::to_string(kVersion) +
+                                           "; the file is of version " + std::to_string(version));
+    }
+    TRecipe recipe;
+    if (const TJsonValue* fonts = read.Member("fonts")) {
+        if (fonts->Kind() != TJsonValue::TKind::Array) {
+            TMemberReader::fail("fonts", "expected a list of fonts");
+        }
+        for (std::size_t i = 0; i < fonts->Items().size(); ++i) {
+            TFontJob job = jobFromJson(fonts->Items()[i], "fonts[" + std::to_string(i) + "]", folder);
+            recipe.Fonts.push_back(std::move(job));
+        }
+    }
+    read.Done();
+    return recipe;
+}
+
+TJsonValue RecipeToJson(const TRecipe& recipe, const std::string& folder) {
+    TJsonValue json = TJsonValue::Object();
+    json.Set("format", TJsonValue::String(kFormat));
+    json.Set("version", number(kVersion));
+    TJsonValue fonts = TJsonValue::Array();
+    for (const TFontJob& job : recipe.Fonts) {
+        fonts.Append(jobToJson(job, folder));
+    }
+    json.Set("fonts", fonts);
+    return json;
+}
+
+TRecipe LoadRecipe(const std::string& path) {
+    const std::string name = ExtractFileName(path);
+    TFileReader reader(path);
+    if (reader.Remaining() > kMaxRecipeBytes) {
+        throw EKerravelError(name + " is larger than a recipe can be (1 MiB)");
+    }
+    std::string text(static_cast<std::size_t>(reader.Remaining()), '\0');
+    reader.Read(text.data(), text.size());
+    const std::string folder = ExtractFileDir(path);
+    TRecipe recipe;
+    try {
+        recipe = RecipeFromJson(ParseJson(text), folder);
+    } catch (const EKerravelError& error) {
+        throw EKerravelError(name + ", " + error.what());
+    }
+    return recipe;
+}
+
+void LoadJobPalette(TFontJob& job) {
+    job.Request.Palette = job.PaletteSource.empty() ? DefaultPalette() : LoadPaletteSource(job.PaletteSource);
+}
+
+void SaveRecipe(const TRecipe& recipe, const std::string& path) {
+    const std::string text = WriteJson(RecipeToJson(recipe, ExtractFileDir(path)));
+    TSafeFileWriter writer(path);
+    writer.Write(text.data(), text.size());
+    writer.Commit();
+}
+
+}  // namespace kerravel

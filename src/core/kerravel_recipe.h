@@ -1,0 +1,38 @@
+#pragma once
+// A recipe: how each font of a game's set is made, written down as a small JSON file so that the
+// whole set can be made again with one command. Paths in the file are relative to its folder.
+
+#include <string>
+#include <vector>
+
+#include "kerravel_json.h"
+#include "kerravel_template_font.h"
+
+namespace kerravel {
+
+struct TRecipe {
+    // In memory every path is usable as it stands: resolved against the recipe's folder on
+    // loading, and made relative to it again on saving.
+    std::vector<TFontJob> Fonts;
+};
+
+// The recipe of the JSON text, read from a file in `folder`. Any member that is missing takes
+// its default; one of the wrong kind, out of range or unknown fails with its place named
+// ("fonts[2].size: expected a whole number from 1 to 10000").
+[[nodiscard]] TRecipe RecipeFromJson(const TJsonValue& json, const std::string& folder);
+[[nodiscard]] TJsonValue RecipeToJson(const TRecipe& recipe, const std::string& folder);
+
+// At most 1 MiB; the file's name heads any message about its content.
+[[nodiscard]] TRecipe LoadRecipe(const std::string& path);
+// The job's palette from its PaletteSource, or the default palette; loaded for each font when it
+// is made, so that one missing palette file fails only its own fonts.
+void LoadJobPalette(TFontJob& job);
+// Written through a temporary file, like every file Kerravel writes.
+void SaveRecipe(const TRecipe& recipe, const std::string& path);
+
+// A path of the recipe's file as used: absolute ones as they are, others below the folder.
+[[nodiscard]] std::string ResolveRecipePath(const std::string& folder, const std::string& path);
+// The path as the recipe's file writes it: relative to the folder where it lies below it.
+[[nodiscard]] std::string RelativeRecipePath(const std::string& folder, const std::string& path);
+
+}  // namespace kerravel

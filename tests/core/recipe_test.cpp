@@ -1,0 +1,180 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+#include "kerravel_palette.h"
+#include "kerravel_recipe.h"
+#include "lec_test_support.h"
+
+namespace kerravel {
+namespace {
+
+using testing::TTempDir;
+
+// A job with every choice away from its default, its paths below the folder.
+TFontJob fullJob(const std::string& folder) {
+    TFontJob job;
+    job.Request.TemplateIndex = 13;
+    job.OutPath = folder + "/out/creditlarge.sft";
+    job.Request.Font = TChosenFont{"Some Face", 14, true, true};
+    job.Request.Font.File = folder + "/fonts/face.ttc";
+    job.Request.Font.FaceIndex = 2;
+    job.Request.SelectedColor = 17;
+    job.PaletteSource = folder + "/game.cmp";
+    job.Request.IncludePalette = true;
+    job.Request.Options.MetricHeight = true;
+    job.Request.Options.FitCells = true;
+    job.Request.Options.DrawMissingBox = true;
+    TInkStyle& ink = job.Request.Style;
+    ink.Threshold = 90;
+    ink.Ramp = true;
+    ink.RampFirst = 207;
+    ink.RampLast = 200;
+    ink.Outline = true;
+    ink.Outline8 = true;
+    ink.OutlineIndex = 3;
+    ink.Shadow = true;
+    ink.ShadowIndex = 4;
+    ink.ShadowDx = -2;
+    ink.ShadowDy = 3;
+    job.AcceptSubstitute = true;
+    job.Strict = true;
+    return job;
+}
+
+void expectSameJob(const TFontJob& a, const TFontJob& b) {
+    EXPECT_EQ(a.Request.TemplateIndex, b.Request.TemplateIndex);
+    EXPECT_EQ(a.OutPath, b.OutPath);
+    EXPECT_EQ(a.Request.Font, b.Request.Font);
+    EXPECT_EQ(a.Request.SelectedColor, b.Request.SelectedColor);
+    EXPECT_EQ(a.PaletteSource, b.PaletteSource);
+    EXPECT_EQ(a.Request.IncludePalette, b.Request.IncludePalette);
+    EXPECT_EQ(a.Request.Options, b.Request.Options);
+    EXPECT_EQ(a.Request.Style, b.Request.Style);
+    EXPECT_EQ(a.AcceptSubstitute, b.AcceptSubstitute);
+    EXPECT_EQ(a.Strict, b.Strict);
+}
+
+TEST(Recipe, SavedAndLoadedGivesTheSameJobsWithPathsBelowItsFolderRelative) {
+    TTempDir dir;
+    const std::string folder = dir.Path().string();
+    TRecipe recipe;
+    recipe.Fonts.push_back(fullJob(folder));
+    TFontJob plain;
+    plain.Request.TemplateIndex = 0;
+    plain.OutPath = "/elsewhere/amonums.sft";  // outside the folder: kept whole
+    plain.Request.Palette = DefaultPalette();
+    recipe.Fonts.push_back(plain);
+    const std::string path = dir.File("set.json");
+    SaveRecipe(recipe, path);
+
+    std::ifstream in(path);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("\"output\": \"out/creditlarge.sft\""), std::string::npos) << text;
+    EXPECT_NE(text.find("\"file\": \"fonts/face.ttc\""), std::string::npos) << text;
+    EXPECT_NE(text.find("\"palette\": \"game.cmp\""), std::string::npos) << text;
+    EXPECT_NE(text.find("\"output\": \"/elsewhere/amonums.sft\""), std::string::npos) << text;
+    EXPECT_NE(text.find("\"template\": \"creditlarge.sft\""), std::string::npos) << text;
+
+    const TRecipe loaded = LoadRecipe(path);
+    ASSERT_EQ(loaded.Fonts.size(), 2u);
+    expectSameJob(loaded.Fonts[0], recipe.Fonts[0]);
+    expectSameJob(loaded.Fonts[1], recipe.Fonts[1]);
+    EXPECT_EQ(loaded.Fonts[1].Request.Palette, DefaultPalette());
+    // Saved again, the file is the same to the byte.
+    SaveRecipe(loaded, dir.File("again.json"));
+    std::ifstream again(dir.File("again.json"));
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>()), text);
+}
+
+TEST(Recipe, AShortEntryTakesTheDefaults) {
+    const TRecipe recipe = RecipeFromJson(
+        ParseJson(R"({"format": "kerravel-recipe", "fonts": [{"template": 5}, {"template": "MED0.SFT", "output": "x/m.sft"}]})"),
+        "/games/set");
+    ASSERT_EQ(recipe.Fonts.size(), 2u);
+    const TFontJob& first = recipe.Fonts[0];
+    EXPECT_EQ(first.Request.TemplateIndex, 5);
+    EXPECT_EQ(first.OutPath, "/games/set/msgfont.sft");
+    EXPECT_EQ(first.Request.Font, TChosenFont{});
+    EXPECT_EQ(first.Request.SelectedColor, 255);
+    EXPECT_EQ(first.Request.Palette, DefaultPalette());
+    EXPECT_TRUE(first.PaletteSource.empty());
+    EXPECT_EQ(first.Request.Style, TInkStyle{});
+    EXPECT_EQ(first.Request.Options, TRenderOptions{});
+    EXPECT_FALSE(first.AcceptSubstitute || first.Strict || first.Request.IncludePalette);
+    EXPECT_EQ(recipe.Fonts[1].Request.TemplateIndex, 8);
+    EXPECT_EQ(recipe.Fonts[1].OutPath, "/games/set/x/m.sft");
+}
+
+TEST(Recipe, AWrongMemberIsNamedWithItsPlace) {
+    struct Case {
+        const char* Json;
+        const char* Message;
+    };
+    const Case cases[] = {
+        {R"([])", "the recipe: expected an object"},
+        {R"({"fonts": []})", "format: expected \"kerravel-recipe\""},
+        {R"({"format": "kerravel-recipe", "version": 2})",
+         "version: this Kerravel reads recipes of version 1; the file is of version 2"},
+        {R"({"format": "kerravel-recipe", "fonts": {}})", "fonts: expected a list of fonts"},
+        {R"({"format": "kerravel-recipe", "fonts": [{}]})",
+         "fonts[0].template: missing: a template's file name or index 0-14"},
+        {R"({"format": "kerravel-recipe", "fonts": [{"template": 15}]})",
+         "fonts[0].template: expected a template's file name or index 0-14"},
+        {R"({"format": "kerravel-recipe", "fonts": [{"template": 1}, {"template": 1, "colour": 3}]})",
+         "fonts[1].colour: unknown member"},
+        {R"({"format": "kerravel-recipe", "fonts": [{"template": 1, "color": 256}]})",
+         "fonts[0].color: expected a whole number from 0 to 255"},
+        {R"({"format": "kerravel-recipe", "fonts": [{"template": 1, "font": {"size": 12.5}}]})",
+         "fonts[0].font.size: expected a whole number from 1 to 10000"},
+        {R"({"format": "kerravel-recipe", "fonts": [{"template": 1, "font": {"bold": 1}}]})",
+         "fonts[0].font.bold: expected true or false"},
+        {R"({"format": "kerravel-recipe", "fonts": [{"template": 1, "ink": {"outline": {"index": 2, "connected": 6}}}]})",
+         "fonts[0].ink.outline.connected: expected 4 or 8"},
+        {R"({"format": "kerravel-recipe", "fonts": [{"template": 1, "ink": {"shadow": {"index": 2, "dx": 0, "dy": 0}}}]})",
+         "fonts[0].ink.shadow.dx: expected an offset other than 0, 0"},
+        {R"({"format": "kerravel-recipe", "fonts": [{"template": 1, "palette": 7}]})",
+         "fonts[0].palette: expected a string"},
+    };
+    for (const Case& c : cases) {
+        try {
+            (void)RecipeFromJson(ParseJson(c.Json), "");
+            ADD_FAILURE() << "read: " << c.Json;
+        } catch (const EKerravelError& error) {
+            EXPECT_EQ(std::string(error.what()), c.Message) << c.Json;
+        }
+    }
+}
+
+TEST(Recipe, AFileThatIsNoRecipeSaysSoWithItsName) {
+    TTempDir dir;
+    const std::string path = dir.File("broken.json");
+    std::ofstream(path) << "{\n  \"format\": \"kerravel-recipe\",\n  \"fonts\": [\n    {\"template\": 1,}\n  ]\n}\n";
+    try {
+        (void)LoadRecipe(path);
+        ADD_FAILURE() << "a broken recipe loaded";
+    } catch (const EKerravelError& error) {
+        EXPECT_EQ(std::string(error.what()), "broken.json, line 4: expected a member name in quotes");
+    }
+    EXPECT_THROW((void)LoadRecipe(dir.File("missing.json")), ECannotOpen);
+}
+
+TEST(Recipe, PathsResolveBelowTheFolderAndComeBackRelative) {
+    struct Case {
+        const char* Folder;
+        const char* Written;
+        const char* Used;
+    };
+    for (const Case& c : {Case{"/a/b", "x.sft", "/a/b/x.sft"}, Case{"/a/b", "sub/../y.sft", "/a/b/y.sft"},
+                          Case{"/a/b", "/c/z.sft", "/c/z.sft"}, Case{"", "x.sft", "x.sft"}}) {
+        EXPECT_EQ(ResolveRecipePath(c.Folder, c.Written), c.Used) << c.Written;
+    }
+    EXPECT_EQ(RelativeRecipePath("/a/b", "/a/b/x.sft"), "x.sft");
+    EXPECT_EQ(RelativeRecipePath("/a/b", "/a/b/s/x.sft"), "s/x.sft");
+    EXPECT_EQ(RelativeRecipePath("/a/b", "/a/c/x.sft"), "/a/c/x.sft");
+    EXPECT_EQ(RelativeRecipePath("", "/a/c/x.sft"), "/a/c/x.sft");
+}
+
+}  // namespace
+}  // namespace kerravel
