@@ -17,9 +17,14 @@ struct TChosenFont {
     std::int32_t Size = 8;  // points
     bool Bold = false;
     bool Italic = false;
+    // A font file to draw from instead of the installed face Name finds; Bold and Italic are then
+    // the file's own. Its {} keeps initialisations that give only the first four quiet.
+    std::string File{};
+    std::int32_t FaceIndex = 0;  // the face within File, for a collection
 
     bool operator==(const TChosenFont& other) const {
-        return Name == other.Name && Size == other.Size && Bold == other.Bold && Italic == other.Italic;
+        return Name == other.Name && Size == other.Size && Bold == other.Bold && Italic == other.Italic &&
+               File == other.File && FaceIndex == other.FaceIndex;
     }
     bool operator!=(const TChosenFont& other) const { return !(*this == other); }
 };
