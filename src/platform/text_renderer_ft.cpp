@@ -92,7 +92,8 @@ TFaceSource findInstalledFace(const TChosenFont& chosen) {
     }
     // Scalable comes before the family in fontconfig's order, so a bitmap family gives way to a
     // face that can be drawn at any size.
-    if (FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(chosen.Name.c_str())) == FcFalse ||
+    const auto* family = reinterpret_cast<const FcChar8*>(chosen.Name.c_str());
+    if (FcPatternAddString(pattern.get(), FC_FAMILY, family) == FcFalse ||
         FcPatternAddInteger(pattern.get(), FC_WEIGHT, chosen.Bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR) == FcFalse ||
         FcPatternAddInteger(pattern.get(), FC_SLANT, chosen.Italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN) == FcFalse ||
         FcPatternAddBool(pattern.get(), FC_SCALABLE, FcTrue) == FcFalse) {
@@ -232,6 +233,49 @@ void forEachInk(const FT_Bitmap& bitmap, TPut&& put) {
     }
 }
 
+// Set bits per byte value; the builtin would be a library call without a CPU flag we cannot assume.
+constexpr std::array<std::uint8_t, 256> kBitsSet = [] {
+    std::array<std::uint8_t, 256> table{};
+    for (unsigned value = 0; value < 256; ++value) {
+        table[value] = static_cast<std::uint8_t>((value & 1) + table[value >> 1]);
+    }
+    return table;
+}();
+
+// Counts the set pixels of a black-and-white bitmap per block of 4 x 4, into counts (blocksWide per
+// row). The blocks start columnPhase columns and rowPhase rows before the bitmap. A byte's 8 columns
+// fall into up to 3 blocks, so they are counted a nibble at a time rather than bit by bit.
+void countBlocks(const FT_Bitmap& bitmap, unsigned columnPhase, unsigned rowPhase, std::size_t blocksWide,
+                 std::vector<std::uint8_t>& counts) {
+    static_assert(kSupersample == 4, "a block is a nibble wide");
+    const unsigned mask0 = (0xFFu << (4 + columnPhase)) & 0xFFu;
+    const unsigned mask1 = ((1u << (4 + columnPhase)) - 1) & ~((1u << columnPhase) - 1);
+    const unsigned mask2 = (1u << columnPhase) - 1;
+    const std::ptrdiff_t pitch = bitmap.pitch;
+    const unsigned char* top = bitmap.buffer + (pitch < 0 ? -pitch * static_cast<std::ptrdiff_t>(bitmap.rows - 1) : 0);
+    const unsigned fullBytes = bitmap.width / 8;
+    const unsigned tailBits = bitmap.width % 8;
+    for (unsigned row = 0; row < bitmap.rows; ++row) {
+        const unsigned char* line = top + static_cast<std::ptrdiff_t>(row) * pitch;
+        std::uint8_t* blocks = counts.data() + (row + rowPhase) / 4 * blocksWide;
+        for (unsigned byte = 0; byte < fullBytes + (tailBits != 0 ? 1 : 0); ++byte) {
+            // Bits past the bitmap's width are padding.
+            const unsigned bits = line[byte] & (byte < fullBytes ? 0xFFu : (0xFF00u >> tailBits) & 0xFFu);
+            if (bits == 0) {
+                continue;
+            }
+            std::uint8_t* block = blocks + 2 * std::size_t{byte};
+            block[0] = static_cast<std::uint8_t>(block[0] + kBitsSet[bits & mask0]);
+            if ((bits & mask1) != 0) {
+                block[1] = static_cast<std::uint8_t>(block[1] + kBitsSet[bits & mask1]);
+            }
+            if ((bits & mask2) != 0) {
+                block[2] = static_cast<std::uint8_t>(block[2] + kBitsSet[bits & mask2]);
+            }
+        }
+    }
+}
+
 // A glyph's levels written into its cell, with the box of everything drawn, in the cell or not.
 class TCellWriter {
 public:
@@ -244,7 +288,7 @@ public:
         top_ = std::min(top_, y);
         bottom_ = std::max(bottom_, y + 1);
         if (x >= 0 && x < width_ && y >= 0 && y < height_) {
-            coverage_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x)] = level;
+            coverage_[static_cast<std::size_t>(y * width_ + x)] = level;
         }
     }
 
@@ -478,14 +522,16 @@ private:
         const std::int64_t top = kSupersample * ascent_ - face_->glyph->bitmap_top;
         const std::int64_t blockLeft = floorDiv(left, kSupersample);
         const std::int64_t blockTop = floorDiv(top, kSupersample);
-        const auto blocksWide = static_cast<std::size_t>(floorDiv(left + bitmap.width - 1, kSupersample) - blockLeft + 1);
-        const auto blocksHigh = static_cast<std::size_t>(floorDiv(top + bitmap.rows - 1, kSupersample) - blockTop + 1);
+        const auto blocksWide =
+            static_cast<std::size_t>(floorDiv(left + bitmap.width - 1, kSupersample) - blockLeft + 1);
+        const auto blocksHigh =
+            static_cast<std::size_t>(floorDiv(top + bitmap.rows - 1, kSupersample) - blockTop + 1);
         counts_.assign(blocksWide * blocksHigh, 0);
-        forEachInk(bitmap, [&](unsigned column, unsigned row, std::uint8_t /*level*/) {
-            const auto x = static_cast<std::size_t>(floorDiv(left + column, kSupersample) - blockLeft);
-            const auto y = static_cast<std::size_t>(floorDiv(top + row, kSupersample) - blockTop);
-            ++counts_[y * blocksWide + x];
-        });
+        if (bitmap.pixel_mode != FT_PIXEL_MODE_MONO) {
+            check(FT_Err_Invalid_Pixel_Size);  // black and white is asked for; FreeType draws nothing else
+        }
+        countBlocks(bitmap, static_cast<unsigned>(left - kSupersample * blockLeft),
+                    static_cast<unsigned>(top - kSupersample * blockTop), blocksWide, counts_);
         constexpr unsigned kPerBlock = kSupersample * kSupersample;
         for (std::size_t y = 0; y < blocksHigh; ++y) {
             for (std::size_t x = 0; x < blocksWide; ++x) {

@@ -428,7 +428,8 @@ TEST_F(FreeTypeFonts, HugeSizesAreRefusedAsTheQtRendererRefusesThem) {
         }
         ASSERT_EQ(qtMessage, "The font size " + std::to_string(size) + " is too large to draw (at most 10000 points)");
         for (const TFreeTypeMode mode : kFreeTypeModes) {
-            for (const TChosenFont& font : {TestFontFile(kSans, size), TChosenFont{"DejaVu Sans", size, false, false}}) {
+            const TChosenFont byName{"DejaVu Sans", size, false, false};
+            for (const TChosenFont& font : {TestFontFile(kSans, size), byName}) {
                 TFreeTypeTextRenderer renderer(mode);
                 try {
                     (void)renderer.CreateSurface(font);
