@@ -84,8 +84,11 @@ struct TFaceSource {
     FT_Long Index = 0;
 };
 
-TFaceSource findInstalledFace(const TChosenFont& chosen) {
+TFaceSource findInstalledFace(FcConfig* config, const TChosenFont& chosen) {
     const std::string noMatch = "No installed font matches \"" + chosen.Name + "\"";
+    if (config == nullptr) {
+        throw EKerravelError(noMatch);
+    }
     TPatternHandle pattern(FcPatternCreate(), &FcPatternDestroy);
     if (!pattern) {
         throw EOutOfMemory();
@@ -99,12 +102,12 @@ TFaceSource findInstalledFace(const TChosenFont& chosen) {
         FcPatternAddBool(pattern.get(), FC_SCALABLE, FcTrue) == FcFalse) {
         throw EOutOfMemory();
     }
-    if (FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern) == FcFalse) {
+    if (FcConfigSubstitute(config, pattern.get(), FcMatchPattern) == FcFalse) {
         throw EKerravelError(noMatch);
     }
     FcDefaultSubstitute(pattern.get());
     FcResult result = FcResultNoMatch;
-    const TPatternHandle match(FcFontMatch(nullptr, pattern.get(), &result), &FcPatternDestroy);
+    const TPatternHandle match(FcFontMatch(config, pattern.get(), &result), &FcPatternDestroy);
     FcChar8* file = nullptr;
     if (!match || FcPatternGetString(match.get(), FC_FILE, 0, &file) != FcResultMatch || file == nullptr) {
         throw EKerravelError(noMatch);
@@ -311,16 +314,9 @@ private:
 
 class TFreeTypeTextSurface : public TTextSurface {
 public:
-    TFreeTypeTextSurface(const TChosenFont& chosen, TFreeTypeMode mode)
-        : mode_(mode), library_(nullptr, &FT_Done_FreeType), face_(nullptr, &FT_Done_Face) {
-        if (chosen.Size > kMaxPointSize) {
-            throw EKerravelError("The font size " + std::to_string(chosen.Size) + " is too large to draw (at most " +
-                                 std::to_string(kMaxPointSize) + " points)");
-        }
-        const TFaceSource source =
-            chosen.File.empty() ? findInstalledFace(chosen) : TFaceSource{chosen.File, chosen.FaceIndex};
-        file_ = source.File;
-        open(source.Index, std::max(1, chosen.Size));
+    TFreeTypeTextSurface(const TFaceSource& source, std::int32_t points, TFreeTypeMode mode)
+        : mode_(mode), file_(source.File), library_(nullptr, &FT_Done_FreeType), face_(nullptr, &FT_Done_Face) {
+        open(source.Index, points);
     }
 
     std::int32_t TextWidth(const std::string& text) override {
@@ -563,8 +559,40 @@ private:
 
 }  // namespace
 
+class TFontconfig {
+public:
+    TFontconfig() : config_(FcInitLoadConfigAndFonts()) {}
+    ~TFontconfig() {
+        if (config_ != nullptr) {
+            FcConfigDestroy(config_);
+        }
+    }
+    TFontconfig(const TFontconfig&) = delete;
+    TFontconfig& operator=(const TFontconfig&) = delete;
+
+    [[nodiscard]] FcConfig* Config() const { return config_; }
+
+private:
+    FcConfig* config_;
+};
+
+TFreeTypeTextRenderer::TFreeTypeTextRenderer(TFreeTypeMode mode) : mode_(mode) {}
+
+TFreeTypeTextRenderer::~TFreeTypeTextRenderer() = default;
+
 std::unique_ptr<TTextSurface> TFreeTypeTextRenderer::CreateSurface(const TChosenFont& font) {
-    return std::make_unique<TFreeTypeTextSurface>(font, mode_);
+    if (font.Size > kMaxPointSize) {
+        throw EKerravelError("The font size " + std::to_string(font.Size) + " is too large to draw (at most " +
+                             std::to_string(kMaxPointSize) + " points)");
+    }
+    TFaceSource source{font.File, font.FaceIndex};
+    if (font.File.empty()) {
+        if (!fontconfig_) {
+            fontconfig_ = std::make_unique<TFontconfig>();
+        }
+        source = findInstalledFace(fontconfig_->Config(), font);
+    }
+    return std::make_unique<TFreeTypeTextSurface>(source, std::max(1, font.Size), mode_);
 }
 
 }  // namespace kerravel

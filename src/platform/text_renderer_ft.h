@@ -2,9 +2,13 @@
 // Text rendering on FreeType, with fontconfig to find the file of an installed family. Needs no Qt
 // at all, so that a program can render without a GUI application.
 
+#include <memory>
+
 #include "kerravel_render.h"
 
 namespace kerravel {
+
+class TFontconfig;
 
 // How a glyph's outline becomes coverage. Every mode lays the cells out alike: widths, line height
 // and baseline come from the face's unhinted metrics at the chosen size.
@@ -19,7 +23,10 @@ enum class TFreeTypeMode {
 // is as wide as the face's space and stays empty.
 class TFreeTypeTextRenderer : public TTextRenderer {
 public:
-    explicit TFreeTypeTextRenderer(TFreeTypeMode mode) : mode_(mode) {}
+    explicit TFreeTypeTextRenderer(TFreeTypeMode mode);
+    ~TFreeTypeTextRenderer() override;
+    TFreeTypeTextRenderer(const TFreeTypeTextRenderer&) = delete;
+    TFreeTypeTextRenderer& operator=(const TFreeTypeTextRenderer&) = delete;
 
     [[nodiscard]] TFreeTypeMode Mode() const { return mode_; }
     // Opens the face: the chosen file and face index, or else the installed face fontconfig matches
@@ -28,6 +35,9 @@ public:
 
 private:
     TFreeTypeMode mode_;
+    // fontconfig's configuration, loaded for the first family looked up and released with the
+    // renderer; the process's shared one is never released in a program without Qt.
+    std::unique_ptr<TFontconfig> fontconfig_;
 };
 
 }  // namespace kerravel

@@ -389,9 +389,12 @@ TEST_F(FreeTypeFonts, ANameIsResolvedByFontconfigAndTheFaceDrawnIsNamed) {
         // The second face of a collection: fontconfig gives its index.
         {"WenQuanYi Micro Hei Mono", false, false, "WenQuanYi Micro Hei Mono", kTestCollectionFile, 1},
     };
+    // One renderer looks up every name.
+    TFreeTypeTextRenderer renderer(TFreeTypeMode::Light);
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.Name) + (c.Bold ? " bold" : "") + (c.Italic ? " italic" : ""));
-        const TGlyphSet byName = renderTemplate(TFreeTypeMode::Light, TChosenFont{c.Name, 12, c.Bold, c.Italic});
+        const TGlyphSet byName =
+            RenderGlyphs(*fromTemplate(kTextTemplate), renderer, TChosenFont{c.Name, 12, c.Bold, c.Italic});
         EXPECT_EQ(byName.Faces, std::vector<std::string>{c.Drawn});
         if (!c.SameAsFile.empty()) {
             const TGlyphSet byFile =
