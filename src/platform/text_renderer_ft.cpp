@@ -440,8 +440,8 @@ private:
         }
     }
 
-    // The unhinted advance, as Qt gives it with the slight hinting Debian sets: the same in every
-    // mode, so the mode never moves a cell. A character without a glyph takes the space's width
+    // The unhinted advance, as Qt measures it under the slight hinting Debian sets: the same in
+    // every mode, so the mode never moves a cell. A character without a glyph takes the space's width
     // (and in a face without a space, that of the glyph for missing characters).
     std::int64_t advanceOf(std::uint8_t code) {
         std::int64_t& known = advances_[code];
@@ -514,6 +514,9 @@ private:
         if (bitmap.rows == 0 || bitmap.width == 0) {
             return;
         }
+        if (bitmap.pixel_mode != FT_PIXEL_MODE_MONO) {
+            fail("character " + std::to_string(code) + " cannot be drawn in black and white");
+        }
         const std::int64_t left = face_->glyph->bitmap_left;
         const std::int64_t top = kSupersample * ascent_ - face_->glyph->bitmap_top;
         const std::int64_t blockLeft = floorDiv(left, kSupersample);
@@ -523,9 +526,6 @@ private:
         const auto blocksHigh =
             static_cast<std::size_t>(floorDiv(top + bitmap.rows - 1, kSupersample) - blockTop + 1);
         counts_.assign(blocksWide * blocksHigh, 0);
-        if (bitmap.pixel_mode != FT_PIXEL_MODE_MONO) {
-            check(FT_Err_Invalid_Pixel_Size);  // black and white is asked for; FreeType draws nothing else
-        }
         countBlocks(bitmap, static_cast<unsigned>(left - kSupersample * blockLeft),
                     static_cast<unsigned>(top - kSupersample * blockTop), blocksWide, counts_);
         constexpr unsigned kPerBlock = kSupersample * kSupersample;
