@@ -1,5 +1,6 @@
 // Building a template and rendering its glyph strip with the Qt text renderer: the text template
-// (138 characters) at 8, 12 and 72 points and a digit template at 72 points, in DejaVu Sans.
+// (138 characters) at 8, 12 and 72 points and a digit template at 72 points, in DejaVu Sans; and the
+// text template with the FreeType renderer in each of its modes.
 
 #include <benchmark/benchmark.h>
 
@@ -9,6 +10,7 @@
 #include "kerravel_palette.h"
 #include "kerravel_render.h"
 #include "kerravel_templates.h"
+#include "text_renderer_ft.h"
 #include "text_renderer_qt.h"
 
 namespace kerravel::bench {
@@ -74,7 +76,7 @@ private:
 
 class TTimedRenderer : public TTextRenderer {
 public:
-    explicit TTimedRenderer(TPhaseTimes& times) : times_(times) {}
+    TTimedRenderer(TTextRenderer& inner, TPhaseTimes& times) : inner_(inner), times_(times) {}
     std::unique_ptr<TTextSurface> CreateSurface(const TChosenFont& font) override {
         const auto start = TClock::now();
         auto surface = std::make_unique<TTimedSurface>(inner_.CreateSurface(font), times_);
@@ -83,7 +85,7 @@ public:
     }
 
 private:
-    TQtTextRenderer inner_;
+    TTextRenderer& inner_;
     TPhaseTimes& times_;
 };
 
@@ -124,13 +126,11 @@ void BM_BuildAndRenderFirst(benchmark::State& state) {
     setStripCounters(state, *document);
 }
 
-// The same work split into layout, drawing and composition (the rest), per render.
-void BM_RenderPhases(benchmark::State& state) {
+void renderInPhases(benchmark::State& state, TTextRenderer& inner, const TChosenFont& font) {
     const auto index = static_cast<std::int32_t>(state.range(0));
-    const TChosenFont font = benchFont(state.range(1));
     const TPalette palette = whitePalette();
     TPhaseTimes times;
-    TTimedRenderer renderer(times);
+    TTimedRenderer renderer(inner, times);
     std::unique_ptr<TSFTFile> document;
     double total = 0;
     for (auto _ : state) {
@@ -144,6 +144,12 @@ void BM_RenderPhases(benchmark::State& state) {
     state.counters["drawing_ms"] = times.Drawing * 1e3 / n;
     state.counters["compose_ms"] = (total - times.Layout - times.Drawing) * 1e3 / n;
     setStripCounters(state, *document);
+}
+
+// The same work split into layout, drawing and composition (the rest), per render.
+void BM_RenderPhases(benchmark::State& state) {
+    TQtTextRenderer renderer;
+    renderInPhases(state, renderer, benchFont(state.range(1)));
 }
 
 // A palette click on a template font: the kept glyphs composed again in another colour.
@@ -173,6 +179,60 @@ void BM_BuildOnly(benchmark::State& state) {
     }
 }
 
+// ---- FreeType: args template index, points, mode ----
+
+constexpr TFreeTypeMode kModes[] = {TFreeTypeMode::Mono, TFreeTypeMode::Light, TFreeTypeMode::Unhinted,
+                                    TFreeTypeMode::Supersampled};
+constexpr const char* kModeNames[] = {"mono", "light", "unhinted", "supersampled"};
+
+// The bench font by its file, so that no fontconfig match is timed.
+TChosenFont benchFontFile(std::int64_t points) {
+    TChosenFont font;
+    font.File = kBenchFontFile;
+    font.Size = static_cast<std::int32_t>(points);
+    return font;
+}
+
+void freeTypeBuildAndRender(benchmark::State& state, const TChosenFont& font) {
+    const auto index = static_cast<std::int32_t>(state.range(0));
+    const TPalette palette = whitePalette();
+    TFreeTypeTextRenderer renderer(kModes[state.range(2)]);
+    state.SetLabel(kModeNames[state.range(2)]);
+    std::unique_ptr<TSFTFile> document;
+    for (auto _ : state) {
+        BuildFromTemplate(document, index);
+        RenderFont(document.get(), renderer, font, palette, 255);
+        benchmark::DoNotOptimize(document->Images.Get(0).Pixels.data());
+    }
+    setStripCounters(state, *document);
+}
+
+// Each render opens the face afresh, so this is the first render and the repeated one alike.
+void BM_FreeTypeBuildAndRender(benchmark::State& state) {
+    freeTypeBuildAndRender(state, benchFontFile(state.range(1)));
+}
+
+void BM_FreeTypeRenderPhases(benchmark::State& state) {
+    TFreeTypeTextRenderer renderer(kModes[state.range(2)]);
+    state.SetLabel(kModeNames[state.range(2)]);
+    renderInPhases(state, renderer, benchFontFile(state.range(1)));
+}
+
+// The family's name resolved through fontconfig on every render, as a chosen font without a file is.
+void BM_FreeTypeBuildAndRenderByName(benchmark::State& state) {
+    freeTypeBuildAndRender(state, benchFont(state.range(1)));
+}
+
+void freeTypeArgs(benchmark::internal::Benchmark* b) {
+    b->ArgNames({"template", "pt", "mode"});
+    for (const std::int64_t points : {8, 12, 72}) {
+        for (std::int64_t mode = 0; mode < 4; ++mode) {
+            b->Args({kTextTemplate, points, mode});
+        }
+    }
+    b->Unit(benchmark::kMillisecond);
+}
+
 void renderArgs(benchmark::internal::Benchmark* b) {
     b->ArgNames({"template", "pt"});
     b->Args({kTextTemplate, 8})->Args({kTextTemplate, 12})->Args({kTextTemplate, 72})->Args({kDigitTemplate, 72});
@@ -185,6 +245,12 @@ BENCHMARK(BM_BuildAndRender)->Apply(renderArgs);
 BENCHMARK(BM_BuildAndRenderFirst)->Apply(renderArgs);
 BENCHMARK(BM_RenderPhases)->Apply(renderArgs);
 BENCHMARK(BM_Recompose)->Apply(renderArgs);
+BENCHMARK(BM_FreeTypeBuildAndRender)->Apply(freeTypeArgs);
+BENCHMARK(BM_FreeTypeRenderPhases)->Apply(freeTypeArgs);
+BENCHMARK(BM_FreeTypeBuildAndRenderByName)
+    ->ArgNames({"template", "pt", "mode"})
+    ->Args({kTextTemplate, 12, 0})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BuildOnly)->ArgName("template")->Arg(kTextTemplate)->Arg(kDigitTemplate)->Unit(benchmark::kMicrosecond);
 
 }  // namespace kerravel::bench

@@ -15,17 +15,14 @@ namespace kerravel {
 
 // The chosen font: what the font dialog holds.
 struct TChosenFont {
-    // Name, size and style, as the font dialog gives them and as a brace list writes them; a
-    // file is set apart.
-    TChosenFont(std::string name = "MS Sans Serif", std::int32_t size = 8, bool bold = false, bool italic = false)
-        : Name(std::move(name)), Size(size), Bold(bold), Italic(italic) {}
-
-    std::string Name;
-    std::int32_t Size;  // points
-    bool Bold;
-    bool Italic;
-    std::string File;            // a font file whose face is drawn as it is; empty: the face named
-    std::int32_t FaceIndex = 0;  // the face in a font collection file
+    std::string Name = "MS Sans Serif";
+    std::int32_t Size = 8;  // points
+    bool Bold = false;
+    bool Italic = false;
+    // A font file to draw from instead of the installed face Name finds; Bold and Italic are then
+    // the file's own. Its {} keeps initialisations that give only the first four quiet.
+    std::string File{};
+    std::int32_t FaceIndex = 0;  // the face within File, for a collection
 
     bool operator==(const TChosenFont& other) const {
         return Name == other.Name && Size == other.Size && Bold == other.Bold && Italic == other.Italic &&

@@ -1,0 +1,604 @@
+#include "text_renderer_ft.h"
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <filesystem>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_ADVANCES_H
+#include FT_BITMAP_H
+#include FT_SFNT_NAMES_H
+#include FT_SIZES_H
+#include FT_TRUETYPE_IDS_H
+
+#include "kerravel_cp1252.h"
+
+namespace kerravel {
+
+namespace {
+
+// FreeType's own words for its errors; Debian's library is built without them.
+struct TFreeTypeErrorText {
+    int Code;
+    const char* Text;
+};
+#undef FTERRORS_H_
+#define FT_ERRORDEF(e, v, s) {e, s},
+#define FT_ERROR_START_LIST {
+#define FT_ERROR_END_LIST {0, nullptr}};
+const TFreeTypeErrorText kFreeTypeErrors[] =
+#include FT_ERRORS_H
+
+// As the Qt renderer, so that both refuse the same sizes.
+constexpr std::int32_t kMaxPointSize = 10000;
+constexpr FT_UInt kDotsPerInch = 96;
+// Supersampling draws this many pixels per pixel in each direction.
+constexpr std::int64_t kSupersample = 4;
+constexpr std::uint8_t kSpace = 0x20;
+
+using TLibraryHandle = std::unique_ptr<FT_LibraryRec_, decltype(&FT_Done_FreeType)>;
+using TFaceHandle = std::unique_ptr<FT_FaceRec_, decltype(&FT_Done_Face)>;
+using TPatternHandle = std::unique_ptr<FcPattern, decltype(&FcPatternDestroy)>;
+
+std::int64_t floorDiv(std::int64_t value, std::int64_t divisor) {
+    return value >= 0 ? value / divisor : -((-value + divisor - 1) / divisor);
+}
+
+// 26.6 to whole pixels, halves up, as FreeType's own FT_PIX_ROUND.
+std::int64_t roundPixels(FT_Pos value) { return floorDiv(static_cast<std::int64_t>(value) + 32, 64); }
+
+std::int64_t ceilPixels(FT_Pos value) { return floorDiv(static_cast<std::int64_t>(value) + 63, 64); }
+
+std::int32_t clampToInt32(std::int64_t value) {
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, std::numeric_limits<std::int32_t>::min(),
+                                                              std::numeric_limits<std::int32_t>::max()));
+}
+
+std::string reasonOf(FT_Error error) {
+    switch (error) {
+        case FT_Err_Cannot_Open_Resource:
+            return "the file cannot be opened";
+        case FT_Err_Unknown_File_Format:
+            return "it is not a font file";
+        default:
+            break;
+    }
+    for (const TFreeTypeErrorText& known : kFreeTypeErrors) {
+        if (known.Text != nullptr && known.Code == error) {
+            return known.Text;
+        }
+    }
+    return "FreeType error " + std::to_string(error);
+}
+
+// The file and face index fontconfig draws for the name, weight and slant.
+struct TFaceSource {
+    std::string File;
+    FT_Long Index = 0;
+};
+
+TFaceSource findInstalledFace(FcConfig* config, const TChosenFont& chosen) {
+    const std::string noMatch = "No installed font matches \"" + chosen.Name + "\"";
+    if (config == nullptr) {
+        throw EKerravelError(noMatch);
+    }
+    TPatternHandle pattern(FcPatternCreate(), &FcPatternDestroy);
+    if (!pattern) {
+        throw EOutOfMemory();
+    }
+    // Scalable comes before the family in fontconfig's order, so a bitmap family gives way to a
+    // face that can be drawn at any size.
+    const auto* family = reinterpret_cast<const FcChar8*>(chosen.Name.c_str());
+    if (FcPatternAddString(pattern.get(), FC_FAMILY, family) == FcFalse ||
+        FcPatternAddInteger(pattern.get(), FC_WEIGHT, chosen.Bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR) == FcFalse ||
+        FcPatternAddInteger(pattern.get(), FC_SLANT, chosen.Italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN) == FcFalse ||
+        FcPatternAddBool(pattern.get(), FC_SCALABLE, FcTrue) == FcFalse) {
+        throw EOutOfMemory();
+    }
+    if (FcConfigSubstitute(config, pattern.get(), FcMatchPattern) == FcFalse) {
+        throw EKerravelError(noMatch);
+    }
+    FcDefaultSubstitute(pattern.get());
+    FcResult result = FcResultNoMatch;
+    const TPatternHandle match(FcFontMatch(config, pattern.get(), &result), &FcPatternDestroy);
+    FcChar8* file = nullptr;
+    if (!match || FcPatternGetString(match.get(), FC_FILE, 0, &file) != FcResultMatch || file == nullptr) {
+        throw EKerravelError(noMatch);
+    }
+    int index = 0;
+    if (FcPatternGetInteger(match.get(), FC_INDEX, 0, &index) != FcResultMatch) {
+        index = 0;
+    }
+    return TFaceSource{reinterpret_cast<const char*>(file), index};
+}
+
+void appendUtf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+std::string decodeUtf16BigEndian(const FT_Byte* bytes, FT_UInt length) {
+    std::string out;
+    for (FT_UInt i = 0; i + 1 < length; i += 2) {
+        char32_t c = static_cast<char32_t>(bytes[i] << 8 | bytes[i + 1]);
+        if (c >= 0xD800 && c < 0xDC00 && i + 3 < length) {
+            const auto low = static_cast<char32_t>(bytes[i + 2] << 8 | bytes[i + 3]);
+            if (low >= 0xDC00 && low < 0xE000) {
+                c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+                i += 2;
+            }
+        }
+        appendUtf8(out, c >= 0xD800 && c < 0xE000 ? 0xFFFD : c);
+    }
+    return out;
+}
+
+// The face's full name from its name table ("DejaVu Sans Bold"), in English where it has one, else
+// its family and style.
+std::string faceNameOf(FT_Face face) {
+    std::string best;
+    int bestRank = 0;
+    const FT_UInt count = FT_Get_Sfnt_Name_Count(face);
+    for (FT_UInt i = 0; i < count; ++i) {
+        FT_SfntName name;
+        if (FT_Get_Sfnt_Name(face, i, &name) != 0 || name.name_id != TT_NAME_ID_FULL_NAME) {
+            continue;
+        }
+        const bool windowsUnicode = name.platform_id == TT_PLATFORM_MICROSOFT &&
+                                    (name.encoding_id == TT_MS_ID_UNICODE_CS || name.encoding_id == TT_MS_ID_UCS_4);
+        int rank = 0;
+        if (windowsUnicode) {
+            rank = name.language_id == TT_MS_LANGID_ENGLISH_UNITED_STATES ? 4 : 3;
+        } else if (name.platform_id == TT_PLATFORM_APPLE_UNICODE) {
+            rank = 2;
+        } else if (name.platform_id == TT_PLATFORM_MACINTOSH && name.encoding_id == TT_MAC_ID_ROMAN &&
+                   name.language_id == TT_MAC_LANGID_ENGLISH) {
+            rank = 1;
+        }
+        if (rank <= bestRank) {
+            continue;
+        }
+        std::string text;
+        if (rank >= 2) {
+            text = decodeUtf16BigEndian(name.string, name.string_len);
+        } else {
+            for (FT_UInt k = 0; k < name.string_len; ++k) {
+                text += name.string[k] < 0x80 ? static_cast<char>(name.string[k]) : '?';
+            }
+        }
+        if (!text.empty()) {
+            best = std::move(text);
+            bestRank = rank;
+        }
+    }
+    if (!best.empty()) {
+        return best;
+    }
+    std::string name = face->family_name != nullptr ? face->family_name : "";
+    if (face->style_name != nullptr && *face->style_name != '\0') {
+        name += name.empty() ? "" : " ";
+        name += face->style_name;
+    }
+    return name;
+}
+
+// Calls put(column, row, level) for every pixel of a 1-bit or 8-bit bitmap that holds ink.
+template <typename TPut>
+void forEachInk(const FT_Bitmap& bitmap, TPut&& put) {
+    if (bitmap.rows == 0 || bitmap.width == 0 || bitmap.buffer == nullptr) {
+        return;
+    }
+    const std::ptrdiff_t pitch = bitmap.pitch;
+    // A negative pitch is a bitmap stored bottom row first, with buffer at the last row stored.
+    const unsigned char* top = bitmap.buffer + (pitch < 0 ? -pitch * static_cast<std::ptrdiff_t>(bitmap.rows - 1) : 0);
+    for (unsigned row = 0; row < bitmap.rows; ++row) {
+        const unsigned char* line = top + static_cast<std::ptrdiff_t>(row) * pitch;
+        if (bitmap.pixel_mode == FT_PIXEL_MODE_MONO) {
+            for (unsigned byte = 0; byte * 8 < bitmap.width; ++byte) {
+                if (line[byte] == 0) {
+                    continue;
+                }
+                for (unsigned bit = 0; bit < 8 && byte * 8 + bit < bitmap.width; ++bit) {
+                    if ((line[byte] & (0x80u >> bit)) != 0) {
+                        put(byte * 8 + bit, row, std::uint8_t{255});
+                    }
+                }
+            }
+        } else {
+            const unsigned full = bitmap.num_grays > 1 ? bitmap.num_grays - 1u : 1u;
+            for (unsigned column = 0; column < bitmap.width; ++column) {
+                const unsigned value = std::min<unsigned>(line[column], full);
+                if (value != 0) {
+                    put(column, row, static_cast<std::uint8_t>(full == 255 ? value : (value * 255 + full / 2) / full));
+                }
+            }
+        }
+    }
+}
+
+// Set bits per byte value; the builtin would be a library call without a CPU flag we cannot assume.
+constexpr std::array<std::uint8_t, 256> kBitsSet = [] {
+    std::array<std::uint8_t, 256> table{};
+    for (unsigned value = 0; value < 256; ++value) {
+        table[value] = static_cast<std::uint8_t>((value & 1) + table[value >> 1]);
+    }
+    return table;
+}();
+
+// Counts the set pixels of a black-and-white bitmap per block of 4 x 4, into counts (blocksWide per
+// row). The blocks start columnPhase columns and rowPhase rows before the bitmap. A byte's 8 columns
+// fall into up to 3 blocks, so they are counted a nibble at a time rather than bit by bit.
+void countBlocks(const FT_Bitmap& bitmap, unsigned columnPhase, unsigned rowPhase, std::size_t blocksWide,
+                 std::vector<std::uint8_t>& counts) {
+    static_assert(kSupersample == 4, "a block is a nibble wide");
+    const unsigned mask0 = (0xFFu << (4 + columnPhase)) & 0xFFu;
+    const unsigned mask1 = ((1u << (4 + columnPhase)) - 1) & ~((1u << columnPhase) - 1);
+    const unsigned mask2 = (1u << columnPhase) - 1;
+    const std::ptrdiff_t pitch = bitmap.pitch;
+    const unsigned char* top = bitmap.buffer + (pitch < 0 ? -pitch * static_cast<std::ptrdiff_t>(bitmap.rows - 1) : 0);
+    const unsigned fullBytes = bitmap.width / 8;
+    const unsigned tailBits = bitmap.width % 8;
+    for (unsigned row = 0; row < bitmap.rows; ++row) {
+        const unsigned char* line = top + static_cast<std::ptrdiff_t>(row) * pitch;
+        std::uint8_t* blocks = counts.data() + (row + rowPhase) / 4 * blocksWide;
+        for (unsigned byte = 0; byte < fullBytes + (tailBits != 0 ? 1 : 0); ++byte) {
+            // Bits past the bitmap's width are padding.
+            const unsigned bits = line[byte] & (byte < fullBytes ? 0xFFu : (0xFF00u >> tailBits) & 0xFFu);
+            if (bits == 0) {
+                continue;
+            }
+            std::uint8_t* block = blocks + 2 * std::size_t{byte};
+            block[0] = static_cast<std::uint8_t>(block[0] + kBitsSet[bits & mask0]);
+            if ((bits & mask1) != 0) {
+                block[1] = static_cast<std::uint8_t>(block[1] + kBitsSet[bits & mask1]);
+            }
+            if ((bits & mask2) != 0) {
+                block[2] = static_cast<std::uint8_t>(block[2] + kBitsSet[bits & mask2]);
+            }
+        }
+    }
+}
+
+// A glyph's levels written into its cell, with the box of everything drawn, in the cell or not.
+// Collects a glyph's ink wherever it falls, then hands it over as its box and coverage.
+class TCellWriter {
+public:
+    void Put(std::int64_t x, std::int64_t y, std::uint8_t level) {
+        left_ = std::min(left_, x);
+        right_ = std::max(right_, x + 1);
+        top_ = std::min(top_, y);
+        bottom_ = std::max(bottom_, y + 1);
+        pixels_.push_back({x, y, level});
+    }
+
+    [[nodiscard]] TGlyphImage Take() const {
+        TGlyphImage image;
+        if (right_ <= left_) {
+            return image;
+        }
+        image.Box = TInkBox{clampToInt32(left_), clampToInt32(top_), clampToInt32(right_), clampToInt32(bottom_)};
+        const auto width = static_cast<std::size_t>(right_ - left_);
+        image.Coverage.assign(width * static_cast<std::size_t>(bottom_ - top_), 0);
+        for (const TPixel& pixel : pixels_) {
+            image.Coverage[static_cast<std::size_t>(pixel.Y - top_) * width + static_cast<std::size_t>(pixel.X - left_)] =
+                pixel.Level;
+        }
+        return image;
+    }
+
+private:
+    struct TPixel {
+        std::int64_t X;
+        std::int64_t Y;
+        std::uint8_t Level;
+    };
+    std::vector<TPixel> pixels_;
+    std::int64_t left_ = std::numeric_limits<std::int64_t>::max();
+    std::int64_t top_ = std::numeric_limits<std::int64_t>::max();
+    std::int64_t right_ = std::numeric_limits<std::int64_t>::min();
+    std::int64_t bottom_ = std::numeric_limits<std::int64_t>::min();
+};
+
+class TFreeTypeTextSurface : public TTextSurface {
+public:
+    TFreeTypeTextSurface(const TFaceSource& source, std::int32_t points, TFreeTypeMode mode)
+        : mode_(mode), file_(source.File), library_(nullptr, &FT_Done_FreeType), face_(nullptr, &FT_Done_Face) {
+        open(source.Index, points);
+    }
+
+    std::int32_t TextWidth(const std::string& text) override {
+        std::int64_t width = 0;
+        FT_UInt previous = 0;
+        const bool kerns = FT_HAS_KERNING(face_.get());
+        for (const char c : text) {
+            const auto code = static_cast<std::uint8_t>(c);
+            const FT_UInt index = indices_[code];
+            width += advanceOf(code);
+            FT_Vector kerning{0, 0};
+            // Unfitted: the pair's kerning at this size, rounded like the advances, not hinted.
+            if (kerns && previous != 0 && index != 0 &&
+                FT_Get_Kerning(face_.get(), previous, index, FT_KERNING_UNFITTED, &kerning) == 0) {
+                width += roundPixels(kerning.x);
+            }
+            previous = index;
+        }
+        return clampToInt32(width);
+    }
+
+    std::int32_t TextHeight(const std::string& /*text*/) override { return clampToInt32(ascent_ + descent_); }
+
+    std::string FaceName() override {
+        if (faceName_.empty()) {
+            faceName_ = faceNameOf(face_.get());
+        }
+        return faceName_;
+    }
+
+    TGlyphImage DrawGlyph(char code) override {
+        const auto byte = static_cast<std::uint8_t>(code);
+        const FT_UInt index = indices_[byte];
+        if (index == 0) {
+            TGlyphImage missing;
+            missing.Missing = true;
+            return missing;
+        }
+        TCellWriter cell;
+        switch (mode_) {
+            case TFreeTypeMode::Mono:
+                // An embedded bitmap in grey would break the two levels: the outline is drawn then.
+                if (render(index, byte, FT_LOAD_TARGET_MONO, FT_RENDER_MODE_MONO).pixel_mode != FT_PIXEL_MODE_MONO) {
+                    render(index, byte, FT_LOAD_TARGET_MONO | FT_LOAD_NO_BITMAP, FT_RENDER_MODE_MONO);
+                }
+                putBitmap(cell);
+                break;
+            case TFreeTypeMode::Light:
+                render(index, byte, FT_LOAD_TARGET_LIGHT, FT_RENDER_MODE_NORMAL);
+                putBitmap(cell);
+                break;
+            case TFreeTypeMode::Unhinted:
+                render(index, byte, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP, FT_RENDER_MODE_NORMAL);
+                putBitmap(cell);
+                break;
+            case TFreeTypeMode::Supersampled:
+                putSupersampled(index, byte, cell);
+                break;
+        }
+        return cell.Take();
+    }
+
+private:
+    [[noreturn]] void fail(const std::string& reason) const {
+        throw EKerravelError("Cannot use font file " + file_ + ": " + reason);
+    }
+
+    void check(FT_Error error) const {
+        if (error == FT_Err_Out_Of_Memory) {
+            throw EOutOfMemory();
+        }
+        if (error != 0) {
+            fail(reasonOf(error));
+        }
+    }
+
+    void open(FT_Long index, std::int32_t points) {
+        if (index < 0) {
+            fail("it holds no face " + std::to_string(index));
+        }
+        // FreeType would call both "not a font file".
+        std::error_code unknown;
+        if (std::filesystem::is_directory(file_, unknown)) {
+            fail("it is a folder");
+        }
+        if (std::filesystem::is_regular_file(file_, unknown) && std::filesystem::file_size(file_, unknown) == 0) {
+            fail("it is empty");
+        }
+        FT_Library library = nullptr;
+        check(FT_Init_FreeType(&library));
+        library_.reset(library);
+        FT_Face face = nullptr;
+        const FT_Error error = FT_New_Face(library, file_.c_str(), index, &face);
+        if (error == FT_Err_Invalid_Argument && index > 0) {
+            fail("it holds no face " + std::to_string(index));
+        }
+        check(error);
+        face_.reset(face);
+        if (!FT_IS_SCALABLE(face)) {
+            fail("it holds only bitmaps of fixed sizes, no outlines");
+        }
+        // Without a Unicode map no code can be told apart from another, so every character misses.
+        const bool unicode = FT_Select_Charmap(face, FT_ENCODING_UNICODE) == 0;
+        for (std::size_t code = 0; code < indices_.size(); ++code) {
+            indices_[code] = unicode ? FT_Get_Char_Index(face, Cp1252ToUnicode(static_cast<std::uint8_t>(code))) : 0;
+        }
+        advances_.fill(kUnknown);
+        const auto size = static_cast<FT_F26Dot6>(points) * 64;
+        check(FT_Set_Char_Size(face, 0, size, kDotsPerInch, kDotsPerInch));
+        base_ = face->size;
+        // The size metrics are whole pixels already (FreeType grid-fits them for scalable faces).
+        ascent_ = ceilPixels(face->size->metrics.ascender);
+        descent_ = ceilPixels(-face->size->metrics.descender);
+        if (mode_ == TFreeTypeMode::Supersampled) {
+            check(FT_New_Size(face, &fine_));
+            check(FT_Activate_Size(fine_));
+            const FT_Error fineError = FT_Set_Char_Size(face, 0, size * kSupersample, kDotsPerInch, kDotsPerInch);
+            check(FT_Activate_Size(base_));
+            check(fineError);
+        }
+    }
+
+    // The unhinted advance, as Qt measures it under the slight hinting Debian sets: the same in
+    // every mode, so the mode never moves a cell. A character without a glyph takes the space's width
+    // (and in a face without a space, that of the glyph for missing characters).
+    std::int64_t advanceOf(std::uint8_t code) {
+        std::int64_t& known = advances_[code];
+        if (known == kUnknown) {
+            const FT_UInt index = indices_[code] != 0 ? indices_[code] : indices_[kSpace];
+            FT_Fixed advance = 0;
+            const FT_Error error = FT_Get_Advance(face_.get(), index, FT_LOAD_NO_HINTING, &advance);
+            if (error != 0) {
+                failCharacter(code, "measured", error);
+            }
+            // 16.16 to 26.6 to pixels, the way Qt rounds a glyph's linear advance.
+            known = roundPixels(advance >> 10);
+        }
+        return known;
+    }
+
+    [[noreturn]] void failCharacter(std::uint8_t code, const char* what, FT_Error error) const {
+        if (error == FT_Err_Out_Of_Memory) {
+            throw EOutOfMemory();
+        }
+        fail("character " + std::to_string(code) + " cannot be " + what + " (" + reasonOf(error) + ")");
+    }
+
+    // Loads the glyph into the face's slot and renders it there unless the face gave a bitmap.
+    const FT_Bitmap& render(FT_UInt index, std::uint8_t code, FT_Int32 loadFlags, FT_Render_Mode renderMode) {
+        FT_GlyphSlot slot = face_->glyph;
+        FT_Error error = FT_Load_Glyph(face_.get(), index, loadFlags);
+        if (error == 0 && slot->format != FT_GLYPH_FORMAT_BITMAP) {
+            error = FT_Render_Glyph(slot, renderMode);
+        }
+        if (error != 0) {
+            failCharacter(code, "drawn", error);
+        }
+        return slot->bitmap;
+    }
+
+    // The slot's bitmap with its origin at the pen (x 0) on the baseline (y ascent).
+    void putBitmap(TCellWriter& cell) {
+        const FT_GlyphSlot slot = face_->glyph;
+        const std::int64_t left = slot->bitmap_left;
+        const std::int64_t top = ascent_ - slot->bitmap_top;
+        auto put = [&cell, left, top](unsigned column, unsigned row, std::uint8_t level) {
+            cell.Put(left + column, top + row, level);
+        };
+        if (slot->bitmap.pixel_mode == FT_PIXEL_MODE_MONO || slot->bitmap.pixel_mode == FT_PIXEL_MODE_GRAY) {
+            forEachInk(slot->bitmap, put);
+            return;
+        }
+        // Embedded bitmaps of 2 or 4 bits, made 8-bit with their own number of levels.
+        struct TConverted {
+            FT_Library Library;
+            FT_Bitmap Bitmap;
+            ~TConverted() { FT_Bitmap_Done(Library, &Bitmap); }
+        } converted{library_.get(), {}};
+        FT_Bitmap_Init(&converted.Bitmap);
+        check(FT_Bitmap_Convert(library_.get(), &slot->bitmap, &converted.Bitmap, 1));
+        forEachInk(converted.Bitmap, put);
+    }
+
+    // The unhinted outline drawn black and white at 4 x 4 with the origin scaled alike, then each
+    // block of 16 pixels counted into one level.
+    void putSupersampled(FT_UInt index, std::uint8_t code, TCellWriter& cell) {
+        struct TFineSize {
+            FT_Size Base;
+            ~TFineSize() { FT_Activate_Size(Base); }
+        } restore{base_};
+        check(FT_Activate_Size(fine_));
+        const FT_Bitmap& bitmap =
+            render(index, code, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_MONO, FT_RENDER_MODE_MONO);
+        if (bitmap.rows == 0 || bitmap.width == 0) {
+            return;
+        }
+        if (bitmap.pixel_mode != FT_PIXEL_MODE_MONO) {
+            fail("character " + std::to_string(code) + " cannot be drawn in black and white");
+        }
+        const std::int64_t left = face_->glyph->bitmap_left;
+        const std::int64_t top = kSupersample * ascent_ - face_->glyph->bitmap_top;
+        const std::int64_t blockLeft = floorDiv(left, kSupersample);
+        const std::int64_t blockTop = floorDiv(top, kSupersample);
+        const auto blocksWide =
+            static_cast<std::size_t>(floorDiv(left + bitmap.width - 1, kSupersample) - blockLeft + 1);
+        const auto blocksHigh =
+            static_cast<std::size_t>(floorDiv(top + bitmap.rows - 1, kSupersample) - blockTop + 1);
+        counts_.assign(blocksWide * blocksHigh, 0);
+        countBlocks(bitmap, static_cast<unsigned>(left - kSupersample * blockLeft),
+                    static_cast<unsigned>(top - kSupersample * blockTop), blocksWide, counts_);
+        constexpr unsigned kPerBlock = kSupersample * kSupersample;
+        for (std::size_t y = 0; y < blocksHigh; ++y) {
+            for (std::size_t x = 0; x < blocksWide; ++x) {
+                const unsigned count = counts_[y * blocksWide + x];
+                if (count != 0) {
+                    cell.Put(blockLeft + static_cast<std::int64_t>(x), blockTop + static_cast<std::int64_t>(y),
+                             static_cast<std::uint8_t>((count * 255 + kPerBlock / 2) / kPerBlock));
+                }
+            }
+        }
+    }
+
+    static constexpr std::int64_t kUnknown = std::numeric_limits<std::int64_t>::min();
+
+    TFreeTypeMode mode_;
+    std::string file_;
+    // Declared before the face, which must go first.
+    TLibraryHandle library_;
+    TFaceHandle face_;
+    FT_Size base_ = nullptr;  // the chosen size
+    FT_Size fine_ = nullptr;  // 4 x the chosen size, for supersampling; the face frees it
+    std::int64_t ascent_ = 0;
+    std::int64_t descent_ = 0;
+    std::array<FT_UInt, 256> indices_{};
+    std::array<std::int64_t, 256> advances_{};
+    std::string faceName_;
+    std::vector<std::uint8_t> counts_;
+};
+
+}  // namespace
+
+class TFontconfig {
+public:
+    TFontconfig() : config_(FcInitLoadConfigAndFonts()) {}
+    ~TFontconfig() {
+        if (config_ != nullptr) {
+            FcConfigDestroy(config_);
+        }
+    }
+    TFontconfig(const TFontconfig&) = delete;
+    TFontconfig& operator=(const TFontconfig&) = delete;
+
+    [[nodiscard]] FcConfig* Config() const { return config_; }
+
+private:
+    FcConfig* config_;
+};
+
+TFreeTypeTextRenderer::TFreeTypeTextRenderer(TFreeTypeMode mode) : mode_(mode) {}
+
+TFreeTypeTextRenderer::~TFreeTypeTextRenderer() = default;
+
+std::unique_ptr<TTextSurface> TFreeTypeTextRenderer::CreateSurface(const TChosenFont& font) {
+    if (font.Size > kMaxPointSize) {
+        throw EKerravelError("The font size " + std::to_string(font.Size) + " is too large to draw (at most " +
+                             std::to_string(kMaxPointSize) + " points)");
+    }
+    TFaceSource source{font.File, font.FaceIndex};
+    if (font.File.empty()) {
+        if (!fontconfig_) {
+            fontconfig_ = std::make_unique<TFontconfig>();
+        }
+        source = findInstalledFace(fontconfig_->Config(), font);
+    }
+    return std::make_unique<TFreeTypeTextSurface>(source, std::max(1, font.Size), mode_);
+}
+
+}  // namespace kerravel

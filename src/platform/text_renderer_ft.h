@@ -1,0 +1,43 @@
+#pragma once
+// Text rendering on FreeType, with fontconfig to find the file of an installed family. Needs no Qt
+// at all, so that a program can render without a GUI application.
+
+#include <memory>
+
+#include "kerravel_render.h"
+
+namespace kerravel {
+
+class TFontconfig;
+
+// How a glyph's outline becomes coverage. Every mode lays the cells out alike: widths, line height
+// and baseline come from the face's unhinted metrics at the chosen size.
+enum class TFreeTypeMode {
+    Mono,          // hinted for black and white: coverage 0 or 255
+    Light,         // lightly auto-hinted (vertically only), smoothed: 0..255
+    Unhinted,      // the outline as designed, smoothed: 0..255
+    Supersampled,  // the outline as designed drawn black and white at 4 x 4, each block averaged: 17 levels
+};
+
+// Sizes are points at 96 dpi. A character the face lacks is never drawn from another face: its cell
+// is as wide as the face's space and stays empty.
+class TFreeTypeTextRenderer : public TTextRenderer {
+public:
+    explicit TFreeTypeTextRenderer(TFreeTypeMode mode);
+    ~TFreeTypeTextRenderer() override;
+    TFreeTypeTextRenderer(const TFreeTypeTextRenderer&) = delete;
+    TFreeTypeTextRenderer& operator=(const TFreeTypeTextRenderer&) = delete;
+
+    [[nodiscard]] TFreeTypeMode Mode() const { return mode_; }
+    // Opens the face: the chosen file and face index, or else the installed face fontconfig matches
+    // to the name, weight and slant.
+    [[nodiscard]] std::unique_ptr<TTextSurface> CreateSurface(const TChosenFont& font) override;
+
+private:
+    TFreeTypeMode mode_;
+    // fontconfig's configuration, loaded for the first family looked up and released with the
+    // renderer; the process's shared one is never released in a program without Qt.
+    std::unique_ptr<TFontconfig> fontconfig_;
+};
+
+}  // namespace kerravel
