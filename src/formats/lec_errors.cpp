@@ -30,6 +30,10 @@ std::size_t characterLength(const std::string& text, std::size_t at) {
 
 }  // namespace
 
+std::string SaveErrorText(const std::string& fileName, int errorNumber) {
+    return "Cannot save " + fileName + ": " + SystemErrorText(errorNumber);
+}
+
 std::string QuoteFileText(const std::string& text) {
     std::size_t end = 0;
     for (std::size_t count = 0; count < kMaxQuotedCharacters && end < text.size(); ++count) {

@@ -68,6 +68,8 @@ public:
 std::string SystemErrorText(int errorNumber);
 // A failed write's message: "Disk full" when the disk or the user's quota is full, else the system's.
 std::string WriteErrorText(int errorNumber);
+// A save that failed once its temporary file existed: "Cannot save " + name + ": " + the system's text.
+std::string SaveErrorText(const std::string& fileName, int errorNumber);
 
 // At most this many characters of a file's content go into a message: a box that has to lay out a
 // whole malformed line of megabytes keeps the program busy for minutes.
