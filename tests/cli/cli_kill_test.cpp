@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "cli_test_support.h"
+#include "kerravel_faults.h"
 #include "lec_io.h"
 
 namespace kerravel {
@@ -180,10 +181,17 @@ TEST_P(KillTest, TheTargetIsWholeAndNoTemporaryFileOutlivesTheNextSave) {
     if (kind == TKind::Unnamed && !unnamedFilesWork(box.Work())) {
         GTEST_SKIP() << "this file system makes no unnamed files";
     }
-    WriteAll(box.Work("big.sft"),
-             TByteBuilder().SFTHeader(1).FullTable(32, 126).BMHeader(2, 1, 8).Image(1500, 400, 1, 3).Palette(4).Data);
+    WriteAll(box.Work("big.sft"), TByteBuilder()
+                                      .SFTHeader(1)
+                                      .FullTable(32, 126)
+                                      .BMHeader(2, 1, 8)
+                                      .I32(1500)
+                                      .I32(400)
+                                      .Append(testing::LargePattern(1500 * 400, 3))
+                                      .Palette(4)
+                                      .Data);
     WriteAll(box.Work("colours.cmp"), TByteBuilder().Fill(64, 0).Palette(6).Fill(64 * 256, 1).Data);
-    const TBytes earlier = TByteBuilder().Text("the earlier file").Pattern(100000, 9).Data;
+    const TBytes earlier = TByteBuilder().Text("the earlier file").Append(testing::LargePattern(100000, 9)).Data;
     const std::string target = box.Work(job.Target);
     const TKillRunner runner(box, kind);
 
@@ -193,7 +201,7 @@ TEST_P(KillTest, TheTargetIsWholeAndNoTemporaryFileOutlivesTheNextSave) {
     const int finished = runner.Run(job.Arguments, 0, 0);
     const auto took = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
     ASSERT_TRUE(WIFEXITED(finished) && WEXITSTATUS(finished) == 0) << runner.Errors();
-    const TBytes fresh = ReadAll(target);
+    const TBytes fresh = testing::ReadLargeFile(target);
     ASSERT_NE(fresh, earlier);
     // The kind asked for is the kind used.
     ASSERT_EQ(runner.Refusals(), kind == TKind::Named ? 1u : 0u);
@@ -215,7 +223,7 @@ TEST_P(KillTest, TheTargetIsWholeAndNoTemporaryFileOutlivesTheNextSave) {
                      " us");
         WriteAll(target, earlier);
         const int status = runner.Run(job.Arguments, delay, signal);
-        const TBytes now = ReadAll(target);
+        const TBytes now = testing::ReadLargeFile(target);
         ASSERT_TRUE(now == earlier || now == fresh) << "a torn target of " << now.size() << " bytes";
         if (WIFEXITED(status)) {
             ASSERT_EQ(WEXITSTATUS(status), 0) << runner.Errors();
@@ -245,7 +253,7 @@ TEST_P(KillTest, TheTargetIsWholeAndNoTemporaryFileOutlivesTheNextSave) {
         if (kind == TKind::Unnamed) {
             // Only a complete file ever has a name, for as long as its rename takes.
             ASSERT_EQ(left.size(), 1u);
-            ASSERT_EQ(ReadAll(box.Work(left.front())), fresh);
+            ASSERT_EQ(testing::ReadLargeFile(box.Work(left.front())), fresh);
         }
         const int next = runner.Run(job.Arguments, 0, 0);
         ASSERT_TRUE(WIFEXITED(next) && WEXITSTATUS(next) == 0) << runner.Errors();
