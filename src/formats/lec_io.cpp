@@ -238,7 +238,8 @@ std::string joinFolder(const std::string& folder, const std::string& name) {
     return folder.back() == '/' ? folder + name : folder + "/" + name;
 }
 
-// The final target of a chain of symbolic links, whether it exists or not; empty for a loop.
+// The final target of a chain of symbolic links, whether it exists or not; none for a loop or
+// a link that cannot be read.
 std::optional<std::string> followLinks(std::string path) {
     for (int hop = 0; hop <= kMaxLinks; ++hop) {
         struct stat info {};
@@ -636,13 +637,19 @@ void TSafeFileWriter::Commit() {
     if (::fsync(fd_) != 0) {
         throw EWriteError(WriteErrorText(errno));
     }
-    // No rename can put a file in place of another by its descriptor: the unnamed file gets a
-    // temporary name first, for as long as the rename takes.
-    if (unnamed_) {
-        linkUnnamed();
-    }
-    if (::renameat(folderFd_, tempName_.c_str(), folderFd_, targetName_.c_str()) != 0) {
-        throw EWriteError(SaveErrorText(name_, errno));
+    // A new file takes its name at once and never has another.
+    const bool linkedAsTarget =
+        unnamed_ && !targetExists_ &&
+        ::linkat(AT_FDCWD, procPathOf(fd_).c_str(), folderFd_, targetName_.c_str(), AT_SYMLINK_FOLLOW) == 0;
+    if (!linkedAsTarget) {
+        // No rename puts a file in place of another by its descriptor: the unnamed file gets a
+        // temporary name first, for as long as the rename takes.
+        if (unnamed_) {
+            linkUnnamed();
+        }
+        if (::renameat(folderFd_, tempName_.c_str(), folderFd_, targetName_.c_str()) != 0) {
+            throw EWriteError(SaveErrorText(name_, errno));
+        }
     }
     forgetTemporaryName();
     // Open, and so locked, until the file had its place; fsync has reported what close could.
