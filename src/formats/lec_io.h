@@ -94,9 +94,9 @@ private:
     std::vector<std::uint8_t> buffer_;
 };
 
-// Makes SIGINT, SIGTERM and SIGHUP remove the named temporary files of saves in progress before
-// the program ends as the signal asks. Signals the program ignores or handles itself stay so.
-// Called once from main; unnamed temporary files need nothing of the kind.
+// Makes SIGINT, SIGTERM and SIGHUP remove the temporary files of saves in progress that have a
+// name before the program ends as the signal asks. Signals the program ignores or handles itself
+// stay so. Called from main, before anything is saved.
 void InstallSaveSignalCleanup();
 
 // Whether `fileName` has the form of a named temporary file of a save to `targetName`.
