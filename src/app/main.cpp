@@ -10,10 +10,13 @@
 #include "kerravel_main.h"
 #include "kerravel_new.h"
 #include "kerravel_registry.h"
+#include "lec_io.h"
 #include "settings_qt.h"
 #include "text_renderer_qt.h"
 
 int main(int argc, char** argv) {
+    // Closing the terminal or a kill during a save leaves no temporary file behind.
+    kerravel::InstallSaveSignalCleanup();
     QApplication app(argc, argv);
     QApplication::setApplicationName("Kerravel");
     QApplication::setApplicationDisplayName("Kerravel");

@@ -36,6 +36,7 @@
 #include "lec_paths.h"
 #include "kerravel_registry.h"
 #include "kerravel_templates.h"
+#include "lec_io.h"
 #include "settings_qt.h"
 #include "text_renderer_qt.h"
 
@@ -619,6 +620,8 @@ int run(int& argc, char** argv, const TCommand* command, TUsageFailure& usage) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Ctrl-C or a kill during a save leaves no temporary file behind.
+    InstallSaveSignalCleanup();
     qInstallMessageHandler(qtMessages);
     const TCommand* command = argc > 1 ? commandNamed(QString::fromLocal8Bit(argv[1])) : nullptr;
     // Only a font that is really made needs a GUI application, which runNew creates itself.

@@ -6,6 +6,7 @@
 #include <limits>
 #include <vector>
 
+#include "lec_errors.h"
 #include "lec_io.h"
 #include "lec_paths.h"
 
@@ -106,7 +107,7 @@ private:
 };
 
 [[noreturn]] void throwNotAnInteger(const std::string& text) {
-    throw EConvertError("'" + text + "' is not a valid integer value");
+    throw EConvertError(QuoteFileText(text) + " is not a valid integer value");
 }
 
 bool isHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }

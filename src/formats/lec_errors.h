@@ -3,6 +3,7 @@
 // ECannotOpen/ECannotSave as a plain message that ends the command, everything else as an
 // error report.
 
+#include <cstddef>
 #include <stdexcept>
 #include <string>
 
@@ -67,5 +68,14 @@ public:
 std::string SystemErrorText(int errorNumber);
 // A failed write's message: "Disk full" when the disk or the user's quota is full, else the system's.
 std::string WriteErrorText(int errorNumber);
+// A save that failed once its temporary file existed: "Cannot save " + name + ": " + the system's text.
+std::string SaveErrorText(const std::string& fileName, int errorNumber);
+
+// At most this many characters of a file's content go into a message: a box that has to lay out a
+// whole malformed line of megabytes keeps the program busy for minutes.
+constexpr std::size_t kMaxQuotedCharacters = 40;
+// `text` from a file in single quotes, for a message: its first kMaxQuotedCharacters characters
+// (UTF-8 sequences count as one, any other byte as one), with "..." where it was cut.
+std::string QuoteFileText(const std::string& text);
 
 }  // namespace kerravel

@@ -1,10 +1,20 @@
 #include "lec_io.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <climits>
+#include <csignal>
+#include <cstdint>
 #include <cstring>
+#include <ctime>
+#include <optional>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <pthread.h>
+#include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,6 +27,7 @@ namespace {
 constexpr std::size_t kBufferSize = 64 * 1024;
 
 TWriteHook gWriteHook = nullptr;
+TUnnamedOpenHook gUnnamedOpenHook = nullptr;
 
 long systemWrite(int fd, const void* data, std::size_t byteCount) {
     if (gWriteHook) {
@@ -47,6 +58,7 @@ std::string WriteErrorText(int errorNumber) {
 }
 
 void SetWriteHookForTesting(TWriteHook hook) { gWriteHook = hook; }
+void SetUnnamedOpenHookForTesting(TUnnamedOpenHook hook) { gUnnamedOpenHook = hook; }
 
 std::int32_t GetInt32LE(const std::uint8_t* bytes) {
     const std::uint32_t value = static_cast<std::uint32_t>(bytes[0]) |
@@ -162,52 +174,396 @@ std::uint16_t TFileReader::ReadUInt16() {
 }
 
 // ---------------------------------------------------------------------------------------------
+// Named temporary files: their one form, and the names the signal handler removes.
 
-TSafeFileWriter::TSafeFileWriter(const std::string& path) : targetPath_(path) {
-    const std::string name = ExtractFileName(path);
-    // Replace what a link points at, not the link itself.
-    struct stat linkInfo {};
-    if (::lstat(path.c_str(), &linkInfo) == 0 && S_ISLNK(linkInfo.st_mode)) {
-        if (char* resolved = ::realpath(path.c_str(), nullptr)) {
-            targetPath_ = resolved;
-            std::free(resolved);
-        }
+namespace {
+
+// As many links as the kernel follows in one path.
+constexpr int kMaxLinks = 40;
+// Constants only, no objects built at start-up: the fault tests save before main.
+constexpr char kTemporaryTag[] = ".kerravel-";
+constexpr char kTemporarySuffix[] = ".tmp";
+constexpr std::size_t kTagLength = sizeof kTemporaryTag - 1;
+constexpr std::size_t kSuffixLength = sizeof kTemporarySuffix - 1;
+constexpr std::size_t kRandomLength = 6;
+// What of the target's name fits in "." + name + tag + random + suffix within NAME_MAX.
+constexpr std::size_t kMaxNamePart = NAME_MAX - 1 - kTagLength - kRandomLength - kSuffixLength;
+
+std::string temporaryPrefix(const std::string& targetName) {
+    std::size_t end = std::min(targetName.size(), kMaxNamePart);
+    // Not inside a UTF-8 sequence, so the temporary name stays readable.
+    for (int back = 0; back < 3 && end > 0 && end < targetName.size() &&
+                       (static_cast<unsigned char>(targetName[end]) & 0xC0) == 0x80;
+         ++back) {
+        --end;
     }
-    struct stat info {};
-    mode_t mode = 0666 & ~currentUmask();
-    if (::stat(targetPath_.c_str(), &info) == 0) {
-        if (!S_ISREG(info.st_mode) || ::access(targetPath_.c_str(), W_OK) != 0) {
-            throw ECannotSave(name);
-        }
-        mode = info.st_mode & 07777;
-    }
-    const std::string folder = ExtractFileDir(targetPath_);
-    std::string pattern = (folder.empty() ? std::string() : (folder.back() == '/' ? folder : folder + "/")) +
-                          "." + ExtractFileName(targetPath_) + ".XXXXXX";
-    std::vector<char> templateBuffer(pattern.begin(), pattern.end());
-    templateBuffer.push_back('\0');
-    fd_ = ::mkstemp(templateBuffer.data());
-    if (fd_ < 0) {
-        throw ECannotSave(name);
-    }
-    tempPath_ = templateBuffer.data();
-    ::fchmod(fd_, mode);
-    buffer_.reserve(kBufferSize);
+    return "." + targetName.substr(0, end) + kTemporaryTag;
 }
 
-TSafeFileWriter::~TSafeFileWriter() {
-    if (!committed_) {
-        discard();
+const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+constexpr std::size_t kLetterCount = sizeof kLetters - 1;
+
+std::string randomLetters() {
+    unsigned char bytes[kRandomLength];
+    if (::getrandom(bytes, sizeof bytes, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof bytes)) {
+        // No entropy yet (early boot): the clock, the process and a counter differ enough for
+        // names that are created with O_EXCL anyway.
+        static std::atomic<std::uint64_t> counter{0};
+        timespec now {};
+        ::clock_gettime(CLOCK_REALTIME, &now);
+        std::uint64_t x = static_cast<std::uint64_t>(now.tv_nsec) ^ (static_cast<std::uint64_t>(now.tv_sec) << 30) ^
+                          (static_cast<std::uint64_t>(::getpid()) << 12) ^
+                          (counter.fetch_add(1) * 0x9E3779B97F4A7C15ULL);
+        for (unsigned char& byte : bytes) {
+            x ^= x >> 31;
+            x *= 0xBF58476D1CE4E5B9ULL;
+            byte = static_cast<unsigned char>(x >> 56);
+        }
     }
+    std::string letters;
+    for (const unsigned char byte : bytes) {
+        letters += kLetters[byte % kLetterCount];
+    }
+    return letters;
+}
+
+std::string newTemporaryName(const std::string& targetName) {
+    return temporaryPrefix(targetName) + randomLetters() + kTemporarySuffix;
+}
+
+std::string joinFolder(const std::string& folder, const std::string& name) {
+    if (folder.empty()) {
+        return name;
+    }
+    return folder.back() == '/' ? folder + name : folder + "/" + name;
+}
+
+// The final target of a chain of symbolic links, whether it exists or not; none for a loop or
+// a link that cannot be read.
+std::optional<std::string> followLinks(std::string path) {
+    for (int hop = 0; hop <= kMaxLinks; ++hop) {
+        struct stat info {};
+        if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
+            return path;
+        }
+        std::vector<char> buffer(static_cast<std::size_t>(std::max<off_t>(info.st_size, 0)) + 64);
+        ssize_t length = 0;
+        while ((length = ::readlink(path.c_str(), buffer.data(), buffer.size())) >= 0 &&
+               static_cast<std::size_t>(length) == buffer.size()) {
+            buffer.resize(buffer.size() * 2);
+        }
+        if (length <= 0) {
+            return std::nullopt;
+        }
+        const std::string target(buffer.data(), static_cast<std::size_t>(length));
+        // A relative target names a place from the link's own folder.
+        path = target.front() == '/' ? target : joinFolder(ExtractFileDir(path), target);
+    }
+    return std::nullopt;
+}
+
+bool sameFile(int fd, int folderFd, const std::string& name) {
+    struct stat open {};
+    struct stat named {};
+    return ::fstat(fd, &open) == 0 && ::fstatat(folderFd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+           open.st_dev == named.st_dev && open.st_ino == named.st_ino;
+}
+
+// Held from creation until the file has its place: the kernel drops the lock however the program
+// ends, so a temporary file that can be locked belongs to no save in progress.
+void lockFile(int fd) {
+    while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+    }
+}
+
+void removeIfStale(int folderFd, const std::string& name) {
+    struct stat info {};
+    if (::fstatat(folderFd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode)) {
+        return;
+    }
+    const int fd = ::openat(folderFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        return;  // another user's: not ours to judge
+    }
+    // Checked again once locked: the name may have been given to another file meanwhile.
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+        sameFile(fd, folderFd, name)) {
+        ::unlinkat(folderFd, name.c_str(), 0);
+    }
+    ::close(fd);
+}
+
+std::string procPathOf(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+
+// linkat gives an unnamed file its name through /proc; without /proc the named form is used.
+bool procPathWorks(int fd) {
+    struct stat viaProc {};
+    struct stat direct {};
+    return ::stat(procPathOf(fd).c_str(), &viaProc) == 0 && ::fstat(fd, &direct) == 0 &&
+           viaProc.st_dev == direct.st_dev && viaProc.st_ino == direct.st_ino;
+}
+
+int openUnnamed(int folderFd) {
+#ifdef O_TMPFILE
+    const int flags = O_TMPFILE | O_WRONLY | O_CLOEXEC;
+    if (gUnnamedOpenHook) {
+        return gUnnamedOpenHook(folderFd, ".", flags, 0600);
+    }
+    return ::openat(folderFd, ".", flags, 0600);
+#else
+    errno = EOPNOTSUPP;
+    return -1;
+#endif
+}
+
+// What a file system without O_TMPFILE answers (older kernels take the flag for O_DIRECTORY).
+bool unnamedUnsupported(int error) {
+    return error == EOPNOTSUPP || error == ENOTSUP || error == EISDIR || error == EINVAL;
+}
+
+// Ownership a file system or the user's rights do not allow is not kept, as a copy would not.
+bool ownershipRefused(int error) {
+    return error == EPERM || error == EINVAL || error == EOPNOTSUPP || error == ENOTSUP;
+}
+
+// The names of temporary files in progress, for the signal handler: fixed slots, filled and
+// emptied with atomic state changes only, so that the handler may read them at any moment.
+struct TPendingName {
+    std::atomic<int> State{0};
+    int FolderFd = -1;
+    char Name[NAME_MAX + 1] = {};
+};
+static_assert(std::atomic<int>::is_always_lock_free, "the signal handler reads the slots");
+constexpr int kFree = 0;
+constexpr int kFilling = 1;
+constexpr int kPending = 2;
+TPendingName gPendingNames[16];
+
+int registerPending(int folderFd, const std::string& name) {
+    if (name.size() > NAME_MAX) {
+        return -1;
+    }
+    for (int slot = 0; slot < static_cast<int>(std::size(gPendingNames)); ++slot) {
+        TPendingName& pending = gPendingNames[slot];
+        int expected = kFree;
+        if (pending.State.compare_exchange_strong(expected, kFilling, std::memory_order_acquire)) {
+            pending.FolderFd = folderFd;
+            std::memcpy(pending.Name, name.c_str(), name.size() + 1);
+            pending.State.store(kPending, std::memory_order_release);
+            return slot;
+        }
+    }
+    // All slots taken: this file is left to the next save's clean-up.
+    return -1;
+}
+
+void forgetPending(int slot) noexcept {
+    if (slot >= 0) {
+        gPendingNames[slot].State.store(kFree, std::memory_order_release);
+    }
+}
+
+const int kCleanedSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+// Only async-signal-safe calls: unlinkat, sigaction, pthread_sigmask, raise.
+void removePendingAndEnd(int signalNumber) {
+    for (TPendingName& pending : gPendingNames) {
+        if (pending.State.load(std::memory_order_acquire) == kPending) {
+            ::unlinkat(pending.FolderFd, pending.Name, 0);
+        }
+    }
+    struct sigaction standard {};
+    standard.sa_handler = SIG_DFL;
+    sigemptyset(&standard.sa_mask);
+    ::sigaction(signalNumber, &standard, nullptr);
+    sigset_t own;
+    sigemptyset(&own);
+    sigaddset(&own, signalNumber);
+    ::pthread_sigmask(SIG_UNBLOCK, &own, nullptr);
+    ::raise(signalNumber);
+}
+
+}  // namespace
+
+void InstallSaveSignalCleanup() {
+    for (const int signalNumber : kCleanedSignals) {
+        struct sigaction current {};
+        if (::sigaction(signalNumber, nullptr, &current) != 0 || (current.sa_flags & SA_SIGINFO) != 0 ||
+            current.sa_handler != SIG_DFL) {
+            continue;  // ignored (nohup, a background job), handled by the program, or done already
+        }
+        struct sigaction action {};
+        action.sa_handler = removePendingAndEnd;
+        sigemptyset(&action.sa_mask);
+        for (const int other : kCleanedSignals) {
+            sigaddset(&action.sa_mask, other);
+        }
+        ::sigaction(signalNumber, &action, nullptr);
+    }
+}
+
+bool IsTemporaryFileNameFor(const std::string& fileName, const std::string& targetName) {
+    const std::string prefix = temporaryPrefix(targetName);
+    if (fileName.size() != prefix.size() + kRandomLength + kSuffixLength ||
+        fileName.compare(0, prefix.size(), prefix) != 0 ||
+        fileName.compare(prefix.size() + kRandomLength, std::string::npos, kTemporarySuffix) != 0) {
+        return false;
+    }
+    return std::all_of(fileName.begin() + static_cast<std::ptrdiff_t>(prefix.size()),
+                       fileName.begin() + static_cast<std::ptrdiff_t>(prefix.size() + kRandomLength),
+                       [](char c) { return std::memchr(kLetters, c, kLetterCount) != nullptr; });
+}
+
+// ---------------------------------------------------------------------------------------------
+
+// Delegates, so that a failure part way runs the destructor, which removes what was made.
+TSafeFileWriter::TSafeFileWriter(const std::string& path) : TSafeFileWriter() {
+    name_ = ExtractFileName(path);
+    buffer_.reserve(kBufferSize);
+    // Replace what a link points at, not the link itself; a dangling link gets its file.
+    const std::optional<std::string> target = followLinks(path);
+    if (!target) {
+        throw ECannotSave(name_);
+    }
+    folder_ = ExtractFileDir(*target);
+    targetName_ = ExtractFileName(*target);
+    if (targetName_.empty()) {
+        throw ECannotSave(name_);
+    }
+    struct stat info {};
+    if (::stat(target->c_str(), &info) == 0) {
+        if (!S_ISREG(info.st_mode) || ::access(target->c_str(), W_OK) != 0) {
+            throw ECannotSave(name_);
+        }
+        targetExists_ = true;
+        targetOwner_ = info.st_uid;
+        targetGroup_ = info.st_gid;
+        // Never setuid, setgid or sticky: a saved font is no program.
+        mode_ = info.st_mode & 0777;
+    } else if (errno == ENOENT) {
+        mode_ = 0666 & ~currentUmask();
+    } else {
+        throw ECannotSave(name_);  // a name too long, a folder that may not be entered
+    }
+    const std::string folderPath = folder_.empty() ? std::string(".") : folder_;
+    folderFd_ = ::open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd_ < 0) {
+        // A folder that may be written but not listed.
+        folderFd_ = ::open(folderPath.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    }
+    if (folderFd_ < 0) {
+        throw ECannotSave(name_);
+    }
+    const int unnamedFd = openUnnamed(folderFd_);
+    if (unnamedFd >= 0 && procPathWorks(unnamedFd)) {
+        fd_ = unnamedFd;
+        unnamed_ = true;
+        lockFile(fd_);
+    } else {
+        const int error = unnamedFd >= 0 ? EOPNOTSUPP : errno;
+        if (unnamedFd >= 0) {
+            ::close(unnamedFd);
+        }
+        if (!unnamedUnsupported(error)) {
+            throw ECannotSave(name_);
+        }
+        createNamed();
+    }
+    removeStaleTemporaries();
+}
+
+TSafeFileWriter::~TSafeFileWriter() { discard(); }
+
+void TSafeFileWriter::createNamed() {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string name = newTemporaryName(targetName_);
+        // Known to the signal handler before it exists: a signal between the two leaves nothing.
+        pendingSlot_ = registerPending(folderFd_, name);
+        const int fd = ::openat(folderFd_, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            const int error = errno;
+            forgetTemporaryName();
+            if (error == EEXIST) {
+                continue;
+            }
+            break;
+        }
+        tempName_ = name;
+        lockFile(fd);
+        // Another save may have found it in the moment before the lock and removed it as stale.
+        if (sameFile(fd, folderFd_, name)) {
+            fd_ = fd;
+            return;
+        }
+        ::close(fd);
+        forgetTemporaryName();
+    }
+    throw ECannotSave(name_);
+}
+
+void TSafeFileWriter::linkUnnamed() {
+    const std::string procPath = procPathOf(fd_);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string name = newTemporaryName(targetName_);
+        pendingSlot_ = registerPending(folderFd_, name);
+        if (::linkat(AT_FDCWD, procPath.c_str(), folderFd_, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+            tempName_ = name;
+            return;
+        }
+        const int error = errno;
+        forgetTemporaryName();
+        if (error != EEXIST) {
+            throw EWriteError(SaveErrorText(name_, error));
+        }
+    }
+    throw EWriteError(SaveErrorText(name_, EEXIST));
+}
+
+// Left by saves whose program was killed: named like ours for this target, and locked by no one.
+void TSafeFileWriter::removeStaleTemporaries() const {
+    const int listFd = ::openat(folderFd_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listFd < 0) {
+        return;
+    }
+    DIR* folder = ::fdopendir(listFd);
+    if (folder == nullptr) {
+        ::close(listFd);
+        return;
+    }
+    std::vector<std::string> candidates;
+    while (const dirent* entry = ::readdir(folder)) {
+        if (IsTemporaryFileNameFor(entry->d_name, targetName_) && entry->d_name != tempName_) {
+            candidates.emplace_back(entry->d_name);
+        }
+    }
+    ::closedir(folder);
+    for (const std::string& name : candidates) {
+        removeIfStale(folderFd_, name);
+    }
+}
+
+std::string TSafeFileWriter::TemporaryPath() const {
+    return tempName_.empty() ? std::string() : joinFolder(folder_, tempName_);
+}
+
+void TSafeFileWriter::forgetTemporaryName() noexcept {
+    forgetPending(pendingSlot_);
+    pendingSlot_ = -1;
+    tempName_.clear();
 }
 
 void TSafeFileWriter::discard() noexcept {
+    if (!tempName_.empty() && folderFd_ >= 0) {
+        ::unlinkat(folderFd_, tempName_.c_str(), 0);
+    }
+    forgetTemporaryName();
     if (fd_ >= 0) {
         ::close(fd_);
         fd_ = -1;
     }
-    if (!tempPath_.empty()) {
-        ::unlink(tempPath_.c_str());
+    if (folderFd_ >= 0) {
+        ::close(folderFd_);
+        folderFd_ = -1;
     }
 }
 
@@ -258,26 +614,50 @@ void TSafeFileWriter::WriteUInt16(std::uint16_t value) {
     Write(bytes, sizeof bytes);
 }
 
+// Group and owner first: a change of owner may clear mode bits that the mode then sets.
+void TSafeFileWriter::applyOwnership() {
+    struct stat now {};
+    if (targetExists_ && ::fstat(fd_, &now) == 0) {
+        const bool root = ::geteuid() == 0;
+        if ((root && now.st_uid != targetOwner_) || now.st_gid != targetGroup_) {
+            const uid_t owner = root ? static_cast<uid_t>(targetOwner_) : static_cast<uid_t>(-1);
+            if (::fchown(fd_, owner, static_cast<gid_t>(targetGroup_)) != 0 && !ownershipRefused(errno)) {
+                throw EWriteError(SaveErrorText(name_, errno));
+            }
+        }
+    }
+    if (::fchmod(fd_, static_cast<mode_t>(mode_)) != 0 && !ownershipRefused(errno)) {
+        throw EWriteError(SaveErrorText(name_, errno));
+    }
+}
+
 void TSafeFileWriter::Commit() {
     flush();
+    applyOwnership();
     if (::fsync(fd_) != 0) {
         throw EWriteError(WriteErrorText(errno));
     }
-    const int fd = fd_;
+    // A new file takes its name at once and never has another.
+    const bool linkedAsTarget =
+        unnamed_ && !targetExists_ &&
+        ::linkat(AT_FDCWD, procPathOf(fd_).c_str(), folderFd_, targetName_.c_str(), AT_SYMLINK_FOLLOW) == 0;
+    if (!linkedAsTarget) {
+        // No rename puts a file in place of another by its descriptor: the unnamed file gets a
+        // temporary name first, for as long as the rename takes.
+        if (unnamed_) {
+            linkUnnamed();
+        }
+        if (::renameat(folderFd_, tempName_.c_str(), folderFd_, targetName_.c_str()) != 0) {
+            throw EWriteError(SaveErrorText(name_, errno));
+        }
+    }
+    forgetTemporaryName();
+    // Open, and so locked, until the file had its place; fsync has reported what close could.
+    ::close(fd_);
     fd_ = -1;
-    if (::close(fd) != 0) {
-        throw EWriteError(WriteErrorText(errno));
-    }
-    if (::rename(tempPath_.c_str(), targetPath_.c_str()) != 0) {
-        throw EWriteError(SystemErrorText(errno));
-    }
-    committed_ = true;
-    const std::string folder = ExtractFileDir(targetPath_);
-    const int dirFd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-        ::fsync(dirFd);
-        ::close(dirFd);
-    }
+    ::fsync(folderFd_);
+    ::close(folderFd_);
+    folderFd_ = -1;
 }
 
 }  // namespace kerravel

@@ -37,9 +37,20 @@ private:
     std::size_t bufferEnd_ = 0;
 };
 
+// Writes a file so that the target is always either the earlier file or the complete new one.
+// On Linux the data goes into an unnamed file in the target's folder (O_TMPFILE), which nothing
+// can leave behind, and gets a name only once it is complete and synced; where the file system
+// cannot do that, into a named temporary file ".NAME.kerravel-XXXXXX.tmp" beside the target.
+// Either is then renamed over the target, so a file with several hard links is replaced under the
+// saved name only: its other names keep the earlier content. A symbolic link (or chain of them)
+// is followed to the file it names, which is created when it does not exist yet. The new file
+// takes the target's permissions without setuid, setgid and sticky bits, its group where the user
+// may set it and, for root, its owner.
 class TSafeFileWriter {
 public:
-    // Creates a temporary file beside the target; "Cannot save" + name when that is not possible.
+    // Creates the temporary file; "Cannot save" + name when that is not possible. Temporary files
+    // of the named form left for this target by saves that ended without cleaning up (their
+    // program was killed) are removed here.
     explicit TSafeFileWriter(const std::string& path);
     // Without Commit the temporary file is removed and the target stays as it was.
     ~TSafeFileWriter();
@@ -49,26 +60,55 @@ public:
     void Write(const void* source, std::size_t byteCount);
     void WriteInt32(std::int32_t value);
     void WriteUInt16(std::uint16_t value);
-    // Flushes, syncs and only then puts the file in the target's place.
+    // Flushes, syncs and only then puts the file in the target's place. A failure once the
+    // temporary file exists is an EWriteError: "Disk full" or the system's text for a write,
+    // "Cannot save NAME: " + the system's text for the rest.
     void Commit();
 
-    [[nodiscard]] const std::string& TemporaryPath() const { return tempPath_; }
+    // The temporary file's path while it has a name; empty for an unnamed file.
+    [[nodiscard]] std::string TemporaryPath() const;
 
 private:
+    TSafeFileWriter() = default;
+    void createNamed();
+    void linkUnnamed();
+    void removeStaleTemporaries() const;
+    void applyOwnership();
     void flush();
     void writeAll(const std::uint8_t* data, std::size_t byteCount);
     void discard() noexcept;
+    void forgetTemporaryName() noexcept;
 
-    std::string targetPath_;
-    std::string tempPath_;
+    std::string name_;        // the name the caller gave, for messages
+    std::string folder_;      // the folder of the target, links followed
+    std::string targetName_;  // the target's own name in that folder
+    int folderFd_ = -1;
     int fd_ = -1;
-    bool committed_ = false;
+    bool unnamed_ = false;
+    std::string tempName_;  // the temporary file's name in the folder, while it has one
+    int pendingSlot_ = -1;
+    bool targetExists_ = false;
+    unsigned targetOwner_ = 0;
+    unsigned targetGroup_ = 0;
+    unsigned mode_ = 0;
     std::vector<std::uint8_t> buffer_;
 };
+
+// Makes SIGINT, SIGTERM and SIGHUP remove the temporary files of saves in progress that have a
+// name before the program ends as the signal asks. Signals the program ignores or handles itself
+// stay so. Called from main, before anything is saved.
+void InstallSaveSignalCleanup();
+
+// Whether `fileName` has the form of a named temporary file of a save to `targetName`.
+[[nodiscard]] bool IsTemporaryFileNameFor(const std::string& fileName, const std::string& targetName);
 
 // Tests stand in for write(2) to simulate a disk that fills up. Null restores the real call.
 using TWriteHook = long (*)(int fd, const void* data, std::size_t byteCount);
 void SetWriteHookForTesting(TWriteHook hook);
+// Tests stand in for the openat(2) that creates the unnamed file, to simulate a file system
+// without O_TMPFILE (fail with EOPNOTSUPP) or another failure. Null restores the real call.
+using TUnnamedOpenHook = int (*)(int folderFd, const char* name, int flags, unsigned mode);
+void SetUnnamedOpenHookForTesting(TUnnamedOpenHook hook);
 
 // Little-endian views onto raw header bytes.
 [[nodiscard]] std::int32_t GetInt32LE(const std::uint8_t* bytes);

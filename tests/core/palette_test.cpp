@@ -121,6 +121,29 @@ TEST_P(StrToIntTable, ConvertsOrNamesTheText) {
     }
 }
 
+TEST(StrToInt, QuotesAtMostFortyCharactersOfTheText) {
+    struct TCase {
+        std::string Text;
+        std::string Quoted;
+    };
+    const std::string forty(40, '7');
+    // U+00E9 is two bytes in UTF-8 and counts as one character.
+    std::string accents;
+    for (int i = 0; i < 45; ++i) {
+        accents += "\xC3\xA9";
+    }
+    for (const TCase& c : {TCase{forty + "x", "'" + forty + "...'"}, TCase{"x" + forty, "'x" + forty.substr(1) + "...'"},
+                           TCase{std::string(39, '1') + "x", "'" + std::string(39, '1') + "x'"},
+                           TCase{accents, "'" + accents.substr(0, 80) + "...'"}}) {
+        try {
+            (void)kerravel::StrToInt(c.Text);
+            ADD_FAILURE() << "accepted " << c.Text;
+        } catch (const kerravel::EConvertError& e) {
+            EXPECT_EQ(std::string(e.what()), c.Quoted + " is not a valid integer value");
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Texts, StrToIntTable,
     ::testing::Values(IntCase{"0", true, 0}, IntCase{"255", true, 255}, IntCase{"   42", true, 42},
@@ -208,6 +231,11 @@ std::string ctrlZInSecondLine() {
     return text;
 }
 
+// A colour line whose blue value is `count` bytes that are no digits.
+std::string badBlueOf(std::size_t count) {
+    return paintShop(colourLines(256, 3, "1 2 " + std::string(count, 'q')));
+}
+
 std::vector<std::string> paddedBlue() {
     auto lines = colourLines();
     for (auto& line : lines) {
@@ -230,6 +258,13 @@ INSTANTIATE_TEST_SUITE_P(
         PalCase{"OneValue", paintShop(colourLines(256, 3, "7")), kInvalidEmpty, ""},
         PalCase{"TwoValues", paintShop(colourLines(256, 3, "7 8")), kInvalidEmpty, ""},
         PalCase{"BadGreen", paintShop(colourLines(256, 3, "7 x 9")), "'x' is not a valid integer value", ""},
+        // The message quotes at most 40 characters of the line.
+        PalCase{"BadBlueOfFortyCharacters", badBlueOf(40), "'" + std::string(40, 'q') + "' is not a valid integer value",
+                ""},
+        PalCase{"BadBlueOfFortyOneCharacters", badBlueOf(41),
+                "'" + std::string(40, 'q') + "...' is not a valid integer value", ""},
+        PalCase{"BadLineOfEightMegabytes", badBlueOf(8u << 20),
+                "'" + std::string(40, 'q') + "...' is not a valid integer value", ""},
         PalCase{"OnlyTwoHundredFiftyFiveLines", paintShop(colourLines(255)), kInvalidEmpty, ""},
         PalCase{"LfOnly", paintShop(colourLines(), "\n"), "", kNotPaintShop},
         PalCase{"LowerCaseFirstLine", paintShop(colourLines(), "\r\n", "jasc-pal"), "", kNotPaintShop},

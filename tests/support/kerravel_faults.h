@@ -1,7 +1,7 @@
 #pragma once
 // Tools for tests of faults that must lose nothing: a step run without write permission (as the
-// user nobody when the tests run as root, whom permissions do not stop), a call that must return
-// instead of blocking, and a small tmpfs that fills up.
+// user nobody when the tests run as root, whom permissions do not stop) or as nobody in a group,
+// a call that must return instead of blocking, and a small tmpfs that fills up.
 
 #include <cstdint>
 #include <cstdio>
@@ -12,6 +12,8 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -135,9 +137,15 @@ private:
     std::string path_;
 };
 
-// Runs this program as nobody with the step's name: whether it ran, and its standard output.
-inline std::pair<bool, std::string> runAsNobody(const std::string& step, const std::string& argument) {
+// Runs this program as nobody with the step's name, in `supplementaryGroup` too when one is
+// given: whether it ran, and its standard output.
+inline std::pair<bool, std::string> runAsNobody(const std::string& step, const std::string& argument,
+                                                const std::string& supplementaryGroup = std::string()) {
     const char* runuser = runuserProgram();
+    // runuser makes the first supplementary group the primary one unless told otherwise.
+    const passwd* nobody = ::getpwnam("nobody");
+    const group* nobodysGroup = nobody == nullptr ? nullptr : ::getgrgid(nobody->pw_gid);
+    const std::string primaryGroup = nobodysGroup == nullptr ? std::string("nogroup") : nobodysGroup->gr_name;
     const TProgramCopy program;
     int pipeEnds[2];
     if (runuser == nullptr || program.Path().empty() || ::pipe(pipeEnds) != 0) {
@@ -156,7 +164,12 @@ inline std::pair<bool, std::string> runAsNobody(const std::string& step, const s
         ::unsetenv("LSAN_OPTIONS");
         const char* asan = std::getenv("ASAN_OPTIONS");
         ::setenv("ASAN_OPTIONS", (std::string(asan == nullptr ? "" : asan) + ":detect_leaks=0").c_str(), 1);
-        ::execl(runuser, "runuser", "-u", "nobody", "--", program.Path().c_str(), static_cast<char*>(nullptr));
+        if (supplementaryGroup.empty()) {
+            ::execl(runuser, "runuser", "-u", "nobody", "--", program.Path().c_str(), static_cast<char*>(nullptr));
+        } else {
+            ::execl(runuser, "runuser", "-u", "nobody", "-g", primaryGroup.c_str(), "-G", supplementaryGroup.c_str(),
+                    "--", program.Path().c_str(), static_cast<char*>(nullptr));
+        }
         ::_exit(127);
     }
     ::close(pipeEnds[1]);
@@ -196,6 +209,29 @@ inline TStepOutcome RunWithoutWritePermission(const std::string& folder, const s
         return outcome;
     }
     const auto result = detail::runAsNobody(name, argument);
+    outcome.Ran = result.first;
+    outcome.Output = result.second;
+    if (!outcome.Ran) {
+        outcome.SkipReason = "the step did not run as nobody: " + result.second;
+    }
+    return outcome;
+}
+
+// Runs `name` (registered with RegisterFaultStep) as the user nobody, a member of
+// `supplementaryGroup` as well when one is given. Only root can do that: others skip.
+inline TStepOutcome RunAsNobody(const std::string& name, const std::string& argument,
+                                const std::string& supplementaryGroup = std::string()) {
+    TStepOutcome outcome;
+    if (::geteuid() != 0) {
+        outcome.SkipReason = "only root can run a step as nobody";
+        return outcome;
+    }
+    const auto probe = detail::runAsNobody("probe", std::string(), supplementaryGroup);
+    if (!probe.first || probe.second != "ready") {
+        outcome.SkipReason = "this program cannot be run as nobody with runuser";
+        return outcome;
+    }
+    const auto result = detail::runAsNobody(name, argument, supplementaryGroup);
     outcome.Ran = result.first;
     outcome.Output = result.second;
     if (!outcome.Ran) {

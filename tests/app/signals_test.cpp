@@ -1,0 +1,74 @@
+// The editor's main makes SIGINT, SIGTERM and SIGHUP remove the temporary file of a save in
+// progress (the mechanism itself is tested with the writer): the program catches them from its
+// start and still ends as each signal asks.
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include <QTemporaryDir>
+
+namespace {
+
+// The signals a process catches, from /proc: bit n - 1 for signal n.
+std::uint64_t caughtSignals(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("SigCgt:", 0) == 0) {
+            return std::strtoull(line.c_str() + 7, nullptr, 16);
+        }
+    }
+    return 0;
+}
+
+std::uint64_t bitOf(int signal) { return std::uint64_t{1} << (signal - 1); }
+
+TEST(EditorSignals, TheEditorCatchesTheSaveSignalsFromItsStartAndStillEndsByThem) {
+    const std::uint64_t wanted = bitOf(SIGINT) | bitOf(SIGTERM) | bitOf(SIGHUP);
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        QTemporaryDir home;
+        ASSERT_TRUE(home.isValid());
+        const std::string root = home.path().toStdString();
+        std::fflush(nullptr);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            // Its own settings, no screen.
+            ::setenv("HOME", root.c_str(), 1);
+            ::setenv("XDG_CONFIG_HOME", (root + "/.config").c_str(), 1);
+            ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+            for (const int s : {SIGINT, SIGTERM, SIGHUP}) {
+                ::signal(s, SIG_DFL);
+            }
+            ::execl(KERRAVEL_EDITOR_PATH, "kerravel", static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ASSERT_GT(child, 0);
+        // Until it has started, or a generous while for a start that never comes.
+        bool caught = false;
+        int status = 0;
+        for (int wait = 0; wait < 1000 && !caught; ++wait) {
+            caught = (caughtSignals(child) & wanted) == wanted;
+            if (!caught && ::waitpid(child, &status, WNOHANG) == child) {
+                FAIL() << "the editor ended before it caught the signals, status " << status;
+            }
+            const timespec pause{0, 10 * 1000 * 1000};
+            ::nanosleep(&pause, nullptr);
+        }
+        EXPECT_TRUE(caught) << std::hex << caughtSignals(child);
+        ::kill(child, signal);
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
+        EXPECT_EQ(WTERMSIG(status), signal);
+    }
+}
+
+}  // namespace
