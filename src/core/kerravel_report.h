@@ -22,6 +22,7 @@ struct TRenderReport {
     std::int32_t RowsAbove = 0;
     std::int32_t RowsBelow = 0;
     std::vector<std::string> Warnings;  // everything else that makes the font differ from the request
+    std::int32_t CodePage = kDefaultCodePage;  // whose characters the codes stand for in the lines
 
     // True when nothing makes the font differ from what was asked; added rows are no problem.
     [[nodiscard]] bool Clean() const {
@@ -38,8 +39,9 @@ struct TRenderReport {
 void CheckInkColour(TRenderReport& report, const TPalette& palette, std::int32_t selectedColor,
                     std::int32_t transparentColor);
 
-// "65 A", "128 €": a code and its character, for lists of codes.
-[[nodiscard]] std::string CodeListText(const std::vector<std::uint8_t>& codes);
+// "65 A", "128 €": a code and its character in the code page, for lists of codes.
+[[nodiscard]] std::string CodeListText(const std::vector<std::uint8_t>& codes,
+                                       std::int32_t codePage = kDefaultCodePage);
 
 // One line per problem, as the command-line tool prints them and the window lists them.
 [[nodiscard]] std::vector<std::string> ReportLines(const TRenderReport& report);

@@ -15,8 +15,8 @@ std::unique_ptr<TSFTFile> skeletonOf(std::int32_t templateIndex) {
 }  // namespace
 
 TGlyphSet RenderTemplateGlyphs(std::int32_t templateIndex, TTextRenderer& renderer, const TChosenFont& font,
-                               const TRenderOptions& options) {
-    return RenderGlyphs(*skeletonOf(templateIndex), renderer, font, options);
+                               const TRenderOptions& options, std::int32_t codePage) {
+    return RenderGlyphs(*skeletonOf(templateIndex), renderer, font, options, codePage);
 }
 
 TRenderReport ReportTemplateFont(const TTemplateFontRequest& request, const TGlyphSet& glyphs) {
@@ -38,13 +38,13 @@ std::unique_ptr<TSFTFile> ComposeTemplateFont(const TTemplateFontRequest& reques
 }
 
 std::unique_ptr<TSFTFile> MakeTemplateFont(const TTemplateFontRequest& request, TTextRenderer& renderer) {
-    return ComposeTemplateFont(request,
-                               RenderTemplateGlyphs(request.TemplateIndex, renderer, request.Font, request.Options));
+    return ComposeTemplateFont(request, RenderTemplateGlyphs(request.TemplateIndex, renderer, request.Font,
+                                                             request.Options, request.CodePage));
 }
 
 TMadeFont MakeFont(const TFontJob& job, TTextRenderer& renderer) {
-    const TGlyphSet glyphs =
-        RenderTemplateGlyphs(job.Request.TemplateIndex, renderer, job.Request.Font, job.Request.Options);
+    const TGlyphSet glyphs = RenderTemplateGlyphs(job.Request.TemplateIndex, renderer, job.Request.Font,
+                                                  job.Request.Options, job.Request.CodePage);
     const TRenderReport report = ReportTemplateFont(job.Request, glyphs);
     if (report.Substituted && !job.AcceptSubstitute) {
         throw EKerravelError("Font '" + report.FaceAsked + "' is not installed; the nearest is '" + report.FaceDrawn +

@@ -21,11 +21,14 @@ struct TTemplateFontRequest {
     bool IncludePalette = false;
     TRenderOptions Options;
     TInkStyle Style;
+    // Which character each of the template's codes is drawn as; the codes stay the template's.
+    std::int32_t CodePage = kDefaultCodePage;
 };
 
 // The glyphs of the template's characters drawn in the font.
 [[nodiscard]] TGlyphSet RenderTemplateGlyphs(std::int32_t templateIndex, TTextRenderer& renderer,
-                                             const TChosenFont& font, const TRenderOptions& options = {});
+                                             const TChosenFont& font, const TRenderOptions& options = {},
+                                             std::int32_t codePage = kDefaultCodePage);
 
 // What the font made of these glyphs differs in from the request.
 [[nodiscard]] TRenderReport ReportTemplateFont(const TTemplateFontRequest& request, const TGlyphSet& glyphs);

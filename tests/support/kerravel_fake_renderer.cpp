@@ -12,18 +12,18 @@ class TFakeSurface : public TTextSurface {
 public:
     TFakeSurface(const TChosenFont& font, std::int64_t& drawn) : font_(font), drawn_(drawn) {}
 
-    std::int32_t TextWidth(const std::string& text) override {
+    std::int32_t TextWidth(const std::u32string& text) override {
         std::int32_t width = 0;
-        for (const char code : text) {
-            width += TFakeTextRenderer::CharWidth(font_, code);
+        for (const char32_t character : text) {
+            width += TFakeTextRenderer::CharWidth(font_, character);
         }
         return width;
     }
-    std::int32_t TextHeight(const std::string& /*text*/) override { return TFakeTextRenderer::LineHeight(font_); }
+    std::int32_t TextHeight(const std::u32string& /*text*/) override { return TFakeTextRenderer::LineHeight(font_); }
     std::string FaceName() override { return font_.Name; }
-    TGlyphImage DrawGlyph(char code) override {
+    TGlyphImage DrawGlyph(char32_t character) override {
         ++drawn_;
-        const std::int32_t width = TFakeTextRenderer::CharWidth(font_, code) - 1;
+        const std::int32_t width = TFakeTextRenderer::CharWidth(font_, character) - 1;
         const std::int32_t height = TFakeTextRenderer::LineHeight(font_) - 1;
         TGlyphImage image;
         if (width > 0 && height > 0) {
@@ -48,9 +48,9 @@ std::unique_ptr<TTextSurface> TFakeTextRenderer::CreateSurface(const TChosenFont
     return std::make_unique<TFakeSurface>(font, DrawnGlyphs);
 }
 
-std::int32_t TFakeTextRenderer::CharWidth(const TChosenFont& font, char code) {
+std::int32_t TFakeTextRenderer::CharWidth(const TChosenFont& font, char32_t character) {
     const std::int32_t styled = font.Bold || font.Italic ? 1 : 0;
-    return (std::max(font.Size, 1) + 1) / 2 + static_cast<std::uint8_t>(code) % 3 + styled;
+    return (std::max(font.Size, 1) + 1) / 2 + static_cast<std::int32_t>(character % 3) + styled;
 }
 
 std::int32_t TFakeTextRenderer::LineHeight(const TChosenFont& font) {

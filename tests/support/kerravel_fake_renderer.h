@@ -11,7 +11,7 @@
 
 namespace kerravel::testing {
 
-// A character is (Size + 1) / 2 pixels wide plus code % 3, one more when bold or italic; the line
+// A character is (Size + 1) / 2 pixels wide plus its Unicode value % 3, one more when bold or italic; the line
 // is Size + Size / 3 pixels high. Each character is drawn as a solid block, its cell's last column
 // and first row left empty. The face drawn is always the one asked for. Sizes above kMaxSize are refused, as a real
 // renderer refuses what it cannot draw.
@@ -21,7 +21,7 @@ public:
 
     std::unique_ptr<TTextSurface> CreateSurface(const TChosenFont& font) override;
 
-    [[nodiscard]] static std::int32_t CharWidth(const TChosenFont& font, char code);
+    [[nodiscard]] static std::int32_t CharWidth(const TChosenFont& font, char32_t character);
     [[nodiscard]] static std::int32_t LineHeight(const TChosenFont& font);
 
     // Every font a surface was made for, in order, and how many glyphs the surfaces drew.
