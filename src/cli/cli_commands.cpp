@@ -5,6 +5,7 @@
 #include <memory>
 #include <sstream>
 
+#include "kerravel_codepage.h"
 #include "kerravel_palette.h"
 #include "kerravel_preview.h"
 #include "kerravel_templates.h"
@@ -263,6 +264,19 @@ void ParseShadow(const std::string& text, TInkStyle& style) {
     }
     parsed.Shadow = true;
     style = parsed;
+}
+
+std::int32_t ParseCodePage(const std::string& text) {
+    const std::optional<std::int32_t> page = CodePageNamed(text);
+    if (!page) {
+        throw EUsageError("Unknown code page '" + text + "'; use one of " + CodePageNames());
+    }
+    return *page;
+}
+
+std::string CodePageHelp() {
+    return "Draws each code as the character it stands for in this code page (default 1252): " + CodePageNames() +
+           " (1251 also as cp1251 or windows-1251, iso8859-5 also as iso-8859-5).";
 }
 
 std::string RenderReportJson(const TRenderReport& report, const std::string& path) {

@@ -38,6 +38,11 @@ void ParseRamp(const std::string& text, TInkStyle& style);
 void ParseOutline(const std::string& text, TInkStyle& style);
 void ParseShadow(const std::string& text, TInkStyle& style);
 
+// A code page as --codepage takes it, refused with a usage error that lists the pages; and the
+// option's help, which says how they may be spelt.
+[[nodiscard]] std::int32_t ParseCodePage(const std::string& text);
+[[nodiscard]] std::string CodePageHelp();
+
 // The report as one JSON object, keys in a fixed order.
 [[nodiscard]] std::string RenderReportJson(const TRenderReport& report, const std::string& path);
 

@@ -309,6 +309,8 @@ int runNew(const QStringList& arguments, TCommandLine& line, int& argc, char** a
         line.AddOption({QStringList{"json"}, "Writes what the render reports as JSON."});
     const QCommandLineOption& saveRecipe = line.AddOption(
         {QStringList{"save-recipe"}, "Writes the recipe of the font made, for 'kerravel-cli build'.", "FILE"});
+    const QCommandLineOption& codePage =
+        line.AddOption({QStringList{"codepage"}, QString::fromStdString(cli::CodePageHelp()), "CP"});
     if (!line.Parse(arguments)) {
         return EXIT_SUCCESS;
     }
@@ -317,6 +319,9 @@ int runNew(const QStringList& arguments, TCommandLine& line, int& argc, char** a
     }
 
     TFontJob job;
+    if (line.IsSet(codePage)) {
+        job.Request.CodePage = cli::ParseCodePage(line.Value(codePage).toStdString());
+    }
     job.AcceptSubstitute = line.IsSet(substitute);
     job.Strict = line.IsSet(strict);
     job.Request.Options.MetricHeight = line.IsSet(metricHeight);
