@@ -58,6 +58,7 @@ public:
         times_.Layout += seconds(start);
         return height;
     }
+    std::int32_t Ascent() override { return inner_->Ascent(); }
     std::string FaceName() override { return inner_->FaceName(); }
     TGlyphImage DrawGlyph(char32_t character) override {
         const auto start = TClock::now();

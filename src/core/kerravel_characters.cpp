@@ -21,13 +21,15 @@ std::string trimmed(const std::string& text) {
 
 std::string plural(std::size_t count, const char* one, const char* many) { return count == 1 ? one : many; }
 
-// A code of a range, or a message of what is wrong with it.
-std::int32_t codeOf(const std::string& text, const std::string& item) {
+// A code of a range; what is wrong with it goes into `error`.
+std::int32_t codeOf(const std::string& text, const std::string& item, std::string& error) {
     if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) {
-        throw EKerravelError("'" + item + "' is not a character code or a range of codes like 138-159");
+        error = "'" + item + "' is not a character code or a range of codes like 138-159";
+        return -1;
     }
     if (text.size() > 3 || std::stoi(text) > 255) {
-        throw EKerravelError("'" + item + "' is not a character code: codes run from 0 to 255");
+        error = "'" + item + "' is not a character code: codes run from 0 to 255";
+        return -1;
     }
     return std::stoi(text);
 }
@@ -148,7 +150,9 @@ public:
         : height_(std::max(font.Images.Get(0).Height, 0)),
           bytes_(font.BMHeader.BytesPerPixel()),
           glyphHeight_(glyphs.Height),
-          shift_(static_cast<std::int64_t>(request.Top) - glyphs.LineTop) {
+          shift_(static_cast<std::int64_t>(
+                     request.Baseline.value_or(EstimateBaseline(font).value_or(glyphs.Baseline))) -
+                 glyphs.Baseline) {
         if (bytes_ == 2) {
             const std::uint16_t value = rgb565(request.Palette, request.SelectedColor);
             ink_[0] = static_cast<std::uint8_t>(value & 0xFF);
@@ -232,7 +236,8 @@ void checkOwnGlyphs(const TAddCharsRequest& request, const TGlyphSet& glyphs) {
 
 }  // namespace
 
-std::vector<std::uint8_t> ParseCodeRanges(const std::string& text) {
+TCodeRanges ReadCodeRanges(const std::string& text) {
+    TCodeRanges read;
     std::vector<bool> named(256, false);
     std::size_t start = 0;
     while (start <= text.size()) {
@@ -243,25 +248,81 @@ std::vector<std::uint8_t> ParseCodeRanges(const std::string& text) {
             continue;
         }
         const std::size_t dash = item.find('-');
-        const std::int32_t first = codeOf(trimmed(item.substr(0, dash)), item);
-        const std::int32_t last = dash == std::string::npos ? first : codeOf(trimmed(item.substr(dash + 1)), item);
+        const std::int32_t first = codeOf(trimmed(item.substr(0, dash)), item, read.Error);
+        const std::int32_t last =
+            dash == std::string::npos || first < 0 ? first : codeOf(trimmed(item.substr(dash + 1)), item, read.Error);
+        if (!read.Error.empty()) {
+            return TCodeRanges{{}, read.Error};
+        }
         if (last < first) {
-            throw EKerravelError("'" + item + "' is not a range: its first code is above its last");
+            return TCodeRanges{{}, "'" + item + "' is not a range: its first code is above its last"};
         }
         for (std::int32_t code = first; code <= last; ++code) {
             named[static_cast<std::size_t>(code)] = true;
         }
     }
-    std::vector<std::uint8_t> codes;
     for (std::size_t code = 0; code < named.size(); ++code) {
         if (named[code]) {
-            codes.push_back(static_cast<std::uint8_t>(code));
+            read.Codes.push_back(static_cast<std::uint8_t>(code));
         }
     }
-    if (codes.empty()) {
-        throw EKerravelError("No character codes given");
+    if (read.Codes.empty()) {
+        read.Error = "No character codes given";
     }
-    return codes;
+    return read;
+}
+
+std::vector<std::uint8_t> ParseCodeRanges(const std::string& text) {
+    TCodeRanges read = ReadCodeRanges(text);
+    if (!read.Error.empty()) {
+        throw EKerravelError(read.Error);
+    }
+    return std::move(read.Codes);
+}
+
+std::optional<std::int32_t> EstimateBaseline(const TSFTFile& font) {
+    if (font.Images.Count() == 0) {
+        return std::nullopt;
+    }
+    const TBMImage& image = font.Images.Get(0);
+    const int bytes = font.BMHeader.BytesPerPixel();
+    if (image.Width <= 0 || image.Height <= 0 ||
+        image.Pixels.size() != static_cast<std::size_t>(image.Width) * static_cast<std::size_t>(image.Height) *
+                                    static_cast<std::size_t>(bytes)) {
+        return std::nullopt;
+    }
+    // How many of the letters end on each row.
+    std::vector<int> endingOn(static_cast<std::size_t>(image.Height) + 1, 0);
+    for (const TSFTCharTable& table : font.Tables) {
+        for (std::int32_t i = 0; i < table.Defs.Count(); ++i) {
+            const std::int32_t code = table.FirstChar + i;
+            const TSFTCharDef& def = table.Defs.Get(i);
+            const bool letter = (code >= '0' && code <= '9') || (code >= 'A' && code <= 'Z');
+            const std::int64_t left = std::max<std::int64_t>(def.XOffset, 0);
+            const std::int64_t right = std::min<std::int64_t>(std::int64_t{def.XOffset} + def.Width, image.Width);
+            if (!letter || left >= right) {
+                continue;
+            }
+            std::int32_t bottom = 0;
+            for (std::int32_t y = 0; y < image.Height; ++y) {
+                const auto row = image.Pixels.begin() +
+                                 static_cast<std::ptrdiff_t>((static_cast<std::size_t>(y) * static_cast<std::size_t>(image.Width)) *
+                                                             static_cast<std::size_t>(bytes));
+                if (std::any_of(row + left * bytes, row + right * bytes, [](std::uint8_t b) { return b != 0; })) {
+                    bottom = y + 1;
+                }
+            }
+            if (bottom > 0) {
+                ++endingOn[static_cast<std::size_t>(bottom)];
+            }
+        }
+    }
+    // The row most of them end on; a round letter that dips below does not move it.
+    const auto most = std::max_element(endingOn.begin(), endingOn.end());
+    if (*most == 0) {
+        return std::nullopt;
+    }
+    return static_cast<std::int32_t>(most - endingOn.begin());
 }
 
 std::vector<std::uint8_t> PresentCodes(const TSFTFile& font, const std::vector<std::uint8_t>& codes) {

@@ -17,8 +17,15 @@
 
 namespace kerravel {
 
-// "138-159, 165, 185": the codes named, in order, each once. Spaces may stand around codes and
-// dashes. Fails with a message that quotes the part that is wrong.
+// Codes as a user writes them.
+struct TCodeRanges {
+    std::vector<std::uint8_t> Codes;  // in order, each once
+    std::string Error;                // what is wrong, quoting the part; empty when the text is right
+};
+
+// "138-159, 165, 185": the codes named. Spaces may stand around codes and dashes.
+[[nodiscard]] TCodeRanges ReadCodeRanges(const std::string& text);
+// The same, failing with the error.
 [[nodiscard]] std::vector<std::uint8_t> ParseCodeRanges(const std::string& text);
 
 // The codes among these that some table of the font holds.
@@ -32,8 +39,9 @@ struct TAddCharsRequest {
     std::int32_t EmptyWidth = 0;
     // Which character each new code is drawn as.
     std::int32_t CodePage = kDefaultCodePage;
-    // The row of the font's strip where the face's line begins; negative raises the glyphs.
-    std::int32_t Top = 0;
+    // The row of the font's strip the new glyphs stand on, 0 at the top; none: EstimateBaseline's,
+    // or when it has none, the glyphs' own, as a font of just these codes would have it.
+    std::optional<std::int32_t> Baseline;
     // A code the font has already is drawn anew instead of refused.
     bool Replace = false;
     // The glyphs' colour: its index in an 8-bit font, its 5-6-5 in a 16-bit one.
@@ -41,11 +49,15 @@ struct TAddCharsRequest {
     std::int32_t SelectedColor = 255;
 };
 
+// The row of the strip the font's digits and capitals stand on: the row below the ink of most of
+// them. None when it has none of them with ink.
+[[nodiscard]] std::optional<std::int32_t> EstimateBaseline(const TSFTFile& font);
+
 // The new characters' glyphs, one record per code in the request's order: drawn from the face as a
 // font of just these codes would be, or empty cells of no rows.
 [[nodiscard]] TGlyphSet RenderAddedGlyphs(const TAddCharsRequest& request, TTextRenderer& renderer);
 
-// Puts the glyphs into the font's strip, with its height, at the request's Top, and returns what they
+// Puts the glyphs into the font's strip, with its height, on the request's baseline, and returns what they
 // differ in from what was asked: the face, characters it lacks, ink cut off at the cell (or above or
 // below the strip) and a colour that cannot be seen. New codes extend a table they adjoin or form
 // one of their own; a replaced code is drawn in place when it keeps its width and its cell is its

@@ -98,6 +98,7 @@ TGlyphSet RenderGlyphs(const TSFTFile& document, TTextRenderer& renderer, const 
         if (!options.MetricHeight) {
             glyphs.LineTop = -inkTop;
         }
+        glyphs.Baseline = glyphs.LineTop + surface->Ascent();
         glyphs.Height = options.MetricHeight ? glyphs.LineHeight : inkBottom - inkTop;
         for (std::size_t i = 0; i < glyphs.Glyphs.size(); ++i) {
             TGlyphRecord& glyph = glyphs.Glyphs[i];

@@ -49,6 +49,8 @@ public:
     [[nodiscard]] virtual std::int32_t TextWidth(const std::u32string& text) = 0;
     // Height of the font's text line (ascent plus descent), in pixels.
     [[nodiscard]] virtual std::int32_t TextHeight(const std::u32string& text) = 0;
+    // Rows from the top of the line down to the baseline.
+    [[nodiscard]] virtual std::int32_t Ascent() = 0;
     // The name of the face that draws.
     [[nodiscard]] virtual std::string FaceName() = 0;
     // Draws one character with the top-left corner of its line at (0, 0).

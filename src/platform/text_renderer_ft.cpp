@@ -346,6 +346,8 @@ public:
 
     std::int32_t TextHeight(const std::u32string& /*text*/) override { return clampToInt32(ascent_ + descent_); }
 
+    std::int32_t Ascent() override { return clampToInt32(ascent_); }
+
     std::string FaceName() override {
         if (faceName_.empty()) {
             faceName_ = faceNameOf(face_.get());

@@ -105,6 +105,8 @@ public:
 
     std::int32_t TextHeight(const std::u32string& /*text*/) override { return metrics_.height(); }
 
+    std::int32_t Ascent() override { return metrics_.ascent(); }
+
     std::string FaceName() override { return rawFont().familyName().toStdString(); }
 
     TGlyphImage DrawGlyph(char32_t character) override {

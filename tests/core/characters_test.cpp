@@ -150,14 +150,18 @@ TEST(AddCharacters, OldCellsStayToTheByteAndNewOnesFollowAtTheEndInCodeOrder) {
         std::unique_ptr<TSFTFile> Font;
         std::vector<std::pair<int, int>> Tables;
         bool Clipped;  // the fake's glyphs are taller than the game font's strip
+        std::vector<std::uint8_t> FirstColumn;  // of each new cell
     };
+    std::vector<std::uint8_t> standing(13, G);  // the fake's block, on the template's baseline
+    standing[0] = 0;
     Case cases[] = {
-        {"digits", templateFont(0), {{48, 58}, {138, 159}}, false},
+        {"digits", templateFont(0), {{48, 58}, {138, 159}}, false, standing},
         {"text", templateFont(5),
          {{32, 126}, {138, 159}, {161, 161}, {191, 196}, {199, 199}, {201, 202}, {205, 205}, {209, 209}, {211, 214},
           {218, 218}, {220, 220}, {223, 228}, {231, 239}, {241, 246}, {249, 252}},
-         false},
-        {"game", gameFont(), {{65, 68}, {97, 98}, {138, 159}}, true},
+         false, standing},
+        // On the row below the game font's capitals, the blocks' tops are cut.
+        {"game", gameFont(), {{65, 68}, {97, 98}, {138, 159}}, true, {G, G, G, G}},
     };
     for (Case& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -203,12 +207,14 @@ TEST(AddCharacters, OldCellsStayToTheByteAndNewOnesFollowAtTheEndInCodeOrder) {
             const std::int32_t width = TFakeTextRenderer::CharWidth(TChosenFont{"Fake", 10, false, false},
                                                                     Cp1252ToUnicode(static_cast<std::uint8_t>(code)));
             EXPECT_EQ(def->Width, width) << code;
-            // The fake's solid block, its first row and last column left empty, standing on the strip's
-            // top line.
+            // The fake's solid block, its last column empty.
             const auto cell = cellBytes(font, *def);
-            EXPECT_EQ(cell[0], 0) << code;
-            EXPECT_EQ(cell[static_cast<std::size_t>(width)], G) << code;
-            EXPECT_EQ(cell[static_cast<std::size_t>(2 * width - 1)], 0) << code;
+            std::vector<std::uint8_t> first;
+            for (std::size_t y = 0; y < static_cast<std::size_t>(old.Height); ++y) {
+                first.push_back(cell[y * static_cast<std::size_t>(width)]);
+                EXPECT_EQ(cell[(y + 1) * static_cast<std::size_t>(width) - 1], 0) << code;
+            }
+            EXPECT_EQ(first, c.FirstColumn) << code;
             x += def->Width;
         }
         EXPECT_EQ(strip.Width, x);
@@ -367,11 +373,12 @@ TEST(AddCharacters, SixteenBitCellsAreDrawnInTheColoursFiveSixFive) {
 }
 
 // A face that lacks 'M', draws 'T' with an accent a row above the line and 'g' with a tail a row
-// below it; every glyph 2 wide, the line 3 rows high.
+// below it; every glyph 2 wide, the line 3 rows high with the baseline at its bottom.
 class LineSurface : public TTextSurface {
 public:
     std::int32_t TextWidth(const std::u32string& text) override { return static_cast<std::int32_t>(text.size()) * 2; }
     std::int32_t TextHeight(const std::u32string& /*text*/) override { return 3; }
+    std::int32_t Ascent() override { return 3; }
     std::string FaceName() override { return "Liner"; }
     TGlyphImage DrawGlyph(char32_t character) override {
         TGlyphImage image;
@@ -396,29 +403,29 @@ public:
 
 TEST(AddCharacters, TheReportTellsOfMissingCharactersAndInkTheStripCannotHold) {
     struct Case {
-        std::int32_t Top;
+        std::int32_t Baseline;
         std::vector<std::string> Lines;
         std::vector<std::uint8_t> FirstColumnOfT;
     };
-    // The game font's strip is 4 rows high; the glyphs' rows run from the accent's row down.
+    // The game font's strip is 4 rows high; T's accent and stem take 4 rows down to the baseline.
     const Case cases[] = {
-        {0,
+        {3,
          {"Liner has no glyph for 1 character, left empty: 77 M", "Ink cut off at the cell of 1 character: 84 T"},
          {G, G, G, 0}},
-        {1, {"Liner has no glyph for 1 character, left empty: 77 M", "Ink cut off at the cell of 1 character: 103 g"},
+        {4, {"Liner has no glyph for 1 character, left empty: 77 M", "Ink cut off at the cell of 1 character: 103 g"},
          {G, G, G, G}},
-        {-1, {"Liner has no glyph for 1 character, left empty: 77 M",
+        {2, {"Liner has no glyph for 1 character, left empty: 77 M",
               "Ink cut off at the cell of 2 characters: 84 T, 103 g"},
          {G, G, 0, 0}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.Top);
+        SCOPED_TRACE(c.Baseline);
         auto font = gameFont();
         TAddCharsRequest request;
         request.Codes = {'M', 'T', 'g'};
         request.Font = TChosenFont{"Liner", 8, false, false};
         request.Palette = gamePalette();
-        request.Top = c.Top;
+        request.Baseline = c.Baseline;
         LineRenderer renderer;
         const TRenderReport report = AddCharacters(*font, request, renderer);
         EXPECT_EQ(ReportLines(report), c.Lines);
@@ -437,6 +444,58 @@ TEST(AddCharacters, TheReportTellsOfMissingCharactersAndInkTheStripCannotHold) {
     LineRenderer renderer;
     EXPECT_EQ(ReportLines(AddCharacters(*font, request, renderer)),
               std::vector<std::string>{"The glyphs are drawn in colour 0, the strip's background: they cannot be seen"});
+}
+
+TEST(AddCharacters, TheBaselineIsTheRowTheFontsDigitsAndCapitalsStandOn) {
+    // Cells of one column, each inked from the top down to the row before its bottom.
+    auto font = [](const std::vector<std::pair<int, int>>& codeAndBottom, int bitsPerPixel = 8) {
+        auto made = std::make_unique<TSFTFile>();
+        made->BMHeader.SetBitsPerPixel(bitsPerPixel);
+        TBMImage strip;
+        strip.Width = static_cast<std::int32_t>(codeAndBottom.size());
+        strip.Height = 8;
+        const auto bytes = static_cast<std::size_t>(bitsPerPixel == 16 ? 2 : 1);
+        strip.Pixels.assign(static_cast<std::size_t>(strip.Width) * 8 * bytes, 0);
+        for (std::size_t i = 0; i < codeAndBottom.size(); ++i) {
+            made->AddCharTable(codeAndBottom[i].first, codeAndBottom[i].first);
+            made->Tables.Get(static_cast<std::int32_t>(i)).Defs.Get(0) = TSFTCharDef{static_cast<std::int32_t>(i), 1};
+            for (int y = 0; y < codeAndBottom[i].second; ++y) {
+                // At 16 bits only the high byte is set: it still is ink.
+                strip.Pixels[(static_cast<std::size_t>(y) * static_cast<std::size_t>(strip.Width) + i) * bytes +
+                             bytes - 1] = 5;
+            }
+        }
+        made->Images.Add(std::move(strip));
+        return made;
+    };
+    struct Case {
+        const char* Name;
+        std::unique_ptr<TSFTFile> Font;
+        std::optional<std::int32_t> Baseline;
+    };
+    Case cases[] = {
+        {"a template", templateFont(5), 13},
+        {"digits", templateFont(0), 13},
+        {"the game font's capitals", gameFont(), 4},
+        {"most end on a row", font({{'H', 6}, {'O', 7}, {'E', 6}, {'0', 6}, {'a', 3}}), 6},
+        {"a tie goes to the higher row", font({{'H', 5}, {'E', 5}, {'O', 6}, {'Q', 6}}), 5},
+        {"sixteen bits", font({{'1', 4}, {'2', 4}, {'3', 7}}, 16), 4},
+        {"lower case only", font({{'a', 6}, {'b', 6}}), std::nullopt},
+        {"no ink", font({{'A', 0}}), std::nullopt},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(EstimateBaseline(*c.Font), c.Baseline) << c.Name;
+    }
+    // Without a baseline asked for, an 'x' whose line ends on its baseline stands on row 6.
+    auto target = font({{'H', 6}, {'E', 6}});
+    TAddCharsRequest request;
+    request.Codes = {'x'};
+    request.Font = TChosenFont{"Liner", 8, false, false};
+    request.Palette = gamePalette();
+    LineRenderer renderer;
+    EXPECT_TRUE(ReportLines(AddCharacters(*target, request, renderer)).empty());
+    const auto x = cellBytes(*target, *defOf(*target, 'x'));
+    EXPECT_EQ(x, (std::vector<std::uint8_t>{0, 0, 0, 0, 0, 0, G, 0, G, 0, G, 0, 0, 0, 0, 0}));
 }
 
 TEST(AddCharacters, TheCodePageChoosesTheCharactersDrawn) {

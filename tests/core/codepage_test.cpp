@@ -138,6 +138,7 @@ public:
     explicit RecordingSurface(std::u32string& drawn) : drawn_(drawn) {}
     std::int32_t TextWidth(const std::u32string& text) override { return static_cast<std::int32_t>(text.size()) * 2; }
     std::int32_t TextHeight(const std::u32string& /*text*/) override { return 2; }
+    std::int32_t Ascent() override { return 2; }
     std::string FaceName() override { return "Recorder"; }
     TGlyphImage DrawGlyph(char32_t character) override {
         drawn_ += character;

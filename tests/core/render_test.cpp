@@ -39,6 +39,7 @@ public:
         return text.size() > 1 ? sum - 1 : sum;
     }
     std::int32_t TextHeight(const std::u32string& /*text*/) override { return 3; }
+    std::int32_t Ascent() override { return 2; }
     std::string FaceName() override { return "Fake Face"; }
     TGlyphImage DrawGlyph(char32_t code) override {
         calls_.push_back({std::u32string(1, code)});

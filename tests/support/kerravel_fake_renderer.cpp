@@ -20,6 +20,8 @@ public:
         return width;
     }
     std::int32_t TextHeight(const std::u32string& /*text*/) override { return TFakeTextRenderer::LineHeight(font_); }
+    // The blocks stand on the bottom of the line.
+    std::int32_t Ascent() override { return TFakeTextRenderer::LineHeight(font_); }
     std::string FaceName() override { return font_.Name; }
     TGlyphImage DrawGlyph(char32_t character) override {
         ++drawn_;

@@ -11,10 +11,11 @@
 
 namespace kerravel::testing {
 
-// A character is (Size + 1) / 2 pixels wide plus its Unicode value % 3, one more when bold or italic; the line
-// is Size + Size / 3 pixels high. Each character is drawn as a solid block, its cell's last column
-// and first row left empty. The face drawn is always the one asked for. Sizes above kMaxSize are refused, as a real
-// renderer refuses what it cannot draw.
+// A character is (Size + 1) / 2 pixels wide plus its Unicode value % 3, one more when bold or
+// italic; the line is Size + Size / 3 pixels high, its baseline at the bottom. Each character is
+// drawn as a solid block, its cell's last column and first row left empty. The face drawn is always
+// the one asked for. Sizes above kMaxSize are refused, as a real renderer refuses what it cannot
+// draw.
 class TFakeTextRenderer : public TTextRenderer {
 public:
     static constexpr std::int32_t kMaxSize = 1000;
