@@ -279,6 +279,45 @@ std::string CodePageHelp() {
            " (1251 also as cp1251 or windows-1251, iso8859-5 also as iso-8859-5).";
 }
 
+std::vector<std::uint8_t> ParseCodes(const std::string& text) {
+    TCodeRanges read = ReadCodeRanges(text);
+    if (!read.Error.empty()) {
+        throw EUsageError(read.Error);
+    }
+    return std::move(read.Codes);
+}
+
+TRenderReport AddCharactersToFile(const TAddCharsJob& job, TTextRenderer& renderer) {
+    const auto font = TSFTFile::CreateFromFile(job.InPath);
+    TAddCharsRequest request = job.Request;
+    request.Palette = job.Palette ? *job.Palette
+                                  : (font->BMHeader.PaletteIncluded() == 2 ? font->Palette : DefaultPalette());
+    const std::vector<std::uint8_t> present = PresentCodes(*font, request.Codes);
+    if (!present.empty() && !request.Replace) {
+        throw EKerravelError("The font already has " + std::string(present.size() == 1 ? "character " : "characters ") +
+                             CodeListText(present, request.CodePage) + " (--replace draws " +
+                             (present.size() == 1 ? "it" : "them") + " anew)");
+    }
+    const TGlyphSet glyphs = RenderAddedGlyphs(request, renderer);
+    if (request.Font && !job.AcceptSubstitute) {
+        const TRenderReport drawn = ReportRender(glyphs, *request.Font);
+        if (drawn.Substituted) {
+            throw EKerravelError("Font '" + drawn.FaceAsked + "' is not installed; the nearest is '" + drawn.FaceDrawn +
+                                 "' (use --substitute to accept it)");
+        }
+    }
+    const TRenderReport report = AddGlyphs(*font, request, glyphs);
+    font->SaveToFile(job.OutPath);
+    return report;
+}
+
+void RemoveCharactersFromFile(const std::string& inPath, const std::string& outPath,
+                              const std::vector<std::uint8_t>& codes, std::int32_t codePage) {
+    const auto font = TSFTFile::CreateFromFile(inPath);
+    RemoveCharacters(*font, codes, codePage);
+    font->SaveToFile(outPath);
+}
+
 std::string RenderReportJson(const TRenderReport& report, const std::string& path) {
     auto codes = [](const std::vector<std::uint8_t>& list) {
         std::string text = "[";

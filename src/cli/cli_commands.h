@@ -4,9 +4,12 @@
 // codes. Errors are the formats layer's exceptions; a usage error is EUsageError.
 
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
+#include "kerravel_characters.h"
 #include "kerravel_template_font.h"
 #include "lec_files.h"
 
@@ -42,6 +45,25 @@ void ParseShadow(const std::string& text, TInkStyle& style);
 // option's help, which says how they may be spelt.
 [[nodiscard]] std::int32_t ParseCodePage(const std::string& text);
 [[nodiscard]] std::string CodePageHelp();
+
+// Codes as --codes takes them ("138-159, 165"), refused with a usage error that says what is wrong.
+[[nodiscard]] std::vector<std::uint8_t> ParseCodes(const std::string& text);
+
+// Characters to add to a font file, and where the result goes.
+struct TAddCharsJob {
+    std::string InPath;
+    std::string OutPath;
+    TAddCharsRequest Request;  // its palette is set from Palette
+    std::optional<TPalette> Palette;  // none: the font's own when it includes one, else the default
+    bool AcceptSubstitute = false;    // a face other than the one asked for may draw
+};
+
+// Reads the font, adds the job's characters and writes it; nothing is written when that fails.
+// Returns what the report says of the characters added.
+TRenderReport AddCharactersToFile(const TAddCharsJob& job, TTextRenderer& renderer);
+// Reads the font, removes the characters and writes it; nothing is written when that fails.
+void RemoveCharactersFromFile(const std::string& inPath, const std::string& outPath,
+                              const std::vector<std::uint8_t>& codes, std::int32_t codePage);
 
 // The report as one JSON object, keys in a fixed order.
 [[nodiscard]] std::string RenderReportJson(const TRenderReport& report, const std::string& path);
