@@ -3,10 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
 #include "ft_test_fonts.h"
+#include "kerravel_characters.h"
 #include "kerravel_codepage.h"
 #include "kerravel_template_font.h"
 #include "kerravel_templates.h"
@@ -80,13 +82,45 @@ TEST(CodePageRender, Windows1252IsTheDefaultToTheByte) {
         TTemplateFontRequest request;
         request.TemplateIndex = 5;
         request.Font = TestFontFile(TestFontPath("DejaVuSans.ttf"), 11);
+        request.Palette.fill(255);
         const auto byDefault = MakeTemplateFont(request, *renderer);
+        const auto& pixels = byDefault->Images.Get(0).Pixels;
+        EXPECT_GT(std::count(pixels.begin(), pixels.end(), 255), 1000);
         request.CodePage = 1252;
         const auto asked = MakeTemplateFont(request, *renderer);
         EXPECT_EQ(asked->Images.Get(0).Pixels, byDefault->Images.Get(0).Pixels);
         EXPECT_EQ(asked->Images.Get(0).Width, byDefault->Images.Get(0).Width);
         request.CodePage = 1250;
         EXPECT_NE(MakeTemplateFont(request, *renderer)->Images.Get(0).Pixels, byDefault->Images.Get(0).Pixels);
+    }
+}
+
+// Letters with flat feet end on the baseline the surface tells, and a template's digits and capitals
+// show it again to whoever adds characters to the font later.
+TEST(CodePageRender, TheBaselineIsWhereFlatLettersEndAndTheFontShowsIt) {
+    for (const TRendererCase& r : kRenderers) {
+        for (const std::int32_t size : {8, 12, 30}) {
+            SCOPED_TRACE(std::string(r.Name) + " " + std::to_string(size));
+            const auto renderer = r.Make();
+            const TChosenFont font = TestFontFile(TestFontPath("DejaVuSans.ttf"), size);
+            TSFTFile letters;
+            letters.AddCharTable('E', 'E');
+            letters.AddCharTable('H', 'I');
+            const TGlyphSet glyphs = RenderGlyphs(letters, *renderer, font);
+            EXPECT_GT(glyphs.Baseline, 0);
+            for (const TGlyphRecord& glyph : glyphs.Glyphs) {
+                EXPECT_EQ(glyph.Ink.Bottom, glyphs.Baseline) << glyph.Code;
+            }
+            for (const std::int32_t templ : {0, 5}) {
+                TTemplateFontRequest request;
+                request.TemplateIndex = templ;
+                request.Font = font;
+                request.Palette.fill(255);
+                EXPECT_EQ(EstimateBaseline(*MakeTemplateFont(request, *renderer)),
+                          RenderTemplateGlyphs(templ, *renderer, font).Baseline)
+                    << templ;
+            }
+        }
     }
 }
 
