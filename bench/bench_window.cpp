@@ -34,6 +34,10 @@ public:
     std::optional<std::int32_t> ChooseTemplate() override { return kTextTemplate; }
     void ShowFontInfo(const TSFTFile&) override {}
     void ShowAbout() override {}
+    std::optional<TAddCharsRequest> ChooseCharactersToAdd(const TAddCharsDialog&) override { return std::nullopt; }
+    std::optional<std::vector<std::uint8_t>> ChooseCharactersToRemove(const TSFTFile&, std::int32_t) override {
+        return std::nullopt;
+    }
 };
 
 class TBenchDesktop : public TDesktop {

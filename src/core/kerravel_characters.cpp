@@ -492,6 +492,74 @@ TRenderReport AddGlyphs(TSFTFile& font, const TAddCharsRequest& request, const T
     return report;
 }
 
+TBMImage AddedCharactersPreview(const TSFTFile& font, const TAddCharsRequest& request, const TGlyphSet& glyphs,
+                                std::size_t ownCells) {
+    const TBMImage& image = font.Images.Get(0);
+    const int bytesPerPixel = font.BMHeader.BytesPerPixel();
+    checkImage(image, bytesPerPixel);
+    // The font's own cells to show: letters that tell a face's shape and height first.
+    std::vector<std::int32_t> order;
+    for (const char c : std::string("HOxagpA0")) {
+        order.push_back(static_cast<unsigned char>(c));
+    }
+    for (std::int32_t code = 0; code < 256; ++code) {
+        order.push_back(code);
+    }
+    std::vector<std::pair<std::int32_t, TSFTCharDef>> shown;
+    for (const std::int32_t code : order) {
+        if (shown.size() >= ownCells) {
+            break;
+        }
+        const bool taken = std::any_of(shown.begin(), shown.end(), [code](const auto& s) { return s.first == code; }) ||
+                           std::count(request.Codes.begin(), request.Codes.end(), code) != 0;
+        for (const TSFTCharTable& table : font.Tables) {
+            if (!taken && holds(table, code)) {
+                const TSFTCharDef& def = table.Defs.Get(code - table.FirstChar);
+                if (def.XOffset >= 0 && def.Width > 0 && std::int64_t{def.XOffset} + def.Width <= image.Width) {
+                    shown.emplace_back(code, def);
+                }
+                break;
+            }
+        }
+    }
+    TSFTFile sample;
+    sample.BMHeader = font.BMHeader;
+    TBMImage strip;
+    strip.Height = std::max(image.Height, 0);
+    for (const auto& cell : shown) {
+        strip.Width += cell.second.Width;
+    }
+    const auto bytes = static_cast<std::size_t>(bytesPerPixel);
+    strip.Pixels.reserve(static_cast<std::size_t>(strip.Width) * static_cast<std::size_t>(strip.Height) * bytes);
+    for (std::int32_t y = 0; y < strip.Height; ++y) {
+        for (const auto& cell : shown) {
+            const auto row = image.Pixels.begin() + static_cast<std::ptrdiff_t>(
+                                                        (static_cast<std::size_t>(y) * static_cast<std::size_t>(image.Width) +
+                                                         static_cast<std::size_t>(cell.second.XOffset)) * bytes);
+            strip.Pixels.insert(strip.Pixels.end(), row,
+                                row + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(cell.second.Width) * bytes));
+        }
+    }
+    std::int32_t x = 0;
+    for (const auto& cell : shown) {
+        sample.AddCharTable(cell.first, cell.first);
+        sample.Tables.Get(sample.Tables.Count() - 1).Defs.Get(0) = TSFTCharDef{x, cell.second.Width};
+        x += cell.second.Width;
+    }
+    sample.Images.Add(std::move(strip));
+    // The whole font's baseline, not that of the few cells shown.
+    TAddCharsRequest shownRequest = request;
+    shownRequest.Replace = true;
+    if (!shownRequest.Baseline) {
+        shownRequest.Baseline = EstimateBaseline(font);
+    }
+    if (!shownRequest.Baseline) {
+        shownRequest.Baseline = glyphs.Baseline;
+    }
+    (void)AddGlyphs(sample, shownRequest, glyphs);
+    return std::move(sample.Images.Get(0));
+}
+
 TRenderReport AddCharacters(TSFTFile& font, const TAddCharsRequest& request, TTextRenderer& renderer) {
     // The refusals that need no drawing come before it.
     checkCodes(request.Codes);

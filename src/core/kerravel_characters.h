@@ -65,6 +65,12 @@ struct TAddCharsRequest {
 // replaced), a font that is neither 8-bit nor 16-bit, a strip that would be too large.
 TRenderReport AddGlyphs(TSFTFile& font, const TAddCharsRequest& request, const TGlyphSet& glyphs);
 
+// The new glyphs as AddGlyphs would put them into the font's strip, after up to `ownCells` of the
+// font's own cells (capitals, small letters and digits first), so that a face, size and baseline
+// can be matched by eye. A strip of the font's depth; the font is left as it is.
+[[nodiscard]] TBMImage AddedCharactersPreview(const TSFTFile& font, const TAddCharsRequest& request,
+                                              const TGlyphSet& glyphs, std::size_t ownCells = 8);
+
 // Renders the request's glyphs and adds them.
 TRenderReport AddCharacters(TSFTFile& font, const TAddCharsRequest& request, TTextRenderer& renderer);
 

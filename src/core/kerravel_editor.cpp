@@ -107,9 +107,12 @@ std::unique_ptr<TSFTFile> TEditor::renderedTemplate(std::int32_t index, bool inc
     request.SelectedColor = selectedColor_;
     request.IncludePalette = includePalette;
     request.Options = renderOptions_;
-    if (!kept_ || kept_->TemplateIndex != index || kept_->Font != font_ || kept_->Options != renderOptions_) {
+    request.CodePage = codePage_;
+    if (!kept_ || kept_->TemplateIndex != index || kept_->Font != font_ || kept_->Options != renderOptions_ ||
+        kept_->CodePage != codePage_) {
         kept_.reset();
-        kept_ = TKeptGlyphs{index, font_, renderOptions_, RenderTemplateGlyphs(index, renderer_, font_, renderOptions_)};
+        kept_ = TKeptGlyphs{index, font_, renderOptions_, codePage_,
+                            RenderTemplateGlyphs(index, renderer_, font_, renderOptions_, codePage_)};
     }
     auto document = ComposeTemplateFont(request, kept_->Glyphs);
     report_ = ReportTemplateFont(request, kept_->Glyphs);
@@ -292,6 +295,74 @@ void TEditor::ExportBitmap() {
         kerravel::ExportBitmap(*picture_, *path);
     }
     settings_.LastExportBitmap = ExtractFileDir(*path);
+}
+
+void TEditor::SetCodePage(std::int32_t codePage) {
+    // Its table first: a page the C library cannot convert changes nothing.
+    (void)CodeTableOf(codePage);
+    codePage_ = codePage;
+    if (currentSFT_ && currentSFT_->TemplateIndex != -1) {
+        rebuildTemplateDocument();
+        return;
+    }
+    report_.CodePage = codePage;
+    notify(TEditorChange::Report);
+}
+
+std::optional<TPreview> TEditor::PreviewAddedCharacters(const TAddCharsRequest& request) {
+    std::optional<TPreview> preview;
+    if (!currentSFT_) {
+        return preview;
+    }
+    RunCommand([&] {
+        TAddCharsRequest asked = request;
+        asked.Palette = palette_;
+        const TBMImage strip = AddedCharactersPreview(*currentSFT_, asked, RenderAddedGlyphs(asked, renderer_));
+        preview = currentSFT_->BMHeader.BitsPerPixel() == 16 ? Preview16Bit(strip) : Preview8Bit(strip, palette_);
+    });
+    return preview;
+}
+
+void TEditor::AddCharacters() {
+    if (!currentSFT_) {
+        return;
+    }
+    TAddCharsRequest proposal;
+    proposal.Font = font_;
+    proposal.CodePage = codePage_;
+    proposal.SelectedColor = selectedColor_;
+    proposal.Palette = palette_;
+    const TAddCharsDialog dialog{*currentSFT_, proposal,
+                                 [this](const TAddCharsRequest& request) { return PreviewAddedCharacters(request); }};
+    const std::optional<TAddCharsRequest> chosen = dialogs_.ChooseCharactersToAdd(dialog);
+    if (!chosen) {
+        return;
+    }
+    TAddCharsRequest request = *chosen;
+    request.Palette = palette_;
+    // Drawn before anything changes, so that a refusal keeps the document as it was.
+    const TGlyphSet glyphs = RenderAddedGlyphs(request, renderer_);
+    report_ = AddGlyphs(*currentSFT_, request, glyphs);
+    currentSFT_->TemplateIndex = -1;
+    kept_.reset();
+    UpdatePreview();
+    notify(TEditorChange::Report);
+    modified_ = true;
+}
+
+void TEditor::RemoveCharacters() {
+    if (!currentSFT_) {
+        return;
+    }
+    const auto codes = dialogs_.ChooseCharactersToRemove(*currentSFT_, codePage_);
+    if (!codes) {
+        return;
+    }
+    kerravel::RemoveCharacters(*currentSFT_, *codes, codePage_);
+    currentSFT_->TemplateIndex = -1;
+    kept_.reset();
+    UpdatePreview();
+    modified_ = true;
 }
 
 void TEditor::AddRecentFile(const std::string& path) {

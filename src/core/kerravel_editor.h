@@ -8,7 +8,9 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "kerravel_characters.h"
 #include "kerravel_preview.h"
 #include "kerravel_registry.h"
 #include "kerravel_render.h"
@@ -27,6 +29,15 @@ struct TFileRequest {
 };
 
 enum class TConfirmAnswer { Yes, No, Cancel };
+
+// What the Add Characters dialog starts from.
+struct TAddCharsDialog {
+    const TSFTFile& Document;
+    TAddCharsRequest Proposal;  // the editor's font, code page and colour; no codes yet
+    // What a request would add, beside some of the document's own glyphs; none when it cannot be
+    // drawn (the user has been told why).
+    std::function<std::optional<TPreview>(const TAddCharsRequest&)> Preview;
+};
 
 class TUserDialogs {
 public:
@@ -47,6 +58,11 @@ public:
     [[nodiscard]] virtual std::optional<std::int32_t> ChooseTemplate() = 0;
     virtual void ShowFontInfo(const TSFTFile& document) = 0;
     virtual void ShowAbout() = 0;
+    // Edit > Add Characters...: the characters to add and how, or none when cancelled.
+    [[nodiscard]] virtual std::optional<TAddCharsRequest> ChooseCharactersToAdd(const TAddCharsDialog& dialog) = 0;
+    // Edit > Remove Characters...: the codes to remove, or none when cancelled.
+    [[nodiscard]] virtual std::optional<std::vector<std::uint8_t>> ChooseCharactersToRemove(const TSFTFile& document,
+                                                                                          std::int32_t codePage) = 0;
 };
 
 // What the editor needs of the desktop: where the program lies, and opening a file or link with
@@ -115,6 +131,8 @@ public:
     // from a file.
     [[nodiscard]] const TRenderReport& RenderReport() const { return report_; }
     [[nodiscard]] const TRenderOptions& RenderOptions() const { return renderOptions_; }
+    // Which character each byte code of the document stands for.
+    [[nodiscard]] std::int32_t CodePage() const { return codePage_; }
     // The window reads and writes the settings values directly.
     [[nodiscard]] TSettings& Settings() { return settings_; }
     [[nodiscard]] const TSettings& Settings() const { return settings_; }
@@ -147,6 +165,16 @@ public:
     void UpdatePreview();
     void ExportBitmap();
 
+    // A template font is drawn again in the code page; any other keeps its glyphs, and the page
+    // names their characters and draws those added later.
+    void SetCodePage(std::int32_t codePage);
+    // The characters the user chooses, added to the document, which from then on is a font of its
+    // own rather than the template's.
+    void AddCharacters();
+    void RemoveCharacters();
+    // The request's characters beside some of the document's own glyphs, in the current palette.
+    [[nodiscard]] std::optional<TPreview> PreviewAddedCharacters(const TAddCharsRequest& request);
+
     void AddRecentFile(const std::string& path);
     void RecentFileClick(const std::string& path);
     // A font given on the command line or dropped on the window: the save prompt, then the load.
@@ -172,12 +200,14 @@ private:
     TEditorView* view_ = nullptr;
     TRenderOptions renderOptions_;
     TRenderReport report_;
+    std::int32_t codePage_ = kDefaultCodePage;
 
     // The glyphs of the last template rendered, and what they were drawn with.
     struct TKeptGlyphs {
         std::int32_t TemplateIndex;
         TChosenFont Font;
         TRenderOptions Options;
+        std::int32_t CodePage;
         TGlyphSet Glyphs;
     };
     std::optional<TKeptGlyphs> kept_;

@@ -498,6 +498,43 @@ TEST(AddCharacters, TheBaselineIsTheRowTheFontsDigitsAndCapitalsStandOn) {
     EXPECT_EQ(x, (std::vector<std::uint8_t>{0, 0, 0, 0, 0, 0, G, 0, G, 0, G, 0, 0, 0, 0, 0}));
 }
 
+TEST(AddCharacters, ThePreviewShowsSomeOfTheFontsOwnCellsThenTheNewOnesAndChangesNothing) {
+    for (const int bits : {8, 16}) {
+        SCOPED_TRACE(bits);
+        auto font = gameFont(bits);
+        const auto before = bytesOf(*font);
+        TAddCharsRequest request;
+        request.Codes = {'M', 'x'};
+        request.Font = TChosenFont{"Liner", 8, false, false};
+        request.Palette = gamePalette();
+        LineRenderer renderer;
+        const TGlyphSet glyphs = RenderAddedGlyphs(request, renderer);
+        const TBMImage preview = AddedCharactersPreview(*font, request, glyphs, 3);
+        EXPECT_EQ(bytesOf(*font), before);
+        // 'a' and 'A' come first, then the font's other codes in order: 'B'; then 'M' and 'x'.
+        ASSERT_EQ(preview.Width, 2 + 3 + 2 + 2 + 2);
+        ASSERT_EQ(preview.Height, 4);
+        const auto bytes = static_cast<std::size_t>(bits / 8);
+        std::size_t x = 0;
+        for (const int code : {'a', 'A', 'B'}) {
+            const TSFTCharDef& def = *defOf(*font, code);
+            const auto own = cellBytes(*font, def);
+            for (std::size_t y = 0; y < 4; ++y) {
+                const auto row = preview.Pixels.begin() + static_cast<std::ptrdiff_t>((y * 11 + x) * bytes);
+                EXPECT_TRUE(std::equal(row, row + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(def.Width) * bytes),
+                                       own.begin() + static_cast<std::ptrdiff_t>(y * static_cast<std::size_t>(def.Width) * bytes)))
+                    << code << " row " << y;
+            }
+            x += static_cast<std::size_t>(def.Width);
+        }
+        // 'x' stands on the font's baseline, row 4: its three rows of ink are rows 1 to 3.
+        for (std::size_t y = 0; y < 4; ++y) {
+            const std::uint8_t first = preview.Pixels[(y * 11 + 9) * bytes];
+            EXPECT_EQ(first != 0, y >= 1) << y;
+        }
+    }
+}
+
 TEST(AddCharacters, TheCodePageChoosesTheCharactersDrawn) {
     auto font = templateFont(0);
     TAddCharsRequest request = fakeRequest({192, 255});

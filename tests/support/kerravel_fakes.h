@@ -41,6 +41,13 @@ public:
     std::deque<std::optional<TChosenFont>> FontAnswers;
     std::deque<std::optional<std::int32_t>> TemplateAnswers;
     std::vector<TChosenFont> FontsOffered;
+    // The Add Characters dialog asks for a preview of each of PreviewRequests, then answers.
+    std::deque<std::optional<TAddCharsRequest>> AddCharsAnswers;
+    std::deque<TAddCharsRequest> PreviewRequests;
+    std::vector<TAddCharsRequest> AddCharsProposals;
+    std::vector<std::optional<TPreview>> Previews;
+    std::deque<std::optional<std::vector<std::uint8_t>>> RemoveCharsAnswers;
+    std::vector<std::int32_t> RemoveCharsCodePages;
 
     std::optional<std::string> OpenFileName(const TFileRequest& request) override {
         Log.push_back("open:" + request.Title);
@@ -70,10 +77,25 @@ public:
     }
     void ShowFontInfo(const TSFTFile& document) override { Log.push_back("info:" + document.FileName); }
     void ShowAbout() override { Log.push_back("about"); }
+    std::optional<TAddCharsRequest> ChooseCharactersToAdd(const TAddCharsDialog& dialog) override {
+        Log.push_back("addchars:" + dialog.Document.FileName);
+        AddCharsProposals.push_back(dialog.Proposal);
+        for (; !PreviewRequests.empty(); PreviewRequests.pop_front()) {
+            Previews.push_back(dialog.Preview(PreviewRequests.front()));
+        }
+        return next(AddCharsAnswers, std::optional<TAddCharsRequest>());
+    }
+    std::optional<std::vector<std::uint8_t>> ChooseCharactersToRemove(const TSFTFile& document,
+                                                                      std::int32_t codePage) override {
+        Log.push_back("removechars:" + document.FileName);
+        RemoveCharsCodePages.push_back(codePage);
+        return next(RemoveCharsAnswers, std::optional<std::vector<std::uint8_t>>());
+    }
 
     // True when every scripted answer was used.
     [[nodiscard]] bool ScriptUsed() const {
-        return FileAnswers.empty() && ConfirmAnswers.empty() && FontAnswers.empty() && TemplateAnswers.empty();
+        return FileAnswers.empty() && ConfirmAnswers.empty() && FontAnswers.empty() && TemplateAnswers.empty() &&
+               AddCharsAnswers.empty() && PreviewRequests.empty() && RemoveCharsAnswers.empty();
     }
 
 private:
