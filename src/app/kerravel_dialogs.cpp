@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include "kerravel_about.h"
+#include "kerravel_chars.h"
 #include "kerravel_info.h"
 #include "kerravel_new.h"
 
@@ -195,6 +196,25 @@ void TQtUserDialogs::ShowAbout() {
     if (about_) {
         about_->exec();
     }
+}
+
+std::optional<TAddCharsRequest> TQtUserDialogs::ChooseCharactersToAdd(const TAddCharsDialog& dialog) {
+    TAddCharactersForm form(owner_);
+    form.SetDialog(dialog);
+    if (form.exec() != QDialog::Accepted) {
+        return std::nullopt;
+    }
+    return form.Request();
+}
+
+std::optional<std::vector<std::uint8_t>> TQtUserDialogs::ChooseCharactersToRemove(const TSFTFile& document,
+                                                                                  std::int32_t codePage) {
+    TRemoveCharactersForm form(owner_);
+    form.SetFont(document, codePage);
+    if (form.exec() != QDialog::Accepted) {
+        return std::nullopt;
+    }
+    return form.Codes();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -54,6 +54,9 @@ public:
     std::optional<std::int32_t> ChooseTemplate() override;
     void ShowFontInfo(const TSFTFile& document) override;
     void ShowAbout() override;
+    std::optional<TAddCharsRequest> ChooseCharactersToAdd(const TAddCharsDialog& dialog) override;
+    std::optional<std::vector<std::uint8_t>> ChooseCharactersToRemove(const TSFTFile& document,
+                                                                      std::int32_t codePage) override;
 
 private:
     QPointer<QWidget> owner_;

@@ -1,6 +1,7 @@
 #include "kerravel_main.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -103,9 +104,14 @@ void TKerravelForm::createMenus() {
     QMenu* edit = addMenu("Edit1", "&Edit");
     addMenuItem(edit, "ChangeFont1", "&Change Font...", [&e] { e.ChangeFont(); });
     addMenuItem(edit, "IncludePalette1", "&Include Palette", [&e] { e.IncludePalette(); });
+    // The characters a font holds, for translations.
+    addSeparator(edit, "NCharacters");
+    addMenuItem(edit, "AddCharacters1", "Add &Characters...", [&e] { e.AddCharacters(); });
+    addMenuItem(edit, "RemoveCharacters1", "&Remove Characters...", [&e] { e.RemoveCharacters(); });
 
     QMenu* view = addMenu("View1", "&View");
     addMenuItem(view, "Information1", "Information...", [&e] { e.ShowInformation(); });
+    createCodePageMenu(view);
 
     QMenu* help = addMenu("Help1", "&Help");
     addMenuItem(help, "Contents1", "&Contents", [&e] { e.ShowHelp(); });
@@ -115,6 +121,29 @@ void TKerravelForm::createMenus() {
     addMenuItem(help, "CorvessaWebSite1", "&Corvessa Web Site", [&e] { e.OpenLink(KERRAVEL_COMMUNITY_URL); });
     addSeparator(help, "N5");
     addMenuItem(help, "About1", "&About...", [&e] { e.ShowAbout(); });
+}
+
+// View > Code Page: which character each code of the document stands for, one page ticked.
+void TKerravelForm::createCodePageMenu(QMenu* view) {
+    QMenu* pages = view->addMenu("Code &Page");
+    pages->setObjectName("CodePage1");
+    pages->menuAction()->setObjectName("CodePage1Item");
+    auto* group = new QActionGroup(pages);
+    for (const TCodePageInfo& page : CodePages()) {
+        const std::int32_t number = page.Number;
+        QAction* item = addMenuItem(pages, "", page.Description, [this, number] { editor_.SetCodePage(number); });
+        item->setObjectName(QString("CodePage%1").arg(number));
+        item->setCheckable(true);
+        item->setChecked(number == editor_.CodePage());
+        group->addAction(item);
+        // A page that could not be used leaves the tick where the editor's page is.
+        connect(item, &QAction::triggered, this, [group, this] {
+            for (QAction* each : group->actions()) {
+                each->setChecked(each->data().toInt() == editor_.CodePage());
+            }
+        });
+        item->setData(number);
+    }
 }
 
 QToolButton* TKerravelForm::addToolButton(const char* name, const char* tip, const QIcon& icon,

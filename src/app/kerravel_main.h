@@ -58,6 +58,7 @@ private:
 
     void FormCreate(QSize screenSize);
     void createMenus();
+    void createCodePageMenu(QMenu* view);
     void createToolBar();
     void createClientArea();
     QAction* addMenuItem(QMenu* menu, const char* name, const char* caption, std::function<void()> command);
