@@ -12,6 +12,7 @@
 #include <condition_variable>
 #include <deque>
 #include <filesystem>
+#include <map>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -296,8 +297,14 @@ int runNew(const QStringList& arguments, TCommandLine& line, int& argc, char** a
         line.AddOption({QStringList{"fit-cells"}, "Widens each cell to hold ink that overhangs it."});
     const QCommandLineOption& missingBox = line.AddOption(
         {QStringList{"missing-box"}, "Draws the face's missing-glyph box for characters it lacks."});
+    const QCommandLineOption& render = line.AddOption(
+        {QStringList{"render"},
+         "Draws with Qt (qt, the default) or FreeType: mono (hinted black and white), light (lightly hinted, "
+         "smoothed), unhinted (smoothed) or supersampled (4 x 4).",
+         "MODE"});
     const QCommandLineOption& threshold = line.AddOption(
-        {QStringList{"threshold"}, "Counts a pixel as ink from this coverage up (default 1: any trace).", "LEVEL"});
+        {QStringList{"threshold"},
+         "Counts a pixel as ink from this coverage up (default 1, any trace; 128 for smoothed modes).", "LEVEL"});
     const QCommandLineOption& ramp = line.AddOption(
         {QStringList{"ramp"}, "Maps coverage onto the palette indices FIRST to LAST, edge to full ink.", "FIRST-LAST"});
     const QCommandLineOption& outline = line.AddOption(
@@ -322,6 +329,15 @@ int runNew(const QStringList& arguments, TCommandLine& line, int& argc, char** a
     job.Request.Options.MetricHeight = line.IsSet(metricHeight);
     job.Request.Options.FitCells = line.IsSet(fitCells);
     job.Request.Options.DrawMissingBox = line.IsSet(missingBox);
+    if (line.IsSet(render)) {
+        const auto mode = RenderModeNamed(line.Value(render).toStdString());
+        if (!mode) {
+            throw EUsageError("The rendering mode must be qt, mono, light, unhinted or supersampled, not '" +
+                              line.Value(render).toStdString() + "'");
+        }
+        job.Request.Mode = *mode;
+    }
+    job.Request.Style.Threshold = DefaultThreshold(job.Request.Mode);
     if (line.IsSet(threshold)) {
         cli::ParseThreshold(line.Value(threshold).toStdString(), job.Request.Style);
     }
@@ -385,8 +401,8 @@ int runNew(const QStringList& arguments, TCommandLine& line, int& argc, char** a
     if (line.IsSet(family)) {
         job.Request.Font.Name = line.Value(family).toStdString();
     }
-    TQtTextRenderer renderer;
-    const TRenderReport report = MakeFontFile(job, renderer);
+    const std::unique_ptr<TTextRenderer> renderer = MakeTextRenderer(job.Request.Mode);
+    const TRenderReport report = MakeFontFile(job, *renderer);
     for (const std::string& problem : ReportLines(report)) {
         writeError("Warning: " + problem);
     }
@@ -514,13 +530,17 @@ int runBuild(const QStringList& arguments, TCommandLine& line, int& argc, char**
     for (unsigned t = 0; t < std::min<std::size_t>(writers, std::max<std::size_t>(recipe.Fonts.size(), 1)); ++t) {
         threads.emplace_back(saver);
     }
-    TQtTextRenderer renderer;
+    std::map<TRenderMode, std::unique_ptr<TTextRenderer>> renderers;
     for (std::size_t i = 0; i < recipe.Fonts.size(); ++i) {
         TFontJob& job = recipe.Fonts[i];
         built[i].Output = job.OutPath;
         try {
             LoadJobPalette(job);
-            TMadeFont made = MakeFont(job, renderer);
+            std::unique_ptr<TTextRenderer>& renderer = renderers[job.Request.Mode];
+            if (!renderer) {
+                renderer = MakeTextRenderer(job.Request.Mode);
+            }
+            TMadeFont made = MakeFont(job, *renderer);
             built[i].Report = made.Report;
             const std::lock_guard<std::mutex> hold(lock);
             toSave.emplace_back(i, std::move(made.Document));

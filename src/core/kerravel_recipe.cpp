@@ -122,6 +122,13 @@ TFontJob jobFromJson(const TJsonValue& value, const std::string& place, const st
         face.Bool("italic", request.Font.Italic);
         face.Done();
     }
+    std::string mode = RenderModeName(request.Mode);
+    read.Text("render", mode);
+    if (!RenderModeNamed(mode)) {
+        TMemberReader::fail(read.at("render"), "expected qt, mono, light, unhinted or supersampled");
+    }
+    request.Mode = *RenderModeNamed(mode);
+    request.Style.Threshold = DefaultThreshold(request.Mode);
     read.Whole("color", request.SelectedColor, 0, 255);
     read.Text("palette", job.PaletteSource);
     if (!job.PaletteSource.empty()) {
@@ -196,6 +203,7 @@ TJsonValue jobToJson(const TFontJob& job, const std::string& folder) {
     font.Set("bold", TJsonValue::Bool(request.Font.Bold));
     font.Set("italic", TJsonValue::Bool(request.Font.Italic));
     entry.Set("font", font);
+    entry.Set("render", TJsonValue::String(RenderModeName(request.Mode)));
     entry.Set("color", number(request.SelectedColor & 0xFF));
     entry.Set("palette", job.PaletteSource.empty() ? TJsonValue()
                                                    : TJsonValue::String(RelativeRecipePath(folder, job.PaletteSource)));

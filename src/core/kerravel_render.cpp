@@ -131,6 +131,29 @@ bool RenderFont(TSFTFile* document, TTextRenderer& renderer, const TChosenFont& 
     return true;
 }
 
+namespace {
+const char* const kModeNames[] = {"qt", "mono", "light", "unhinted", "supersampled"};
+}  // namespace
+
+const char* RenderModeName(TRenderMode mode) { return kModeNames[static_cast<int>(mode)]; }
+
+std::optional<TRenderMode> RenderModeNamed(const std::string& name) {
+    std::string lower = name;
+    for (char& c : lower) {
+        c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    }
+    for (int i = 0; i < 5; ++i) {
+        if (lower == kModeNames[i]) {
+            return static_cast<TRenderMode>(i);
+        }
+    }
+    return std::nullopt;
+}
+
+std::uint8_t DefaultThreshold(TRenderMode mode) {
+    return mode == TRenderMode::Qt || mode == TRenderMode::Mono ? 1 : 128;
+}
+
 std::string FontStatusText(const TChosenFont& font) {
     std::string text = font.Name + ", " + std::to_string(font.Size) + " Point";
     if (font.Bold) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -58,6 +59,18 @@ public:
     virtual ~TTextRenderer() = default;
     [[nodiscard]] virtual std::unique_ptr<TTextSurface> CreateSurface(const TChosenFont& font) = 0;
 };
+
+// Which rasteriser turns outlines into coverage: Qt's unsmoothed drawing, or FreeType in one of its
+// modes.
+enum class TRenderMode { Qt, Mono, Light, Unhinted, Supersampled };
+
+// "qt", "mono", "light", "unhinted", "supersampled".
+[[nodiscard]] const char* RenderModeName(TRenderMode mode);
+// The mode of that name, in any case; none for another name.
+[[nodiscard]] std::optional<TRenderMode> RenderModeNamed(const std::string& name);
+// Coverage from which a pixel is ink unless chosen otherwise: any trace where glyphs come
+// unsmoothed, half where they come smoothed.
+[[nodiscard]] std::uint8_t DefaultThreshold(TRenderMode mode);
 
 // How glyphs are fitted into the strip.
 struct TRenderOptions {

@@ -24,8 +24,11 @@ TRenderReport ReportRender(const TGlyphSet& glyphs, const TChosenFont& asked) {
     TRenderReport report;
     report.FaceAsked = asked.File.empty() ? asked.Name : asked.File;
     report.FaceDrawn = glyphs.Faces.empty() ? std::string() : glyphs.Faces.front();
-    report.Substituted = asked.File.empty() && !report.FaceDrawn.empty() &&
-                         lowerAscii(report.FaceDrawn) != lowerAscii(asked.Name);
+    // A face's full name is its family's followed by its style ("DejaVu Sans Bold").
+    const std::string drawn = lowerAscii(report.FaceDrawn);
+    const std::string family = lowerAscii(asked.Name);
+    report.Substituted = asked.File.empty() && !drawn.empty() && drawn != family &&
+                         drawn.compare(0, family.size() + 1, family + " ") != 0;
     for (const TGlyphRecord& glyph : glyphs.Glyphs) {
         if (glyph.Missing) {
             report.MissingCodes.push_back(glyph.Code);

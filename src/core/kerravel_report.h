@@ -29,8 +29,8 @@ struct TRenderReport {
     }
 };
 
-// The report of a render of that font. A family is substituted when the face drawn has another
-// name, letter case aside; a font file's own face never is.
+// The report of a render of that font. A family is substituted when the face drawn is not of it,
+// letter case aside; a font file's own face never is.
 [[nodiscard]] TRenderReport ReportRender(const TGlyphSet& glyphs, const TChosenFont& asked);
 
 // Adds a warning when ink in the selected colour cannot be seen: index 0, the image's transparent

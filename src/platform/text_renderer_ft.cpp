@@ -601,4 +601,20 @@ std::unique_ptr<TTextSurface> TFreeTypeTextRenderer::CreateSurface(const TChosen
     return std::make_unique<TFreeTypeTextSurface>(source, std::max(1, font.Size), mode_);
 }
 
+std::unique_ptr<TTextRenderer> MakeFreeTypeRenderer(TRenderMode mode) {
+    switch (mode) {
+    case TRenderMode::Qt:
+        return nullptr;
+    case TRenderMode::Mono:
+        return std::make_unique<TFreeTypeTextRenderer>(TFreeTypeMode::Mono);
+    case TRenderMode::Light:
+        return std::make_unique<TFreeTypeTextRenderer>(TFreeTypeMode::Light);
+    case TRenderMode::Unhinted:
+        return std::make_unique<TFreeTypeTextRenderer>(TFreeTypeMode::Unhinted);
+    case TRenderMode::Supersampled:
+        return std::make_unique<TFreeTypeTextRenderer>(TFreeTypeMode::Supersampled);
+    }
+    return nullptr;
+}
+
 }  // namespace kerravel

@@ -40,4 +40,7 @@ private:
     std::unique_ptr<TFontconfig> fontconfig_;
 };
 
+// The FreeType renderer of a mode; none for the Qt mode.
+[[nodiscard]] std::unique_ptr<TTextRenderer> MakeFreeTypeRenderer(TRenderMode mode);
+
 }  // namespace kerravel

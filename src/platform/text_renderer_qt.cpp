@@ -16,6 +16,7 @@
 #include <QString>
 
 #include "kerravel_cp1252.h"
+#include "text_renderer_ft.h"
 #include "lec_paths.h"
 
 namespace kerravel {
@@ -227,6 +228,13 @@ private:
 
 std::unique_ptr<TTextSurface> TQtTextRenderer::CreateSurface(const TChosenFont& font) {
     return std::make_unique<TQtTextSurface>(font);
+}
+
+std::unique_ptr<TTextRenderer> MakeTextRenderer(TRenderMode mode) {
+    if (mode == TRenderMode::Qt) {
+        return std::make_unique<TQtTextRenderer>();
+    }
+    return MakeFreeTypeRenderer(mode);
 }
 
 }  // namespace kerravel

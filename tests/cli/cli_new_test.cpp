@@ -388,4 +388,41 @@ TEST(CliNew, InkOptionsGiveTheirIndicesAndGrowTheCells) {
     EXPECT_NE(bad.Err.find("The shadow must be"), std::string::npos) << bad.Err;
 }
 
+// Each rendering mode draws the same cells; smoothed coverage spreads over the ramp, unsmoothed
+// ink takes only its last index.
+TEST(CliNew, EveryRenderingModeLaysOutTheSameCellsAndFillsTheRamp) {
+    TCliSandbox box;
+    struct TModeCase {
+        const char* Mode;
+        bool Smoothed;
+    };
+    std::vector<std::int32_t> monoWidths;
+    for (const TModeCase& c : {TModeCase{"mono", false}, TModeCase{"light", true}, TModeCase{"unhinted", true},
+                               TModeCase{"supersampled", true}, TModeCase{"qt", false}}) {
+        const auto font = makeFontWith(box, {"--font", "DejaVu Sans", "--render", c.Mode, "--ramp", "200-207"});
+        const std::vector<std::uint8_t>& pixels = font->Images.Get(0).Pixels;
+        std::set<std::uint8_t> seen(pixels.begin(), pixels.end());
+        for (const std::uint8_t index : seen) {
+            EXPECT_TRUE(index == 0 || (index >= 200 && index <= 207)) << c.Mode << " " << int{index};
+        }
+        EXPECT_TRUE(seen.count(207)) << c.Mode;
+        EXPECT_EQ(seen.size() > 3, c.Smoothed) << c.Mode;
+        std::vector<std::int32_t> widths;
+        for (const TSFTCharDef& def : font->Tables.Get(0).Defs) {
+            widths.push_back(def.Width);
+        }
+        if (monoWidths.empty()) {
+            monoWidths = widths;
+        }
+        if (std::string(c.Mode) != "qt") {
+            EXPECT_EQ(widths, monoWidths) << c.Mode << ": every FreeType mode lays the cells out alike";
+        }
+    }
+    const auto bad = box.Run({"new", "4", "--font", "DejaVu Sans", "--render", "smooth"});
+    EXPECT_EQ(bad.ExitCode, 2);
+    EXPECT_NE(bad.Err.find("The rendering mode must be qt, mono, light, unhinted or supersampled, not 'smooth'"),
+              std::string::npos)
+        << bad.Err;
+}
+
 }  // namespace kerravel
