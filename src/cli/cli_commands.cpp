@@ -1,5 +1,8 @@
 #include "cli_commands.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
 #include <optional>
 
 #include <memory>
@@ -7,6 +10,7 @@
 
 #include "kerravel_palette.h"
 #include "kerravel_preview.h"
+#include "kerravel_recipe.h"
 #include "kerravel_templates.h"
 #include "lec_paths.h"
 
@@ -184,14 +188,22 @@ namespace {
 std::optional<std::int32_t> wholeNumber(const std::string& text, std::int32_t low, std::int32_t high) {
     const bool negative = !text.empty() && text[0] == '-';
     const std::string digits = negative ? text.substr(1) : text;
-    if (digits.empty() || digits.size() > 6 || digits.find_first_not_of("0123456789") != std::string::npos) {
+    if (digits.empty() || digits.size() > 10 || digits.find_first_not_of("0123456789") != std::string::npos) {
         return std::nullopt;
     }
-    const std::int32_t value = (negative ? -1 : 1) * std::stoi(digits);
+    const long long value = (negative ? -1 : 1) * std::stoll(digits);
     if (value < low || value > high) {
         return std::nullopt;
     }
-    return value;
+    return static_cast<std::int32_t>(value);
+}
+
+std::string trimmed(const std::string& text) {
+    const auto first = text.find_first_not_of(" \t\n\r\f\v");
+    if (first == std::string::npos) {
+        return std::string();
+    }
+    return text.substr(first, text.find_last_not_of(" \t\n\r\f\v") - first + 1);
 }
 
 std::uint8_t paletteIndex(const std::string& text, const std::string& usage) {
@@ -263,6 +275,132 @@ void ParseShadow(const std::string& text, TInkStyle& style) {
     }
     parsed.Shadow = true;
     style = parsed;
+}
+
+std::int32_t ParseColor(const std::string& text) {
+    const auto value = wholeNumber(trimmed(text), 0, 255);
+    if (!value) {
+        throw EUsageError("The colour must be a palette index from 0 to 255, not '" + text + "'");
+    }
+    return *value;
+}
+
+std::int32_t ParseSize(const std::string& text) {
+    const std::string digits = trimmed(text);
+    const auto value = wholeNumber(digits.size() > 1 && digits[0] == '+' ? digits.substr(1) : digits, 1, 2147483647);
+    if (!value) {
+        throw EUsageError("The size must be a positive whole number of points, not '" + text + "'");
+    }
+    return *value;
+}
+
+TFontJob NewFontJob(const TNewOptions& options) {
+    if (options.Font && options.FontFile) {
+        throw EUsageError("--font and --font-file cannot be used together");
+    }
+    TFontJob job;
+    job.AcceptSubstitute = options.Substitute;
+    job.Strict = options.Strict;
+    job.Request.Options.MetricHeight = options.MetricHeight;
+    job.Request.Options.FitCells = options.FitCells;
+    job.Request.Options.DrawMissingBox = options.MissingBox;
+    if (options.Render) {
+        const auto mode = RenderModeNamed(*options.Render);
+        if (!mode) {
+            throw EUsageError("The rendering mode must be qt, mono, light, unhinted or supersampled, not '" +
+                              *options.Render + "'");
+        }
+        job.Request.Mode = *mode;
+    }
+    job.Request.Style.Threshold = DefaultThreshold(job.Request.Mode);
+    if (options.Threshold) {
+        ParseThreshold(*options.Threshold, job.Request.Style);
+    }
+    if (options.Ramp) {
+        ParseRamp(*options.Ramp, job.Request.Style);
+    }
+    if (options.Outline) {
+        ParseOutline(*options.Outline, job.Request.Style);
+    }
+    if (options.Shadow) {
+        ParseShadow(*options.Shadow, job.Request.Style);
+    }
+    job.Request.TemplateIndex = TemplateIndexOf(options.Template);
+    if (job.Request.TemplateIndex < 0) {
+        throw EUsageError("Unknown template '" + options.Template + "'; 'kerravel-cli templates' lists them");
+    }
+    if (options.Color) {
+        job.Request.SelectedColor = ParseColor(*options.Color);
+    }
+    if (options.Size) {
+        job.Request.Font.Size = ParseSize(*options.Size);
+    }
+    job.OutPath = options.Output ? *options.Output
+                                 : FontTemplates()[static_cast<std::size_t>(job.Request.TemplateIndex)].FileName;
+    job.Request.Font.Bold = options.Bold;
+    job.Request.Font.Italic = options.Italic;
+    job.Request.IncludePalette = options.IncludePalette;
+    if (options.Palette) {
+        job.PaletteSource = *options.Palette;
+    }
+    LoadJobPalette(job);
+    return job;
+}
+
+bool NewFontNeedsSettings(const TNewOptions& options) {
+    return !(options.Font || options.FontFile) || !options.Size;
+}
+
+void ChooseNewFontFace(TFontJob& job, const TNewOptions& options, const TSettings* settings,
+                       const std::function<std::string(const std::string&)>& familyOf) {
+    TChosenFont& font = job.Request.Font;
+    if (NewFontNeedsSettings(options) && settings != nullptr) {
+        font.Name = settings->FontName;
+        font.Size = settings->FontSize;
+    }
+    if (options.Size) {
+        font.Size = ParseSize(*options.Size);
+    }
+    if (options.FontFile) {
+        font.Name = familyOf(*options.FontFile);
+        font.File = *options.FontFile;
+    }
+    if (options.Font) {
+        font.Name = *options.Font;
+    }
+}
+
+void FinishNewFont(const TFontJob& job, const TNewOptions& options, TTextRenderer& renderer) {
+    const TRenderReport report = MakeFontFile(job, renderer);
+    for (const std::string& problem : ReportLines(report)) {
+        WriteError("Warning: " + problem);
+    }
+    if (options.SaveRecipe) {
+        // Recipes keep the paths below their folder relative, so every path going in is made whole.
+        TFontJob whole = job;
+        whole.OutPath = std::filesystem::absolute(job.OutPath).string();
+        if (!whole.PaletteSource.empty()) {
+            whole.PaletteSource = std::filesystem::absolute(job.PaletteSource).string();
+        }
+        if (!whole.Request.Font.File.empty()) {
+            whole.Request.Font.File = std::filesystem::absolute(job.Request.Font.File).string();
+        }
+        SaveRecipe(TRecipe{{whole}}, std::filesystem::absolute(*options.SaveRecipe).string());
+    }
+    if (options.Json) {
+        WriteOut(RenderReportJson(report, job.OutPath));
+    }
+}
+
+void WriteOut(const std::string& text) {
+    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
+        throw EWriteError(WriteErrorText(errno));
+    }
+}
+
+void WriteError(const std::string& text) {
+    std::fwrite(text.data(), 1, text.size(), stderr);
+    std::fputc('\n', stderr);
 }
 
 std::string RenderReportJson(const TRenderReport& report, const std::string& path) {

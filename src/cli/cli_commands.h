@@ -4,9 +4,12 @@
 // codes. Errors are the formats layer's exceptions; a usage error is EUsageError.
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
+#include "kerravel_registry.h"
 #include "kerravel_template_font.h"
 #include "lec_files.h"
 
@@ -37,6 +40,42 @@ void ParseThreshold(const std::string& text, TInkStyle& style);
 void ParseRamp(const std::string& text, TInkStyle& style);
 void ParseOutline(const std::string& text, TInkStyle& style);
 void ParseShadow(const std::string& text, TInkStyle& style);
+
+// The options of `new` as given on the command line; a value left out is none.
+struct TNewOptions {
+    std::string Template;
+    std::optional<std::string> Output, Font, FontFile, Size, Color, Palette, Render, Threshold, Ramp, Outline, Shadow,
+        SaveRecipe;
+    bool Bold = false;
+    bool Italic = false;
+    bool IncludePalette = false;
+    bool MetricHeight = false;
+    bool FitCells = false;
+    bool MissingBox = false;
+    bool Substitute = false;
+    bool Strict = false;
+    bool Json = false;
+};
+
+// "--color" and "--size" values: usage errors that say what they take.
+[[nodiscard]] std::int32_t ParseColor(const std::string& text);
+[[nodiscard]] std::int32_t ParseSize(const std::string& text);
+
+// The job the options describe, its palette loaded, all but the face: usage errors first.
+[[nodiscard]] TFontJob NewFontJob(const TNewOptions& options);
+// True when the options leave the face or its size to the editor's settings.
+[[nodiscard]] bool NewFontNeedsSettings(const TNewOptions& options);
+// The face: the settings' name and size where the options leave them open, then the options'.
+// `familyOf` names the family of a font file (or fails as "Cannot open").
+void ChooseNewFontFace(TFontJob& job, const TNewOptions& options, const TSettings* settings,
+                       const std::function<std::string(const std::string&)>& familyOf);
+// Makes and saves the font, then prints its warnings, writes its recipe and its JSON as asked.
+void FinishNewFont(const TFontJob& job, const TNewOptions& options, TTextRenderer& renderer);
+
+// Standard output; a listing that does not reach its reader is a failed job too.
+void WriteOut(const std::string& text);
+// One line on standard error.
+void WriteError(const std::string& text);
 
 // The report as one JSON object, keys in a fixed order.
 [[nodiscard]] std::string RenderReportJson(const TRenderReport& report, const std::string& path);

@@ -39,6 +39,7 @@
 #include "kerravel_templates.h"
 #include "lec_io.h"
 #include "settings_qt.h"
+#include "text_renderer_ft.h"
 #include "text_renderer_qt.h"
 
 namespace {
@@ -52,17 +53,7 @@ constexpr int kExitUsage = 2;
 // Paths go to the file layer in the file system's own encoding.
 std::string localPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
-// A listing that does not reach its reader is a failed job too.
-void writeOut(const std::string& text) {
-    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
-        throw EWriteError(WriteErrorText(errno));
-    }
-}
 
-void writeError(const std::string& text) {
-    std::fwrite(text.data(), 1, text.size(), stderr);
-    std::fputc('\n', stderr);
-}
 
 // Standard error carries the tool's own messages; Qt's notes about its environment (a missing
 // runtime folder and the like) would only get in their way. Critical and fatal ones still show.
@@ -103,11 +94,11 @@ public:
             throw EUsageError(parser_.errorText().toStdString());
         }
         if (parser_.isSet(help_)) {
-            writeOut(HelpText());
+            cli::WriteOut(HelpText());
             return false;
         }
         if (parser_.isSet(version_)) {
-            writeOut("kerravel-cli " KERRAVEL_VERSION "\n");
+            cli::WriteOut("kerravel-cli " KERRAVEL_VERSION "\n");
             return false;
         }
         if (command_.isEmpty()) {
@@ -165,23 +156,7 @@ QCommandLineOption paletteOption(const QString& what) {
     return QCommandLineOption(QStringList{"palette"}, what, "FILE");
 }
 
-std::int32_t parseColor(const QString& text) {
-    bool ok = false;
-    const int value = text.toInt(&ok, 10);
-    if (!ok || value < 0 || value > 255) {
-        throw EUsageError("The colour must be a palette index from 0 to 255, not '" + text.toStdString() + "'");
-    }
-    return value;
-}
 
-std::int32_t parseSize(const QString& text) {
-    bool ok = false;
-    const int value = text.toInt(&ok, 10);
-    if (!ok || value <= 0) {
-        throw EUsageError("The size must be a positive whole number of points, not '" + text.toStdString() + "'");
-    }
-    return value;
-}
 
 // ---------------------------------------------------------------------------------------------
 
@@ -194,7 +169,7 @@ int runInfo(const QStringList& arguments, TCommandLine& line, int& /*argc*/, cha
     const QString path = line.Argument(0);
     const auto font = TSFTFile::CreateFromFile(localPath(path));
     const std::string shown = path.toStdString();
-    writeOut(line.IsSet(json) ? cli::FontInfoJson(*font, shown) : cli::FontInfoText(*font, shown));
+    cli::WriteOut(line.IsSet(json) ? cli::FontInfoJson(*font, shown) : cli::FontInfoText(*font, shown));
     return EXIT_SUCCESS;
 }
 
@@ -212,7 +187,7 @@ int runTemplates(const QStringList& arguments, TCommandLine& line, int& /*argc*/
     if (!line.Parse(arguments)) {
         return EXIT_SUCCESS;
     }
-    writeOut(cli::TemplateListText());
+    cli::WriteOut(cli::TemplateListText());
     return EXIT_SUCCESS;
 }
 
@@ -319,60 +294,38 @@ int runNew(const QStringList& arguments, TCommandLine& line, int& argc, char** a
     if (!line.Parse(arguments)) {
         return EXIT_SUCCESS;
     }
-    if (line.IsSet(family) && line.IsSet(fontFile)) {
-        throw EUsageError("--font and --font-file cannot be used together");
-    }
-
-    TFontJob job;
-    job.AcceptSubstitute = line.IsSet(substitute);
-    job.Strict = line.IsSet(strict);
-    job.Request.Options.MetricHeight = line.IsSet(metricHeight);
-    job.Request.Options.FitCells = line.IsSet(fitCells);
-    job.Request.Options.DrawMissingBox = line.IsSet(missingBox);
-    if (line.IsSet(render)) {
-        const auto mode = RenderModeNamed(line.Value(render).toStdString());
-        if (!mode) {
-            throw EUsageError("The rendering mode must be qt, mono, light, unhinted or supersampled, not '" +
-                              line.Value(render).toStdString() + "'");
+    cli::TNewOptions options;
+    options.Template = line.Argument(0).toStdString();
+    const auto value = [&line](const QCommandLineOption& option, bool path = false) -> std::optional<std::string> {
+        if (!line.IsSet(option)) {
+            return std::nullopt;
         }
-        job.Request.Mode = *mode;
-    }
-    job.Request.Style.Threshold = DefaultThreshold(job.Request.Mode);
-    if (line.IsSet(threshold)) {
-        cli::ParseThreshold(line.Value(threshold).toStdString(), job.Request.Style);
-    }
-    if (line.IsSet(ramp)) {
-        cli::ParseRamp(line.Value(ramp).toStdString(), job.Request.Style);
-    }
-    if (line.IsSet(outline)) {
-        cli::ParseOutline(line.Value(outline).toStdString(), job.Request.Style);
-    }
-    if (line.IsSet(shadow)) {
-        cli::ParseShadow(line.Value(shadow).toStdString(), job.Request.Style);
-    }
-    const std::string templateText = line.Argument(0).toStdString();
-    job.Request.TemplateIndex = TemplateIndexOf(templateText);
-    if (job.Request.TemplateIndex < 0) {
-        throw EUsageError("Unknown template '" + templateText + "'; 'kerravel-cli templates' lists them");
-    }
-    if (line.IsSet(color)) {
-        job.Request.SelectedColor = parseColor(line.Value(color));
-    }
-    std::optional<std::int32_t> points;
-    if (line.IsSet(size)) {
-        points = parseSize(line.Value(size));
-    }
-    job.OutPath = line.IsSet(output)
-                      ? localPath(line.Value(output))
-                      : FontTemplates()[static_cast<std::size_t>(job.Request.TemplateIndex)].FileName;
-    job.Request.Font.Bold = line.IsSet(bold);
-    job.Request.Font.Italic = line.IsSet(italic);
-    job.Request.IncludePalette = line.IsSet(includePalette);
-    if (line.IsSet(palette)) {
-        job.PaletteSource = localPath(line.Value(palette));
-    }
-    LoadJobPalette(job);
+        return path ? localPath(line.Value(option)) : line.Value(option).toStdString();
+    };
+    options.Output = value(output, true);
+    options.Font = value(family);
+    options.FontFile = value(fontFile, true);
+    options.Size = value(size);
+    options.Color = value(color);
+    options.Palette = value(palette, true);
+    options.Render = value(render);
+    options.Threshold = value(threshold);
+    options.Ramp = value(ramp);
+    options.Outline = value(outline);
+    options.Shadow = value(shadow);
+    options.SaveRecipe = value(saveRecipe, true);
+    options.Bold = line.IsSet(bold);
+    options.Italic = line.IsSet(italic);
+    options.IncludePalette = line.IsSet(includePalette);
+    options.MetricHeight = line.IsSet(metricHeight);
+    options.FitCells = line.IsSet(fitCells);
+    options.MissingBox = line.IsSet(missingBox);
+    options.Substitute = line.IsSet(substitute);
+    options.Strict = line.IsSet(strict);
+    options.Json = line.IsSet(json);
+    TFontJob job = cli::NewFontJob(options);
 
+    const bool drawnByQt = job.Request.Mode == TRenderMode::Qt;
     // Rendering needs a GUI application but never a screen: the offscreen platform draws the same
     // glyphs, starts faster and cannot fail on an unreachable display.
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
@@ -383,35 +336,17 @@ int runNew(const QStringList& arguments, TCommandLine& line, int& argc, char** a
     QGuiApplication app(argc, argv);
 
     // The store is read only for what the command line leaves open.
-    const bool familyGiven = line.IsSet(family) || line.IsSet(fontFile);
-    if (!familyGiven || !points) {
-        TSettings settings;
+    std::optional<TSettings> settings;
+    if (cli::NewFontNeedsSettings(options)) {
+        settings.emplace();
         TQtSettingsBackend backend(line.Value(settingsFile));
-        LoadSettings(settings, backend);
-        job.Request.Font.Name = settings.FontName;
-        job.Request.Font.Size = settings.FontSize;
+        LoadSettings(*settings, backend);
     }
-    if (points) {
-        job.Request.Font.Size = *points;
-    }
-    if (line.IsSet(fontFile)) {
-        job.Request.Font.Name = familyOfFontFile(line.Value(fontFile));
-        job.Request.Font.File = localPath(line.Value(fontFile));
-    }
-    if (line.IsSet(family)) {
-        job.Request.Font.Name = line.Value(family).toStdString();
-    }
+    cli::ChooseNewFontFace(job, options, settings ? &*settings : nullptr, [drawnByQt](const std::string& file) {
+        return drawnByQt ? familyOfFontFile(QFile::decodeName(file.c_str())) : FreeTypeFamilyOfFile(file);
+    });
     const std::unique_ptr<TTextRenderer> renderer = MakeTextRenderer(job.Request.Mode);
-    const TRenderReport report = MakeFontFile(job, *renderer);
-    for (const std::string& problem : ReportLines(report)) {
-        writeError("Warning: " + problem);
-    }
-    if (line.IsSet(saveRecipe)) {
-        SaveRecipe(TRecipe{{job}}, absolutePath(line.Value(saveRecipe)));
-    }
-    if (line.IsSet(json)) {
-        writeOut(cli::RenderReportJson(report, job.OutPath));
-    }
+    cli::FinishNewFont(job, options, *renderer);
     return EXIT_SUCCESS;
 }
 
@@ -496,10 +431,10 @@ int runBuild(const QStringList& arguments, TCommandLine& line, int& argc, char**
     auto finish = [&](std::size_t i) {
         const TBuiltFont& font = built[i];
         if (!font.Written) {
-            writeError(font.Output + ": " + font.Error);
+            cli::WriteError(font.Output + ": " + font.Error);
         } else if (progress) {
             const std::size_t problems = ReportLines(font.Report).size();
-            writeError("[" + std::to_string(i + 1) + "/" + std::to_string(built.size()) + "] " + font.Output +
+            cli::WriteError("[" + std::to_string(i + 1) + "/" + std::to_string(built.size()) + "] " + font.Output +
                        (problems == 0 ? std::string() : " (" + std::to_string(problems) + " warnings)"));
         }
     };
@@ -564,7 +499,7 @@ int runBuild(const QStringList& arguments, TCommandLine& line, int& argc, char**
         thread.join();
     }
     if (line.IsSet(json)) {
-        writeOut(buildSummaryJson(built));
+        cli::WriteOut(buildSummaryJson(built));
     }
     const bool allWritten = std::all_of(built.begin(), built.end(), [](const TBuiltFont& f) { return f.Written; });
     return allWritten ? EXIT_SUCCESS : kExitFailed;
@@ -653,13 +588,13 @@ int main(int argc, char** argv) {
     try {
         return run(argc, argv, command, usage);
     } catch (const EUsageError& e) {
-        writeError(std::string(e.what()));
-        writeError("\n" + usage.Help);
+        cli::WriteError(std::string(e.what()));
+        cli::WriteError("\n" + usage.Help);
         return kExitUsage;
     } catch (const std::bad_alloc&) {
-        writeError(EOutOfMemory().what());
+        cli::WriteError(EOutOfMemory().what());
     } catch (const std::exception& e) {
-        writeError(e.what());
+        cli::WriteError(e.what());
     }
     return kExitFailed;
 }

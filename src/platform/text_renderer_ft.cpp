@@ -19,6 +19,7 @@
 #include FT_TRUETYPE_IDS_H
 
 #include "kerravel_cp1252.h"
+#include "lec_paths.h"
 
 namespace kerravel {
 
@@ -599,6 +600,29 @@ std::unique_ptr<TTextSurface> TFreeTypeTextRenderer::CreateSurface(const TChosen
         source = findInstalledFace(fontconfig_->Config(), font);
     }
     return std::make_unique<TFreeTypeTextSurface>(source, std::max(1, font.Size), mode_);
+}
+
+std::string FreeTypeFamilyOfFile(const std::string& path) {
+    const std::string name = ExtractFileName(path);
+    std::error_code unknown;
+    if (!std::filesystem::is_regular_file(path, unknown)) {
+        throw ECannotOpen(name);
+    }
+    FT_Library library = nullptr;
+    if (FT_Init_FreeType(&library) != 0) {
+        throw EOutOfMemory();
+    }
+    const TLibraryHandle libraryHandle(library, &FT_Done_FreeType);
+    FT_Face face = nullptr;
+    const FT_Error error = FT_New_Face(library, path.c_str(), 0, &face);
+    if (error == FT_Err_Cannot_Open_Resource) {
+        throw ECannotOpen(name);
+    }
+    if (error != 0) {
+        throw EKerravelError(name + " is not a font file");
+    }
+    const TFaceHandle faceHandle(face, &FT_Done_Face);
+    return face->family_name != nullptr ? face->family_name : std::string();
 }
 
 std::unique_ptr<TTextRenderer> MakeFreeTypeRenderer(TRenderMode mode) {

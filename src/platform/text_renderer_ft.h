@@ -3,6 +3,7 @@
 // at all, so that a program can render without a GUI application.
 
 #include <memory>
+#include <string>
 
 #include "kerravel_render.h"
 
@@ -39,6 +40,10 @@ private:
     // renderer; the process's shared one is never released in a program without Qt.
     std::unique_ptr<TFontconfig> fontconfig_;
 };
+
+// The family of the first face in a font file: "Cannot open" for a file that cannot be read, and
+// "NAME is not a font file" for one FreeType cannot read as a font.
+[[nodiscard]] std::string FreeTypeFamilyOfFile(const std::string& path);
 
 // The FreeType renderer of a mode; none for the Qt mode.
 [[nodiscard]] std::unique_ptr<TTextRenderer> MakeFreeTypeRenderer(TRenderMode mode);
