@@ -425,4 +425,31 @@ TEST(CliNew, EveryRenderingModeLaysOutTheSameCellsAndFillsTheRamp) {
         << bad.Err;
 }
 
+// A font made in a FreeType mode with its face and size given needs no Qt at all: the tool makes it
+// without loading Qt's libraries, and it is the very font the whole tool makes.
+TEST(CliNew, FreeTypeModesNeedNoQtAndMakeTheSameFont) {
+    TCliSandbox box;
+    const QString file = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    const QStringList job = {"new", "5", "--font-file", file, "--size", "12", "--render", "light", "--outline", "3"};
+    box.SetEnvironment("LD_DEBUG", "libs");
+    const auto fast = box.Run(QStringList(job) << "-o" << "fast.sft");
+    EXPECT_EQ(fast.ExitCode, 0);
+    EXPECT_EQ(fast.Err.find("libQt6"), std::string::npos) << "Qt was loaded";
+    EXPECT_NE(fast.Err.find("libfreetype"), std::string::npos) << "the dynamic loader's report is missing";
+    // --settings is only for the whole tool: the same font, made there.
+    const auto whole = box.Run(QStringList(job) << "-o" << "whole.sft" << "--settings" << "none.ini");
+    EXPECT_EQ(whole.ExitCode, 0);
+    EXPECT_NE(whole.Err.find("libQt6"), std::string::npos) << "the whole tool was not the one that ran";
+    const auto a = TSFTFile::CreateFromFile(box.Work("fast.sft"));
+    const auto b = TSFTFile::CreateFromFile(box.Work("whole.sft"));
+    EXPECT_TRUE(a->Images.Get(0).Pixels == b->Images.Get(0).Pixels);
+    EXPECT_EQ(a->Images.Get(0).Width, b->Images.Get(0).Width);
+
+    // What the front cannot read goes to the whole tool, which says what is wrong.
+    const auto bad = box.Run({"new", "5", "--font-file", file, "--size", "0", "--render", "mono"});
+    EXPECT_EQ(bad.ExitCode, 2);
+    EXPECT_NE(bad.Err.find("The size must be a positive whole number of points, not '0'"), std::string::npos);
+    EXPECT_NE(bad.Err.find("Usage: kerravel-cli new"), std::string::npos) << bad.Err;
+}
+
 }  // namespace kerravel
