@@ -281,15 +281,30 @@ void countBlocks(const FT_Bitmap& bitmap, unsigned columnPhase, unsigned rowPhas
 }
 
 // A glyph's levels written into its cell, with the box of everything drawn, in the cell or not.
-// Collects a glyph's ink wherever it falls, then hands it over as its box and coverage.
+// Collects a glyph's ink wherever it falls, then hands it over as its box and coverage. Ink inside
+// the area reserved for it (the bitmap's own) goes straight into a grid.
 class TCellWriter {
 public:
+    void Reserve(std::int64_t left, std::int64_t top, std::int64_t width, std::int64_t height) {
+        gridLeft_ = left;
+        gridTop_ = top;
+        gridWidth_ = std::max<std::int64_t>(width, 0);
+        gridHeight_ = std::max<std::int64_t>(height, 0);
+        grid_.assign(static_cast<std::size_t>(gridWidth_ * gridHeight_), 0);
+    }
+
     void Put(std::int64_t x, std::int64_t y, std::uint8_t level) {
         left_ = std::min(left_, x);
         right_ = std::max(right_, x + 1);
         top_ = std::min(top_, y);
         bottom_ = std::max(bottom_, y + 1);
-        pixels_.push_back({x, y, level});
+        const std::int64_t gx = x - gridLeft_;
+        const std::int64_t gy = y - gridTop_;
+        if (gx >= 0 && gy >= 0 && gx < gridWidth_ && gy < gridHeight_) {
+            grid_[static_cast<std::size_t>(gy * gridWidth_ + gx)] = level;
+        } else {
+            outside_.push_back({x, y, level});
+        }
     }
 
     [[nodiscard]] TGlyphImage Take() const {
@@ -300,7 +315,15 @@ public:
         image.Box = TInkBox{clampToInt32(left_), clampToInt32(top_), clampToInt32(right_), clampToInt32(bottom_)};
         const auto width = static_cast<std::size_t>(right_ - left_);
         image.Coverage.assign(width * static_cast<std::size_t>(bottom_ - top_), 0);
-        for (const TPixel& pixel : pixels_) {
+        // The ink lies within the grid where there is one: copy its rows.
+        const std::int64_t fromX = std::max(left_, gridLeft_);
+        const std::int64_t toX = std::min(right_, gridLeft_ + gridWidth_);
+        for (std::int64_t y = std::max(top_, gridTop_); y < std::min(bottom_, gridTop_ + gridHeight_) && fromX < toX; ++y) {
+            const std::uint8_t* from = grid_.data() + static_cast<std::size_t>((y - gridTop_) * gridWidth_ + fromX - gridLeft_);
+            std::copy(from, from + (toX - fromX),
+                      image.Coverage.data() + static_cast<std::size_t>(y - top_) * width + static_cast<std::size_t>(fromX - left_));
+        }
+        for (const TPixel& pixel : outside_) {
             image.Coverage[static_cast<std::size_t>(pixel.Y - top_) * width + static_cast<std::size_t>(pixel.X - left_)] =
                 pixel.Level;
         }
@@ -313,7 +336,12 @@ private:
         std::int64_t Y;
         std::uint8_t Level;
     };
-    std::vector<TPixel> pixels_;
+    std::vector<std::uint8_t> grid_;
+    std::int64_t gridLeft_ = 0;
+    std::int64_t gridTop_ = 0;
+    std::int64_t gridWidth_ = 0;
+    std::int64_t gridHeight_ = 0;
+    std::vector<TPixel> outside_;
     std::int64_t left_ = std::numeric_limits<std::int64_t>::max();
     std::int64_t top_ = std::numeric_limits<std::int64_t>::max();
     std::int64_t right_ = std::numeric_limits<std::int64_t>::min();
@@ -490,6 +518,7 @@ private:
         const FT_GlyphSlot slot = face_->glyph;
         const std::int64_t left = slot->bitmap_left;
         const std::int64_t top = ascent_ - slot->bitmap_top;
+        cell.Reserve(left, top, slot->bitmap.width, slot->bitmap.rows);
         auto put = [&cell, left, top](unsigned column, unsigned row, std::uint8_t level) {
             cell.Put(left + column, top + row, level);
         };
@@ -533,6 +562,7 @@ private:
         const auto blocksHigh =
             static_cast<std::size_t>(floorDiv(top + bitmap.rows - 1, kSupersample) - blockTop + 1);
         counts_.assign(blocksWide * blocksHigh, 0);
+        cell.Reserve(blockLeft, blockTop, static_cast<std::int64_t>(blocksWide), static_cast<std::int64_t>(blocksHigh));
         countBlocks(bitmap, static_cast<unsigned>(left - kSupersample * blockLeft),
                     static_cast<unsigned>(top - kSupersample * blockTop), blocksWide, counts_);
         constexpr unsigned kPerBlock = kSupersample * kSupersample;
