@@ -36,6 +36,15 @@ TRenderReport ReportRender(const TGlyphSet& glyphs, const TChosenFont& asked) {
             report.ClippedCodes.push_back(glyph.Code);
         }
     }
+    if (!glyphs.Strikes.empty() && glyphs.StrikeDrawn != glyphs.StrikeAsked) {
+        std::string sizes;
+        for (const std::int32_t strike : glyphs.Strikes) {
+            sizes += (sizes.empty() ? "" : ", ") + std::to_string(strike);
+        }
+        report.Warnings.push_back(report.FaceDrawn + " holds only bitmaps of " + sizes + " pixels: drawn at " +
+                                  std::to_string(glyphs.StrikeDrawn) + " pixels, not the " +
+                                  std::to_string(glyphs.StrikeAsked) + " asked for");
+    }
     report.RowsAbove = glyphs.LineTop;
     report.RowsBelow = std::max(0, glyphs.Height - glyphs.LineTop - glyphs.LineHeight);
     return report;

@@ -94,13 +94,10 @@ TFaceSource findInstalledFace(FcConfig* config, const TChosenFont& chosen) {
     if (!pattern) {
         throw EOutOfMemory();
     }
-    // Scalable comes before the family in fontconfig's order, so a bitmap family gives way to a
-    // face that can be drawn at any size.
     const auto* family = reinterpret_cast<const FcChar8*>(chosen.Name.c_str());
     if (FcPatternAddString(pattern.get(), FC_FAMILY, family) == FcFalse ||
         FcPatternAddInteger(pattern.get(), FC_WEIGHT, chosen.Bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR) == FcFalse ||
-        FcPatternAddInteger(pattern.get(), FC_SLANT, chosen.Italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN) == FcFalse ||
-        FcPatternAddBool(pattern.get(), FC_SCALABLE, FcTrue) == FcFalse) {
+        FcPatternAddInteger(pattern.get(), FC_SLANT, chosen.Italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN) == FcFalse) {
         throw EOutOfMemory();
     }
     if (FcConfigSubstitute(config, pattern.get(), FcMatchPattern) == FcFalse) {
@@ -376,6 +373,8 @@ public:
 
     std::int32_t TextHeight(const std::string& /*text*/) override { return clampToInt32(ascent_ + descent_); }
 
+    TFaceSizes Sizes() override { return sizes_; }
+
     std::string FaceName() override {
         if (faceName_.empty()) {
             faceName_ = faceNameOf(face_.get());
@@ -392,6 +391,12 @@ public:
             return missing;
         }
         TCellWriter cell;
+        if (!FT_IS_SCALABLE(face_.get())) {
+            // Bitmaps only: every mode draws the strike as it is.
+            render(index, byte, FT_LOAD_DEFAULT, FT_RENDER_MODE_NORMAL);
+            putBitmap(cell);
+            return cell.Take();
+        }
         switch (mode_) {
             case TFreeTypeMode::Mono:
                 // An embedded bitmap in grey would break the two levels: the outline is drawn then.
@@ -451,8 +456,8 @@ private:
         }
         check(error);
         face_.reset(face);
-        if (!FT_IS_SCALABLE(face)) {
-            fail("it holds only bitmaps of fixed sizes, no outlines");
+        if (!FT_IS_SCALABLE(face) && face->num_fixed_sizes <= 0) {
+            fail("it holds neither outlines nor bitmaps");
         }
         // Without a Unicode map no code can be told apart from another, so every character misses.
         const bool unicode = FT_Select_Charmap(face, FT_ENCODING_UNICODE) == 0;
@@ -461,18 +466,39 @@ private:
         }
         advances_.fill(kUnknown);
         const auto size = static_cast<FT_F26Dot6>(points) * 64;
-        check(FT_Set_Char_Size(face, 0, size, kDotsPerInch, kDotsPerInch));
+        if (!FT_IS_SCALABLE(face)) {
+            selectStrike(points);
+        } else {
+            check(FT_Set_Char_Size(face, 0, size, kDotsPerInch, kDotsPerInch));
+        }
         base_ = face->size;
         // The size metrics are whole pixels already (FreeType grid-fits them for scalable faces).
         ascent_ = ceilPixels(face->size->metrics.ascender);
         descent_ = ceilPixels(-face->size->metrics.descender);
-        if (mode_ == TFreeTypeMode::Supersampled) {
+        if (mode_ == TFreeTypeMode::Supersampled && FT_IS_SCALABLE(face)) {
             check(FT_New_Size(face, &fine_));
             check(FT_Activate_Size(fine_));
             const FT_Error fineError = FT_Set_Char_Size(face, 0, size * kSupersample, kDotsPerInch, kDotsPerInch);
             check(FT_Activate_Size(base_));
             check(fineError);
         }
+    }
+
+    // A face of bitmaps only is drawn at the strike nearest the size asked, and says which it has.
+    void selectStrike(std::int32_t points) {
+        FT_Face face = face_.get();
+        const std::int64_t asked = (std::int64_t{points} * kDotsPerInch * 64 + 36) / 72;  // 26.6 pixels
+        int best = 0;
+        for (int i = 0; i < face->num_fixed_sizes; ++i) {
+            const FT_Bitmap_Size& strike = face->available_sizes[i];
+            sizes_.Strikes.push_back(clampToInt32((strike.y_ppem + 32) >> 6));
+            if (std::llabs(strike.y_ppem - asked) < std::llabs(face->available_sizes[best].y_ppem - asked)) {
+                best = i;
+            }
+        }
+        check(FT_Select_Size(face, best));
+        sizes_.Drawn = sizes_.Strikes[static_cast<std::size_t>(best)];
+        sizes_.Asked = clampToInt32((asked + 32) >> 6);
     }
 
     // The unhinted advance, as Qt measures it under the slight hinting Debian sets: the same in
@@ -592,6 +618,7 @@ private:
     std::array<std::int64_t, 256> advances_{};
     std::string faceName_;
     std::vector<std::uint8_t> counts_;
+    TFaceSizes sizes_;
 };
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include <QFont>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
@@ -78,6 +79,8 @@ QFont makeFont(const TChosenFont& chosen) {
     return font;
 }
 
+int pointsToPixels(int points) { return (points * 96 + 36) / 72; }
+
 void toQString(const std::string& text, QString& out) {
     out.resize(static_cast<qsizetype>(text.size()));
     QChar* data = out.data();
@@ -114,6 +117,20 @@ public:
     std::int32_t TextHeight(const std::string& /*text*/) override { return metrics_.height(); }
 
     std::string FaceName() override { return rawFont().familyName().toStdString(); }
+
+    TFaceSizes Sizes() override {
+        const QFontInfo info(font_);
+        TFaceSizes sizes;
+        if (QFontDatabase::isScalable(info.family(), info.styleName())) {
+            return sizes;
+        }
+        for (const int points : QFontDatabase::pointSizes(info.family(), info.styleName())) {
+            sizes.Strikes.push_back(pointsToPixels(points));
+        }
+        sizes.Drawn = info.pixelSize();
+        sizes.Asked = pointsToPixels(font_.pointSize());
+        return sizes;
+    }
 
     TGlyphImage DrawGlyph(char code) override {
         toQString(std::string(1, code), buffer_);
