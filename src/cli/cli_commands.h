@@ -12,7 +12,7 @@
 
 namespace kerravel::cli {
 
-// A command line that asks for nothing that can be done: exit code 2 with the help text.
+// A command line that asks for nothing that can be done: exit code 2, the message and where the help is.
 class EUsageError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;

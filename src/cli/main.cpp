@@ -133,12 +133,6 @@ private:
     std::string epilogue_;
 };
 
-// Usage errors print their message and the help of the command they belong to.
-struct TUsageFailure {
-    std::string Message;
-    std::string Help;
-};
-
 QCommandLineOption outputOption(const QString& what) {
     return QCommandLineOption(QStringList{"o", "output"}, what, "OUT");
 }
@@ -389,31 +383,29 @@ std::string commandList() {
     return text;
 }
 
+// A usage error says what was wrong and where the whole story is, not the whole help.
+std::string helpHint(const TCommand* command) {
+    return std::string("Try 'kerravel-cli ") + (command ? std::string(command->Name) + " " : std::string()) + "--help'.";
+}
+
 // `command` is null when the first argument names none: the tool itself then answers.
-int run(int& argc, char** argv, const TCommand* command, TUsageFailure& usage) {
+int run(int& argc, char** argv, const TCommand* command) {
     QStringList arguments;
     for (int i = 0; i < argc; ++i) {
         arguments << QString::fromLocal8Bit(argv[i]);
     }
     TCommandLine line(command ? QString::fromLatin1(command->Name) : QString(),
                       command ? command->Description : "Works on LucasArts SFT fonts without a window.");
-    try {
-        if (!command) {
-            line.AddSyntax("COMMAND", "One of the commands below, with its own arguments.");
-            line.SetEpilogue(commandList());
-            if (line.Parse(arguments)) {
-                throw EUsageError(arguments.size() > 1 ? "Unknown command '" + arguments.at(1).toStdString() + "'"
-                                                       : std::string("Missing command"));
-            }
-            return EXIT_SUCCESS;
+    if (!command) {
+        line.AddSyntax("COMMAND", "One of the commands below, with its own arguments.");
+        line.SetEpilogue(commandList());
+        if (line.Parse(arguments)) {
+            throw EUsageError(arguments.size() > 1 ? "Unknown command '" + arguments.at(1).toStdString() + "'"
+                                                   : std::string("Missing command"));
         }
-        return command->Run(arguments, line, argc, argv);
-    } catch (const EUsageError&) {
-        if (usage.Help.empty()) {
-            usage.Help = line.HelpText();
-        }
-        throw;
+        return EXIT_SUCCESS;
     }
+    return command->Run(arguments, line, argc, argv);
 }
 
 }  // namespace
@@ -426,12 +418,11 @@ int main(int argc, char** argv) {
     if (!command || !command->MakesOwnApplication) {
         app.emplace(argc, argv);
     }
-    TUsageFailure usage;
     try {
-        return run(argc, argv, command, usage);
+        return run(argc, argv, command);
     } catch (const EUsageError& e) {
         writeError(std::string(e.what()));
-        writeError("\n" + usage.Help);
+        writeError(helpHint(command));
         return kExitUsage;
     } catch (const std::bad_alloc&) {
         writeError(EOutOfMemory().what());
