@@ -168,7 +168,7 @@ int runInfo(const QStringList& arguments, TCommandLine& line, int& /*argc*/, cha
         return EXIT_SUCCESS;
     }
     const QString path = line.Argument(0);
-    const auto font = TSFTFile::CreateFromFile(localPath(path));
+    const auto font = cli::ReadFontToDescribe(localPath(path));
     const std::string shown = path.toStdString();
     writeOut(line.IsSet(json) ? cli::FontInfoJson(*font, shown) : cli::FontInfoText(*font, shown));
     return EXIT_SUCCESS;
