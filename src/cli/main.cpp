@@ -383,9 +383,10 @@ std::string commandList() {
     return text;
 }
 
-// A usage error says what was wrong and where the whole story is, not the whole help.
+// A usage error says what was wrong and which help to read; the whole help would bury the message.
 std::string helpHint(const TCommand* command) {
-    return std::string("Try 'kerravel-cli ") + (command ? std::string(command->Name) + " " : std::string()) + "--help'.";
+    const std::string name = command ? std::string(command->Name) + " " : std::string();
+    return "Try 'kerravel-cli " + name + "--help'.";
 }
 
 // `command` is null when the first argument names none: the tool itself then answers.

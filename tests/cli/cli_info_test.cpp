@@ -219,8 +219,9 @@ INSTANTIATE_TEST_SUITE_P(
                      "game.pal is not an SFT font: it starts with 'JASC-PAL\\r\\n0100\\r\\n256\\r\\n1 2 3\\r\\n1 2 '"},
         TFailureCase{"InfoOnAnImage",
                      [](const TCliSandbox& box) {
-                         WriteAll(box.Work("strip.png"),
-                                  TByteBuilder().U8(0x89).Text("PNG\r\n").U8(0x1A).Text("\n").I32(13).Text("IHDR").Data);
+                         const TByteBuilder png =
+                             TByteBuilder().U8(0x89).Text("PNG\r\n").U8(0x1A).Text("\n").I32(13).Text("IHDR");
+                         WriteAll(box.Work("strip.png"), png.Data);
                      },
                      {"info", "--json", "strip.png"},
                      "strip.png is not an SFT font: it starts with '\\x89PNG\\r\\n\\x1A\\n\\r\\x00\\x00\\x00IHDR'"},

@@ -852,9 +852,8 @@ TEST_F(EditorTest, HelpOpensTheInstalledManualWhenNoneIsBesideTheProgram) {
             EXPECT_EQ(dialogs.Log, std::vector<std::string>{"warning:Cannot find \"kerravel.html\""}) << c.Name;
         } else {
             EXPECT_TRUE(dialogs.Log.empty()) << c.Name;
-            EXPECT_EQ(desktop.Opened,
-                      std::vector<std::string>{"document:" + (std::filesystem::path(c.Opened) / "kerravel.html").string()})
-                << c.Name;
+            const std::string manual = (std::filesystem::path(c.Opened) / "kerravel.html").string();
+            EXPECT_EQ(desktop.Opened, std::vector<std::string>{"document:" + manual}) << c.Name;
         }
     }
 }
