@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <regex>
-#include <set>
 #include <sstream>
 
 #include <QProcess>
@@ -69,7 +69,23 @@ TWords helpOptions(const std::string& command) {
     return options;
 }
 
-const TWords kCommands{"info", "resave", "templates", "new", "export", "palette"};
+// The commands the tool's help lists, in its order.
+TWords helpCommands() {
+    TCliSandbox box;
+    const auto help = box.Run({"--help"});
+    EXPECT_EQ(help.ExitCode, 0);
+    TWords commands;
+    const std::string heading = "\nCommands:\n";
+    std::istringstream in(help.Out.substr(help.Out.find(heading) + heading.size()));
+    for (std::string line; std::getline(in, line) && !line.empty();) {
+        commands.push_back(line.substr(2, line.find(' ', 2) - 2));
+    }
+    return commands;
+}
+
+bool contains(const TWords& words, const std::string& word) {
+    return std::find(words.begin(), words.end(), word) != words.end();
+}
 
 TWords templateNames() {
     TWords names;
@@ -89,7 +105,11 @@ TEST(CliCompletion, IsRegisteredForTheToolFallingBackToFiles) {
 }
 
 TEST(CliCompletion, FirstWordIsACommandOrAnOptionOfTheTool) {
-    EXPECT_EQ(complete({""}), kCommands);
+    const TWords commands = helpCommands();
+    for (const char* command : {"info", "resave", "templates", "new", "export", "palette"}) {
+        EXPECT_TRUE(contains(commands, command)) << command;
+    }
+    EXPECT_EQ(complete({""}), commands);
     EXPECT_EQ(complete({"re"}), TWords{"resave"});
     EXPECT_EQ(complete({"p"}), TWords{"palette"});
     EXPECT_EQ(complete({"-"}), helpOptions(""));
@@ -98,7 +118,7 @@ TEST(CliCompletion, FirstWordIsACommandOrAnOptionOfTheTool) {
 }
 
 TEST(CliCompletion, OptionsAreTheOnesEachCommandsHelpLists) {
-    for (const std::string& command : kCommands) {
+    for (const std::string& command : helpCommands()) {
         EXPECT_EQ(complete({command, "-"}), helpOptions(command)) << command;
     }
     EXPECT_EQ(complete({"info", "x.sft", "--j"}), TWords{"--json"});
@@ -132,7 +152,7 @@ TEST(CliManPage, NamesEveryCommandAndOption) {
     ASSERT_TRUE(in) << KERRAVEL_MAN_PAGE;
     std::string page((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     page = std::regex_replace(page, std::regex(R"(\\-)"), "-");
-    for (const std::string& command : kCommands) {
+    for (const std::string& command : helpCommands()) {
         EXPECT_TRUE(std::regex_search(page, std::regex("\n\\.TP\n\\.BI? \"?" + command + "[ \"\n]"))) << command;
         for (const std::string& option : helpOptions(command)) {
             EXPECT_TRUE(std::regex_search(page, std::regex("(^|[^\\w-])" + option + "([^\\w-]|$)")))
