@@ -39,6 +39,7 @@ public:
 class TBenchDesktop : public TDesktop {
 public:
     std::string ProgramFolder() override { return "."; }
+    std::string DocumentationFolder() override { return std::string(); }
     void OpenDocument(const std::string&) override {}
     void OpenUrl(const std::string&) override {}
 };

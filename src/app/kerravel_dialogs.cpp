@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include "kerravel_about.h"
+#include "kerravel_build_config.h"
 #include "kerravel_info.h"
 #include "kerravel_new.h"
 
@@ -201,6 +202,11 @@ void TQtUserDialogs::ShowAbout() {
 
 std::string TQtDesktop::ProgramFolder() {
     return QDir::toNativeSeparators(QCoreApplication::applicationDirPath()).toStdString();
+}
+
+std::string TQtDesktop::DocumentationFolder() {
+    const QString folder = QCoreApplication::applicationDirPath() + "/" + KERRAVEL_DOCS_FROM_PROGRAM;
+    return QDir::toNativeSeparators(QDir::cleanPath(folder)).toStdString();
 }
 
 void TQtDesktop::OpenDocument(const std::string& path) { QDesktopServices::openUrl(QUrl::fromLocalFile(qs(path))); }

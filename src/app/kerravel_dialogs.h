@@ -66,6 +66,8 @@ private:
 class TQtDesktop : public TDesktop {
 public:
     std::string ProgramFolder() override;
+    // Found from the program's folder, so that an installed tree can be moved to another prefix.
+    std::string DocumentationFolder() override;
     void OpenDocument(const std::string& path) override;
     void OpenUrl(const std::string& url) override;
 };

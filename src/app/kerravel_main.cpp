@@ -42,7 +42,9 @@ TKerravelForm::TKerravelForm(TSettings& settings, TUserDialogs& dialogs, TTextRe
                              QSize screenSize, QWidget* parent)
     : QMainWindow(parent), editor_(settings, dialogs, renderer, desktop) {
     setObjectName("KerravelForm");
-    setWindowIcon(QIcon::fromTheme("preferences-desktop-font", style()->standardIcon(QStyle::SP_DesktopIcon)));
+    // Kerravel's own icon once installed; until then the theme's font icon.
+    setWindowIcon(QIcon::fromTheme(KERRAVEL_APP_ID, QIcon::fromTheme("preferences-desktop-font",
+                                                                      style()->standardIcon(QStyle::SP_DesktopIcon))));
     createMenus();
     createToolBar();
     createClientArea();

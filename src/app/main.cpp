@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include "kerravel_about.h"
+#include "kerravel_build_config.h"
 #include "kerravel_dialogs.h"
 #include "kerravel_info.h"
 #include "kerravel_main.h"
@@ -20,6 +21,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName("Kerravel");
     QApplication::setApplicationDisplayName("Kerravel");
+    // Lets the desktop match the windows to the installed entry and its icon.
+    QGuiApplication::setDesktopFileName(KERRAVEL_APP_ID);
 
     kerravel::TSettings settings;
     kerravel::TQtSettingsBackend store;

@@ -1,10 +1,11 @@
 #include "cli_commands.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <optional>
-
 #include <memory>
 #include <sstream>
 
@@ -33,6 +34,18 @@ std::string printableMagic(const std::string& bytes) {
         }
     }
     return text;
+}
+
+const std::string kFontMagic = "SFNT";
+constexpr std::size_t kQuotedLength = 40;
+
+// Enough bytes for kQuotedLength characters: no byte shows as less than one.
+std::string fileStart(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes(kQuotedLength, '\0');
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    bytes.resize(in.gcount() > 0 ? static_cast<std::size_t>(in.gcount()) : 0);
+    return bytes;
 }
 
 std::string descriptionOf(const TFontTemplate& row) {
@@ -82,6 +95,48 @@ std::string JsonString(const std::string& utf8) {
     }
     out += '"';
     return out;
+}
+
+std::string QuotedStart(const std::string& bytes, std::size_t limit) {
+    std::string text;
+    for (const char c : bytes) {
+        const auto byte = static_cast<std::uint8_t>(c);
+        std::string shown;
+        switch (c) {
+            case '\\': shown = "\\\\"; break;
+            case '\n': shown = "\\n"; break;
+            case '\r': shown = "\\r"; break;
+            case '\t': shown = "\\t"; break;
+            default:
+                if (byte < 0x20 || byte >= 0x7F) {
+                    static const char* digits = "0123456789ABCDEF";
+                    shown = std::string("\\x") + digits[byte >> 4] + digits[byte & 0x0F];
+                } else {
+                    shown = std::string(1, c);
+                }
+        }
+        if (text.size() + shown.size() > limit) {
+            break;  // an escape is never cut in two
+        }
+        text += shown;
+    }
+    return text;
+}
+
+std::unique_ptr<TSFTFile> ReadFontToDescribe(const std::string& path) {
+    try {
+        return TSFTFile::CreateFromFile(path);
+    } catch (const EFileAccessError&) {
+        throw;
+    } catch (const EKerravelError&) {
+        const std::string start = fileStart(path);
+        const std::size_t compared = std::min(start.size(), kFontMagic.size());
+        if (start.compare(0, compared, kFontMagic, 0, compared) == 0) {
+            throw;
+        }
+        throw EKerravelError(ExtractFileName(path) + " is not an SFT font: it starts with '" +
+                             QuotedStart(start, kQuotedLength) + "'");
+    }
 }
 
 std::string FontInfoText(const TSFTFile& font, const std::string& path) {

@@ -3,9 +3,11 @@
 // command line, prepares what needs Qt (the settings store, font files) and maps errors to exit
 // codes. Errors are the formats layer's exceptions; a usage error is EUsageError.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 
@@ -15,11 +17,18 @@
 
 namespace kerravel::cli {
 
-// A command line that asks for nothing that can be done: exit code 2 with the help text.
+// A command line that asks for nothing that can be done: exit code 2, the message and where the help is.
 class EUsageError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
+
+// The font that `info` describes. A file that fails to read and does not begin as a font does
+// ("SFNT", or the start of it) is called not an SFT font and quoted; one that does keeps the
+// reader's own message, and one that reads is a font whatever its magic.
+[[nodiscard]] std::unique_ptr<TSFTFile> ReadFontToDescribe(const std::string& path);
+// Up to `limit` characters of the file's first bytes: printable ASCII as it is, the rest escaped.
+[[nodiscard]] std::string QuotedStart(const std::string& bytes, std::size_t limit);
 
 // A readable summary of the font: headers, tables, images and whether a palette is included.
 [[nodiscard]] std::string FontInfoText(const TSFTFile& font, const std::string& path);

@@ -142,12 +142,6 @@ private:
     std::string epilogue_;
 };
 
-// Usage errors print their message and the help of the command they belong to.
-struct TUsageFailure {
-    std::string Message;
-    std::string Help;
-};
-
 QCommandLineOption outputOption(const QString& what) {
     return QCommandLineOption(QStringList{"o", "output"}, what, "OUT");
 }
@@ -167,7 +161,7 @@ int runInfo(const QStringList& arguments, TCommandLine& line, int& /*argc*/, cha
         return EXIT_SUCCESS;
     }
     const QString path = line.Argument(0);
-    const auto font = TSFTFile::CreateFromFile(localPath(path));
+    const auto font = cli::ReadFontToDescribe(localPath(path));
     const std::string shown = path.toStdString();
     cli::WriteOut(line.IsSet(json) ? cli::FontInfoJson(*font, shown) : cli::FontInfoText(*font, shown));
     return EXIT_SUCCESS;
@@ -545,31 +539,30 @@ std::string commandList() {
     return text;
 }
 
+// A usage error says what was wrong and which help to read; the whole help would bury the message.
+std::string helpHint(const TCommand* command) {
+    const std::string name = command ? std::string(command->Name) + " " : std::string();
+    return "Try 'kerravel-cli " + name + "--help'.";
+}
+
 // `command` is null when the first argument names none: the tool itself then answers.
-int run(int& argc, char** argv, const TCommand* command, TUsageFailure& usage) {
+int run(int& argc, char** argv, const TCommand* command) {
     QStringList arguments;
     for (int i = 0; i < argc; ++i) {
         arguments << QString::fromLocal8Bit(argv[i]);
     }
     TCommandLine line(command ? QString::fromLatin1(command->Name) : QString(),
                       command ? command->Description : "Works on LucasArts SFT fonts without a window.");
-    try {
-        if (!command) {
-            line.AddSyntax("COMMAND", "One of the commands below, with its own arguments.");
-            line.SetEpilogue(commandList());
-            if (line.Parse(arguments)) {
-                throw EUsageError(arguments.size() > 1 ? "Unknown command '" + arguments.at(1).toStdString() + "'"
-                                                       : std::string("Missing command"));
-            }
-            return EXIT_SUCCESS;
+    if (!command) {
+        line.AddSyntax("COMMAND", "One of the commands below, with its own arguments.");
+        line.SetEpilogue(commandList());
+        if (line.Parse(arguments)) {
+            throw EUsageError(arguments.size() > 1 ? "Unknown command '" + arguments.at(1).toStdString() + "'"
+                                                   : std::string("Missing command"));
         }
-        return command->Run(arguments, line, argc, argv);
-    } catch (const EUsageError&) {
-        if (usage.Help.empty()) {
-            usage.Help = line.HelpText();
-        }
-        throw;
+        return EXIT_SUCCESS;
     }
+    return command->Run(arguments, line, argc, argv);
 }
 
 }  // namespace
@@ -584,12 +577,11 @@ int main(int argc, char** argv) {
     if (!command || !command->MakesOwnApplication) {
         app.emplace(argc, argv);
     }
-    TUsageFailure usage;
     try {
-        return run(argc, argv, command, usage);
+        return run(argc, argv, command);
     } catch (const EUsageError& e) {
         cli::WriteError(std::string(e.what()));
-        cli::WriteError("\n" + usage.Help);
+        cli::WriteError(helpHint(command));
         return kExitUsage;
     } catch (const std::bad_alloc&) {
         cli::WriteError(EOutOfMemory().what());

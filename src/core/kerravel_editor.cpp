@@ -317,14 +317,20 @@ void TEditor::RecentFileClick(const std::string& path) {
     }
 }
 
+// A build keeps the manual beside the program; an installed program keeps it with the documentation.
 void TEditor::ShowHelp() {
-    const std::string helpPath = (std::filesystem::path(desktop_.ProgramFolder()) / kHelpFileName).string();
-    std::error_code error;
-    if (std::filesystem::is_regular_file(helpPath, error)) {
-        desktop_.OpenDocument(helpPath);
-    } else {
-        dialogs_.ShowWarning(std::string("Cannot find \"") + kHelpFileName + "\"");
+    for (const std::string& folder : {desktop_.ProgramFolder(), desktop_.DocumentationFolder()}) {
+        if (folder.empty()) {
+            continue;  // never the working folder
+        }
+        const std::string helpPath = (std::filesystem::path(folder) / kHelpFileName).string();
+        std::error_code error;
+        if (std::filesystem::is_regular_file(helpPath, error)) {
+            desktop_.OpenDocument(helpPath);
+            return;
+        }
     }
+    dialogs_.ShowWarning(std::string("Cannot find \"") + kHelpFileName + "\"");
 }
 
 void TEditor::OpenLink(const std::string& url) { desktop_.OpenUrl(url); }

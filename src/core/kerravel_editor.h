@@ -49,12 +49,14 @@ public:
     virtual void ShowAbout() = 0;
 };
 
-// What the editor needs of the desktop: where the program lies, and opening a file or link with
-// the program the system associates with it.
+// What the editor needs of the desktop: where the program and its installed documentation lie,
+// and opening a file or link with the program the system associates with it.
 class TDesktop {
 public:
     virtual ~TDesktop() = default;
     [[nodiscard]] virtual std::string ProgramFolder() = 0;
+    // Where an installed program's manual lies; empty when there is no such place.
+    [[nodiscard]] virtual std::string DocumentationFolder() = 0;
     virtual void OpenDocument(const std::string& path) = 0;
     virtual void OpenUrl(const std::string& url) = 0;
 };

@@ -523,5 +523,15 @@ TEST(DesktopTest, TheManualIsFoundBesideTheProgramFromAnotherWorkingFolder) {
     EXPECT_EQ(QDir(opened.absolutePath()).canonicalPath(), QDir(programFolder).canonicalPath());
 }
 
+// An installed tree may be moved to another prefix: the manual is looked for from the program.
+TEST(DesktopTest, TheInstalledManualIsLookedForFromTheProgramsFolder) {
+    TQtDesktop desktop;
+    const QString expected =
+        QDir::cleanPath(QCoreApplication::applicationDirPath() + "/" + KERRAVEL_DOCS_FROM_PROGRAM);
+    EXPECT_EQ(QDir::fromNativeSeparators(QString::fromStdString(desktop.DocumentationFolder())), expected);
+    EXPECT_TRUE(QDir::isAbsolutePath(expected));
+    EXPECT_TRUE(expected.endsWith("/doc/kerravel")) << expected.toStdString();
+}
+
 }  // namespace
 }  // namespace kerravel

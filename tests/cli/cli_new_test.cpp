@@ -449,7 +449,7 @@ TEST(CliNew, FreeTypeModesNeedNoQtAndMakeTheSameFont) {
     const auto bad = box.Run({"new", "5", "--font-file", file, "--size", "0", "--render", "mono"});
     EXPECT_EQ(bad.ExitCode, 2);
     EXPECT_NE(bad.Err.find("The size must be a positive whole number of points, not '0'"), std::string::npos);
-    EXPECT_NE(bad.Err.find("Usage: kerravel-cli new"), std::string::npos) << bad.Err;
+    EXPECT_NE(bad.Err.find("Try 'kerravel-cli new --help'."), std::string::npos) << bad.Err;
 }
 
 }  // namespace kerravel

@@ -819,5 +819,58 @@ TEST_F(EditorTest, HelpOpensTheManualBesideTheProgramOrWarns) {
     EXPECT_EQ(desktop.Opened, std::vector<std::string>{"document:" + path("kerravel.html")});
 }
 
+// Installed, the program lies in bin/ and the manual in the documentation folder; a build keeps a
+// copy beside the program, which wins.
+TEST_F(EditorTest, HelpOpensTheInstalledManualWhenNoneIsBesideTheProgram) {
+    struct TCase {
+        const char* Name;
+        bool Beside;
+        bool Installed;
+        std::string Opened;  // the folder whose manual opens; empty for the warning
+    };
+    std::filesystem::create_directories(dir.Path() / "bin");
+    std::filesystem::create_directories(dir.Path() / "share" / "doc" / "kerravel");
+    const std::string bin = path("bin");
+    const std::string doc = (dir.Path() / "share" / "doc" / "kerravel").string();
+    for (const TCase& c : {TCase{"neither", false, false, ""}, TCase{"installed", false, true, doc},
+                           TCase{"both", true, true, bin}, TCase{"beside", true, false, bin}}) {
+        for (const auto& [folder, present] : {std::pair{bin, c.Beside}, std::pair{doc, c.Installed}}) {
+            const std::string manual = (std::filesystem::path(folder) / "kerravel.html").string();
+            if (present) {
+                std::ofstream(manual) << "<html></html>";
+            } else {
+                std::filesystem::remove(manual);
+            }
+        }
+        desktop.Folder = bin;
+        desktop.DocFolder = doc;
+        desktop.Opened.clear();
+        dialogs.Log.clear();
+        ASSERT_TRUE(run(&TEditor::ShowHelp)) << c.Name;
+        if (c.Opened.empty()) {
+            EXPECT_TRUE(desktop.Opened.empty()) << c.Name;
+            EXPECT_EQ(dialogs.Log, std::vector<std::string>{"warning:Cannot find \"kerravel.html\""}) << c.Name;
+        } else {
+            EXPECT_TRUE(dialogs.Log.empty()) << c.Name;
+            const std::string manual = (std::filesystem::path(c.Opened) / "kerravel.html").string();
+            EXPECT_EQ(desktop.Opened, std::vector<std::string>{"document:" + manual}) << c.Name;
+        }
+    }
+}
+
+// A desktop that knows neither folder does not make the working folder one.
+TEST_F(EditorTest, HelpNeverOpensAManualInTheWorkingFolder) {
+    const auto before = std::filesystem::current_path();
+    std::filesystem::current_path(dir.Path());
+    std::ofstream(path("kerravel.html")) << "<html></html>";
+    desktop.Folder = "";
+    desktop.DocFolder = "";
+    const bool ran = run(&TEditor::ShowHelp);
+    std::filesystem::current_path(before);
+    ASSERT_TRUE(ran);
+    EXPECT_TRUE(desktop.Opened.empty());
+    EXPECT_EQ(dialogs.Log, std::vector<std::string>{"warning:Cannot find \"kerravel.html\""});
+}
+
 }  // namespace
 }  // namespace kerravel

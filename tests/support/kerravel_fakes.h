@@ -92,9 +92,11 @@ private:
 class TRecordingDesktop : public TDesktop {
 public:
     std::string Folder;
+    std::string DocFolder;
     std::vector<std::string> Opened;
 
     std::string ProgramFolder() override { return Folder; }
+    std::string DocumentationFolder() override { return DocFolder; }
     void OpenDocument(const std::string& path) override { Opened.push_back("document:" + path); }
     void OpenUrl(const std::string& url) override { Opened.push_back("url:" + url); }
 };
