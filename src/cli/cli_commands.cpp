@@ -447,6 +447,34 @@ void FinishNewFont(const TFontJob& job, const TNewOptions& options, TTextRendere
     }
 }
 
+std::string FaceSizesText(const TFaceSizeHints& hints, const std::string& family) {
+    const std::vector<std::int32_t>& sizes = hints.Outlines ? hints.CleanPixelSizes : hints.Strikes;
+    std::string text;
+    if (!family.empty() && !FaceIsOfFamily(hints.Face, family)) {
+        text = "Font '" + family + "' is not installed; the nearest is '" + hints.Face + "'.\n";
+    }
+    text += hints.Face + ": ";
+    if (!hints.Outlines) {
+        text += "bitmaps only, at ";
+    } else if (sizes.empty()) {
+        return text + "outlines; no size from 6 to 64 pixels draws without partly covered pixels\n";
+    } else {
+        text += "outlines, drawn without partly covered pixels at ";
+    }
+    std::string whole;
+    for (std::size_t i = 0; i < sizes.size(); ++i) {
+        text += (i == 0 ? "" : ", ") + std::to_string(sizes[i]);
+        // 96 dots per inch: a point is 4/3 of a pixel, so only multiples of 4 pixels are whole points.
+        if (sizes[i] % 4 == 0) {
+            whole += (whole.empty() ? "" : ", ") + std::to_string(sizes[i] * 3 / 4);
+        }
+    }
+    text += " pixels\n";
+    text += whole.empty() ? std::string("None of them is a whole number of points at 96 dpi.\n")
+                          : "In points: " + whole + "\n";
+    return text;
+}
+
 void WriteOut(const std::string& text) {
     if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
         throw EWriteError(WriteErrorText(errno));

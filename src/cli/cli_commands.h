@@ -13,6 +13,7 @@
 
 #include "kerravel_registry.h"
 #include "kerravel_template_font.h"
+#include "text_renderer_ft.h"
 #include "lec_files.h"
 
 namespace kerravel::cli {
@@ -80,6 +81,11 @@ void ChooseNewFontFace(TFontJob& job, const TNewOptions& options, const TSetting
                        const std::function<std::string(const std::string&)>& familyOf);
 // Makes and saves the font, then prints its warnings, writes its recipe and its JSON as asked.
 void FinishNewFont(const TFontJob& job, const TNewOptions& options, TTextRenderer& renderer);
+
+// What `sizes` says of a face: its strikes or the pixel sizes it draws cleanly at, and which of
+// them are whole point sizes at 96 dpi (the sizes Kerravel takes); first, when the face of a family
+// asked for is another, that it is not installed.
+[[nodiscard]] std::string FaceSizesText(const TFaceSizeHints& hints, const std::string& family);
 
 // Standard output; a listing that does not reach its reader is a failed job too.
 void WriteOut(const std::string& text);

@@ -218,6 +218,37 @@ int runPalette(const QStringList& arguments, TCommandLine& line, int& /*argc*/, 
 // Recipes keep the paths below their folder relative, so every path going in is made whole first.
 std::string absolutePath(const QString& path) { return localPath(QFileInfo(path).absoluteFilePath()); }
 
+int runSizes(const QStringList& arguments, TCommandLine& line, int& /*argc*/, char** /*argv*/) {
+    line.AddArgument("FONT", "A font file, or the name of an installed family.");
+    const QCommandLineOption& face =
+        line.AddOption({QStringList{"face"}, "The face in a font collection file (default 0).", "N"});
+    const QCommandLineOption& bold = line.AddOption({QStringList{"bold"}, "The family's bold face."});
+    const QCommandLineOption& italic = line.AddOption({QStringList{"italic"}, "The family's italic face."});
+    if (!line.Parse(arguments)) {
+        return EXIT_SUCCESS;
+    }
+    const QString given = line.Argument(0);
+    TChosenFont font{given.toStdString(), 12, line.IsSet(bold), line.IsSet(italic)};
+    // A path names a file, which must be there; anything else is a family.
+    const QFileInfo info(given);
+    if (info.isFile() || given.contains('/') || QStringList{"ttf", "otf", "ttc", "otb", "pcf", "pfb"}.contains(
+                                                    info.suffix().toLower())) {
+        if (!info.isFile()) {
+            throw ECannotOpen(localPath(info.fileName()));
+        }
+        font.File = localPath(given);
+    }
+    if (line.IsSet(face)) {
+        bool ok = false;
+        font.FaceIndex = line.Value(face).toInt(&ok, 10);
+        if (!ok || font.FaceIndex < 0) {
+            throw EUsageError("--face must be a face number from 0, not '" + line.Value(face).toStdString() + "'");
+        }
+    }
+    cli::WriteOut(cli::FaceSizesText(FreeTypeFaceSizes(font), font.File.empty() ? font.Name : std::string()));
+    return EXIT_SUCCESS;
+}
+
 // The family of a font file, registered for this run.
 std::string familyOfFontFile(const QString& path) {
     const QFileInfo info(path);
@@ -517,6 +548,7 @@ const TCommand kCommands[] = {
     {"export", "Writes an SFT font's glyph strip as a Windows BMP.", runExport, false},
     {"palette", "Writes the palette of a palette source as a PaintShop palette.", runPalette, false},
     {"build", "Makes every font of a recipe.", runBuild, true},
+    {"sizes", "Lists the sizes a face draws best at.", runSizes, false},
 };
 
 const TCommand* commandNamed(const QString& name) {

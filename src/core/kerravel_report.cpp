@@ -20,15 +20,17 @@ std::string plural(std::size_t count, const char* one, const char* many) {
 
 }  // namespace
 
+bool FaceIsOfFamily(const std::string& face, const std::string& family) {
+    const std::string drawn = lowerAscii(face);
+    const std::string asked = lowerAscii(family);
+    return drawn == asked || drawn.compare(0, asked.size() + 1, asked + " ") == 0;
+}
+
 TRenderReport ReportRender(const TGlyphSet& glyphs, const TChosenFont& asked) {
     TRenderReport report;
     report.FaceAsked = asked.File.empty() ? asked.Name : asked.File;
     report.FaceDrawn = glyphs.Faces.empty() ? std::string() : glyphs.Faces.front();
-    // A face's full name is its family's followed by its style ("DejaVu Sans Bold").
-    const std::string drawn = lowerAscii(report.FaceDrawn);
-    const std::string family = lowerAscii(asked.Name);
-    report.Substituted = asked.File.empty() && !drawn.empty() && drawn != family &&
-                         drawn.compare(0, family.size() + 1, family + " ") != 0;
+    report.Substituted = asked.File.empty() && !report.FaceDrawn.empty() && !FaceIsOfFamily(report.FaceDrawn, asked.Name);
     for (const TGlyphRecord& glyph : glyphs.Glyphs) {
         if (glyph.Missing) {
             report.MissingCodes.push_back(glyph.Code);

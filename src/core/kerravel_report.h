@@ -29,6 +29,10 @@ struct TRenderReport {
     }
 };
 
+// True when the face's full name is the family's, or the family's followed by a style ("DejaVu Sans
+// Bold"), letter case aside.
+[[nodiscard]] bool FaceIsOfFamily(const std::string& face, const std::string& family);
+
 // The report of a render of that font. A family is substituted when the face drawn is not of it,
 // letter case aside; a font file's own face never is.
 [[nodiscard]] TRenderReport ReportRender(const TGlyphSet& glyphs, const TChosenFont& asked);

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -657,6 +658,74 @@ std::unique_ptr<TTextSurface> TFreeTypeTextRenderer::CreateSurface(const TChosen
         source = findInstalledFace(fontconfig_->Config(), font);
     }
     return std::make_unique<TFreeTypeTextSurface>(source, std::max(1, font.Size), mode_);
+}
+
+TFaceSizeHints FreeTypeFaceSizes(const TChosenFont& font) {
+    TFaceSource source{font.File, font.FaceIndex};
+    std::optional<TFontconfig> fontconfig;
+    if (font.File.empty()) {
+        fontconfig.emplace();
+        source = findInstalledFace(fontconfig->Config(), font);
+    }
+    // A surface opens and checks the face as a render would.
+    TFreeTypeTextSurface surface(source, 12, TFreeTypeMode::Unhinted);
+    TFaceSizeHints hints;
+    hints.Face = surface.FaceName();
+    FT_Library library = nullptr;
+    if (FT_Init_FreeType(&library) != 0) {
+        throw EOutOfMemory();
+    }
+    const TLibraryHandle libraryHandle(library, &FT_Done_FreeType);
+    FT_Face face = nullptr;
+    if (FT_New_Face(library, source.File.c_str(), source.Index, &face) != 0) {
+        throw EKerravelError("Cannot use font file " + source.File + ": it is not a font file");
+    }
+    const TFaceHandle faceHandle(face, &FT_Done_Face);
+    hints.Outlines = FT_IS_SCALABLE(face);
+    if (!hints.Outlines) {
+        for (int i = 0; i < face->num_fixed_sizes; ++i) {
+            hints.Strikes.push_back(static_cast<std::int32_t>((face->available_sizes[i].y_ppem + 32) >> 6));
+        }
+        return hints;
+    }
+    FT_Select_Charmap(face, FT_ENCODING_UNICODE);
+    std::vector<FT_UInt> glyphs;
+    for (int code = 33; code < 256; ++code) {
+        if (code == 127 || code == 0xA0 || code == 0xAD) {
+            continue;
+        }
+        const FT_UInt index = FT_Get_Char_Index(face, Cp1252ToUnicode(static_cast<std::uint8_t>(code)));
+        if (index != 0) {
+            glyphs.push_back(index);
+        }
+    }
+    for (std::int32_t pixels = 6; pixels <= 64 && !glyphs.empty(); ++pixels) {
+        if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixels)) != 0) {
+            continue;
+        }
+        bool clean = true;
+        for (std::size_t g = 0; g < glyphs.size() && clean; ++g) {
+            if (FT_Load_Glyph(face, glyphs[g], FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0 ||
+                FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) != 0) {
+                clean = false;
+                break;
+            }
+            const FT_Bitmap& bitmap = face->glyph->bitmap;
+            for (unsigned row = 0; row < bitmap.rows && clean; ++row) {
+                const unsigned char* line = bitmap.buffer + static_cast<std::ptrdiff_t>(row) * bitmap.pitch;
+                for (unsigned column = 0; column < bitmap.width; ++column) {
+                    if (line[column] != 0 && line[column] != 255) {
+                        clean = false;
+                        break;
+                    }
+                }
+            }
+        }
+        if (clean) {
+            hints.CleanPixelSizes.push_back(pixels);
+        }
+    }
+    return hints;
 }
 
 std::string FreeTypeFamilyOfFile(const std::string& path) {

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "kerravel_render.h"
 
@@ -44,6 +45,17 @@ private:
 // The family of the first face in a font file: "Cannot open" for a file that cannot be read, and
 // "NAME is not a font file" for one FreeType cannot read as a font.
 [[nodiscard]] std::string FreeTypeFamilyOfFile(const std::string& path);
+
+// The sizes a face draws best at: its strikes when it holds only bitmaps, or else the pixel sizes
+// from 6 to 64 at which its unhinted outlines cover every pixel fully or not at all (the sizes a pixel
+// font was drawn for).
+struct TFaceSizeHints {
+    std::string Face;
+    bool Outlines = false;
+    std::vector<std::int32_t> Strikes;
+    std::vector<std::int32_t> CleanPixelSizes;
+};
+[[nodiscard]] TFaceSizeHints FreeTypeFaceSizes(const TChosenFont& font);
 
 // The FreeType renderer of a mode; none for the Qt mode.
 [[nodiscard]] std::unique_ptr<TTextRenderer> MakeFreeTypeRenderer(TRenderMode mode);

@@ -452,4 +452,36 @@ TEST(CliNew, FreeTypeModesNeedNoQtAndMakeTheSameFont) {
     EXPECT_NE(bad.Err.find("Try 'kerravel-cli new --help'."), std::string::npos) << bad.Err;
 }
 
+// sizes: a face's strikes, or the pixel sizes its outlines draw cleanly at, with the whole points.
+TEST(CliSizes, StrikesOrCleanSizesAndWhatIsNotInstalled) {
+    TCliSandbox box;
+    struct TSizesCase {
+        QString Font;
+        int ExitCode;
+        std::string Out;
+        std::string Err;
+    };
+    const TSizesCase cases[] = {
+        {"/usr/share/fonts/opentype/terminus/terminus-normal.otb", 0,
+         "Terminus Medium: bitmaps only, at 12, 14, 16, 18, 20, 22, 24, 28, 32 pixels\nIn points: 9, 12, 15, 18, 21, 24\n",
+         ""},
+        {"/usr/share/fonts/opentype/unifont/unifont.otf", 0,
+         "Unifont: outlines, drawn without partly covered pixels at 16, 32, 48, 64 pixels\nIn points: 12, 24, 36, 48\n", ""},
+        {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 0,
+         "DejaVu Sans: outlines; no size from 6 to 64 pixels draws without partly covered pixels\n", ""},
+        {"DejaVu Sans Mono", 0,
+         "DejaVu Sans Mono: outlines; no size from 6 to 64 pixels draws without partly covered pixels\n", ""},
+        {"gone.ttf", 1, "", "Cannot open gone.ttf\n"},
+    };
+    for (const TSizesCase& c : cases) {
+        const auto result = box.Run({"sizes", c.Font});
+        EXPECT_EQ(result.ExitCode, c.ExitCode) << c.Font.toStdString();
+        EXPECT_EQ(result.Out, c.Out) << c.Font.toStdString();
+        EXPECT_EQ(result.Err, c.Err) << c.Font.toStdString();
+    }
+    const auto missing = box.Run({"sizes", "No Such Face"});
+    EXPECT_EQ(missing.ExitCode, 0);
+    EXPECT_EQ(missing.Out.rfind("Font 'No Such Face' is not installed; the nearest is '", 0), 0u) << missing.Out;
+}
+
 }  // namespace kerravel
