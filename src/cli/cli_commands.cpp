@@ -349,9 +349,23 @@ std::int32_t ParseSize(const std::string& text) {
     return *value;
 }
 
+std::int32_t ParseFace(const std::string& text) {
+    const auto value = wholeNumber(trimmed(text), 0, 65535);
+    if (!value) {
+        throw EUsageError("The face must be a face number of the font file from 0, not '" + text + "'");
+    }
+    return *value;
+}
+
 TFontJob NewFontJob(const TNewOptions& options) {
     if (options.Font && options.FontFile) {
         throw EUsageError("--font and --font-file cannot be used together");
+    }
+    if (options.Face && !options.FontFile) {
+        throw EUsageError("--face picks a face of the file --font-file names");
+    }
+    if (options.Face) {
+        (void)ParseFace(*options.Face);
     }
     TFontJob job;
     job.AcceptSubstitute = options.Substitute;
@@ -419,6 +433,9 @@ void ChooseNewFontFace(TFontJob& job, const TNewOptions& options, const TSetting
     if (options.FontFile) {
         font.Name = familyOf(*options.FontFile);
         font.File = *options.FontFile;
+    }
+    if (options.Face) {
+        font.FaceIndex = ParseFace(*options.Face);
     }
     if (options.Font) {
         font.Name = *options.Font;

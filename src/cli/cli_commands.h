@@ -54,8 +54,8 @@ void ParseShadow(const std::string& text, TInkStyle& style);
 // The options of `new` as given on the command line; a value left out is none.
 struct TNewOptions {
     std::string Template;
-    std::optional<std::string> Output, Font, FontFile, Size, Color, Palette, Render, Threshold, Ramp, Outline, Shadow,
-        SaveRecipe;
+    std::optional<std::string> Output, Font, FontFile, Face, Size, Color, Palette, Render, Threshold, Ramp, Outline,
+        Shadow, SaveRecipe;
     bool Bold = false;
     bool Italic = false;
     bool IncludePalette = false;
@@ -70,6 +70,7 @@ struct TNewOptions {
 // "--color" and "--size" values: usage errors that say what they take.
 [[nodiscard]] std::int32_t ParseColor(const std::string& text);
 [[nodiscard]] std::int32_t ParseSize(const std::string& text);
+[[nodiscard]] std::int32_t ParseFace(const std::string& text);
 
 // The job the options describe, its palette loaded, all but the face: usage errors first.
 [[nodiscard]] TFontJob NewFontJob(const TNewOptions& options);

@@ -31,7 +31,7 @@ std::optional<cli::TNewOptions> readFreeTypeNew(int argc, char** argv) {
     cli::TNewOptions options;
     const std::map<std::string, std::optional<std::string>*> valued = {
         {"o", &options.Output},           {"output", &options.Output},     {"font", &options.Font},
-        {"font-file", &options.FontFile}, {"size", &options.Size},         {"color", &options.Color},
+        {"font-file", &options.FontFile}, {"face", &options.Face},     {"size", &options.Size},         {"color", &options.Color},
         {"palette", &options.Palette},    {"render", &options.Render},     {"threshold", &options.Threshold},
         {"ramp", &options.Ramp},          {"outline", &options.Outline},   {"shadow", &options.Shadow},
         {"save-recipe", &options.SaveRecipe},
@@ -103,7 +103,9 @@ int main(int argc, char** argv) {
     InstallSaveSignalCleanup();
     try {
         TFontJob job = cli::NewFontJob(*options);
-        cli::ChooseNewFontFace(job, *options, nullptr, FreeTypeFamilyOfFile);
+        cli::ChooseNewFontFace(job, *options, nullptr, [&options](const std::string& file) {
+            return FreeTypeFaceNames(file, options->Face ? cli::ParseFace(*options->Face) : 0).Family;
+        });
         const std::unique_ptr<TTextRenderer> renderer = MakeFreeTypeRenderer(job.Request.Mode);
         cli::FinishNewFont(job, *options, *renderer);
         return EXIT_SUCCESS;

@@ -239,29 +239,10 @@ int runSizes(const QStringList& arguments, TCommandLine& line, int& /*argc*/, ch
         font.File = localPath(given);
     }
     if (line.IsSet(face)) {
-        bool ok = false;
-        font.FaceIndex = line.Value(face).toInt(&ok, 10);
-        if (!ok || font.FaceIndex < 0) {
-            throw EUsageError("--face must be a face number from 0, not '" + line.Value(face).toStdString() + "'");
-        }
+        font.FaceIndex = cli::ParseFace(line.Value(face).toStdString());
     }
     cli::WriteOut(cli::FaceSizesText(FreeTypeFaceSizes(font), font.File.empty() ? font.Name : std::string()));
     return EXIT_SUCCESS;
-}
-
-// The family of a font file, registered for this run.
-std::string familyOfFontFile(const QString& path) {
-    const QFileInfo info(path);
-    const std::string name = QFile::encodeName(info.fileName()).toStdString();
-    if (!info.isFile() || !info.isReadable()) {
-        throw ECannotOpen(name);
-    }
-    const int id = QFontDatabase::addApplicationFont(path);
-    const QStringList families = id < 0 ? QStringList() : QFontDatabase::applicationFontFamilies(id);
-    if (families.isEmpty()) {
-        throw EKerravelError(name + " is not a font file");
-    }
-    return families.constFirst().toStdString();
 }
 
 int runNew(const QStringList& arguments, TCommandLine& line, int& argc, char** argv) {
@@ -272,6 +253,8 @@ int runNew(const QStringList& arguments, TCommandLine& line, int& argc, char** a
         line.AddOption({QStringList{"font"}, "The font family (default: the editor's chosen font).", "FAMILY"});
     const QCommandLineOption& fontFile =
         line.AddOption({QStringList{"font-file"}, "Draws with the font in this file.", "FILE"});
+    const QCommandLineOption& faceIndex =
+        line.AddOption({QStringList{"face"}, "The face of a font collection file (default 0).", "N"});
     const QCommandLineOption& size =
         line.AddOption({QStringList{"size"}, "The font size (default: the editor's chosen size).", "POINTS"});
     const QCommandLineOption& bold = line.AddOption({QStringList{"bold"}, "Draws in bold."});
@@ -330,6 +313,7 @@ int runNew(const QStringList& arguments, TCommandLine& line, int& argc, char** a
     options.Output = value(output, true);
     options.Font = value(family);
     options.FontFile = value(fontFile, true);
+    options.Face = value(faceIndex);
     options.Size = value(size);
     options.Color = value(color);
     options.Palette = value(palette, true);
@@ -350,7 +334,6 @@ int runNew(const QStringList& arguments, TCommandLine& line, int& argc, char** a
     options.Json = line.IsSet(json);
     TFontJob job = cli::NewFontJob(options);
 
-    const bool drawnByQt = job.Request.Mode == TRenderMode::Qt;
     // Rendering needs a GUI application but never a screen: the offscreen platform draws the same
     // glyphs, starts faster and cannot fail on an unreachable display.
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
@@ -367,8 +350,8 @@ int runNew(const QStringList& arguments, TCommandLine& line, int& argc, char** a
         TQtSettingsBackend backend(line.Value(settingsFile));
         LoadSettings(*settings, backend);
     }
-    cli::ChooseNewFontFace(job, options, settings ? &*settings : nullptr, [drawnByQt](const std::string& file) {
-        return drawnByQt ? familyOfFontFile(QFile::decodeName(file.c_str())) : FreeTypeFamilyOfFile(file);
+    cli::ChooseNewFontFace(job, options, settings ? &*settings : nullptr, [&options](const std::string& file) {
+        return FreeTypeFaceNames(file, options.Face ? cli::ParseFace(*options.Face) : 0).Family;
     });
     const std::unique_ptr<TTextRenderer> renderer = MakeTextRenderer(job.Request.Mode);
     cli::FinishNewFont(job, options, *renderer);

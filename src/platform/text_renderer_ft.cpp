@@ -728,7 +728,7 @@ TFaceSizeHints FreeTypeFaceSizes(const TChosenFont& font) {
     return hints;
 }
 
-std::string FreeTypeFamilyOfFile(const std::string& path) {
+TFaceNames FreeTypeFaceNames(const std::string& path, std::int32_t index) {
     const std::string name = ExtractFileName(path);
     std::error_code unknown;
     if (!std::filesystem::is_regular_file(path, unknown)) {
@@ -740,16 +740,25 @@ std::string FreeTypeFamilyOfFile(const std::string& path) {
     }
     const TLibraryHandle libraryHandle(library, &FT_Done_FreeType);
     FT_Face face = nullptr;
-    const FT_Error error = FT_New_Face(library, path.c_str(), 0, &face);
+    const FT_Error error = FT_New_Face(library, path.c_str(), std::max<std::int32_t>(index, 0), &face);
     if (error == FT_Err_Cannot_Open_Resource) {
         throw ECannotOpen(name);
+    }
+    if (error == FT_Err_Invalid_Argument && index > 0) {
+        throw EKerravelError(name + " holds no face " + std::to_string(index));
     }
     if (error != 0) {
         throw EKerravelError(name + " is not a font file");
     }
     const TFaceHandle faceHandle(face, &FT_Done_Face);
-    return face->family_name != nullptr ? face->family_name : std::string();
+    if (index < 0 || index >= face->num_faces) {
+        throw EKerravelError(name + " holds no face " + std::to_string(index));
+    }
+    return TFaceNames{face->family_name != nullptr ? face->family_name : "",
+                      face->style_name != nullptr ? face->style_name : ""};
 }
+
+std::string FreeTypeFamilyOfFile(const std::string& path) { return FreeTypeFaceNames(path, 0).Family; }
 
 std::unique_ptr<TTextRenderer> MakeFreeTypeRenderer(TRenderMode mode) {
     switch (mode) {

@@ -57,6 +57,15 @@ struct TFaceSizeHints {
 };
 [[nodiscard]] TFaceSizeHints FreeTypeFaceSizes(const TChosenFont& font);
 
+// The family and style names of face `index` of a font file, as FreeType reads them: "Cannot open"
+// for a file that cannot be read, "NAME is not a font file" for one that is none, and "NAME holds no
+// face N" for an index beyond its faces.
+struct TFaceNames {
+    std::string Family;
+    std::string Style;
+};
+[[nodiscard]] TFaceNames FreeTypeFaceNames(const std::string& path, std::int32_t index);
+
 // The FreeType renderer of a mode; none for the Qt mode.
 [[nodiscard]] std::unique_ptr<TTextRenderer> MakeFreeTypeRenderer(TRenderMode mode);
 

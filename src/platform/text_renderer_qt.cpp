@@ -42,18 +42,15 @@ QImage makeImage(int width, int height) {
 }
 
 // A font file's face as Qt knows it once the file is registered: its family and style.
-QFont fileFont(const std::string& file) {
-    const QString path = QString::fromStdString(file);
+// Every face of a collection is registered with it; the face's own names pick the one asked for.
+QFont fileFont(const std::string& file, std::int32_t index) {
+    const TFaceNames names = FreeTypeFaceNames(file, index);
     static std::set<std::string> registered;
     if (registered.insert(file).second) {
-        QFontDatabase::addApplicationFont(path);
+        QFontDatabase::addApplicationFont(QString::fromStdString(file));
     }
-    const QRawFont face(path, 12);
-    if (!face.isValid()) {
-        throw EKerravelError(ExtractFileName(file) + " is not a font file");
-    }
-    QFont font(face.familyName());
-    font.setStyleName(face.styleName());
+    QFont font(QString::fromStdString(names.Family));
+    font.setStyleName(QString::fromStdString(names.Style));
     return font;
 }
 
@@ -65,7 +62,7 @@ QFont makeFont(const TChosenFont& chosen) {
     QFont font;
     if (!chosen.File.empty()) {
         // A file's face is drawn in its own style.
-        font = fileFont(chosen.File);
+        font = fileFont(chosen.File, chosen.FaceIndex);
     } else {
         // The name stays as chosen; fontconfig picks the nearest installed face.
         font = QFont(QString::fromStdString(chosen.Name));
