@@ -516,7 +516,8 @@ std::string RenderReportJson(const TRenderReport& report, const std::string& pat
                        ", \"substituted\": " + (report.Substituted ? "true" : "false") +
                        ", \"missing\": " + codes(report.MissingCodes) + ", \"clipped\": " + codes(report.ClippedCodes) +
                        ", \"rowsAbove\": " + std::to_string(report.RowsAbove) +
-                       ", \"rowsBelow\": " + std::to_string(report.RowsBelow) + ", \"warnings\": [";
+                       ", \"rowsBelow\": " + std::to_string(report.RowsBelow) +
+                       ", \"indices\": " + codes(report.Indices) + ", \"warnings\": [";
     for (std::size_t i = 0; i < report.Warnings.size(); ++i) {
         json += (i == 0 ? "" : ", ") + JsonString(report.Warnings[i]);
     }

@@ -113,6 +113,7 @@ std::unique_ptr<TSFTFile> TEditor::renderedTemplate(std::int32_t index, bool inc
     }
     auto document = ComposeTemplateFont(request, kept_->Glyphs);
     report_ = ReportTemplateFont(request, kept_->Glyphs);
+    NoteIndices(report_, document->Images.Get(0));
     return document;
 }
 

@@ -1,6 +1,7 @@
 #include "kerravel_report.h"
 
 #include <algorithm>
+#include <array>
 
 #include "kerravel_cp1252.h"
 
@@ -69,6 +70,19 @@ void CheckInkColour(TRenderReport& report, const TPalette& palette, std::int32_t
                    palette.begin() + static_cast<std::ptrdiff_t>(entry + 3), palette.begin())) {
         report.Warnings.push_back("The glyphs are drawn in " + name +
                                   ", which in this palette is the strip's background colour: they cannot be seen");
+    }
+}
+
+void NoteIndices(TRenderReport& report, const TBMImage& strip) {
+    std::array<bool, 256> seen{};
+    for (const std::uint8_t pixel : strip.Pixels) {
+        seen[pixel] = true;
+    }
+    report.Indices.clear();
+    for (int i = 0; i < 256; ++i) {
+        if (seen[static_cast<std::size_t>(i)]) {
+            report.Indices.push_back(static_cast<std::uint8_t>(i));
+        }
     }
 }
 

@@ -333,6 +333,8 @@ TEST(CliNew, JsonTellsWhatTheRenderReports) {
     EXPECT_FALSE(report.value("substituted").toBool(true));
     EXPECT_GT(report.value("missing").toArray().size(), 100);
     EXPECT_TRUE(report.value("warnings").toArray().isEmpty());
+    // Icons only: nothing of the text template is drawn, and the strip is background alone.
+    EXPECT_EQ(report.value("indices").toArray(), (QJsonArray{0}));
 }
 
 // The accents of DejaVu Sans's capitals reach above its ascent at 8 points: rows are added for them

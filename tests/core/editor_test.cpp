@@ -477,6 +477,7 @@ TEST_F(EditorTest, TheReportSaysWhenTheColourCannotBeSeenAndAFileClearsIt) {
     newTemplate(kMsgFont);
     EXPECT_TRUE(editor.RenderReport().Clean());
     EXPECT_EQ(editor.RenderReport().FaceDrawn, kFace);
+    EXPECT_EQ(editor.RenderReport().Indices, (std::vector<std::uint8_t>{0, 255}));
     ASSERT_TRUE(run([&] { editor.PaletteClick(0); }));
     ASSERT_EQ(editor.RenderReport().Warnings.size(), 1u);
     EXPECT_NE(editor.RenderReport().Warnings[0].find("colour 0"), std::string::npos);
