@@ -32,14 +32,14 @@ public:
     void ShowError(const std::string& text) override { LastError = text; }
     std::optional<TChosenFont> ChooseFont(const TChosenFont&) override { return std::nullopt; }
     std::optional<std::int32_t> ChooseTemplate() override { return kTextTemplate; }
-    void ShowFontInfo(const TSFTFile&) override {}
+    std::optional<TCharRef> ShowFontInfo(const TSFTFile&, const TCharRef&) override { return std::nullopt; }
     void ShowAbout() override {}
 };
 
 class TBenchDesktop : public TDesktop {
 public:
     std::string ProgramFolder() override { return "."; }
-    void OpenDocument(const std::string&) override {}
+    bool OpenDocument(const std::string&) override { return true; }
     void OpenUrl(const std::string&) override {}
 };
 

@@ -6,6 +6,7 @@
 
 #include "kerravel_about.h"
 #include "kerravel_dialogs.h"
+#include "kerravel_forms.h"
 #include "kerravel_info.h"
 #include "kerravel_main.h"
 #include "kerravel_new.h"
@@ -15,8 +16,7 @@
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    QApplication::setApplicationName("Kerravel");
-    QApplication::setApplicationDisplayName("Kerravel");
+    kerravel::SetUpApplication();
 
     kerravel::TSettings settings;
     kerravel::TQtSettingsBackend store;

@@ -185,9 +185,12 @@ protected:
 
 TEST_F(NewFontFormTest, ListsTheFifteenTemplatesAndNoDefaultButton) {
     EXPECT_EQ(form.windowTitle(), "New Font");
-    EXPECT_EQ(form.size(), QSize(321, 231));
+    // The described size, wider only when the longest caption needs it in the face at hand.
+    EXPECT_EQ(form.height(), 231);
+    EXPECT_GE(form.width(), 321);
     auto* list = form.findChild<QListWidget*>("FontListBox");
     ASSERT_NE(list, nullptr);
+    EXPECT_EQ(form.width() - list->width(), 10);
     ASSERT_EQ(list->count(), kNumTemplates);
     for (int i = 0; i < kNumTemplates; ++i) {
         EXPECT_EQ(list->item(i)->text().toStdString(), FontTemplates()[static_cast<std::size_t>(i)].Caption);
@@ -256,7 +259,7 @@ TEST(ProgramDialogsTest, InformationAndAboutAreShownModally) {
     });
     TSFTFile document;
     document.AddCharTable(48, 58);
-    dialogs.ShowFontInfo(document);
+    EXPECT_FALSE(dialogs.ShowFontInfo(document, TCharRef{}).has_value());
     EXPECT_TRUE(infoShown);
 
     for (int i = 0; i < 2; ++i) {

@@ -49,7 +49,11 @@ protected:
 
 TEST_F(InfoFormTest, LaysOutTheDialog) {
     EXPECT_EQ(form.windowTitle(), "Font Infomation");
-    EXPECT_EQ(form.size(), QSize(274, 255));
+    // The described layout and one row more for the strip's size; it may grow, never shrink.
+    EXPECT_EQ(form.size(), QSize(274, 271));
+    EXPECT_EQ(form.minimumSize(), QSize(274, 271));
+    EXPECT_GT(form.maximumWidth(), 274);
+    EXPECT_GT(form.maximumHeight(), 271);
     EXPECT_EQ(label("Label1"), "Character table:");
     EXPECT_EQ(label("LTableNum"), "1 of 1");
     ASSERT_NE(grid(), nullptr);

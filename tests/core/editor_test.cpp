@@ -275,12 +275,17 @@ TEST_F(EditorTest, EachChangeIsToldOnceInTheOrderTheWindowShowsIt) {
         {"Change Font on a template",
          [&] { dialogs.FontAnswers.push_back(TChosenFont{kFace, 9, false, false}); editor.ChangeFont(); },
          {C::Status, C::Picture, C::Report}},
-        {"colour click on a template", [&] { editor.PaletteClick(3); }, {C::Picture, C::Report}},
+        {"colour click on a template", [&] { editor.PaletteClick(3); }, {C::Notice, C::Picture, C::Report}},
         {"Open", [&] { dialogs.ConfirmAnswers.push_back(TConfirmAnswer::No);
                        dialogs.FileAnswers.push_back(path("plain.sft")); editor.OpenFont(); },
          {C::Title, C::Picture, C::Report, C::RecentFiles}},
-        {"colour click on a loaded font", [&] { editor.PaletteClick(4); }, {}},
-        {"Include Palette", [&] { editor.IncludePalette(); }, {}},
+        {"colour click on a loaded font", [&] { editor.PaletteClick(4); }, {C::Notice}},
+        {"Include Palette", [&] { editor.IncludePalette(); }, {C::Notice}},
+        {"a character picked", [&] { editor.SelectChar({0, 1}); }, {C::Selection}},
+        {"the same character again", [&] { editor.SelectChar({0, 1}); }, {}},
+        {"Save", [&] { editor.SaveFont(); }, {C::Notice}},
+        {"Reopen drops the pick", [&] { editor.RecentFileClick(path("plain.sft")); },
+         {C::Selection, C::Title, C::Picture, C::Report, C::RecentFiles}},
     };
     for (const Step& step : steps) {
         view.Changes.clear();
@@ -333,15 +338,37 @@ TEST_F(EditorTest, NoThenCancelInTheNewFontDialogKeepsTheModifiedDocument) {
     EXPECT_EQ(editor.Title(), "Kerravel - msgfont.sft");
 }
 
-TEST_F(EditorTest, YesThenCancelledSaveGoesOnAndTheChangesAreLost) {
-    newTemplate(kMsgFont);
-    dialogs.ConfirmAnswers.push_back(TConfirmAnswer::Yes);
-    dialogs.FileAnswers.push_back(std::nullopt);
-    dialogs.TemplateAnswers.push_back(kAmmoFont);
-    ASSERT_TRUE(run(&TEditor::NewFont));
-    EXPECT_EQ(dialogs.Log,
-              (std::vector<std::string>{"confirm:Save changes to msgfont.sft?", "save:Save As Font", "template"}));
-    EXPECT_EQ(editor.CurrentSFT()->FileName, "amonums.sft");
+// Yes and then a cancelled save dialog keeps the changes: the asking command stops before its own
+// dialog, and the document stays open and modified.
+TEST_F(EditorTest, YesThenACancelledSaveStopsEveryAskingCommand) {
+    WriteFontFixture(path("other.sft"), 8, false);
+    struct Case {
+        const char* What;
+        std::function<void()> Ask;
+    };
+    const Case cases[] = {
+        {"New", [&] { editor.NewFont(); }},
+        {"Open", [&] { editor.OpenFont(); }},
+        {"Reopen", [&] { editor.RecentFileClick(path("other.sft")); }},
+        {"a font named or dropped", [&] { editor.OpenFontPath(path("other.sft")); }},
+        {"closing", [&] { EXPECT_FALSE(editor.ConfirmSave()); }},
+    };
+    for (const Case& c : cases) {
+        if (editor.CurrentSFT()) {
+            dialogs.ConfirmAnswers.push_back(TConfirmAnswer::No);  // the last case's document goes
+        }
+        newTemplate(kMsgFont);
+        const TSFTFile* before = editor.CurrentSFT();
+        dialogs.ConfirmAnswers.push_back(TConfirmAnswer::Yes);
+        dialogs.FileAnswers.push_back(std::nullopt);
+        ASSERT_TRUE(run(c.Ask)) << c.What;
+        EXPECT_EQ(dialogs.Log, (std::vector<std::string>{"confirm:Save changes to msgfont.sft?", "save:Save As Font"}))
+            << c.What;
+        EXPECT_EQ(editor.CurrentSFT(), before) << c.What;
+        EXPECT_TRUE(editor.Modified()) << c.What;
+        EXPECT_EQ(editor.Title(), "Kerravel - msgfont.sft") << c.What;
+        EXPECT_TRUE(dialogs.ScriptUsed()) << c.What;
+    }
     EXPECT_FALSE(std::filesystem::exists(path("msgfont.sft")));
 }
 
