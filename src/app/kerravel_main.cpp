@@ -304,6 +304,8 @@ void TKerravelForm::createClientArea() {
     }
     SBar->addWidget(SBarNotice, 1);
     SBar->addWidget(SBarHover, 2);
+    // Neither takes room from the described panels until it has something to say.
+    SBarNotice->hide();
     SBarHover->hide();
     setStatusBar(SBar);
 }
@@ -523,6 +525,7 @@ void TKerravelForm::showSample() {
 void TKerravelForm::showNotice() {
     SBarNotice->setText(qs(editor_.Notice()));
     SBarNotice->setToolTip(qs(editor_.Notice()));
+    SBarNotice->setVisible(!editor_.Notice().empty() && SBarHover->isHidden());
 }
 
 void TKerravelForm::showSelection() { FontImage->SetSelectedCell(cells_.Find(editor_.SelectedChar())); }
@@ -557,7 +560,7 @@ void TKerravelForm::hoverAt(qint64 x, qint64 y) {
 void TKerravelForm::hoverLeft() {
     SBarHover->hide();
     SBarHover->clear();
-    SBarNotice->show();
+    SBarNotice->setVisible(!SBarNotice->text().isEmpty());
     SBarReport->show();
 }
 

@@ -396,6 +396,92 @@ TEST_F(EditorTest, YesThenASaveWritesTheFileBeforeGoingOn) {
     EXPECT_EQ(settings.LastSaveFont, dir.Path().string());
 }
 
+// ---- Save --------------------------------------------------------------------------------------
+
+TEST_F(EditorTest, SaveWritesWhereTheFontWasOpenedWithoutAsking) {
+    WriteFontFixture(path("opened.sft"), 8, false);
+    openFont(path("opened.sft"));
+    EXPECT_EQ(editor.SavePath(), path("opened.sft"));
+    ASSERT_TRUE(run(&TEditor::IncludePalette));
+    dialogs.Log.clear();
+    ASSERT_TRUE(run(&TEditor::SaveFont));
+    EXPECT_TRUE(dialogs.Log.empty());
+    EXPECT_FALSE(editor.Modified());
+    EXPECT_EQ(editor.Notice(), "Saved " + path("opened.sft"));
+    EXPECT_EQ(TSFTFile::CreateFromFile(path("opened.sft"))->BMHeader.PaletteIncluded(), 2);
+    EXPECT_EQ(settings.LastSaveFont, "") << "the folder of the last Save As";
+    EXPECT_EQ(editor.Title(), "Kerravel - opened.sft");
+}
+
+TEST_F(EditorTest, SaveOfATemplateNeverSavedIsSaveAsThenWritesThere) {
+    newTemplate(kMsgFont);
+    EXPECT_EQ(editor.SavePath(), "");
+    dialogs.FileAnswers.push_back(std::nullopt);
+    ASSERT_TRUE(run(&TEditor::SaveFont));
+    EXPECT_EQ(dialogs.Log, std::vector<std::string>{"save:Save As Font"});
+    EXPECT_TRUE(editor.Modified());
+
+    dialogs.FileAnswers.push_back(path("first.sft"));
+    ASSERT_TRUE(run(&TEditor::SaveFont));
+    EXPECT_FALSE(editor.Modified());
+    EXPECT_EQ(editor.SavePath(), path("first.sft"));
+    ASSERT_TRUE(run([&] { editor.PaletteClick(3); }));
+    dialogs.Log.clear();
+    ASSERT_TRUE(run(&TEditor::SaveFont));
+    EXPECT_TRUE(dialogs.Log.empty());
+    EXPECT_FALSE(editor.Modified());
+    EXPECT_EQ(TSFTFile::CreateFromFile(path("first.sft"))->Images.Get(0).Pixels, editor.CurrentSFT()->Images.Get(0).Pixels);
+
+    // Save As elsewhere moves where Save writes; a new document has no place yet.
+    dialogs.FileAnswers.push_back(path("second.sft"));
+    ASSERT_TRUE(run(&TEditor::SaveFontAs));
+    EXPECT_EQ(editor.SavePath(), path("second.sft"));
+    dialogs.TemplateAnswers.push_back(kAmmoFont);
+    ASSERT_TRUE(run(&TEditor::NewFont));
+    EXPECT_EQ(editor.SavePath(), "");
+    EXPECT_TRUE(dialogs.ScriptUsed());
+}
+
+TEST_F(EditorTest, AFailedSaveKeepsTheChangesAndThePlace) {
+    WriteFontFixture(path("opened.sft"), 8, false);
+    openFont(path("opened.sft"));
+    ASSERT_TRUE(run(&TEditor::IncludePalette));
+    std::filesystem::remove(path("opened.sft"));
+    std::filesystem::create_directory(path("opened.sft"));
+    EXPECT_FALSE(run(&TEditor::SaveFont));
+    EXPECT_EQ(dialogs.Log.back(), "message:Cannot save opened.sft");
+    EXPECT_TRUE(editor.Modified());
+    EXPECT_EQ(editor.SavePath(), path("opened.sft"));
+}
+
+TEST_F(EditorTest, CommandsSayWhatTheyDid) {
+    newTemplate(kMsgFont);
+    struct Step {
+        const char* What;
+        std::function<void()> Do;
+        std::string Notice;
+    };
+    const Step steps[] = {
+        {"Include Palette", [&] { editor.IncludePalette(); }, "Palette uicolormap.cmp included in msgfont.sft"},
+        {"Include Palette again", [&] { editor.IncludePalette(); }, "msgfont.sft already carries a palette"},
+        {"a colour picked", [&] { editor.PaletteClick(6); }, "Colour 6 selected: 255, 0, 0"},
+        {"Export", [&] { dialogs.FileAnswers.push_back(path("strip.bmp")); editor.ExportBitmap(); },
+         "Exported " + path("strip.bmp")},
+        {"Save As", [&] { dialogs.FileAnswers.push_back(path("kept.sft")); editor.SaveFontAs(); },
+         "Saved " + path("kept.sft")},
+    };
+    for (const Step& step : steps) {
+        view.Notices = 0;
+        ASSERT_TRUE(run(step.Do)) << step.What;
+        EXPECT_EQ(editor.Notice(), step.Notice) << step.What;
+        EXPECT_EQ(view.Notices, 1) << step.What;
+    }
+    // A cancelled export says nothing new.
+    dialogs.FileAnswers.push_back(std::nullopt);
+    ASSERT_TRUE(run(&TEditor::ExportBitmap));
+    EXPECT_EQ(editor.Notice(), "Saved " + path("kept.sft"));
+}
+
 // ---- Save As, Change Font, Information -------------------------------------------------------
 
 TEST_F(EditorTest, SaveAsProposesTheTemplateNameEvenAfterSavingElsewhere) {
@@ -434,6 +520,26 @@ TEST_F(EditorTest, InformationShowsTheCurrentDocument) {
     newTemplate(kAmmoFont);
     ASSERT_TRUE(run(&TEditor::ShowInformation));
     EXPECT_EQ(dialogs.Log, std::vector<std::string>{"info:amonums.sft"});
+}
+
+TEST_F(EditorTest, InformationOpensOnThePickedCharacterAndKeepsThePickItMade) {
+    newTemplate(kMsgFont);
+    ASSERT_TRUE(run([&] { editor.SelectChar({0, 33}); }));
+    dialogs.InfoSelections.push_back({2, 4});
+    ASSERT_TRUE(run(&TEditor::ShowInformation));
+    ASSERT_EQ(dialogs.InfoSelectionsOffered.size(), 1U);
+    EXPECT_EQ(dialogs.InfoSelectionsOffered[0], (TCharRef{0, 33}));
+    EXPECT_EQ(editor.SelectedChar(), (TCharRef{2, 4}));
+
+    // Nothing picked in the dialog keeps the pick; a re-render keeps it, a new document drops it.
+    ASSERT_TRUE(run(&TEditor::ShowInformation));
+    EXPECT_EQ(editor.SelectedChar(), (TCharRef{2, 4}));
+    ASSERT_TRUE(run([&] { editor.PaletteClick(3); }));
+    EXPECT_EQ(editor.SelectedChar(), (TCharRef{2, 4}));
+    dialogs.ConfirmAnswers.push_back(TConfirmAnswer::No);
+    dialogs.TemplateAnswers.push_back(kAmmoFont);
+    ASSERT_TRUE(run(&TEditor::NewFont));
+    EXPECT_FALSE(editor.SelectedChar().Valid());
 }
 
 TEST_F(EditorTest, ChangeFontOnALoadedFontChangesOnlyTheStatus) {
@@ -844,6 +950,11 @@ TEST_F(EditorTest, HelpOpensTheManualBesideTheProgramOrWarns) {
     ASSERT_TRUE(run(&TEditor::ShowHelp));
     EXPECT_TRUE(dialogs.Log.empty());
     EXPECT_EQ(desktop.Opened, std::vector<std::string>{"document:" + path("kerravel.html")});
+
+    // With no program to show it, the user is told so.
+    desktop.CanOpenDocuments = false;
+    ASSERT_TRUE(run(&TEditor::ShowHelp));
+    EXPECT_EQ(dialogs.Log, std::vector<std::string>{"warning:No program could open \"" + path("kerravel.html") + "\""});
 }
 
 }  // namespace
