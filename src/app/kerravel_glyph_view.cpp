@@ -97,14 +97,17 @@ const QImage& TPixelView::tile(std::int64_t column, std::int64_t row) {
 
 void TPixelView::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
-    painter.fillRect(event->rect(), palette().button());
+    PaintTo(painter, event->rect(), painter.device()->devicePixelRatioF());
+}
+
+void TPixelView::PaintTo(QPainter& painter, const QRect& exposed, double ratio) {
+    painter.fillRect(exposed, palette().button());
     if (source_.Empty()) {
         if (!message_.isEmpty()) {
             painter.drawText(rect().adjusted(4, 4, -4, -4), Qt::AlignCenter | Qt::TextWordWrap, message_);
         }
         return;
     }
-    const double ratio = painter.device()->devicePixelRatioF();
     const TDeviceMap map{zoom_ * ratio, offset_.x() * ratio, offset_.y() * ratio};
     // From here on one unit is one device pixel, so a picture pixel covers whole device pixels and
     // no scaling between them ever blends two.
@@ -112,7 +115,6 @@ void TPixelView::paintEvent(QPaintEvent* event) {
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
     painter.setRenderHint(QPainter::Antialiasing, false);
 
-    const QRect exposed = event->rect();
     auto firstPixel = [&](double device, double scroll) {
         return static_cast<std::int64_t>(std::floor((device + scroll) / map.Scale));
     };

@@ -51,6 +51,9 @@ public:
     // The picture pixel under a point of the view.
     [[nodiscard]] std::int64_t PictureX(int viewX) const { return PixelUnder(offset_.x(), viewX, zoom_); }
     [[nodiscard]] std::int64_t PictureY(int viewY) const { return PixelUnder(offset_.y(), viewY, zoom_); }
+    // Paints the exposed part (in screen pixels) with a painter whose device has that pixel ratio:
+    // what a paint event does, open to painting at any ratio.
+    void PaintTo(QPainter& painter, const QRect& exposed, double devicePixelRatio);
     // Tiles made since the source was set, for the benchmark's and the tests' counting.
     [[nodiscard]] std::int64_t TilesMade() const { return tilesMade_; }
 

@@ -104,6 +104,8 @@ TKerravelInfoForm::TKerravelInfoForm(QWidget* parent) : QDialog(parent, kFixedDi
     CharGrid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     CharGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     CharGrid->setSelectionMode(QAbstractItemView::SingleSelection);
+    // A character is a row: the picked one shows whole.
+    CharGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
     CharGrid->setWordWrap(false);
 
     GBImage = new QGroupBox("Image Information", this);
@@ -148,7 +150,6 @@ void TKerravelInfoForm::ShowFontInfo(const TSFTFile& document, const TCharRef& s
     ShowCharTable();
     if (showSelected && selected.Index < CharGrid->rowCount()) {
         CharGrid->setCurrentCell(selected.Index, 0);
-        CharGrid->selectRow(selected.Index);
         CharGrid->scrollToItem(CharGrid->item(selected.Index, 0), QAbstractItemView::PositionAtCenter);
     }
 
@@ -172,7 +173,7 @@ void TKerravelInfoForm::ShowFontInfo(const TSFTFile& document, const TCharRef& s
 
 TCharRef TKerravelInfoForm::ChosenChar() const {
     const int row = CharGrid->currentRow();
-    if (row < 0 || !CharGrid->selectionModel()->isRowSelected(row, QModelIndex())) {
+    if (row < 0 || !CharGrid->selectionModel()->rowIntersectsSelection(row, QModelIndex())) {
         return {};
     }
     return TCharRef{BNTables->Position() - 1, row};
