@@ -143,7 +143,8 @@ TEST(PixelSourceTest, SixteenBitPixelsAreShiftedFiveSixFive) {
     strip.Width = 3;
     strip.Height = 1;
     strip.Pixels = {0xFF, 0xFF, 0x00, 0xF8, 0x1F, 0x00};  // white, red, blue
-    const TPixelSource source = PixelSourceOf(Preview16Bit(strip));
+    const TPreview picture = Preview16Bit(strip);  // the source points into it
+    const TPixelSource source = PixelSourceOf(picture);
     ASSERT_FALSE(source.Empty());
     EXPECT_EQ(PixelAt(source, 0, 0)->Colour, 0xFFF8FCF8U);
     EXPECT_EQ(PixelAt(source, 1, 0)->Colour, 0xFFF80000U);
