@@ -144,10 +144,10 @@ void TKerravelForm::createMenus() {
         action->setShortcut(keys);
     }
     documentActions_ = {save, saveAs, exportAs, information};
-    createWorkbenchMenus(file, view);
+    createWorkbenchMenus(view);
 }
 
-void TKerravelForm::createWorkbenchMenus(QMenu* /*file*/, QMenu* view) {
+void TKerravelForm::createWorkbenchMenus(QMenu* view) {
     view->addSeparator()->setObjectName("N6");
     ZoomIn1 = new QAction("Zoom &In", this);
     ZoomIn1->setObjectName("ZoomIn1");

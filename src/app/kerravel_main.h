@@ -95,7 +95,7 @@ private:
     void createToolBar();
     void createClientArea();
     void createSamplePanel(QWidget* parent);
-    void createWorkbenchMenus(QMenu* file, QMenu* view);
+    void createWorkbenchMenus(QMenu* view);
     QAction* addMenuItem(QMenu* menu, const char* name, const char* caption, std::function<void()> command);
     QToolButton* addToolButton(const char* name, const char* tip, const QIcon& icon, std::function<void()> command);
     void run(const std::function<void()>& command);
