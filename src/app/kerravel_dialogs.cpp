@@ -185,11 +185,14 @@ std::optional<std::int32_t> TQtUserDialogs::ChooseTemplate() {
     return newFont_->SelectedTemplate();
 }
 
-void TQtUserDialogs::ShowFontInfo(const TSFTFile& document) {
-    if (info_) {
-        info_->ShowFontInfo(document);
-        info_->exec();
+std::optional<TCharRef> TQtUserDialogs::ShowFontInfo(const TSFTFile& document, const TCharRef& selected) {
+    if (!info_) {
+        return std::nullopt;
     }
+    info_->ShowFontInfo(document, selected);
+    info_->exec();
+    const TCharRef chosen = info_->ChosenChar();
+    return chosen.Valid() ? std::optional<TCharRef>(chosen) : std::nullopt;
 }
 
 void TQtUserDialogs::ShowAbout() {
@@ -209,7 +212,9 @@ std::string TQtDesktop::DocumentationFolder() {
     return QDir::toNativeSeparators(QDir::cleanPath(folder)).toStdString();
 }
 
-void TQtDesktop::OpenDocument(const std::string& path) { QDesktopServices::openUrl(QUrl::fromLocalFile(qs(path))); }
+bool TQtDesktop::OpenDocument(const std::string& path) {
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(qs(path)));
+}
 
 void TQtDesktop::OpenUrl(const std::string& url) { QDesktopServices::openUrl(QUrl(qs(url))); }
 

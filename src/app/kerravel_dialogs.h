@@ -52,7 +52,7 @@ public:
     void ShowError(const std::string& text) override;
     std::optional<TChosenFont> ChooseFont(const TChosenFont& current) override;
     std::optional<std::int32_t> ChooseTemplate() override;
-    void ShowFontInfo(const TSFTFile& document) override;
+    std::optional<TCharRef> ShowFontInfo(const TSFTFile& document, const TCharRef& selected) override;
     void ShowAbout() override;
 
 private:
@@ -68,7 +68,7 @@ public:
     std::string ProgramFolder() override;
     // Found from the program's folder, so that an installed tree can be moved to another prefix.
     std::string DocumentationFolder() override;
-    void OpenDocument(const std::string& path) override;
+    bool OpenDocument(const std::string& path) override;
     void OpenUrl(const std::string& url) override;
 };
 

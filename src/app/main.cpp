@@ -7,6 +7,7 @@
 #include "kerravel_about.h"
 #include "kerravel_build_config.h"
 #include "kerravel_dialogs.h"
+#include "kerravel_forms.h"
 #include "kerravel_info.h"
 #include "kerravel_main.h"
 #include "kerravel_new.h"
@@ -19,8 +20,7 @@ int main(int argc, char** argv) {
     // Closing the terminal or a kill during a save leaves no temporary file behind.
     kerravel::InstallSaveSignalCleanup();
     QApplication app(argc, argv);
-    QApplication::setApplicationName("Kerravel");
-    QApplication::setApplicationDisplayName("Kerravel");
+    kerravel::SetUpApplication();
     // Lets the desktop match the windows to the installed entry and its icon.
     QGuiApplication::setDesktopFileName(KERRAVEL_APP_ID);
 

@@ -137,6 +137,8 @@ void TEditor::NewFont() {
     // Rendered before it replaces anything, so a font that cannot be drawn keeps the open document.
     auto document = renderedTemplate(*index, false);
     currentSFT_ = std::move(document);
+    savePath_.clear();
+    documentReplaced();
     setTitle("Kerravel - " + currentSFT_->FileName);
     UpdatePreview();
     notify(TEditorChange::Report);
@@ -159,6 +161,8 @@ void TEditor::OpenFont() {
 void TEditor::LoadFont(const std::string& path) {
     auto document = TSFTFile::CreateFromFile(path);
     currentSFT_ = std::move(document);
+    savePath_ = path;
+    documentReplaced();
     setTitle("Kerravel - " + ExtractFileName(path));
     UpdatePreview();
     report_ = TRenderReport{};
@@ -176,24 +180,64 @@ bool TEditor::ConfirmSave() {
     case TConfirmAnswer::No:
         return true;
     case TConfirmAnswer::Yes:
-        SaveFontAs();
-        return true;
+        // A cancelled save keeps the changes: the asking command must not go on and lose them.
+        return saveFontAs();
     }
     return false;
 }
 
-void TEditor::SaveFontAs() {
+void TEditor::SaveFont() {
     if (!currentSFT_) {
         return;
     }
+    if (savePath_.empty()) {
+        (void)saveFontAs();
+        return;
+    }
+    saveTo(savePath_);
+}
+
+void TEditor::SaveFontAs() {
+    if (currentSFT_) {
+        (void)saveFontAs();
+    }
+}
+
+bool TEditor::saveFontAs() {
     const auto path = dialogs_.SaveFileName(
         {"Save As Font", kFontFilter, settings_.LastSaveFont, "sft", ExtractFileName(currentSFT_->FileName)});
     if (!path) {
-        return;
+        return false;
     }
-    currentSFT_->SaveToFile(*path);
+    saveTo(*path);
     settings_.LastSaveFont = ExtractFileDir(*path);
+    return true;
+}
+
+void TEditor::saveTo(const std::string& path) {
+    currentSFT_->SaveToFile(path);
     modified_ = false;
+    savePath_ = path;
+    setNotice("Saved " + path);
+}
+
+void TEditor::setNotice(const std::string& text) {
+    notice_ = text;
+    notify(TEditorChange::Notice);
+}
+
+void TEditor::documentReplaced() {
+    if (selectedChar_.Valid()) {
+        selectedChar_ = TCharRef{};
+        notify(TEditorChange::Selection);
+    }
+}
+
+void TEditor::SelectChar(const TCharRef& ref) {
+    if (ref != selectedChar_) {
+        selectedChar_ = ref;
+        notify(TEditorChange::Selection);
+    }
 }
 
 void TEditor::ChangeFont() {
@@ -209,8 +253,11 @@ void TEditor::ChangeFont() {
 }
 
 void TEditor::ShowInformation() {
-    if (currentSFT_) {
-        dialogs_.ShowFontInfo(*currentSFT_);
+    if (!currentSFT_) {
+        return;
+    }
+    if (const auto chosen = dialogs_.ShowFontInfo(*currentSFT_, selectedChar_)) {
+        SelectChar(*chosen);
     }
 }
 
@@ -249,12 +296,18 @@ void TEditor::LoadPalette(const std::string& path) {
 }
 
 void TEditor::IncludePalette() {
-    if (!currentSFT_ || currentSFT_->BMHeader.PaletteIncluded() == 2) {
+    if (!currentSFT_) {
+        return;
+    }
+    const std::string name = ExtractFileName(currentSFT_->FileName);
+    if (currentSFT_->BMHeader.PaletteIncluded() == 2) {
+        setNotice(name + " already carries a palette");
         return;
     }
     currentSFT_->BMHeader.SetPaletteIncluded(2);
     currentSFT_->Palette = palette_;
     modified_ = true;
+    setNotice("Palette " + paletteSource_ + " included in " + name);
 }
 
 void TEditor::SetRenderOptions(const TRenderOptions& options) {
@@ -266,6 +319,7 @@ void TEditor::SetRenderOptions(const TRenderOptions& options) {
 
 void TEditor::PaletteClick(std::int32_t index) {
     selectedColor_ = index;
+    setNotice(SelectedColourText(palette_, index));
     if (currentSFT_ && currentSFT_->TemplateIndex != -1) {
         rebuildTemplateDocument();
     }
@@ -293,6 +347,9 @@ void TEditor::ExportBitmap() {
         kerravel::ExportBitmap(*picture_, *path);
     }
     settings_.LastExportBitmap = ExtractFileDir(*path);
+    if (picture_ && picture_->Width > 0 && picture_->Height > 0) {
+        setNotice("Exported " + *path);
+    }
 }
 
 void TEditor::AddRecentFile(const std::string& path) {
@@ -327,7 +384,9 @@ void TEditor::ShowHelp() {
         const std::string helpPath = (std::filesystem::path(folder) / kHelpFileName).string();
         std::error_code error;
         if (std::filesystem::is_regular_file(helpPath, error)) {
-            desktop_.OpenDocument(helpPath);
+            if (!desktop_.OpenDocument(helpPath)) {
+                dialogs_.ShowWarning("No program could open \"" + helpPath + "\"");
+            }
             return;
         }
     }

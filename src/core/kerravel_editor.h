@@ -13,6 +13,7 @@
 #include "kerravel_registry.h"
 #include "kerravel_render.h"
 #include "kerravel_report.h"
+#include "kerravel_workbench.h"
 #include "lec_files.h"
 
 namespace kerravel {
@@ -45,7 +46,9 @@ public:
     [[nodiscard]] virtual std::optional<TChosenFont> ChooseFont(const TChosenFont& current) = 0;
     // The New Font dialog: the chosen template, or none when cancelled.
     [[nodiscard]] virtual std::optional<std::int32_t> ChooseTemplate() = 0;
-    virtual void ShowFontInfo(const TSFTFile& document) = 0;
+    // The Font Information dialog, opened on the selected character's row; the character selected
+    // in it when it closed, if any.
+    [[nodiscard]] virtual std::optional<TCharRef> ShowFontInfo(const TSFTFile& document, const TCharRef& selected) = 0;
     virtual void ShowAbout() = 0;
 };
 
@@ -57,12 +60,13 @@ public:
     [[nodiscard]] virtual std::string ProgramFolder() = 0;
     // Where an installed program's manual lies; empty when there is no such place.
     [[nodiscard]] virtual std::string DocumentationFolder() = 0;
-    virtual void OpenDocument(const std::string& path) = 0;
+    // False when no program could be started for it.
+    virtual bool OpenDocument(const std::string& path) = 0;
     virtual void OpenUrl(const std::string& url) = 0;
 };
 
 // What the window must show again.
-enum class TEditorChange { Title, Picture, Palette, Status, RecentFiles, Report };
+enum class TEditorChange { Title, Picture, Palette, Status, RecentFiles, Report, Notice, Selection };
 
 // Told after the editor changed what the window shows, once for each change.
 class TEditorView {
@@ -117,6 +121,13 @@ public:
     // from a file.
     [[nodiscard]] const TRenderReport& RenderReport() const { return report_; }
     [[nodiscard]] const TRenderOptions& RenderOptions() const { return renderOptions_; }
+    // Where Save writes: the path the document was last opened from or saved to; empty for a
+    // template document never saved.
+    [[nodiscard]] const std::string& SavePath() const { return savePath_; }
+    // What the last command did, for the status bar.
+    [[nodiscard]] const std::string& Notice() const { return notice_; }
+    // The character picked in the strip or in the Font Information dialog.
+    [[nodiscard]] const TCharRef& SelectedChar() const { return selectedChar_; }
     // The window reads and writes the settings values directly.
     [[nodiscard]] TSettings& Settings() { return settings_; }
     [[nodiscard]] const TSettings& Settings() const { return settings_; }
@@ -131,11 +142,15 @@ public:
     void OpenFont();
     // Reads the file first, so a failed read keeps the document that was open.
     void LoadFont(const std::string& path);
-    // True when the caller may go on. A failed save throws, and so ends the caller too.
+    // True when the caller may go on: No, or Yes and the font was saved. Cancel, or Yes and a
+    // cancelled save dialog, stop the caller; a failed save throws, and so ends the caller too.
     [[nodiscard]] bool ConfirmSave();
+    // Writes to SavePath without asking; Save As when there is none.
+    void SaveFont();
     void SaveFontAs();
     void ChangeFont();
     void ShowInformation();
+    void SelectChar(const TCharRef& ref);
 
     void OpenPalette();
     void LoadPalette(const std::string& path);
@@ -174,6 +189,9 @@ private:
     TEditorView* view_ = nullptr;
     TRenderOptions renderOptions_;
     TRenderReport report_;
+    std::string savePath_;
+    std::string notice_;
+    TCharRef selectedChar_;
 
     // The glyphs of the last template rendered, and what they were drawn with.
     struct TKeptGlyphs {
@@ -188,6 +206,12 @@ private:
     // glyphs are drawn only when the template, font or options changed.
     [[nodiscard]] std::unique_ptr<TSFTFile> renderedTemplate(std::int32_t index, bool includePalette);
     void rebuildTemplateDocument();
+    // False when the save dialog was cancelled.
+    bool saveFontAs();
+    void saveTo(const std::string& path);
+    void setNotice(const std::string& text);
+    // A new document: nothing of the earlier one is selected.
+    void documentReplaced();
     void setTitle(const std::string& title);
     void notify(TEditorChange what);
 };

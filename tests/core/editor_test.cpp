@@ -275,12 +275,17 @@ TEST_F(EditorTest, EachChangeIsToldOnceInTheOrderTheWindowShowsIt) {
         {"Change Font on a template",
          [&] { dialogs.FontAnswers.push_back(TChosenFont{kFace, 9, false, false}); editor.ChangeFont(); },
          {C::Status, C::Picture, C::Report}},
-        {"colour click on a template", [&] { editor.PaletteClick(3); }, {C::Picture, C::Report}},
+        {"colour click on a template", [&] { editor.PaletteClick(3); }, {C::Notice, C::Picture, C::Report}},
         {"Open", [&] { dialogs.ConfirmAnswers.push_back(TConfirmAnswer::No);
                        dialogs.FileAnswers.push_back(path("plain.sft")); editor.OpenFont(); },
          {C::Title, C::Picture, C::Report, C::RecentFiles}},
-        {"colour click on a loaded font", [&] { editor.PaletteClick(4); }, {}},
-        {"Include Palette", [&] { editor.IncludePalette(); }, {}},
+        {"colour click on a loaded font", [&] { editor.PaletteClick(4); }, {C::Notice}},
+        {"Include Palette", [&] { editor.IncludePalette(); }, {C::Notice}},
+        {"a character picked", [&] { editor.SelectChar({0, 1}); }, {C::Selection}},
+        {"the same character again", [&] { editor.SelectChar({0, 1}); }, {}},
+        {"Save", [&] { editor.SaveFont(); }, {C::Notice}},
+        {"Reopen drops the pick", [&] { editor.RecentFileClick(path("plain.sft")); },
+         {C::Selection, C::Title, C::Picture, C::Report, C::RecentFiles}},
     };
     for (const Step& step : steps) {
         view.Changes.clear();
@@ -333,15 +338,37 @@ TEST_F(EditorTest, NoThenCancelInTheNewFontDialogKeepsTheModifiedDocument) {
     EXPECT_EQ(editor.Title(), "Kerravel - msgfont.sft");
 }
 
-TEST_F(EditorTest, YesThenCancelledSaveGoesOnAndTheChangesAreLost) {
-    newTemplate(kMsgFont);
-    dialogs.ConfirmAnswers.push_back(TConfirmAnswer::Yes);
-    dialogs.FileAnswers.push_back(std::nullopt);
-    dialogs.TemplateAnswers.push_back(kAmmoFont);
-    ASSERT_TRUE(run(&TEditor::NewFont));
-    EXPECT_EQ(dialogs.Log,
-              (std::vector<std::string>{"confirm:Save changes to msgfont.sft?", "save:Save As Font", "template"}));
-    EXPECT_EQ(editor.CurrentSFT()->FileName, "amonums.sft");
+// Yes and then a cancelled save dialog keeps the changes: the asking command stops before its own
+// dialog, and the document stays open and modified.
+TEST_F(EditorTest, YesThenACancelledSaveStopsEveryAskingCommand) {
+    WriteFontFixture(path("other.sft"), 8, false);
+    struct Case {
+        const char* What;
+        std::function<void()> Ask;
+    };
+    const Case cases[] = {
+        {"New", [&] { editor.NewFont(); }},
+        {"Open", [&] { editor.OpenFont(); }},
+        {"Reopen", [&] { editor.RecentFileClick(path("other.sft")); }},
+        {"a font named or dropped", [&] { editor.OpenFontPath(path("other.sft")); }},
+        {"closing", [&] { EXPECT_FALSE(editor.ConfirmSave()); }},
+    };
+    for (const Case& c : cases) {
+        if (editor.CurrentSFT()) {
+            dialogs.ConfirmAnswers.push_back(TConfirmAnswer::No);  // the last case's document goes
+        }
+        newTemplate(kMsgFont);
+        const TSFTFile* before = editor.CurrentSFT();
+        dialogs.ConfirmAnswers.push_back(TConfirmAnswer::Yes);
+        dialogs.FileAnswers.push_back(std::nullopt);
+        ASSERT_TRUE(run(c.Ask)) << c.What;
+        EXPECT_EQ(dialogs.Log, (std::vector<std::string>{"confirm:Save changes to msgfont.sft?", "save:Save As Font"}))
+            << c.What;
+        EXPECT_EQ(editor.CurrentSFT(), before) << c.What;
+        EXPECT_TRUE(editor.Modified()) << c.What;
+        EXPECT_EQ(editor.Title(), "Kerravel - msgfont.sft") << c.What;
+        EXPECT_TRUE(dialogs.ScriptUsed()) << c.What;
+    }
     EXPECT_FALSE(std::filesystem::exists(path("msgfont.sft")));
 }
 
@@ -367,6 +394,92 @@ TEST_F(EditorTest, YesThenASaveWritesTheFileBeforeGoingOn) {
     EXPECT_TRUE(std::filesystem::exists(path("kept.sft")));
     EXPECT_FALSE(editor.Modified());
     EXPECT_EQ(settings.LastSaveFont, dir.Path().string());
+}
+
+// ---- Save --------------------------------------------------------------------------------------
+
+TEST_F(EditorTest, SaveWritesWhereTheFontWasOpenedWithoutAsking) {
+    WriteFontFixture(path("opened.sft"), 8, false);
+    openFont(path("opened.sft"));
+    EXPECT_EQ(editor.SavePath(), path("opened.sft"));
+    ASSERT_TRUE(run(&TEditor::IncludePalette));
+    dialogs.Log.clear();
+    ASSERT_TRUE(run(&TEditor::SaveFont));
+    EXPECT_TRUE(dialogs.Log.empty());
+    EXPECT_FALSE(editor.Modified());
+    EXPECT_EQ(editor.Notice(), "Saved " + path("opened.sft"));
+    EXPECT_EQ(TSFTFile::CreateFromFile(path("opened.sft"))->BMHeader.PaletteIncluded(), 2);
+    EXPECT_EQ(settings.LastSaveFont, "") << "the folder of the last Save As";
+    EXPECT_EQ(editor.Title(), "Kerravel - opened.sft");
+}
+
+TEST_F(EditorTest, SaveOfATemplateNeverSavedIsSaveAsThenWritesThere) {
+    newTemplate(kMsgFont);
+    EXPECT_EQ(editor.SavePath(), "");
+    dialogs.FileAnswers.push_back(std::nullopt);
+    ASSERT_TRUE(run(&TEditor::SaveFont));
+    EXPECT_EQ(dialogs.Log, std::vector<std::string>{"save:Save As Font"});
+    EXPECT_TRUE(editor.Modified());
+
+    dialogs.FileAnswers.push_back(path("first.sft"));
+    ASSERT_TRUE(run(&TEditor::SaveFont));
+    EXPECT_FALSE(editor.Modified());
+    EXPECT_EQ(editor.SavePath(), path("first.sft"));
+    ASSERT_TRUE(run([&] { editor.PaletteClick(3); }));
+    dialogs.Log.clear();
+    ASSERT_TRUE(run(&TEditor::SaveFont));
+    EXPECT_TRUE(dialogs.Log.empty());
+    EXPECT_FALSE(editor.Modified());
+    EXPECT_EQ(TSFTFile::CreateFromFile(path("first.sft"))->Images.Get(0).Pixels, editor.CurrentSFT()->Images.Get(0).Pixels);
+
+    // Save As elsewhere moves where Save writes; a new document has no place yet.
+    dialogs.FileAnswers.push_back(path("second.sft"));
+    ASSERT_TRUE(run(&TEditor::SaveFontAs));
+    EXPECT_EQ(editor.SavePath(), path("second.sft"));
+    dialogs.TemplateAnswers.push_back(kAmmoFont);
+    ASSERT_TRUE(run(&TEditor::NewFont));
+    EXPECT_EQ(editor.SavePath(), "");
+    EXPECT_TRUE(dialogs.ScriptUsed());
+}
+
+TEST_F(EditorTest, AFailedSaveKeepsTheChangesAndThePlace) {
+    WriteFontFixture(path("opened.sft"), 8, false);
+    openFont(path("opened.sft"));
+    ASSERT_TRUE(run(&TEditor::IncludePalette));
+    std::filesystem::remove(path("opened.sft"));
+    std::filesystem::create_directory(path("opened.sft"));
+    EXPECT_FALSE(run(&TEditor::SaveFont));
+    EXPECT_EQ(dialogs.Log.back(), "message:Cannot save opened.sft");
+    EXPECT_TRUE(editor.Modified());
+    EXPECT_EQ(editor.SavePath(), path("opened.sft"));
+}
+
+TEST_F(EditorTest, CommandsSayWhatTheyDid) {
+    newTemplate(kMsgFont);
+    struct Step {
+        const char* What;
+        std::function<void()> Do;
+        std::string Notice;
+    };
+    const Step steps[] = {
+        {"Include Palette", [&] { editor.IncludePalette(); }, "Palette uicolormap.cmp included in msgfont.sft"},
+        {"Include Palette again", [&] { editor.IncludePalette(); }, "msgfont.sft already carries a palette"},
+        {"a colour picked", [&] { editor.PaletteClick(6); }, "Colour 6 selected: 255, 0, 0"},
+        {"Export", [&] { dialogs.FileAnswers.push_back(path("strip.bmp")); editor.ExportBitmap(); },
+         "Exported " + path("strip.bmp")},
+        {"Save As", [&] { dialogs.FileAnswers.push_back(path("kept.sft")); editor.SaveFontAs(); },
+         "Saved " + path("kept.sft")},
+    };
+    for (const Step& step : steps) {
+        view.Notices = 0;
+        ASSERT_TRUE(run(step.Do)) << step.What;
+        EXPECT_EQ(editor.Notice(), step.Notice) << step.What;
+        EXPECT_EQ(view.Notices, 1) << step.What;
+    }
+    // A cancelled export says nothing new.
+    dialogs.FileAnswers.push_back(std::nullopt);
+    ASSERT_TRUE(run(&TEditor::ExportBitmap));
+    EXPECT_EQ(editor.Notice(), "Saved " + path("kept.sft"));
 }
 
 // ---- Save As, Change Font, Information -------------------------------------------------------
@@ -407,6 +520,26 @@ TEST_F(EditorTest, InformationShowsTheCurrentDocument) {
     newTemplate(kAmmoFont);
     ASSERT_TRUE(run(&TEditor::ShowInformation));
     EXPECT_EQ(dialogs.Log, std::vector<std::string>{"info:amonums.sft"});
+}
+
+TEST_F(EditorTest, InformationOpensOnThePickedCharacterAndKeepsThePickItMade) {
+    newTemplate(kMsgFont);
+    ASSERT_TRUE(run([&] { editor.SelectChar({0, 33}); }));
+    dialogs.InfoSelections.push_back({2, 4});
+    ASSERT_TRUE(run(&TEditor::ShowInformation));
+    ASSERT_EQ(dialogs.InfoSelectionsOffered.size(), 1U);
+    EXPECT_EQ(dialogs.InfoSelectionsOffered[0], (TCharRef{0, 33}));
+    EXPECT_EQ(editor.SelectedChar(), (TCharRef{2, 4}));
+
+    // Nothing picked in the dialog keeps the pick; a re-render keeps it, a new document drops it.
+    ASSERT_TRUE(run(&TEditor::ShowInformation));
+    EXPECT_EQ(editor.SelectedChar(), (TCharRef{2, 4}));
+    ASSERT_TRUE(run([&] { editor.PaletteClick(3); }));
+    EXPECT_EQ(editor.SelectedChar(), (TCharRef{2, 4}));
+    dialogs.ConfirmAnswers.push_back(TConfirmAnswer::No);
+    dialogs.TemplateAnswers.push_back(kAmmoFont);
+    ASSERT_TRUE(run(&TEditor::NewFont));
+    EXPECT_FALSE(editor.SelectedChar().Valid());
 }
 
 TEST_F(EditorTest, ChangeFontOnALoadedFontChangesOnlyTheStatus) {
@@ -818,6 +951,11 @@ TEST_F(EditorTest, HelpOpensTheManualBesideTheProgramOrWarns) {
     ASSERT_TRUE(run(&TEditor::ShowHelp));
     EXPECT_TRUE(dialogs.Log.empty());
     EXPECT_EQ(desktop.Opened, std::vector<std::string>{"document:" + path("kerravel.html")});
+
+    // With no program to show it, the user is told so.
+    desktop.CanOpenDocuments = false;
+    ASSERT_TRUE(run(&TEditor::ShowHelp));
+    EXPECT_EQ(dialogs.Log, std::vector<std::string>{"warning:No program could open \"" + path("kerravel.html") + "\""});
 }
 
 // Installed, the program lies in bin/ and the manual in the documentation folder; a build keeps a
