@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "kerravel_recipe.h"
 #include "kerravel_registry.h"
 #include "kerravel_template_font.h"
 #include "text_renderer_ft.h"
@@ -87,6 +88,28 @@ void FinishNewFont(const TFontJob& job, const TNewOptions& options, TTextRendere
 // them are whole point sizes at 96 dpi (the sizes Kerravel takes); first, when the face of a family
 // asked for is another, that it is not installed.
 [[nodiscard]] std::string FaceSizesText(const TFaceSizeHints& hints, const std::string& family);
+
+// The options of `build` as given.
+struct TBuildOptions {
+    std::string Recipe;
+    std::optional<std::string> Output, Jobs;
+    bool Json = false;
+};
+
+// A recipe ready to be made: its fonts written below the output folder when one is given.
+struct TBuildPlan {
+    TRecipe Recipe;
+    unsigned Workers = 1;
+};
+[[nodiscard]] TBuildPlan PlanBuild(const TBuildOptions& options);
+// True when a font of the recipe is drawn by Qt, which needs a GUI application and its thread.
+[[nodiscard]] bool BuildNeedsQt(const TBuildPlan& plan);
+// Makes and saves every font that can be made: a progress line per font on a terminal, every
+// failure on standard error, the summary as JSON when asked. Returns the exit status: 1 when a
+// font failed. Qt's fonts are drawn on this thread and saved by the workers; FreeType's are drawn
+// and saved by the workers, each with renderers of its own.
+int RunBuild(TBuildPlan& plan, const TBuildOptions& options,
+             const std::function<std::unique_ptr<TTextRenderer>(TRenderMode)>& makeRenderer);
 
 // Standard output; a listing that does not reach its reader is a failed job too.
 void WriteOut(const std::string& text);

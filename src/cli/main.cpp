@@ -1,6 +1,7 @@
 // kerravel-cli: the editor's file work without a window. This front starts without Qt: a font made
-// in one of FreeType's modes, with its face and size given, is made here at the rasteriser's own
-// speed; everything else is handed to kerravel-cli-qt, the whole tool, which it becomes.
+// in one of FreeType's modes, with its face and size given, and a recipe whose fonts are all made so,
+// are made here at the rasteriser's own speed; everything else is handed to kerravel-cli-qt, the
+// whole tool, which it becomes.
 //   exit 0 done, 1 the job failed (message on standard error), 2 the command line was wrong.
 
 #include <cerrno>
@@ -80,6 +81,49 @@ std::optional<cli::TNewOptions> readFreeTypeNew(int argc, char** argv) {
     return options;
 }
 
+// `build RECIPE [-o DIR] [--jobs N] [--json]`, read the same way.
+std::optional<cli::TBuildOptions> readBuild(int argc, char** argv) {
+    if (argc < 3 || std::strcmp(argv[1], "build") != 0) {
+        return std::nullopt;
+    }
+    cli::TBuildOptions options;
+    std::vector<std::string> positional;
+    for (int i = 2; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (argument.size() < 2 || argument[0] != '-') {
+            positional.push_back(argument);
+            continue;
+        }
+        std::string name = argument.substr(argument[1] == '-' ? 2 : 1);
+        std::optional<std::string> inlineValue;
+        if (const auto equals = name.find('='); equals != std::string::npos) {
+            inlineValue = name.substr(equals + 1);
+            name.resize(equals);
+        }
+        std::optional<std::string>* valued = name == "o" || name == "output" ? &options.Output
+                                             : name == "jobs"                ? &options.Jobs
+                                                                             : nullptr;
+        if (name == "json" && !inlineValue) {
+            options.Json = true;
+        } else if (valued != nullptr) {
+            if (!inlineValue) {
+                if (i + 1 >= argc) {
+                    return std::nullopt;
+                }
+                inlineValue = argv[++i];
+            }
+            *valued = *inlineValue;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (positional.size() != 1) {
+        return std::nullopt;
+    }
+    options.Recipe = positional.front();
+    return options;
+}
+
 // The whole tool beside this one, or where an installation puts it.
 [[noreturn]] void becomeWholeTool(char** argv) {
     std::string self(4096, '\0');
@@ -95,7 +139,29 @@ std::optional<cli::TNewOptions> readFreeTypeNew(int argc, char** argv) {
 
 }  // namespace
 
+// A recipe whose fonts FreeType draws is made here, by several workers at once.
+int buildWithFreeType(char** argv, const cli::TBuildOptions& options) {
+    InstallSaveSignalCleanup();
+    try {
+        cli::TBuildPlan plan = cli::PlanBuild(options);
+        if (cli::BuildNeedsQt(plan)) {
+            becomeWholeTool(argv);
+        }
+        return cli::RunBuild(plan, options, MakeFreeTypeRenderer);
+    } catch (const cli::EUsageError&) {
+        becomeWholeTool(argv);
+    } catch (const std::bad_alloc&) {
+        cli::WriteError(EOutOfMemory().what());
+    } catch (const std::exception& e) {
+        cli::WriteError(e.what());
+    }
+    return 1;
+}
+
 int main(int argc, char** argv) {
+    if (const std::optional<cli::TBuildOptions> build = readBuild(argc, argv)) {
+        return buildWithFreeType(argv, *build);
+    }
     const std::optional<cli::TNewOptions> options = readFreeTypeNew(argc, argv);
     if (!options) {
         becomeWholeTool(argv);
