@@ -1,40 +1,22 @@
-// kerravel-cli: the editor's file work without a window.
+// kerravel-cli-qt: the editor's file work without a window, every command of kerravel-cli, which
+// hands it every job it does not do itself.
 //   exit 0 done, 1 the job failed (message on standard error), 2 the command line was wrong.
 
-#include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <new>
 #include <optional>
-
-#include <algorithm>
-#include <condition_variable>
-#include <deque>
-#include <filesystem>
-#include <map>
-#include <mutex>
-#include <thread>
-#include <utility>
 #include <vector>
-#ifdef _WIN32
-#include <io.h>
-#else
-#include <unistd.h>
-#endif
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QStringList>
 
 #include "cli_commands.h"
 #include "kerravel_palette.h"
-#include "kerravel_recipe.h"
-#include "lec_paths.h"
 #include "kerravel_registry.h"
 #include "kerravel_templates.h"
 #include "lec_io.h"
