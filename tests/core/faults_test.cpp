@@ -182,7 +182,8 @@ TEST(PaintShopFile, ALineThatBeginsWithLFReadsAsItsText) {
         }
         const std::string path = dir.File("lf.pal");
         WriteAll(path, TBytes(text.begin(), text.end()));
-        const std::string expected = "'\n" + std::to_string(at) + "' is not a valid integer value";
+        const std::string expected =
+            "lf.pal, line " + std::to_string(4 + at) + ": '\n" + std::to_string(at) + "' is not a valid integer value";
         TPalette fromText = rampPalette();
         TPalette fromFile = rampPalette();
         EXPECT_EQ(conversionErrorOf([&](TPalette& p) { (void)ParsePaintShopPalette(text, "lf.pal", p); }, fromText),
