@@ -300,8 +300,10 @@ void ExportFont(const std::string& fontPath, const std::string& outPath, const T
     ExportBitmap(*picture, outPath);
 }
 
-void ConvertPalette(const std::string& inPath, const std::string& outPath) {
-    SavePaintShopPalette(LoadPaletteSource(inPath), outPath);
+std::string ConvertPalette(const std::string& inPath, const std::string& outPath) {
+    std::string notice;
+    SavePaintShopPalette(LoadPaletteSource(inPath, notice), outPath);
+    return notice;
 }
 
 }  // namespace kerravel::cli

@@ -44,7 +44,8 @@ void ParseShadow(const std::string& text, TInkStyle& style);
 // The font's image 0 as a Windows BMP, an 8-bit font in the given palette.
 void ExportFont(const std::string& fontPath, const std::string& outPath, const TPalette& palette);
 
-// Writes the palette of any palette source as a PaintShop palette.
-void ConvertPalette(const std::string& inPath, const std::string& outPath);
+// Writes the palette of any palette source as a PaintShop palette. The result is the source's
+// notice (a palette of fewer than 256 colours), empty when there is none.
+[[nodiscard]] std::string ConvertPalette(const std::string& inPath, const std::string& outPath);
 
 }  // namespace kerravel::cli

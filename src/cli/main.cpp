@@ -63,6 +63,20 @@ void writeError(const std::string& text) {
     std::fputc('\n', stderr);
 }
 
+// What a palette source says besides its colours.
+void writeNote(const std::string& notice) {
+    if (!notice.empty()) {
+        writeError("Note: " + notice);
+    }
+}
+
+TPalette paletteNoted(const std::string& path) {
+    std::string notice;
+    TPalette palette = LoadPaletteSource(path, notice);
+    writeNote(notice);
+    return palette;
+}
+
 // Standard error carries the tool's own messages; Qt's notes about its environment (a missing
 // runtime folder and the like) would only get in their way. Critical and fatal ones still show.
 void qtMessages(QtMsgType type, const QMessageLogContext& /*context*/, const QString& message) {
@@ -160,6 +174,8 @@ QCommandLineOption outputOption(const QString& what) {
     return QCommandLineOption(QStringList{"o", "output"}, what, "OUT");
 }
 
+const QString kPaletteKinds = ".cmp, .bm, .sft, .pal, .gpl, .act, .bmp, .png";
+
 QCommandLineOption paletteOption(const QString& what) {
     return QCommandLineOption(QStringList{"palette"}, what, "FILE");
 }
@@ -219,21 +235,22 @@ int runExport(const QStringList& arguments, TCommandLine& line, int& /*argc*/, c
     line.AddArgument("FONT", "The SFT font whose glyph strip is exported.");
     const QCommandLineOption& output = line.AddOption(outputOption("The Windows BMP file to write."));
     const QCommandLineOption& palette =
-        line.AddOption(paletteOption("Shows an 8-bit font in the palette of this file (.cmp, .bm, .sft, .pal)."));
+        line.AddOption(paletteOption("Shows an 8-bit font in the palette of this file (" + kPaletteKinds + ")."));
     if (!line.Parse(arguments)) {
         return EXIT_SUCCESS;
     }
     if (!line.IsSet(output)) {
         throw EUsageError("Missing option -o OUT");
     }
-    const TPalette colours = line.IsSet(palette) ? LoadPaletteSource(localPath(line.Value(palette)))
-                                                 : DefaultPalette();
+    const TPalette colours = line.IsSet(palette) ? paletteNoted(localPath(line.Value(palette))) : DefaultPalette();
     cli::ExportFont(localPath(line.Argument(0)), localPath(line.Value(output)), colours);
     return EXIT_SUCCESS;
 }
 
 int runPalette(const QStringList& arguments, TCommandLine& line, int& /*argc*/, char** /*argv*/) {
-    line.AddArgument("FILE", "A palette source: CMP colormap, BM image, SFT font or PaintShop palette.");
+    line.AddArgument("FILE",
+                     "A palette source: CMP colormap, BM image, SFT font, PaintShop, GIMP or Photoshop palette, raw "
+                     "768-byte .pal, or an indexed BMP or PNG image.");
     const QCommandLineOption& output = line.AddOption(outputOption("The PaintShop palette to write."));
     if (!line.Parse(arguments)) {
         return EXIT_SUCCESS;
@@ -241,7 +258,7 @@ int runPalette(const QStringList& arguments, TCommandLine& line, int& /*argc*/, 
     if (!line.IsSet(output)) {
         throw EUsageError("Missing option -o OUT");
     }
-    cli::ConvertPalette(localPath(line.Argument(0)), localPath(line.Value(output)));
+    writeNote(cli::ConvertPalette(localPath(line.Argument(0)), localPath(line.Value(output))));
     return EXIT_SUCCESS;
 }
 
@@ -278,7 +295,7 @@ int runNew(const QStringList& arguments, TCommandLine& line, int& argc, char** a
     const QCommandLineOption& color =
         line.AddOption({QStringList{"color"}, "The palette index of the glyphs (default 255).", "INDEX"});
     const QCommandLineOption& palette =
-        line.AddOption(paletteOption("Takes the palette from this file (.cmp, .bm, .sft, .pal)."));
+        line.AddOption(paletteOption("Takes the palette from this file (" + kPaletteKinds + ")."));
     const QCommandLineOption& includePalette =
         line.AddOption({QStringList{"include-palette"}, "Stores the palette in the font."});
     const QCommandLineOption& settingsFile = line.AddOption(
@@ -354,8 +371,10 @@ int runNew(const QStringList& arguments, TCommandLine& line, int& argc, char** a
     job.Request.IncludePalette = line.IsSet(includePalette);
     if (line.IsSet(palette)) {
         job.PaletteSource = localPath(line.Value(palette));
+        job.Request.Palette = paletteNoted(job.PaletteSource);
+    } else {
+        LoadJobPalette(job);
     }
-    LoadJobPalette(job);
 
     // Rendering needs a GUI application but never a screen: the offscreen platform draws the same
     // glyphs, starts faster and cannot fail on an unreachable display.

@@ -9,6 +9,7 @@
 #include "cli_test_support.h"
 #include "kerravel_templates.h"
 #include "lec_files.h"
+#include "palette_fixtures.h"
 
 namespace kerravel {
 namespace {
@@ -275,6 +276,19 @@ INSTANTIATE_TEST_SUITE_P(
                      [](const TCliSandbox& box) { WriteAll(box.Work("colours.txt"), TByteBuilder().Fill(900, 1).Data); },
                      {"palette", "colours.txt", "-o", "out.pal"},
                      "colours.txt is not a palette file (.cmp, .bm, .sft, .pal, .gpl, .act, .bmp or .png)"},
+        TFailureCase{"PaletteGimpValueOutOfRange",
+                     [](const TCliSandbox& box) {
+                         WriteAll(box.Work("g.gpl"), TByteBuilder().Text("GIMP Palette\n#\n1 2 3\n4 5 300\n").Data);
+                     },
+                     {"palette", "g.gpl", "-o", "out.pal"},
+                     "g.gpl, line 4: '300' is not a colour value from 0 to 255"},
+        TFailureCase{"ExportPaletteOfATrueColourImage",
+                     [](const TCliSandbox& box) {
+                         WriteAll(box.Work("f.sft"), infoFixture(1));
+                         WriteAll(box.Work("photo.png"), testing::PngHeader(2));
+                     },
+                     {"export", "f.sft", "-o", "f.bmp", "--palette", "photo.png"},
+                     "photo.png is not an indexed PNG image (colour type 2)"},
         TFailureCase{"PaletteShortColormap",
                      [](const TCliSandbox& box) { WriteAll(box.Work("map.cmp"), TByteBuilder().Fill(17215, 1).Data); },
                      {"palette", "map.cmp", "-o", "out.pal"},
