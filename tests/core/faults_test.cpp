@@ -230,7 +230,7 @@ class PaletteNotAFileTest : public ::testing::TestWithParam<TNotAFileCase> {};
 
 TEST_P(PaletteNotAFileTest, EveryKindSaysCannotOpenAndReturns) {
     TTempDir dir;
-    for (const std::string ext : {".cmp", ".bm", ".sft", ".pal"}) {
+    for (const std::string ext : {".cmp", ".bm", ".sft", ".pal", ".gpl", ".act", ".bmp", ".png"}) {
         const std::string path = GetParam().Make(dir, ext);
         const std::string name = path.substr(path.rfind('/') + 1);
         int result = -1;
