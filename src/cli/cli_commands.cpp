@@ -423,8 +423,10 @@ TFontJob NewFontJob(const TNewOptions& options) {
     job.Request.IncludePalette = options.IncludePalette;
     if (options.Palette) {
         job.PaletteSource = *options.Palette;
+        job.Request.Palette = LoadPaletteNoted(job.PaletteSource);
+    } else {
+        LoadJobPalette(job);
     }
-    LoadJobPalette(job);
     return job;
 }
 
@@ -690,6 +692,19 @@ int RunBuild(TBuildPlan& plan, const TBuildOptions& options,
     return allWritten ? 0 : 1;
 }
 
+TPalette LoadPaletteNoted(const std::string& path) {
+    std::string notice;
+    TPalette palette = LoadPaletteSource(path, notice);
+    WriteNote(notice);
+    return palette;
+}
+
+void WriteNote(const std::string& notice) {
+    if (!notice.empty()) {
+        WriteError("Note: " + notice);
+    }
+}
+
 void WriteOut(const std::string& text) {
     if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
         throw EWriteError(WriteErrorText(errno));
@@ -737,8 +752,10 @@ void ExportFont(const std::string& fontPath, const std::string& outPath, const T
     ExportBitmap(*picture, outPath);
 }
 
-void ConvertPalette(const std::string& inPath, const std::string& outPath) {
-    SavePaintShopPalette(LoadPaletteSource(inPath), outPath);
+std::string ConvertPalette(const std::string& inPath, const std::string& outPath) {
+    std::string notice;
+    SavePaintShopPalette(LoadPaletteSource(inPath, notice), outPath);
+    return notice;
 }
 
 }  // namespace kerravel::cli

@@ -111,6 +111,12 @@ struct TBuildPlan {
 int RunBuild(TBuildPlan& plan, const TBuildOptions& options,
              const std::function<std::unique_ptr<TTextRenderer>(TRenderMode)>& makeRenderer);
 
+// The palette of a palette source; what the file says besides its colours goes to standard error
+// as a note.
+[[nodiscard]] TPalette LoadPaletteNoted(const std::string& path);
+// The note of a palette source, when it has one.
+void WriteNote(const std::string& notice);
+
 // Standard output; a listing that does not reach its reader is a failed job too.
 void WriteOut(const std::string& text);
 // One line on standard error.
@@ -122,7 +128,8 @@ void WriteError(const std::string& text);
 // The font's image 0 as a Windows BMP, an 8-bit font in the given palette.
 void ExportFont(const std::string& fontPath, const std::string& outPath, const TPalette& palette);
 
-// Writes the palette of any palette source as a PaintShop palette.
-void ConvertPalette(const std::string& inPath, const std::string& outPath);
+// Writes the palette of any palette source as a PaintShop palette. The result is the source's
+// notice (a palette of fewer than 256 colours), empty when there is none.
+[[nodiscard]] std::string ConvertPalette(const std::string& inPath, const std::string& outPath);
 
 }  // namespace kerravel::cli

@@ -128,6 +128,8 @@ QCommandLineOption outputOption(const QString& what) {
     return QCommandLineOption(QStringList{"o", "output"}, what, "OUT");
 }
 
+const QString kPaletteKinds = ".cmp, .bm, .sft, .pal, .gpl, .act, .bmp, .png";
+
 QCommandLineOption paletteOption(const QString& what) {
     return QCommandLineOption(QStringList{"palette"}, what, "FILE");
 }
@@ -171,21 +173,23 @@ int runExport(const QStringList& arguments, TCommandLine& line, int& /*argc*/, c
     line.AddArgument("FONT", "The SFT font whose glyph strip is exported.");
     const QCommandLineOption& output = line.AddOption(outputOption("The Windows BMP file to write."));
     const QCommandLineOption& palette =
-        line.AddOption(paletteOption("Shows an 8-bit font in the palette of this file (.cmp, .bm, .sft, .pal)."));
+        line.AddOption(paletteOption("Shows an 8-bit font in the palette of this file (" + kPaletteKinds + ")."));
     if (!line.Parse(arguments)) {
         return EXIT_SUCCESS;
     }
     if (!line.IsSet(output)) {
         throw EUsageError("Missing option -o OUT");
     }
-    const TPalette colours = line.IsSet(palette) ? LoadPaletteSource(localPath(line.Value(palette)))
-                                                 : DefaultPalette();
+    const TPalette colours =
+        line.IsSet(palette) ? cli::LoadPaletteNoted(localPath(line.Value(palette))) : DefaultPalette();
     cli::ExportFont(localPath(line.Argument(0)), localPath(line.Value(output)), colours);
     return EXIT_SUCCESS;
 }
 
 int runPalette(const QStringList& arguments, TCommandLine& line, int& /*argc*/, char** /*argv*/) {
-    line.AddArgument("FILE", "A palette source: CMP colormap, BM image, SFT font or PaintShop palette.");
+    line.AddArgument("FILE",
+                     "A palette source: CMP colormap, BM image, SFT font, PaintShop, GIMP or Photoshop palette, raw "
+                     "768-byte .pal, or an indexed BMP or PNG image.");
     const QCommandLineOption& output = line.AddOption(outputOption("The PaintShop palette to write."));
     if (!line.Parse(arguments)) {
         return EXIT_SUCCESS;
@@ -193,7 +197,7 @@ int runPalette(const QStringList& arguments, TCommandLine& line, int& /*argc*/, 
     if (!line.IsSet(output)) {
         throw EUsageError("Missing option -o OUT");
     }
-    cli::ConvertPalette(localPath(line.Argument(0)), localPath(line.Value(output)));
+    cli::WriteNote(cli::ConvertPalette(localPath(line.Argument(0)), localPath(line.Value(output))));
     return EXIT_SUCCESS;
 }
 
@@ -241,7 +245,7 @@ int runNew(const QStringList& arguments, TCommandLine& line, int& argc, char** a
     const QCommandLineOption& color =
         line.AddOption({QStringList{"color"}, "The palette index of the glyphs (default 255).", "INDEX"});
     const QCommandLineOption& palette =
-        line.AddOption(paletteOption("Takes the palette from this file (.cmp, .bm, .sft, .pal)."));
+        line.AddOption(paletteOption("Takes the palette from this file (" + kPaletteKinds + ")."));
     const QCommandLineOption& includePalette =
         line.AddOption({QStringList{"include-palette"}, "Stores the palette in the font."});
     const QCommandLineOption& settingsFile = line.AddOption(

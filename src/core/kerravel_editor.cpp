@@ -16,8 +16,10 @@ namespace kerravel {
 
 const char* const kFontFilter = "LucasArts SFT font (*.sft)|*.sft";
 const char* const kPaletteFilter =
+    "All palettes|*.cmp;*.bm;*.sft;*.pal;*.gpl;*.act;*.bmp;*.png|"
     "LucasArts CMP palette (*.cmp)|*.cmp|LucasArts BM palette (*.bm)|*.bm|LucasArts SFT palette (*.sft)|*.sft|"
-    "PaintShop palette (*.pal)|*.pal";
+    "PaintShop palette (*.pal)|*.pal|GIMP palette (*.gpl)|*.gpl|Photoshop palette (*.act)|*.act|"
+    "Indexed bitmap (*.bmp)|*.bmp|Indexed PNG image (*.png)|*.png";
 const char* const kBitmapFilter = "Windows bitmap (*.bmp)|*.bmp";
 const char* const kHelpFileName = "kerravel.html";
 
@@ -292,6 +294,11 @@ void TEditor::LoadPalette(const std::string& path) {
         if (currentSFT_->BMHeader.BitsPerPixel() == 8) {
             UpdatePreview();
         }
+    }
+    // Told in a box, once the grid shows the new colours: the black entries after a short palette
+    // look like colours to pick, and the status bar only names the file.
+    if (!result.Notice.empty()) {
+        dialogs_.ShowMessage(result.Notice);
     }
 }
 

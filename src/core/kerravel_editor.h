@@ -18,7 +18,8 @@
 
 namespace kerravel {
 
-// A file dialog. Filter is "description|pattern" pairs joined by "|".
+// A file dialog. Filter is "description|pattern" pairs joined by "|"; a pattern of several kinds
+// joins them by ";" ("*.cmp;*.bm").
 struct TFileRequest {
     std::string Title;
     std::string Filter;
@@ -153,6 +154,7 @@ public:
     void SelectChar(const TCharRef& ref);
 
     void OpenPalette();
+    // A palette of fewer than 256 colours loads, and its notice is shown as a message after it.
     void LoadPalette(const std::string& path);
     void IncludePalette();
     // The palette entry 0..255 the user clicked becomes the colour of the glyphs. A template font

@@ -17,6 +17,7 @@
 #include "kerravel_templates.h"
 #include "lec_errors.h"
 #include "lec_test_support.h"
+#include "palette_fixtures.h"
 
 namespace kerravel {
 namespace {
@@ -784,9 +785,12 @@ TEST_F(EditorTest, APaletteIntoAn8BitFontWithAPaletteUpdatesItAndThePreview) {
     dialogs.FileAnswers.push_back(path("Level.CMP"));
     ASSERT_TRUE(run(&TEditor::OpenPalette));
     EXPECT_EQ(dialogs.FileRequests.back().Title, "Open Palette");
+    // Every kind at once first, then each kind, the game's own first.
     EXPECT_EQ(dialogs.FileRequests.back().Filter,
+              "All palettes|*.cmp;*.bm;*.sft;*.pal;*.gpl;*.act;*.bmp;*.png|"
               "LucasArts CMP palette (*.cmp)|*.cmp|LucasArts BM palette (*.bm)|*.bm|LucasArts SFT palette "
-              "(*.sft)|*.sft|PaintShop palette (*.pal)|*.pal");
+              "(*.sft)|*.sft|PaintShop palette (*.pal)|*.pal|GIMP palette (*.gpl)|*.gpl|Photoshop palette "
+              "(*.act)|*.act|Indexed bitmap (*.bmp)|*.bmp|Indexed PNG image (*.png)|*.png");
     EXPECT_EQ(dialogs.FileRequests.back().DefaultSuffix, "cmp");
     TPalette expected;
     expected.fill(0x22);
@@ -847,6 +851,57 @@ TEST_F(EditorTest, AMissingPaletteEndsTheCommandBeforeTheFolderIsKept) {
     EXPECT_FALSE(run(&TEditor::OpenPalette));
     EXPECT_EQ(dialogs.Log.back(), "message:Cannot open gone.cmp");
     EXPECT_EQ(settings.LastOpenPalette, "");
+}
+
+// The dialogs of the fixture, which also keep the colours the grid showed when a message came.
+struct TPaletteWatchingDialogs : TScriptedDialogs {
+    const TEditor* Editor = nullptr;
+    std::vector<TPalette> ShownAtMessages;
+    void ShowMessage(const std::string& text) override {
+        TScriptedDialogs::ShowMessage(text);
+        ShownAtMessages.push_back(Editor->Palette());
+    }
+};
+
+TEST(EditorPaletteNotice, AShortPaletteLoadsAndThenSaysHowManyColoursItHeld) {
+    TTempDir dir;
+    TSettings settings;
+    settings.FontName = kFace;
+    settings.FontSize = 12;
+    TPaletteWatchingDialogs dialogs;
+    TRecordingDesktop desktop;
+    TFakeTextRenderer renderer;
+    TCountingView view;
+    TEditor editor{settings, dialogs, renderer, desktop};
+    dialogs.Editor = &editor;
+    editor.SetView(&view);
+    editor.FormCreate();
+
+    const TPalette colours = testing::FixturePalette();
+    const std::string sixteen = dir.File("sixteen.gpl");
+    testing::WriteAll(sixteen, testing::Bytes(testing::GimpText(colours, 16)));
+    dialogs.FileAnswers.push_back(sixteen);
+    ASSERT_TRUE(editor.RunCommand([&] { editor.OpenPalette(); }));
+    EXPECT_EQ(dialogs.Log,
+              (std::vector<std::string>{"open:Open Palette",
+                                        "message:sixteen.gpl holds 16 colours; entries 16 to 255 are black"}));
+    EXPECT_EQ(editor.Palette(), testing::FirstColours(colours, 16));
+    // Said once the grid shows the new colours, and the load went on as any other.
+    EXPECT_EQ(dialogs.ShownAtMessages, std::vector<TPalette>{editor.Palette()});
+    EXPECT_EQ(view.Palettes, 2);
+    EXPECT_EQ(editor.PaletteSource(), "sixteen.gpl");
+    EXPECT_EQ(settings.RecentFiles[0], sixteen);
+    EXPECT_EQ(settings.LastOpenPalette, dir.Path().string());
+
+    // Reopened, it says so again; a whole palette says nothing.
+    ASSERT_TRUE(editor.RunCommand([&] { editor.RecentFileClick(sixteen); }));
+    EXPECT_EQ(dialogs.Log.back(), "message:sixteen.gpl holds 16 colours; entries 16 to 255 are black");
+    const std::string whole = dir.File("whole.png");
+    testing::WriteAll(whole, testing::PngImage(colours));
+    const std::size_t said = dialogs.Log.size();
+    ASSERT_TRUE(editor.RunCommand([&] { editor.LoadPalette(whole); }));
+    EXPECT_EQ(dialogs.Log.size(), said);
+    EXPECT_EQ(editor.Palette(), colours);
 }
 
 // ---- export ----------------------------------------------------------------------------------
