@@ -5,7 +5,9 @@
 #include <QStringList>
 
 #include "kerravel_about.h"
+#include "kerravel_build_config.h"
 #include "kerravel_dialogs.h"
+#include "kerravel_forms.h"
 #include "kerravel_info.h"
 #include "kerravel_main.h"
 #include "kerravel_new.h"
@@ -18,8 +20,9 @@ int main(int argc, char** argv) {
     // Closing the terminal or a kill during a save leaves no temporary file behind.
     kerravel::InstallSaveSignalCleanup();
     QApplication app(argc, argv);
-    QApplication::setApplicationName("Kerravel");
-    QApplication::setApplicationDisplayName("Kerravel");
+    kerravel::SetUpApplication();
+    // Lets the desktop match the windows to the installed entry and its icon.
+    QGuiApplication::setDesktopFileName(KERRAVEL_APP_ID);
 
     kerravel::TSettings settings;
     kerravel::TQtSettingsBackend store;

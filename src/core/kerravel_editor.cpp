@@ -16,8 +16,10 @@ namespace kerravel {
 
 const char* const kFontFilter = "LucasArts SFT font (*.sft)|*.sft";
 const char* const kPaletteFilter =
+    "All palettes|*.cmp;*.bm;*.sft;*.pal;*.gpl;*.act;*.bmp;*.png|"
     "LucasArts CMP palette (*.cmp)|*.cmp|LucasArts BM palette (*.bm)|*.bm|LucasArts SFT palette (*.sft)|*.sft|"
-    "PaintShop palette (*.pal)|*.pal";
+    "PaintShop palette (*.pal)|*.pal|GIMP palette (*.gpl)|*.gpl|Photoshop palette (*.act)|*.act|"
+    "Indexed bitmap (*.bmp)|*.bmp|Indexed PNG image (*.png)|*.png";
 const char* const kBitmapFilter = "Windows bitmap (*.bmp)|*.bmp";
 const char* const kHelpFileName = "kerravel.html";
 
@@ -116,6 +118,7 @@ std::unique_ptr<TSFTFile> TEditor::renderedTemplate(std::int32_t index, bool inc
     }
     auto document = ComposeTemplateFont(request, kept_->Glyphs);
     report_ = ReportTemplateFont(request, kept_->Glyphs);
+    NoteIndices(report_, document->Images.Get(0));
     return document;
 }
 
@@ -139,6 +142,8 @@ void TEditor::NewFont() {
     // Rendered before it replaces anything, so a font that cannot be drawn keeps the open document.
     auto document = renderedTemplate(*index, false);
     currentSFT_ = std::move(document);
+    savePath_.clear();
+    documentReplaced();
     setTitle("Kerravel - " + currentSFT_->FileName);
     UpdatePreview();
     notify(TEditorChange::Report);
@@ -161,6 +166,8 @@ void TEditor::OpenFont() {
 void TEditor::LoadFont(const std::string& path) {
     auto document = TSFTFile::CreateFromFile(path);
     currentSFT_ = std::move(document);
+    savePath_ = path;
+    documentReplaced();
     setTitle("Kerravel - " + ExtractFileName(path));
     UpdatePreview();
     report_ = TRenderReport{};
@@ -178,24 +185,64 @@ bool TEditor::ConfirmSave() {
     case TConfirmAnswer::No:
         return true;
     case TConfirmAnswer::Yes:
-        SaveFontAs();
-        return true;
+        // A cancelled save keeps the changes: the asking command must not go on and lose them.
+        return saveFontAs();
     }
     return false;
 }
 
-void TEditor::SaveFontAs() {
+void TEditor::SaveFont() {
     if (!currentSFT_) {
         return;
     }
+    if (savePath_.empty()) {
+        (void)saveFontAs();
+        return;
+    }
+    saveTo(savePath_);
+}
+
+void TEditor::SaveFontAs() {
+    if (currentSFT_) {
+        (void)saveFontAs();
+    }
+}
+
+bool TEditor::saveFontAs() {
     const auto path = dialogs_.SaveFileName(
         {"Save As Font", kFontFilter, settings_.LastSaveFont, "sft", ExtractFileName(currentSFT_->FileName)});
     if (!path) {
-        return;
+        return false;
     }
-    currentSFT_->SaveToFile(*path);
+    saveTo(*path);
     settings_.LastSaveFont = ExtractFileDir(*path);
+    return true;
+}
+
+void TEditor::saveTo(const std::string& path) {
+    currentSFT_->SaveToFile(path);
     modified_ = false;
+    savePath_ = path;
+    setNotice("Saved " + path);
+}
+
+void TEditor::setNotice(const std::string& text) {
+    notice_ = text;
+    notify(TEditorChange::Notice);
+}
+
+void TEditor::documentReplaced() {
+    if (selectedChar_.Valid()) {
+        selectedChar_ = TCharRef{};
+        notify(TEditorChange::Selection);
+    }
+}
+
+void TEditor::SelectChar(const TCharRef& ref) {
+    if (ref != selectedChar_) {
+        selectedChar_ = ref;
+        notify(TEditorChange::Selection);
+    }
 }
 
 void TEditor::ChangeFont() {
@@ -211,8 +258,11 @@ void TEditor::ChangeFont() {
 }
 
 void TEditor::ShowInformation() {
-    if (currentSFT_) {
-        dialogs_.ShowFontInfo(*currentSFT_);
+    if (!currentSFT_) {
+        return;
+    }
+    if (const auto chosen = dialogs_.ShowFontInfo(*currentSFT_, selectedChar_)) {
+        SelectChar(*chosen);
     }
 }
 
@@ -248,15 +298,26 @@ void TEditor::LoadPalette(const std::string& path) {
             UpdatePreview();
         }
     }
+    // Told in a box, once the grid shows the new colours: the black entries after a short palette
+    // look like colours to pick, and the status bar only names the file.
+    if (!result.Notice.empty()) {
+        dialogs_.ShowMessage(result.Notice);
+    }
 }
 
 void TEditor::IncludePalette() {
-    if (!currentSFT_ || currentSFT_->BMHeader.PaletteIncluded() == 2) {
+    if (!currentSFT_) {
+        return;
+    }
+    const std::string name = ExtractFileName(currentSFT_->FileName);
+    if (currentSFT_->BMHeader.PaletteIncluded() == 2) {
+        setNotice(name + " already carries a palette");
         return;
     }
     currentSFT_->BMHeader.SetPaletteIncluded(2);
     currentSFT_->Palette = palette_;
     modified_ = true;
+    setNotice("Palette " + paletteSource_ + " included in " + name);
 }
 
 void TEditor::SetRenderOptions(const TRenderOptions& options) {
@@ -268,6 +329,7 @@ void TEditor::SetRenderOptions(const TRenderOptions& options) {
 
 void TEditor::PaletteClick(std::int32_t index) {
     selectedColor_ = index;
+    setNotice(SelectedColourText(palette_, index));
     if (currentSFT_ && currentSFT_->TemplateIndex != -1) {
         rebuildTemplateDocument();
     }
@@ -295,6 +357,9 @@ void TEditor::ExportBitmap() {
         kerravel::ExportBitmap(*picture_, *path);
     }
     settings_.LastExportBitmap = ExtractFileDir(*path);
+    if (picture_ && picture_->Width > 0 && picture_->Height > 0) {
+        setNotice("Exported " + *path);
+    }
 }
 
 void TEditor::SetCodePage(std::int32_t codePage) {
@@ -388,14 +453,22 @@ void TEditor::RecentFileClick(const std::string& path) {
     }
 }
 
+// A build keeps the manual beside the program; an installed program keeps it with the documentation.
 void TEditor::ShowHelp() {
-    const std::string helpPath = (std::filesystem::path(desktop_.ProgramFolder()) / kHelpFileName).string();
-    std::error_code error;
-    if (std::filesystem::is_regular_file(helpPath, error)) {
-        desktop_.OpenDocument(helpPath);
-    } else {
-        dialogs_.ShowWarning(std::string("Cannot find \"") + kHelpFileName + "\"");
+    for (const std::string& folder : {desktop_.ProgramFolder(), desktop_.DocumentationFolder()}) {
+        if (folder.empty()) {
+            continue;  // never the working folder
+        }
+        const std::string helpPath = (std::filesystem::path(folder) / kHelpFileName).string();
+        std::error_code error;
+        if (std::filesystem::is_regular_file(helpPath, error)) {
+            if (!desktop_.OpenDocument(helpPath)) {
+                dialogs_.ShowWarning("No program could open \"" + helpPath + "\"");
+            }
+            return;
+        }
     }
+    dialogs_.ShowWarning(std::string("Cannot find \"") + kHelpFileName + "\"");
 }
 
 void TEditor::OpenLink(const std::string& url) { desktop_.OpenUrl(url); }

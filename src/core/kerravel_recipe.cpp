@@ -138,6 +138,13 @@ TFontJob jobFromJson(const TJsonValue& value, const std::string& place, const st
         }
         request.CodePage = *number;
     }
+    std::string mode = RenderModeName(request.Mode);
+    read.Text("render", mode);
+    if (!RenderModeNamed(mode)) {
+        TMemberReader::fail(read.at("render"), "expected qt, mono, light, unhinted or supersampled");
+    }
+    request.Mode = *RenderModeNamed(mode);
+    request.Style.Threshold = DefaultThreshold(request.Mode);
     read.Whole("color", request.SelectedColor, 0, 255);
     read.Text("palette", job.PaletteSource);
     if (!job.PaletteSource.empty()) {
@@ -219,6 +226,7 @@ TJsonValue jobToJson(const TFontJob& job, const std::string& folder) {
         const bool numbered = name.find_first_not_of("0123456789") == std::string::npos;
         entry.Set("codepage", numbered ? number(request.CodePage) : TJsonValue::String(name));
     }
+    entry.Set("render", TJsonValue::String(RenderModeName(request.Mode)));
     entry.Set("color", number(request.SelectedColor & 0xFF));
     entry.Set("palette", job.PaletteSource.empty() ? TJsonValue()
                                                    : TJsonValue::String(RelativeRecipePath(folder, job.PaletteSource)));

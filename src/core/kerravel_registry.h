@@ -29,6 +29,11 @@ struct TSettings {
     std::string LastSaveFont;
     std::string LastExportBitmap;
     TRecentFiles RecentFiles;
+    // The workbench beside the described window; the defaults show the window as described.
+    std::int32_t Zoom = 1;
+    bool CellGrid = false;
+    bool SampleText = false;
+    std::int32_t SampleBackground = 0;
 };
 
 class TSettingsBackend {

@@ -68,6 +68,10 @@ TGlyphSet RenderGlyphs(const TSFTFile& document, TTextRenderer& renderer, const 
     }
     checkStripSize(glyphs.StripWidth(), glyphs.LineHeight);
     glyphs.Faces.push_back(surface->FaceName());
+    const TFaceSizes sizes = surface->Sizes();
+    glyphs.Strikes = sizes.Strikes;
+    glyphs.StrikeDrawn = sizes.Drawn;
+    glyphs.StrikeAsked = sizes.Asked;
 
     std::vector<TGlyphImage> drawn(glyphs.Glyphs.size());
     std::int32_t inkTop = 0;
@@ -134,6 +138,29 @@ bool RenderFont(TSFTFile* document, TTextRenderer& renderer, const TChosenFont& 
     ApplyGlyphMetrics(glyphs, *document);
     document->Images.Add(std::move(image));
     return true;
+}
+
+namespace {
+const char* const kModeNames[] = {"qt", "mono", "light", "unhinted", "supersampled"};
+}  // namespace
+
+const char* RenderModeName(TRenderMode mode) { return kModeNames[static_cast<int>(mode)]; }
+
+std::optional<TRenderMode> RenderModeNamed(const std::string& name) {
+    std::string lower = name;
+    for (char& c : lower) {
+        c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    }
+    for (int i = 0; i < 5; ++i) {
+        if (lower == kModeNames[i]) {
+            return static_cast<TRenderMode>(i);
+        }
+    }
+    return std::nullopt;
+}
+
+std::uint8_t DefaultThreshold(TRenderMode mode) {
+    return mode == TRenderMode::Qt || mode == TRenderMode::Mono ? 1 : 128;
 }
 
 std::string FontStatusText(const TChosenFont& font) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -40,6 +41,15 @@ struct TGlyphImage {
     bool Missing = false;  // the face has no glyph of its own for the character
 };
 
+// The sizes a face can be drawn at, when it holds only bitmaps of fixed sizes: each strike's height in
+// pixels, the strike drawn and the size asked for (points at 96 dpi as pixels). An outline face has
+// no strikes.
+struct TFaceSizes {
+    std::vector<std::int32_t> Strikes;
+    std::int32_t Drawn = 0;
+    std::int32_t Asked = 0;
+};
+
 // A surface carrying one font, which measures and draws coverage. It is given Unicode characters:
 // what a byte code stands for is the code page's business, decided before a surface is asked.
 class TTextSurface {
@@ -55,6 +65,7 @@ public:
     [[nodiscard]] virtual std::string FaceName() = 0;
     // Draws one character with the top-left corner of its line at (0, 0).
     [[nodiscard]] virtual TGlyphImage DrawGlyph(char32_t character) = 0;
+    [[nodiscard]] virtual TFaceSizes Sizes() { return {}; }
 };
 
 class TTextRenderer {
@@ -62,6 +73,18 @@ public:
     virtual ~TTextRenderer() = default;
     [[nodiscard]] virtual std::unique_ptr<TTextSurface> CreateSurface(const TChosenFont& font) = 0;
 };
+
+// Which rasteriser turns outlines into coverage: Qt's unsmoothed drawing, or FreeType in one of its
+// modes.
+enum class TRenderMode { Qt, Mono, Light, Unhinted, Supersampled };
+
+// "qt", "mono", "light", "unhinted", "supersampled".
+[[nodiscard]] const char* RenderModeName(TRenderMode mode);
+// The mode of that name, in any case; none for another name.
+[[nodiscard]] std::optional<TRenderMode> RenderModeNamed(const std::string& name);
+// Coverage from which a pixel is ink unless chosen otherwise: any trace where glyphs come
+// unsmoothed, half where they come smoothed.
+[[nodiscard]] std::uint8_t DefaultThreshold(TRenderMode mode);
 
 // How glyphs are fitted into the strip.
 struct TRenderOptions {

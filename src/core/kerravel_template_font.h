@@ -19,6 +19,7 @@ struct TTemplateFontRequest {
     TPalette Palette{};
     std::int32_t SelectedColor = 255;
     bool IncludePalette = false;
+    TRenderMode Mode = TRenderMode::Qt;  // which renderer draws is the caller's; the request records it
     TRenderOptions Options;
     TInkStyle Style;
     // Which character each of the template's codes is drawn as; the codes stay the template's.

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -19,6 +20,8 @@
 #include FT_SIZES_H
 #include FT_TRUETYPE_IDS_H
 
+#include "kerravel_cp1252.h"
+#include "lec_paths.h"
 
 namespace kerravel {
 
@@ -93,13 +96,10 @@ TFaceSource findInstalledFace(FcConfig* config, const TChosenFont& chosen) {
     if (!pattern) {
         throw EOutOfMemory();
     }
-    // Scalable comes before the family in fontconfig's order, so a bitmap family gives way to a
-    // face that can be drawn at any size.
     const auto* family = reinterpret_cast<const FcChar8*>(chosen.Name.c_str());
     if (FcPatternAddString(pattern.get(), FC_FAMILY, family) == FcFalse ||
         FcPatternAddInteger(pattern.get(), FC_WEIGHT, chosen.Bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR) == FcFalse ||
-        FcPatternAddInteger(pattern.get(), FC_SLANT, chosen.Italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN) == FcFalse ||
-        FcPatternAddBool(pattern.get(), FC_SCALABLE, FcTrue) == FcFalse) {
+        FcPatternAddInteger(pattern.get(), FC_SLANT, chosen.Italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN) == FcFalse) {
         throw EOutOfMemory();
     }
     if (FcConfigSubstitute(config, pattern.get(), FcMatchPattern) == FcFalse) {
@@ -119,24 +119,6 @@ TFaceSource findInstalledFace(FcConfig* config, const TChosenFont& chosen) {
     return TFaceSource{reinterpret_cast<const char*>(file), index};
 }
 
-void appendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
 std::string decodeUtf16BigEndian(const FT_Byte* bytes, FT_UInt length) {
     std::string out;
     for (FT_UInt i = 0; i + 1 < length; i += 2) {
@@ -148,7 +130,7 @@ std::string decodeUtf16BigEndian(const FT_Byte* bytes, FT_UInt length) {
                 i += 2;
             }
         }
-        appendUtf8(out, c >= 0xD800 && c < 0xE000 ? 0xFFFD : c);
+        AppendUtf8(out, c >= 0xD800 && c < 0xE000 ? 0xFFFD : c);
     }
     return out;
 }
@@ -280,15 +262,30 @@ void countBlocks(const FT_Bitmap& bitmap, unsigned columnPhase, unsigned rowPhas
 }
 
 // A glyph's levels written into its cell, with the box of everything drawn, in the cell or not.
-// Collects a glyph's ink wherever it falls, then hands it over as its box and coverage.
+// Collects a glyph's ink wherever it falls, then hands it over as its box and coverage. Ink inside
+// the area reserved for it (the bitmap's own) goes straight into a grid.
 class TCellWriter {
 public:
+    void Reserve(std::int64_t left, std::int64_t top, std::int64_t width, std::int64_t height) {
+        gridLeft_ = left;
+        gridTop_ = top;
+        gridWidth_ = std::max<std::int64_t>(width, 0);
+        gridHeight_ = std::max<std::int64_t>(height, 0);
+        grid_.assign(static_cast<std::size_t>(gridWidth_ * gridHeight_), 0);
+    }
+
     void Put(std::int64_t x, std::int64_t y, std::uint8_t level) {
         left_ = std::min(left_, x);
         right_ = std::max(right_, x + 1);
         top_ = std::min(top_, y);
         bottom_ = std::max(bottom_, y + 1);
-        pixels_.push_back({x, y, level});
+        const std::int64_t gx = x - gridLeft_;
+        const std::int64_t gy = y - gridTop_;
+        if (gx >= 0 && gy >= 0 && gx < gridWidth_ && gy < gridHeight_) {
+            grid_[static_cast<std::size_t>(gy * gridWidth_ + gx)] = level;
+        } else {
+            outside_.push_back({x, y, level});
+        }
     }
 
     [[nodiscard]] TGlyphImage Take() const {
@@ -299,7 +296,15 @@ public:
         image.Box = TInkBox{clampToInt32(left_), clampToInt32(top_), clampToInt32(right_), clampToInt32(bottom_)};
         const auto width = static_cast<std::size_t>(right_ - left_);
         image.Coverage.assign(width * static_cast<std::size_t>(bottom_ - top_), 0);
-        for (const TPixel& pixel : pixels_) {
+        // The ink lies within the grid where there is one: copy its rows.
+        const std::int64_t fromX = std::max(left_, gridLeft_);
+        const std::int64_t toX = std::min(right_, gridLeft_ + gridWidth_);
+        for (std::int64_t y = std::max(top_, gridTop_); y < std::min(bottom_, gridTop_ + gridHeight_) && fromX < toX; ++y) {
+            const std::uint8_t* from = grid_.data() + static_cast<std::size_t>((y - gridTop_) * gridWidth_ + fromX - gridLeft_);
+            std::copy(from, from + (toX - fromX),
+                      image.Coverage.data() + static_cast<std::size_t>(y - top_) * width + static_cast<std::size_t>(fromX - left_));
+        }
+        for (const TPixel& pixel : outside_) {
             image.Coverage[static_cast<std::size_t>(pixel.Y - top_) * width + static_cast<std::size_t>(pixel.X - left_)] =
                 pixel.Level;
         }
@@ -312,7 +317,12 @@ private:
         std::int64_t Y;
         std::uint8_t Level;
     };
-    std::vector<TPixel> pixels_;
+    std::vector<std::uint8_t> grid_;
+    std::int64_t gridLeft_ = 0;
+    std::int64_t gridTop_ = 0;
+    std::int64_t gridWidth_ = 0;
+    std::int64_t gridHeight_ = 0;
+    std::vector<TPixel> outside_;
     std::int64_t left_ = std::numeric_limits<std::int64_t>::max();
     std::int64_t top_ = std::numeric_limits<std::int64_t>::max();
     std::int64_t right_ = std::numeric_limits<std::int64_t>::min();
@@ -348,6 +358,8 @@ public:
 
     std::int32_t Ascent() override { return clampToInt32(ascent_); }
 
+    TFaceSizes Sizes() override { return sizes_; }
+
     std::string FaceName() override {
         if (faceName_.empty()) {
             faceName_ = faceNameOf(face_.get());
@@ -363,6 +375,12 @@ public:
             return missing;
         }
         TCellWriter cell;
+        if (!FT_IS_SCALABLE(face_.get())) {
+            // Bitmaps only: every mode draws the strike as it is.
+            render(index, character, FT_LOAD_DEFAULT, FT_RENDER_MODE_NORMAL);
+            putBitmap(cell);
+            return cell.Take();
+        }
         switch (mode_) {
             case TFreeTypeMode::Mono:
                 // An embedded bitmap in grey would break the two levels: the outline is drawn then.
@@ -422,24 +440,45 @@ private:
         }
         check(error);
         face_.reset(face);
-        if (!FT_IS_SCALABLE(face)) {
-            fail("it holds only bitmaps of fixed sizes, no outlines");
+        if (!FT_IS_SCALABLE(face) && face->num_fixed_sizes <= 0) {
+            fail("it holds neither outlines nor bitmaps");
         }
         // Without a Unicode map no character can be told apart from another, so every one misses.
         unicode_ = FT_Select_Charmap(face, FT_ENCODING_UNICODE) == 0;
         const auto size = static_cast<FT_F26Dot6>(points) * 64;
-        check(FT_Set_Char_Size(face, 0, size, kDotsPerInch, kDotsPerInch));
+        if (!FT_IS_SCALABLE(face)) {
+            selectStrike(points);
+        } else {
+            check(FT_Set_Char_Size(face, 0, size, kDotsPerInch, kDotsPerInch));
+        }
         base_ = face->size;
         // The size metrics are whole pixels already (FreeType grid-fits them for scalable faces).
         ascent_ = ceilPixels(face->size->metrics.ascender);
         descent_ = ceilPixels(-face->size->metrics.descender);
-        if (mode_ == TFreeTypeMode::Supersampled) {
+        if (mode_ == TFreeTypeMode::Supersampled && FT_IS_SCALABLE(face)) {
             check(FT_New_Size(face, &fine_));
             check(FT_Activate_Size(fine_));
             const FT_Error fineError = FT_Set_Char_Size(face, 0, size * kSupersample, kDotsPerInch, kDotsPerInch);
             check(FT_Activate_Size(base_));
             check(fineError);
         }
+    }
+
+    // A face of bitmaps only is drawn at the strike nearest the size asked, and says which it has.
+    void selectStrike(std::int32_t points) {
+        FT_Face face = face_.get();
+        const std::int64_t asked = (std::int64_t{points} * kDotsPerInch * 64 + 36) / 72;  // 26.6 pixels
+        int best = 0;
+        for (int i = 0; i < face->num_fixed_sizes; ++i) {
+            const FT_Bitmap_Size& strike = face->available_sizes[i];
+            sizes_.Strikes.push_back(clampToInt32((strike.y_ppem + 32) >> 6));
+            if (std::llabs(strike.y_ppem - asked) < std::llabs(face->available_sizes[best].y_ppem - asked)) {
+                best = i;
+            }
+        }
+        check(FT_Select_Size(face, best));
+        sizes_.Drawn = sizes_.Strikes[static_cast<std::size_t>(best)];
+        sizes_.Asked = clampToInt32((asked + 32) >> 6);
     }
 
     // The unhinted advance, as Qt measures it under the slight hinting Debian sets: the same in
@@ -495,6 +534,7 @@ private:
         const FT_GlyphSlot slot = face_->glyph;
         const std::int64_t left = slot->bitmap_left;
         const std::int64_t top = ascent_ - slot->bitmap_top;
+        cell.Reserve(left, top, slot->bitmap.width, slot->bitmap.rows);
         auto put = [&cell, left, top](unsigned column, unsigned row, std::uint8_t level) {
             cell.Put(left + column, top + row, level);
         };
@@ -538,6 +578,7 @@ private:
         const auto blocksHigh =
             static_cast<std::size_t>(floorDiv(top + bitmap.rows - 1, kSupersample) - blockTop + 1);
         counts_.assign(blocksWide * blocksHigh, 0);
+        cell.Reserve(blockLeft, blockTop, static_cast<std::int64_t>(blocksWide), static_cast<std::int64_t>(blocksHigh));
         countBlocks(bitmap, static_cast<unsigned>(left - kSupersample * blockLeft),
                     static_cast<unsigned>(top - kSupersample * blockTop), blocksWide, counts_);
         constexpr unsigned kPerBlock = kSupersample * kSupersample;
@@ -566,6 +607,7 @@ private:
     std::unordered_map<char32_t, std::int64_t> advances_;
     std::string faceName_;
     std::vector<std::uint8_t> counts_;
+    TFaceSizes sizes_;
 };
 
 }  // namespace
@@ -604,6 +646,122 @@ std::unique_ptr<TTextSurface> TFreeTypeTextRenderer::CreateSurface(const TChosen
         source = findInstalledFace(fontconfig_->Config(), font);
     }
     return std::make_unique<TFreeTypeTextSurface>(source, std::max(1, font.Size), mode_);
+}
+
+TFaceSizeHints FreeTypeFaceSizes(const TChosenFont& font) {
+    TFaceSource source{font.File, font.FaceIndex};
+    std::optional<TFontconfig> fontconfig;
+    if (font.File.empty()) {
+        fontconfig.emplace();
+        source = findInstalledFace(fontconfig->Config(), font);
+    }
+    // A surface opens and checks the face as a render would.
+    TFreeTypeTextSurface surface(source, 12, TFreeTypeMode::Unhinted);
+    TFaceSizeHints hints;
+    hints.Face = surface.FaceName();
+    FT_Library library = nullptr;
+    if (FT_Init_FreeType(&library) != 0) {
+        throw EOutOfMemory();
+    }
+    const TLibraryHandle libraryHandle(library, &FT_Done_FreeType);
+    FT_Face face = nullptr;
+    if (FT_New_Face(library, source.File.c_str(), source.Index, &face) != 0) {
+        throw EKerravelError("Cannot use font file " + source.File + ": it is not a font file");
+    }
+    const TFaceHandle faceHandle(face, &FT_Done_Face);
+    hints.Outlines = FT_IS_SCALABLE(face);
+    if (!hints.Outlines) {
+        for (int i = 0; i < face->num_fixed_sizes; ++i) {
+            hints.Strikes.push_back(static_cast<std::int32_t>((face->available_sizes[i].y_ppem + 32) >> 6));
+        }
+        return hints;
+    }
+    FT_Select_Charmap(face, FT_ENCODING_UNICODE);
+    std::vector<FT_UInt> glyphs;
+    for (int code = 33; code < 256; ++code) {
+        if (code == 127 || code == 0xA0 || code == 0xAD) {
+            continue;
+        }
+        const FT_UInt index = FT_Get_Char_Index(face, Cp1252ToUnicode(static_cast<std::uint8_t>(code)));
+        if (index != 0) {
+            glyphs.push_back(index);
+        }
+    }
+    for (std::int32_t pixels = 6; pixels <= 64 && !glyphs.empty(); ++pixels) {
+        if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixels)) != 0) {
+            continue;
+        }
+        bool clean = true;
+        for (std::size_t g = 0; g < glyphs.size() && clean; ++g) {
+            if (FT_Load_Glyph(face, glyphs[g], FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0 ||
+                FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) != 0) {
+                clean = false;
+                break;
+            }
+            const FT_Bitmap& bitmap = face->glyph->bitmap;
+            for (unsigned row = 0; row < bitmap.rows && clean; ++row) {
+                const unsigned char* line = bitmap.buffer + static_cast<std::ptrdiff_t>(row) * bitmap.pitch;
+                for (unsigned column = 0; column < bitmap.width; ++column) {
+                    if (line[column] != 0 && line[column] != 255) {
+                        clean = false;
+                        break;
+                    }
+                }
+            }
+        }
+        if (clean) {
+            hints.CleanPixelSizes.push_back(pixels);
+        }
+    }
+    return hints;
+}
+
+TFaceNames FreeTypeFaceNames(const std::string& path, std::int32_t index) {
+    const std::string name = ExtractFileName(path);
+    std::error_code unknown;
+    if (!std::filesystem::is_regular_file(path, unknown)) {
+        throw ECannotOpen(name);
+    }
+    FT_Library library = nullptr;
+    if (FT_Init_FreeType(&library) != 0) {
+        throw EOutOfMemory();
+    }
+    const TLibraryHandle libraryHandle(library, &FT_Done_FreeType);
+    FT_Face face = nullptr;
+    const FT_Error error = FT_New_Face(library, path.c_str(), std::max<std::int32_t>(index, 0), &face);
+    if (error == FT_Err_Cannot_Open_Resource) {
+        throw ECannotOpen(name);
+    }
+    if (error == FT_Err_Invalid_Argument && index > 0) {
+        throw EKerravelError(name + " holds no face " + std::to_string(index));
+    }
+    if (error != 0) {
+        throw EKerravelError(name + " is not a font file");
+    }
+    const TFaceHandle faceHandle(face, &FT_Done_Face);
+    if (index < 0 || index >= face->num_faces) {
+        throw EKerravelError(name + " holds no face " + std::to_string(index));
+    }
+    return TFaceNames{face->family_name != nullptr ? face->family_name : "",
+                      face->style_name != nullptr ? face->style_name : ""};
+}
+
+std::string FreeTypeFamilyOfFile(const std::string& path) { return FreeTypeFaceNames(path, 0).Family; }
+
+std::unique_ptr<TTextRenderer> MakeFreeTypeRenderer(TRenderMode mode) {
+    switch (mode) {
+    case TRenderMode::Qt:
+        return nullptr;
+    case TRenderMode::Mono:
+        return std::make_unique<TFreeTypeTextRenderer>(TFreeTypeMode::Mono);
+    case TRenderMode::Light:
+        return std::make_unique<TFreeTypeTextRenderer>(TFreeTypeMode::Light);
+    case TRenderMode::Unhinted:
+        return std::make_unique<TFreeTypeTextRenderer>(TFreeTypeMode::Unhinted);
+    case TRenderMode::Supersampled:
+        return std::make_unique<TFreeTypeTextRenderer>(TFreeTypeMode::Supersampled);
+    }
+    return nullptr;
 }
 
 }  // namespace kerravel

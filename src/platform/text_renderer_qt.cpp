@@ -8,6 +8,7 @@
 
 #include <QFont>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
@@ -15,6 +16,7 @@
 #include <QRect>
 #include <QString>
 
+#include "text_renderer_ft.h"
 #include "lec_paths.h"
 
 namespace kerravel {
@@ -39,18 +41,15 @@ QImage makeImage(int width, int height) {
 }
 
 // A font file's face as Qt knows it once the file is registered: its family and style.
-QFont fileFont(const std::string& file) {
-    const QString path = QString::fromStdString(file);
+// Every face of a collection is registered with it; the face's own names pick the one asked for.
+QFont fileFont(const std::string& file, std::int32_t index) {
+    const TFaceNames names = FreeTypeFaceNames(file, index);
     static std::set<std::string> registered;
     if (registered.insert(file).second) {
-        QFontDatabase::addApplicationFont(path);
+        QFontDatabase::addApplicationFont(QString::fromStdString(file));
     }
-    const QRawFont face(path, 12);
-    if (!face.isValid()) {
-        throw EKerravelError(ExtractFileName(file) + " is not a font file");
-    }
-    QFont font(face.familyName());
-    font.setStyleName(face.styleName());
+    QFont font(QString::fromStdString(names.Family));
+    font.setStyleName(QString::fromStdString(names.Style));
     return font;
 }
 
@@ -62,7 +61,7 @@ QFont makeFont(const TChosenFont& chosen) {
     QFont font;
     if (!chosen.File.empty()) {
         // A file's face is drawn in its own style.
-        font = fileFont(chosen.File);
+        font = fileFont(chosen.File, chosen.FaceIndex);
     } else {
         // The name stays as chosen; fontconfig picks the nearest installed face.
         font = QFont(QString::fromStdString(chosen.Name));
@@ -75,6 +74,8 @@ QFont makeFont(const TChosenFont& chosen) {
     font.setStyleStrategy(QFont::StyleStrategy(QFont::NoAntialias | QFont::NoFontMerging));
     return font;
 }
+
+int pointsToPixels(int points) { return (points * 96 + 36) / 72; }
 
 // A character beyond the Basic Multilingual Plane takes two QChars.
 void toQString(const std::u32string& text, QString& out) {
@@ -108,6 +109,20 @@ public:
     std::int32_t Ascent() override { return metrics_.ascent(); }
 
     std::string FaceName() override { return rawFont().familyName().toStdString(); }
+
+    TFaceSizes Sizes() override {
+        const QFontInfo info(font_);
+        TFaceSizes sizes;
+        if (QFontDatabase::isScalable(info.family(), info.styleName())) {
+            return sizes;
+        }
+        for (const int points : QFontDatabase::pointSizes(info.family(), info.styleName())) {
+            sizes.Strikes.push_back(pointsToPixels(points));
+        }
+        sizes.Drawn = info.pixelSize();
+        sizes.Asked = pointsToPixels(font_.pointSize());
+        return sizes;
+    }
 
     TGlyphImage DrawGlyph(char32_t character) override {
         toQString(std::u32string(1, character), buffer_);
@@ -221,6 +236,13 @@ private:
 
 std::unique_ptr<TTextSurface> TQtTextRenderer::CreateSurface(const TChosenFont& font) {
     return std::make_unique<TQtTextSurface>(font);
+}
+
+std::unique_ptr<TTextRenderer> MakeTextRenderer(TRenderMode mode) {
+    if (mode == TRenderMode::Qt) {
+        return std::make_unique<TQtTextRenderer>();
+    }
+    return MakeFreeTypeRenderer(mode);
 }
 
 }  // namespace kerravel

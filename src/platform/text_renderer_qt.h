@@ -11,4 +11,7 @@ public:
     [[nodiscard]] std::unique_ptr<TTextSurface> CreateSurface(const TChosenFont& font) override;
 };
 
+// The renderer of any mode: Qt's, or FreeType's.
+[[nodiscard]] std::unique_ptr<TTextRenderer> MakeTextRenderer(TRenderMode mode);
+
 }  // namespace kerravel

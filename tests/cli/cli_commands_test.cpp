@@ -22,6 +22,25 @@ TEST(CliJson, MagicBytesAreLatin1) {
     EXPECT_EQ(Latin1ToUtf8(std::string("\0A", 2)), std::string("\0A", 2));
 }
 
+TEST(CliQuotedStart, PrintableAsItIsTheRestEscapedNeverCutInTwo) {
+    struct TCase {
+        std::string Bytes;
+        std::size_t Limit;
+        std::string Shown;
+    };
+    for (const TCase& c : {TCase{"JASC-PAL\r\n0100\r\n", 40, "JASC-PAL\\r\\n0100\\r\\n"},
+                           TCase{std::string("\x89PNG\r\n\x1a\n\0", 9), 40, "\\x89PNG\\r\\n\\x1A\\n\\x00"},
+                           TCase{"a\\b\tc'd", 40, "a\\\\b\\tc'd"},
+                           TCase{"\x7f\xff", 40, "\\x7F\\xFF"},
+                           TCase{"abcdef", 4, "abcd"},
+                           TCase{"abc\ndef", 4, "abc"},     // "\n" would end at the fifth character
+                           TCase{"ab\x01", 5, "ab"},        // so would "\x01"
+                           TCase{"ab\x01", 6, "ab\\x01"},
+                           TCase{"", 40, ""}}) {
+        EXPECT_EQ(QuotedStart(c.Bytes, c.Limit), c.Shown) << c.Shown;
+    }
+}
+
 TEST(CliInfoJson, EmptyDocument) {
     TSFTFile font;
     EXPECT_EQ(FontInfoJson(font, "a\"b.sft"),

@@ -182,7 +182,8 @@ TEST(PaintShopFile, ALineThatBeginsWithLFReadsAsItsText) {
         }
         const std::string path = dir.File("lf.pal");
         WriteAll(path, TBytes(text.begin(), text.end()));
-        const std::string expected = "'\n" + std::to_string(at) + "' is not a valid integer value";
+        const std::string expected =
+            "lf.pal, line " + std::to_string(4 + at) + ": '\n" + std::to_string(at) + "' is not a valid integer value";
         TPalette fromText = rampPalette();
         TPalette fromFile = rampPalette();
         EXPECT_EQ(conversionErrorOf([&](TPalette& p) { (void)ParsePaintShopPalette(text, "lf.pal", p); }, fromText),
@@ -229,7 +230,7 @@ class PaletteNotAFileTest : public ::testing::TestWithParam<TNotAFileCase> {};
 
 TEST_P(PaletteNotAFileTest, EveryKindSaysCannotOpenAndReturns) {
     TTempDir dir;
-    for (const std::string ext : {".cmp", ".bm", ".sft", ".pal"}) {
+    for (const std::string ext : {".cmp", ".bm", ".sft", ".pal", ".gpl", ".act", ".bmp", ".png"}) {
         const std::string path = GetParam().Make(dir, ext);
         const std::string name = path.substr(path.rfind('/') + 1);
         int result = -1;

@@ -22,6 +22,7 @@ TFontJob fullJob(const std::string& folder) {
     job.Request.Font.FaceIndex = 2;
     job.Request.SelectedColor = 17;
     job.Request.CodePage = 1251;
+    job.Request.Mode = TRenderMode::Supersampled;
     job.PaletteSource = folder + "/game.cmp";
     job.Request.IncludePalette = true;
     job.Request.Options.MetricHeight = true;
@@ -50,6 +51,7 @@ void expectSameJob(const TFontJob& a, const TFontJob& b) {
     EXPECT_EQ(a.Request.Font, b.Request.Font);
     EXPECT_EQ(a.Request.SelectedColor, b.Request.SelectedColor);
     EXPECT_EQ(a.Request.CodePage, b.Request.CodePage);
+    EXPECT_EQ(a.Request.Mode, b.Request.Mode);
     EXPECT_EQ(a.PaletteSource, b.PaletteSource);
     EXPECT_EQ(a.Request.IncludePalette, b.Request.IncludePalette);
     EXPECT_EQ(a.Request.Options, b.Request.Options);
@@ -93,9 +95,12 @@ TEST(Recipe, SavedAndLoadedGivesTheSameJobsWithPathsBelowItsFolderRelative) {
 
 TEST(Recipe, AShortEntryTakesTheDefaults) {
     const TRecipe recipe = RecipeFromJson(
-        ParseJson(R"({"format": "kerravel-recipe", "fonts": [{"template": 5}, {"template": "MED0.SFT", "output": "x/m.sft"}]})"),
+        ParseJson(R"({"format": "kerravel-recipe", "fonts": [{"template": 5}, {"template": "MED0.SFT", "output": "x/m.sft",
+                   "render": "Light"}]})"),
         "/games/set");
     ASSERT_EQ(recipe.Fonts.size(), 2u);
+    EXPECT_EQ(recipe.Fonts[1].Request.Mode, TRenderMode::Light);
+    EXPECT_EQ(recipe.Fonts[1].Request.Style.Threshold, 128) << "a smoothed mode's own threshold";
     const TFontJob& first = recipe.Fonts[0];
     EXPECT_EQ(first.Request.TemplateIndex, 5);
     EXPECT_EQ(first.OutPath, "/games/set/msgfont.sft");
@@ -176,6 +181,8 @@ TEST(Recipe, AWrongMemberIsNamedWithItsPlace) {
          "fonts[0].codepage: expected a code page: 1250, 1251, 1252, 1253, 1254, 1257, iso8859-2, iso8859-5"},
         {R"({"format": "kerravel-recipe", "fonts": [{"template": 1, "codepage": true}]})",
          "fonts[0].codepage: expected a code page: 1250, 1251, 1252, 1253, 1254, 1257, iso8859-2, iso8859-5"},
+        {R"({"format": "kerravel-recipe", "fonts": [{"template": 1, "render": "smooth"}]})",
+         "fonts[0].render: expected qt, mono, light, unhinted or supersampled"},
     };
     for (const Case& c : cases) {
         try {

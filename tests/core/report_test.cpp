@@ -47,6 +47,7 @@ TEST(RenderReport, ListsMissingAndClippedCodesAndTheRowsAdded) {
                                    }));
 }
 
+// "Some Face" may be the full name of family Some's face Face.
 TEST(RenderReport, AFamilyDrawnByAnotherNameIsASubstituteButAFileNever) {
     struct Case {
         TChosenFont Asked;
@@ -55,6 +56,7 @@ TEST(RenderReport, AFamilyDrawnByAnotherNameIsASubstituteButAFileNever) {
     TChosenFont file{"Whatever", 8};
     file.File = "/fonts/some.ttf";
     for (const Case& c : {Case{TChosenFont{"Some Face"}, false}, Case{TChosenFont{"some face"}, false},
+                          Case{TChosenFont{"Some"}, false}, Case{TChosenFont{"Some Fac"}, true},
                           Case{TChosenFont{"MS Sans Serif"}, true}, Case{file, false}}) {
         const TRenderReport report = ReportRender(drawnSet(), c.Asked);
         EXPECT_EQ(report.Substituted, c.Substituted) << c.Asked.Name;

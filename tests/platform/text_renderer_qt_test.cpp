@@ -379,6 +379,33 @@ TEST_F(RenderQt, AFontFileDrawsTheFaceInThatFile) {
     }
 }
 
+// A collection file holds several faces: the face index picks one, for Qt as for FreeType.
+TEST_F(RenderQt, AFaceIndexPicksTheFaceOfACollection) {
+    const std::string file = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
+    TQtTextRenderer renderer;
+    TSFTFile doc;
+    doc.AddCharTable('i', 'i');
+    doc.AddCharTable('m', 'm');
+    auto render = [&](std::int32_t index) {
+        TChosenFont chosen{"WenQuanYi Micro Hei", 12};
+        chosen.File = file;
+        chosen.FaceIndex = index;
+        return RenderGlyphs(doc, renderer, chosen);
+    };
+    const TGlyphSet proportional = render(0);
+    const TGlyphSet monospaced = render(1);
+    EXPECT_EQ(proportional.Faces, std::vector<std::string>{"WenQuanYi Micro Hei"});
+    EXPECT_EQ(monospaced.Faces, std::vector<std::string>{"WenQuanYi Micro Hei Mono"});
+    EXPECT_LT(proportional.Glyphs[0].Width, proportional.Glyphs[1].Width);
+    EXPECT_EQ(monospaced.Glyphs[0].Width, monospaced.Glyphs[1].Width);
+    try {
+        (void)render(2);
+        ADD_FAILURE() << "a third face was drawn";
+    } catch (const EKerravelError& error) {
+        EXPECT_EQ(std::string(error.what()), "wqy-microhei.ttc holds no face 2");
+    }
+}
+
 TEST_F(RenderQt, AFaceThatHasTheCharactersMissesNone) {
     TQtTextRenderer renderer;
     const auto doc = fromTemplate(5);

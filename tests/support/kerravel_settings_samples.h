@@ -26,6 +26,10 @@ inline TSettings SampleSettings() {
     s.LastSaveFont = "C:\\Games\\Fonts";
     s.LastExportBitmap = "@at=equals;semi\"quote\"#hash";
     s.RecentFiles = {"/a b/c.sft", "", "\xE6\x97\xA5\xE6\x9C\xAC.pal", "x\\y.cmp", "[section]"};
+    s.Zoom = 8;
+    s.CellGrid = true;
+    s.SampleText = true;
+    s.SampleBackground = 17;
     return s;
 }
 
@@ -45,6 +49,10 @@ inline void ExpectSameSettings(const TSettings& a, const TSettings& b) {
     EXPECT_EQ(a.LastSaveFont, b.LastSaveFont);
     EXPECT_EQ(a.LastExportBitmap, b.LastExportBitmap);
     EXPECT_EQ(a.RecentFiles, b.RecentFiles);
+    EXPECT_EQ(a.Zoom, b.Zoom);
+    EXPECT_EQ(a.CellGrid, b.CellGrid);
+    EXPECT_EQ(a.SampleText, b.SampleText);
+    EXPECT_EQ(a.SampleBackground, b.SampleBackground);
 }
 
 // What a first run stores, and the smallest size the window starts at.
@@ -62,6 +70,11 @@ inline void ExpectDefaultSettings(const TSettings& s) {
     d.FontBold = false;
     d.FontItalic = false;
     d.RecentFiles = {"", "", "", "", ""};
+    // The workbench starts as the described window: actual size, no grid, no sample line.
+    d.Zoom = 1;
+    d.CellGrid = false;
+    d.SampleText = false;
+    d.SampleBackground = 0;
     ExpectSameSettings(s, d);
 }
 
