@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     std::size_t offset = TBMHeader::kSize;
     for (std::int32_t i = 0; i < file->Images.Count(); ++i) {
-        const TBMImage& image = file->Images.Get(i);
+        const TBMImageView image = file->Images.Get(i);
         const std::int64_t count =
             static_cast<std::int64_t>(image.Width) * image.Height * file->Header.BytesPerPixel();
         if (count < 0 || image.Pixels.size() != static_cast<std::uint64_t>(count)) {

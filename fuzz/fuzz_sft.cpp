@@ -35,7 +35,7 @@ void checkShape(const TSFTFile& font) {
         Fail("image count differs from NumImages");
     }
     for (std::int32_t i = 0; i < font.Images.Count(); ++i) {
-        const TBMImage& image = font.Images.Get(i);
+        const TBMImageView image = font.Images.Get(i);
         if (image.Width < 0 || image.Height < 0) {
             if (!image.Pixels.empty() || static_cast<std::int64_t>(image.Width) * image.Height != 0) {
                 Fail("an image with a negative side holds pixels");
@@ -70,8 +70,8 @@ void checkSame(const TSFTFile& a, const TSFTFile& b) {
         }
     }
     for (std::int32_t i = 0; i < a.Images.Count(); ++i) {
-        const TBMImage& x = a.Images.Get(i);
-        const TBMImage& y = b.Images.Get(i);
+        const TBMImageView x = a.Images.Get(i);
+        const TBMImageView y = b.Images.Get(i);
         if (x.Width != y.Width || x.Height != y.Height || x.Pixels != y.Pixels) {
             Fail("an image differs after a write and a second read");
         }

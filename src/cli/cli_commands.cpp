@@ -110,7 +110,7 @@ std::string FontInfoText(const TSFTFile& font, const std::string& path) {
         << "  BitsPerPixel: " << bm.BitsPerPixel() << "\n";
     out << "Images: " << font.Images.Count() << "\n";
     for (std::int32_t i = 0; i < font.Images.Count(); ++i) {
-        const TBMImage& image = font.Images.Get(i);
+        const TBMImageView image = font.Images.Get(i);
         out << "  Image " << i << ": " << image.Width << " x " << image.Height << "\n";
     }
     out << "Palette: " << (bm.PaletteIncluded() == 2 ? "included" : "not included") << "\n";
@@ -142,7 +142,7 @@ std::string FontInfoJson(const TSFTFile& font, const std::string& path) {
         << ", \"transparentColor\": " << bm.TransparentColor() << ", \"bitsPerPixel\": " << bm.BitsPerPixel()
         << "}, \"images\": [";
     for (std::int32_t i = 0; i < font.Images.Count(); ++i) {
-        const TBMImage& image = font.Images.Get(i);
+        const TBMImageView image = font.Images.Get(i);
         out << (i == 0 ? "" : ", ") << "{\"width\": " << image.Width << ", \"height\": " << image.Height << "}";
     }
     out << "], \"palette\": ";
@@ -293,7 +293,7 @@ void ExportFont(const std::string& fontPath, const std::string& outPath, const T
                              " bits per pixel; only 8-bit and 16-bit fonts can be exported");
     }
     if (picture->Width <= 0 || picture->Height <= 0) {
-        const TBMImage& image = font->Images.Get(0);
+        const TBMImageView image = font->Images.Get(0);
         throw EKerravelError(ExtractFileName(fontPath) + " has an empty image 0 (" + std::to_string(image.Width) +
                              " x " + std::to_string(image.Height) + "); there is nothing to export");
     }

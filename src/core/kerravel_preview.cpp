@@ -47,7 +47,7 @@ struct TRowLayout {
 
 // A negative width or height is an image without pixels. Pixels shorter than the size announces
 // fail as a short read: nothing outside the buffer is ever touched.
-TRowLayout layoutOf(const TBMImage& image, std::size_t bytesPerPixel, std::size_t headerSize) {
+TRowLayout layoutOf(const TBMImageView& image, std::size_t bytesPerPixel, std::size_t headerSize) {
     TRowLayout layout;
     if (image.Width <= 0 || image.Height <= 0) {
         return layout;
@@ -112,7 +112,7 @@ TPreview makePreview(std::int32_t bitsPerPixel, const TRowLayout& layout, std::s
 
 }  // namespace
 
-TPreview Preview8Bit(const TBMImage& image, const TPalette& palette) {
+TPreview Preview8Bit(const TBMImageView& image, const TPalette& palette) {
     const TRowLayout layout = layoutOf(image, 1, kPreview8RowsAt);
     TPreview preview = makePreview(8, layout, kPreview8RowsAt);
     auto& bytes = preview.Bytes;
@@ -127,7 +127,7 @@ TPreview Preview8Bit(const TBMImage& image, const TPalette& palette) {
     return preview;
 }
 
-TPreview Preview16Bit(const TBMImage& image) {
+TPreview Preview16Bit(const TBMImageView& image) {
     const TRowLayout layout = layoutOf(image, 2, kPreview16RowsAt);
     TPreview preview = makePreview(16, layout, kPreview16RowsAt);
     auto& bytes = preview.Bytes;
@@ -145,7 +145,7 @@ std::optional<TPreview> BuildPreview(const TSFTFile* document, const TPalette& p
     if (bitsPerPixel != 8 && bitsPerPixel != 16) {
         return std::nullopt;
     }
-    const TBMImage& image = document->Images.Get(0);
+    const TBMImageView image = document->Images.Get(0);
     return bitsPerPixel == 8 ? Preview8Bit(image, palette) : Preview16Bit(image);
 }
 

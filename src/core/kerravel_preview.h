@@ -19,9 +19,9 @@ struct TPreview {
 };
 
 // 1078-byte header with the palette as colour table, rows bottom-up, stride a multiple of 4.
-[[nodiscard]] TPreview Preview8Bit(const TBMImage& image, const TPalette& palette);
+[[nodiscard]] TPreview Preview8Bit(const TBMImageView& image, const TPalette& palette);
 // 122-byte BITMAPV4 header, BI_BITFIELDS 5-6-5, rows bottom-up.
-[[nodiscard]] TPreview Preview16Bit(const TBMImage& image);
+[[nodiscard]] TPreview Preview16Bit(const TBMImageView& image);
 // The preview of the document's image 0: none without a document or when its BitsPerPixel is
 // neither 8 nor 16. A missing image 0 throws the list error.
 [[nodiscard]] std::optional<TPreview> BuildPreview(const TSFTFile* document, const TPalette& palette);

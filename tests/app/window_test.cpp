@@ -301,7 +301,7 @@ TEST_F(WindowTest, NewShowsTheRenderedStrip) {
     trigger("New1");
     EXPECT_EQ(form->windowTitle(), "Kerravel - msgfont.sft");
     auto* image = find<QLabel>("FontImage");
-    const TBMImage& strip = form->Editor().CurrentSFT()->Images.Get(0);
+    const TBMImageView strip = form->Editor().CurrentSFT()->Images.Get(0);
     EXPECT_EQ(image->pixmap().size(), QSize(strip.Width, strip.Height));
     EXPECT_EQ(image->size(), image->pixmap().size());
 }

@@ -53,7 +53,7 @@ TStripFacts checkRendered(const TSFTFile& font, std::uint8_t color) {
         ADD_FAILURE() << "no glyph strip";
         return facts;
     }
-    const TBMImage& strip = font.Images.Get(0);
+    const TBMImageView strip = font.Images.Get(0);
     facts.Width = strip.Width;
     facts.Height = strip.Height;
     EXPECT_EQ(strip.Width, x);

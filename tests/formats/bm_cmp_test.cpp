@@ -52,7 +52,7 @@ TEST_P(BMImageTest, FourByTwoImageThenPalette) {
     WriteAll(dir.File("img.bm"), bytes);
     auto file = TBMFile::CreateFromFile(dir.File("img.bm"));
     ASSERT_EQ(file->Images.Count(), 1);
-    const TBMImage& image = file->Images.Get(0);
+    const TBMImageView image = file->Images.Get(0);
     EXPECT_EQ(image.Width, 4);
     EXPECT_EQ(image.Height, 2);
     EXPECT_EQ(image.Pixels, slice(bytes, 136, c.PixelBytes));

@@ -31,7 +31,7 @@ std::unique_ptr<TSFTFile> makeFont(std::int32_t firstChar, std::int32_t lastChar
                                    std::int32_t height, std::int32_t bitsPerPixel = 8) {
     auto font = std::make_unique<TSFTFile>();
     font->AddCharTable(firstChar, lastChar);
-    TSFTCharTable& table = font->Tables.Get(0);
+    TSFTCharTable table = font->Tables.Get(0);
     for (std::int32_t i = 0; i < table.Defs.Count(); ++i) {
         table.Defs.Get(i).XOffset = i;
         table.Defs.Get(i).Width = i % 5;

@@ -49,7 +49,7 @@ TEST(SFTSave, NewDocumentLayout) {
         expected.I32(i * 3).I32(3);
     }
     expected.Append(TBytes(file->BMHeader.Bytes.begin(), file->BMHeader.Bytes.end()));
-    expected.I32(33).I32(4).Append(file->Images.Get(0).Pixels);
+    expected.I32(33).I32(4).Append(TBytes(file->Images.Get(0).Pixels.begin(), file->Images.Get(0).Pixels.end()));
     const TBytes written = ReadAll(dir.File("digits.sft"));
     EXPECT_EQ(written.size(), 40u + (4 + 8 * 11) + 128 + (8 + 33 * 4));
     EXPECT_EQ(written, expected.Data);
