@@ -31,5 +31,10 @@ struct TPreview {
 // The Windows BMP of the shown picture: 8 bits with rows at 1078, 16 bits with three masks and
 // rows at 66. Written through a temporary file; an empty picture (no pixels) writes nothing.
 void ExportBitmap(const TPreview& picture, const std::string& path);
+// The same file as ExportBitmap of the image's preview in `palette`, written a block of rows at a
+// time without making the preview: it needs no more memory than the image. Refused as the preview
+// would be; an image without pixels or neither 8 nor 16 bits per pixel writes nothing.
+void ExportImageBitmap(const TBMImageView& image, std::int32_t bitsPerPixel, const TPalette& palette,
+                       const std::string& path);
 
 }  // namespace kerravel
