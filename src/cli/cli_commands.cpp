@@ -1,8 +1,7 @@
 #include "cli_commands.h"
 
-#include <optional>
-
 #include <memory>
+#include <optional>
 #include <sstream>
 
 #include "kerravel_palette.h"
@@ -30,6 +29,32 @@ std::string printableMagic(const std::string& bytes) {
     }
     return text;
 }
+
+// Text made a piece at a time and handed on in pieces of about 64 KiB, so that the description of a
+// font of millions of tables never has to be held whole.
+class TChunkedText {
+public:
+    explicit TChunkedText(const TTextWriter& write) : write_(write) {}
+    TChunkedText(const TChunkedText&) = delete;
+    TChunkedText& operator=(const TChunkedText&) = delete;
+
+    [[nodiscard]] std::ostream& Out() { return out_; }
+    // Hands the text on once enough is gathered.
+    void Spill() {
+        if (out_.tellp() >= kChunkSize) {
+            Finish();
+        }
+    }
+    void Finish() {
+        write_(out_.str());
+        out_.str(std::string());
+    }
+
+private:
+    static constexpr std::streamoff kChunkSize = 64 * 1024;
+    const TTextWriter& write_;
+    std::ostringstream out_;
+};
 
 std::string descriptionOf(const TFontTemplate& row) {
     const auto dash = row.Caption.find("   -   ");
@@ -80,8 +105,9 @@ std::string JsonString(const std::string& utf8) {
     return out;
 }
 
-std::string FontInfoText(const TSFTFile& font, const std::string& path) {
-    std::ostringstream out;
+void WriteFontInfoText(const TSFTFile& font, const std::string& path, const TTextWriter& write) {
+    TChunkedText text(write);
+    std::ostream& out = text.Out();
     const TSFTHeader& h = font.Header;
     out << "File: " << path << "\n";
     out << "Font header\n"
@@ -97,6 +123,7 @@ std::string FontInfoText(const TSFTFile& font, const std::string& path) {
         const std::int32_t count = table.Defs.Count();
         out << "  Table " << t << ": " << table.FirstChar << " to " << table.LastChar << ", " << count
             << (count == 1 ? " character\n" : " characters\n");
+        text.Spill();
     }
     const TBMHeader& bm = font.BMHeader;
     out << "Image header\n"
@@ -112,13 +139,15 @@ std::string FontInfoText(const TSFTFile& font, const std::string& path) {
     for (std::int32_t i = 0; i < font.Images.Count(); ++i) {
         const TBMImageView image = font.Images.Get(i);
         out << "  Image " << i << ": " << image.Width << " x " << image.Height << "\n";
+        text.Spill();
     }
     out << "Palette: " << (bm.PaletteIncluded() == 2 ? "included" : "not included") << "\n";
-    return out.str();
+    text.Finish();
 }
 
-std::string FontInfoJson(const TSFTFile& font, const std::string& path) {
-    std::ostringstream out;
+void WriteFontInfoJson(const TSFTFile& font, const std::string& path, const TTextWriter& write) {
+    TChunkedText text(write);
+    std::ostream& out = text.Out();
     const TSFTHeader& h = font.Header;
     out << "{\"file\": " << JsonString(path) << ", \"header\": {\"magic\": " << JsonString(Latin1ToUtf8(h.Magic()))
         << ", \"version\": " << h.Version() << ", \"param1\": " << h.HeaderParam1()
@@ -132,8 +161,12 @@ std::string FontInfoJson(const TSFTFile& font, const std::string& path) {
             const TSFTCharDef& def = table.Defs.Get(i);
             out << (i == 0 ? "" : ", ") << "{\"code\": " << (table.FirstChar + i) << ", \"x\": " << def.XOffset
                 << ", \"width\": " << def.Width << "}";
+            if (i % 1024 == 1023) {
+                text.Spill();
+            }
         }
         out << "]}";
+        text.Spill();
     }
     const TBMHeader& bm = font.BMHeader;
     out << "], \"image\": {\"magic\": " << JsonString(Latin1ToUtf8(bm.Magic())) << ", \"bmParam\": " << bm.BMParam()
@@ -144,6 +177,7 @@ std::string FontInfoJson(const TSFTFile& font, const std::string& path) {
     for (std::int32_t i = 0; i < font.Images.Count(); ++i) {
         const TBMImageView image = font.Images.Get(i);
         out << (i == 0 ? "" : ", ") << "{\"width\": " << image.Width << ", \"height\": " << image.Height << "}";
+        text.Spill();
     }
     out << "], \"palette\": ";
     if (bm.PaletteIncluded() == 2) {
@@ -157,7 +191,27 @@ std::string FontInfoJson(const TSFTFile& font, const std::string& path) {
         out << "null";
     }
     out << "}\n";
-    return out.str();
+    text.Finish();
+}
+
+void WriteFontInfo(const TSFTFile& font, const std::string& path, bool json, const TTextWriter& write) {
+    if (json) {
+        WriteFontInfoJson(font, path, write);
+    } else {
+        WriteFontInfoText(font, path, write);
+    }
+}
+
+std::string FontInfoText(const TSFTFile& font, const std::string& path) {
+    std::string text;
+    WriteFontInfoText(font, path, [&](const std::string& piece) { text += piece; });
+    return text;
+}
+
+std::string FontInfoJson(const TSFTFile& font, const std::string& path) {
+    std::string text;
+    WriteFontInfoJson(font, path, [&](const std::string& piece) { text += piece; });
+    return text;
 }
 
 void ResaveFont(const std::string& inPath, const std::string& outPath) {
@@ -287,17 +341,18 @@ std::string RenderReportJson(const TRenderReport& report, const std::string& pat
 
 void ExportFont(const std::string& fontPath, const std::string& outPath, const TPalette& palette) {
     const auto font = TSFTFile::CreateFromFile(fontPath);
-    const std::optional<TPreview> picture = BuildPreview(font.get(), palette);
-    if (!picture) {
-        throw EKerravelError(ExtractFileName(fontPath) + " has " + std::to_string(font->BMHeader.BitsPerPixel()) +
+    const std::int32_t bitsPerPixel = font->BMHeader.BitsPerPixel();
+    if (bitsPerPixel != 8 && bitsPerPixel != 16) {
+        throw EKerravelError(ExtractFileName(fontPath) + " has " + std::to_string(bitsPerPixel) +
                              " bits per pixel; only 8-bit and 16-bit fonts can be exported");
     }
-    if (picture->Width <= 0 || picture->Height <= 0) {
-        const TBMImageView image = font->Images.Get(0);
+    const TBMImageView image = font->Images.Get(0);
+    if (image.Width <= 0 || image.Height <= 0) {
         throw EKerravelError(ExtractFileName(fontPath) + " has an empty image 0 (" + std::to_string(image.Width) +
                              " x " + std::to_string(image.Height) + "); there is nothing to export");
     }
-    ExportBitmap(*picture, outPath);
+    // Straight from the image: its preview would be up to four times the strip (rows padded to 4).
+    ExportImageBitmap(image, bitsPerPixel, palette, outPath);
 }
 
 void ConvertPalette(const std::string& inPath, const std::string& outPath) {

@@ -193,7 +193,7 @@ int runInfo(const QStringList& arguments, TCommandLine& line, int& /*argc*/, cha
     const QString path = line.Argument(0);
     const auto font = TSFTFile::CreateFromFile(localPath(path));
     const std::string shown = path.toStdString();
-    writeOut(line.IsSet(json) ? cli::FontInfoJson(*font, shown) : cli::FontInfoText(*font, shown));
+    cli::WriteFontInfo(*font, shown, line.IsSet(json), writeOut);
     return EXIT_SUCCESS;
 }
 
