@@ -2,21 +2,21 @@
 // follows them, or fails with a read error; nothing else.
 
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "fuzz_support.h"
 #include "lec_files.h"
+#include "lec_io.h"
 
 using namespace kerravel;
 using kerravel::fuzz::Fail;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const std::string inputPath = fuzz::ScratchPath("input.bm");
-    fuzz::WriteWholeFile(inputPath, data, size);
-
     std::unique_ptr<TBMFile> file;
     try {
-        file = TBMFile::CreateFromFile(inputPath);
+        TFileReader reader(std::make_unique<TMemorySource>(data, size));
+        file = TBMFile::CreateFromReader(reader, "input.bm");
     } catch (const EReadError&) {
         return 0;
     } catch (const EOutOfMemory&) {

@@ -3,10 +3,12 @@
 // bytes from a file gives the same answer, and a palette that loads writes back and loads again
 // into the same colours.
 
+#include <memory>
 #include <string>
 
 #include "fuzz_support.h"
 #include "kerravel_palette.h"
+#include "lec_io.h"
 
 using namespace kerravel;
 using kerravel::fuzz::Fail;
@@ -50,15 +52,19 @@ TOutcome run(Load load, bool hasZero) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const std::string inputPath = fuzz::ScratchPath("fuzz.pal");
     static const std::string savedPath = fuzz::ScratchPath("saved.pal");
     const std::string content(reinterpret_cast<const char*>(data), size);
     const bool hasZero = content.find('\0') != std::string::npos;
 
     const TOutcome parsed = run([&](TPalette& palette) { return ParsePaintShopPalette(content, "fuzz.pal", palette); }, hasZero);
 
-    fuzz::WriteWholeFile(inputPath, data, size);
-    const TOutcome loaded = run([&](TPalette& palette) { return LoadPALPalette(inputPath, palette); }, hasZero);
+    // Read as a file is: through the reader, which stops reading once the outcome is fixed.
+    const TOutcome loaded = run(
+        [&](TPalette& palette) {
+            TFileReader reader(std::make_unique<TMemorySource>(data, size));
+            return ReadPALPalette(reader, "fuzz.pal", palette);
+        },
+        hasZero);
     if (parsed.Result.Loaded != loaded.Result.Loaded || parsed.Result.Message != loaded.Result.Message ||
         parsed.Error != loaded.Error || parsed.Palette != loaded.Palette) {
         Fail("the file gives another answer than its text");

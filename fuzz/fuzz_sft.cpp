@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -96,20 +97,18 @@ long fillingDisk(int fd, const void* data, std::size_t byteCount) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const std::string inputPath = fuzz::ScratchPath("input.sft");
     static const std::string firstPath = fuzz::ScratchPath("first.sft");
     static const std::string secondPath = fuzz::ScratchPath("second.sft");
-    fuzz::WriteWholeFile(inputPath, data, size);
-
     std::unique_ptr<TSFTFile> first;
     try {
-        first = TSFTFile::CreateFromFile(inputPath);
+        TFileReader reader(std::make_unique<TMemorySource>(data, size));
+        first = TSFTFile::CreateFromReader(reader, "input.sft");
     } catch (const EReadError&) {
         return 0;
     } catch (const EOutOfMemory&) {
         return 0;
     }
-    if (first->FileName != inputPath || first->TemplateIndex != -1) {
+    if (first->FileName != "input.sft" || first->TemplateIndex != -1) {
         Fail("FileName or TemplateIndex not as read");
     }
     checkShape(*first);
@@ -120,6 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Fail("the written font is not the bytes it was read from");
     }
 
+    // The written file is read through the file source: both sources must give the same font.
     const auto second = TSFTFile::CreateFromFile(firstPath);
     checkSame(*first, *second);
     second->SaveToFile(secondPath);
@@ -143,8 +143,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (fuzz::ReadWholeFile(secondPath) != firstBytes) {
         Fail("a failed write changed the earlier file");
     }
-    if (!fuzz::StrayFiles({"input.sft", "first.sft", "second.sft"}).empty()) {
-        Fail("a failed write left a temporary file: " + fuzz::StrayFiles({"input.sft", "first.sft", "second.sft"})[0]);
+    if (!fuzz::StrayFiles({"first.sft", "second.sft"}).empty()) {
+        Fail("a failed write left a temporary file: " + fuzz::StrayFiles({"first.sft", "second.sft"})[0]);
     }
     return 0;
 }

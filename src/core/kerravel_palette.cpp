@@ -301,8 +301,12 @@ TPaletteLoadResult LoadSFTPalette(const std::string& path, TPalette& palette) {
 
 TPaletteLoadResult LoadPALPalette(const std::string& path, TPalette& palette) {
     TFileReader reader(path);
+    return ReadPALPalette(reader, ExtractFileName(path), palette);
+}
+
+TPaletteLoadResult ReadPALPalette(TFileReader& reader, const std::string& fileName, TPalette& palette) {
     const std::string text = readPaintShopText(reader);
-    return ParsePaintShopPalette(text, ExtractFileName(path), palette);
+    return ParsePaintShopPalette(text, fileName, palette);
 }
 
 TPaletteLoadResult LoadPaletteFile(const std::string& path, TPalette& palette) {

@@ -26,6 +26,8 @@ TPaletteLoadResult LoadCMPPalette(const std::string& path, TPalette& palette);
 TPaletteLoadResult LoadBMPalette(const std::string& path, TPalette& palette);
 TPaletteLoadResult LoadSFTPalette(const std::string& path, TPalette& palette);
 TPaletteLoadResult LoadPALPalette(const std::string& path, TPalette& palette);
+// The same for the bytes a reader holds, as if they were the file `fileName`.
+TPaletteLoadResult ReadPALPalette(TFileReader& reader, const std::string& fileName, TPalette& palette);
 // Picks the loader by extension; an unknown kind is not loaded and says nothing.
 TPaletteLoadResult LoadPaletteFile(const std::string& path, TPalette& palette);
 // The palette of any file palettes are loaded from: fails with the loader's message, or with one

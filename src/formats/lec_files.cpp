@@ -291,8 +291,12 @@ void TSFTFile::AddCharTable(std::int32_t first, std::int32_t last) {
 
 std::unique_ptr<TSFTFile> TSFTFile::CreateFromFile(const std::string& path) {
     TFileReader reader(path);
+    return CreateFromReader(reader, path);
+}
+
+std::unique_ptr<TSFTFile> TSFTFile::CreateFromReader(TFileReader& reader, const std::string& fileName) {
     auto file = std::make_unique<TSFTFile>();
-    file->FileName = path;
+    file->FileName = fileName;
     file->TemplateIndex = -1;
     reader.Read(file->Header.Bytes.data(), TSFTHeader::kSize);
 
@@ -351,8 +355,12 @@ void TSFTFile::SaveToFile(const std::string& path) const {
 
 std::unique_ptr<TBMFile> TBMFile::CreateFromFile(const std::string& path) {
     TFileReader reader(path);
+    return CreateFromReader(reader, path);
+}
+
+std::unique_ptr<TBMFile> TBMFile::CreateFromReader(TFileReader& reader, const std::string& fileName) {
     auto file = std::make_unique<TBMFile>();
-    file->FileName = path;
+    file->FileName = fileName;
     reader.Read(file->Header.Bytes.data(), TBMHeader::kSize);
     file->Images.read(reader, file->Header.NumImages(), file->Header.BytesPerPixel());
     readPalette(reader, file->Header, file->Palette);
@@ -361,8 +369,12 @@ std::unique_ptr<TBMFile> TBMFile::CreateFromFile(const std::string& path) {
 
 std::unique_ptr<TCMPFile> TCMPFile::CreateFromFile(const std::string& path) {
     TFileReader reader(path);
+    return CreateFromReader(reader, path);
+}
+
+std::unique_ptr<TCMPFile> TCMPFile::CreateFromReader(TFileReader& reader, const std::string& fileName) {
     auto file = std::make_unique<TCMPFile>();
-    file->FileName = path;
+    file->FileName = fileName;
     reader.Read(file->Header.Bytes.data(), TCMPHeader::kSize);
     reader.Read(file->Palette.data(), file->Palette.size());
     file->LightTables.Reserve(kNumLightTables);

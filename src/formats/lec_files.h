@@ -377,6 +377,8 @@ public:
     TSFTFile& operator=(const TSFTFile&) = delete;
 
     [[nodiscard]] static std::unique_ptr<TSFTFile> CreateFromFile(const std::string& path);
+    // The font the reader's bytes hold, named `fileName`.
+    [[nodiscard]] static std::unique_ptr<TSFTFile> CreateFromReader(TFileReader& reader, const std::string& fileName);
     // Writes to a temporary file and replaces the target only when every byte is stored.
     void SaveToFile(const std::string& path) const;
     void AddCharTable(std::int32_t first, std::int32_t last);
@@ -397,6 +399,7 @@ public:
     TBMFile& operator=(const TBMFile&) = delete;
 
     [[nodiscard]] static std::unique_ptr<TBMFile> CreateFromFile(const std::string& path);
+    [[nodiscard]] static std::unique_ptr<TBMFile> CreateFromReader(TFileReader& reader, const std::string& fileName);
 
     std::string FileName;
     TBMHeader Header;
@@ -437,6 +440,7 @@ public:
     TCMPFile& operator=(const TCMPFile&) = delete;
 
     [[nodiscard]] static std::unique_ptr<TCMPFile> CreateFromFile(const std::string& path);
+    [[nodiscard]] static std::unique_ptr<TCMPFile> CreateFromReader(TFileReader& reader, const std::string& fileName);
 
     std::string FileName;
     TCMPHeader Header;
