@@ -33,9 +33,10 @@ namespace {
 constexpr std::size_t kBufferSize = kIoBufferSize;
 
 TWriteHook gWriteHook = nullptr;
-TUnnamedOpenHook gUnnamedOpenHook = nullptr;
 
 #ifndef _WIN32
+TUnnamedOpenHook gUnnamedOpenHook = nullptr;
+
 long systemWrite(int fd, const void* data, std::size_t byteCount) {
     if (gWriteHook) {
         return gWriteHook(fd, data, byteCount);
@@ -72,7 +73,9 @@ std::string WriteErrorText(int errorNumber) {
 }
 
 void SetWriteHookForTesting(TWriteHook hook) { gWriteHook = hook; }
+#ifndef _WIN32
 void SetUnnamedOpenHookForTesting(TUnnamedOpenHook hook) { gUnnamedOpenHook = hook; }
+#endif
 
 std::int32_t GetInt32LE(const std::uint8_t* bytes) {
     const std::uint32_t value = static_cast<std::uint32_t>(bytes[0]) |

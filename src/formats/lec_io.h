@@ -77,6 +77,10 @@ private:
 // is followed to the file it names, which is created when it does not exist yet. The new file
 // takes the target's permissions without setuid, setgid and sticky bits, its group where the user
 // may set it and, for root, its owner.
+// On Windows the data goes into a named temporary file of the same form, which the system deletes
+// when its handle closes until it is complete and flushed; it is then moved over the target
+// (MoveFileExW, replacing, write-through). A read-only or non-file target cannot be saved; links
+// are not followed and no ownership is copied.
 class TSafeFileWriter {
 public:
     // Creates the temporary file; "Cannot save" + name when that is not possible. Temporary files
@@ -115,8 +119,11 @@ private:
     bool targetExists_ = false;
     std::vector<std::uint8_t> buffer_;
 #ifdef _WIN32
+    void closeHandle() noexcept;
+
     void* handle_ = nullptr;  // the temporary file's HANDLE
     int hookFd_ = -1;         // a C runtime descriptor onto it, for the write hook of the tests
+    bool deleteOnClose_ = false;
 #else
     void linkUnnamed();
     void applyOwnership();
@@ -133,7 +140,7 @@ private:
 
 // Makes SIGINT, SIGTERM and SIGHUP remove the temporary files of saves in progress that have a
 // name before the program ends as the signal asks. Signals the program ignores or handles itself
-// stay so. Called from main, before anything is saved.
+// stay so. Called from main, before anything is saved. Nothing to do on Windows (see above).
 void InstallSaveSignalCleanup();
 
 // Whether `fileName` has the form of a named temporary file of a save to `targetName`.
