@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 #include <functional>
+#include <vector>
 
 #include "lec_files.h"
 #include "lec_io.h"
@@ -261,8 +262,12 @@ TEST(WriteErrorText, FullDiskOrQuotaIsDiskFullOtherwiseTheSystemText) {
         int ErrorNumber;
         std::string Text;
     };
-    for (const TCase& c : {TCase{ENOSPC, "Disk full"}, TCase{EDQUOT, "Disk full"},
-                           TCase{EIO, std::strerror(EIO)}, TCase{987654, "I/O error 987654"}}) {
+    std::vector<TCase> cases = {TCase{ENOSPC, "Disk full"}, TCase{EIO, std::strerror(EIO)},
+                                TCase{987654, "I/O error 987654"}};
+#ifdef EDQUOT  // no quotas on Windows
+    cases.push_back(TCase{EDQUOT, "Disk full"});
+#endif
+    for (const TCase& c : cases) {
         EXPECT_EQ(WriteErrorText(c.ErrorNumber), c.Text) << c.ErrorNumber;
     }
 }
