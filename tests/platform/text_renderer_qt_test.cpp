@@ -196,7 +196,8 @@ TEST_F(RenderQt, CodesAreWindows1252) {
         TSFTFile doc;
         doc.AddCharTable(code, code);
         EXPECT_TRUE(RenderFont(&doc, renderer, font(16), testPalette(), 255));
-        return doc.Images.Get(0).Pixels;
+        const TBMPixels pixels = doc.Images.Get(0).Pixels;
+        return std::vector<std::uint8_t>(pixels.begin(), pixels.end());  // the document goes
     };
     // 0x80 is the euro sign, not a control character with nothing to draw.
     const auto euro = glyphOf(0x80);
