@@ -147,7 +147,7 @@ int runInfo(const QStringList& arguments, TCommandLine& line, int& /*argc*/, cha
     const QString path = line.Argument(0);
     const auto font = cli::ReadFontToDescribe(localPath(path));
     const std::string shown = path.toStdString();
-    cli::WriteOut(line.IsSet(json) ? cli::FontInfoJson(*font, shown) : cli::FontInfoText(*font, shown));
+    cli::WriteFontInfo(*font, shown, line.IsSet(json), cli::WriteOut);
     return EXIT_SUCCESS;
 }
 

@@ -320,7 +320,7 @@ TEST_F(WindowTest, NewShowsTheRenderedStrip) {
     trigger("New1");
     EXPECT_EQ(title(), "Kerravel - msgfont.sft*");
     auto* image = find<TGlyphView>("FontImage");
-    const TBMImage& strip = form->Editor().CurrentSFT()->Images.Get(0);
+    const TBMImageView strip = form->Editor().CurrentSFT()->Images.Get(0);
     EXPECT_EQ(QSize(image->Source().Width, image->Source().Height), QSize(strip.Width, strip.Height));
     // At the default zoom the strip is shown at its size.
     EXPECT_EQ(image->Zoom(), 1);

@@ -583,11 +583,12 @@ TEST_F(EditorTest, AColourPickRecoloursWithoutDrawingTextAgain) {
     newTemplate(kMsgFont);
     const std::int64_t drawn = renderer.DrawnGlyphs;
     ASSERT_EQ(drawn, 138);
-    const std::vector<std::uint8_t> white = editor.CurrentSFT()->Images.Get(0).Pixels;
+    const TBMPixels whitePixels = editor.CurrentSFT()->Images.Get(0).Pixels;
+    const std::vector<std::uint8_t> white(whitePixels.begin(), whitePixels.end());
     ASSERT_TRUE(run([&] { editor.PaletteClick(4); }));
     EXPECT_EQ(renderer.DrawnGlyphs, drawn) << "no glyph drawn for a colour";
     EXPECT_EQ(renderer.Fonts.size(), 1u);
-    const std::vector<std::uint8_t>& four = editor.CurrentSFT()->Images.Get(0).Pixels;
+    const TBMPixels four = editor.CurrentSFT()->Images.Get(0).Pixels;
     ASSERT_EQ(four.size(), white.size());
     for (std::size_t i = 0; i < white.size(); ++i) {
         ASSERT_EQ(four[i], white[i] == 0 ? 0 : 4) << i;
@@ -705,7 +706,7 @@ TEST_F(EditorTest, AColourClickRendersATemplateDocumentAgainInThatColour) {
 
     ASSERT_TRUE(run([&] { editor.PaletteClick(1); }));
     EXPECT_EQ(editor.SelectedColor(), 1);
-    const TBMImage& image = editor.CurrentSFT()->Images.Get(0);
+    const TBMImageView image = editor.CurrentSFT()->Images.Get(0);
     bool onlyOneAndZero = true;
     bool anyOne = false;
     for (std::uint8_t pixel : image.Pixels) {
