@@ -11,7 +11,7 @@
 #include "kerravel_new.h"
 #include "kerravel_registry.h"
 #include "lec_io.h"
-#include "settings_qt.h"
+#include "settings_store.h"
 #include "text_renderer_qt.h"
 
 int main(int argc, char** argv) {
@@ -22,8 +22,8 @@ int main(int argc, char** argv) {
     QApplication::setApplicationDisplayName("Kerravel");
 
     kerravel::TSettings settings;
-    kerravel::TQtSettingsBackend store;
-    kerravel::LoadSettings(settings, store);
+    const auto store = kerravel::CreateSettingsStore();
+    kerravel::LoadSettings(settings, *store);
 
     kerravel::TQtTextRenderer renderer;
     kerravel::TQtUserDialogs dialogs;
@@ -37,12 +37,16 @@ int main(int argc, char** argv) {
         dialogs.SetForms(&form, &newFont, &info, &about);
 
         form.show();
+        // A settings file left unread is told once there is a window to tell it over.
+        if (!store->Warning().empty()) {
+            dialogs.ShowWarning(store->Warning());
+        }
         const QStringList arguments = QApplication::arguments();
         if (arguments.size() > 1) {
             form.OpenFromCommandLine(arguments.at(1));
         }
         result = QApplication::exec();
     }
-    kerravel::SaveSettings(settings, store);
+    kerravel::SaveSettings(settings, *store);
     return result;
 }

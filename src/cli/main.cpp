@@ -37,7 +37,7 @@
 #include "kerravel_registry.h"
 #include "kerravel_templates.h"
 #include "lec_io.h"
-#include "settings_qt.h"
+#include "settings_store.h"
 #include "text_renderer_qt.h"
 
 namespace {
@@ -362,16 +362,19 @@ int runNew(const QStringList& arguments, TCommandLine& line, int& argc, char** a
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
-    // Made before the store is read: QSettings turns stored "@Variant(...)" values into objects, and
-    // some of them (a bitmap) abort a program that has no GUI application yet.
+    // Made before the store is read: on Windows QSettings turns stored "@Variant(...)" values into
+    // objects, and some of them (a bitmap) abort a program that has no GUI application yet.
     QGuiApplication app(argc, argv);
 
     // The store is read only for what the command line leaves open.
     const bool familyGiven = line.IsSet(family) || line.IsSet(fontFile);
     if (!familyGiven || !points) {
         TSettings settings;
-        TQtSettingsBackend backend(line.Value(settingsFile));
-        LoadSettings(settings, backend);
+        const auto store = CreateSettingsStore(line.Value(settingsFile));
+        LoadSettings(settings, *store);
+        if (!store->Warning().empty()) {
+            writeError("Warning: " + store->Warning());
+        }
         job.Request.Font.Name = settings.FontName;
         job.Request.Font.Size = settings.FontSize;
     }
