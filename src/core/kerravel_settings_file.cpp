@@ -352,8 +352,14 @@ std::string unescapeKey(std::string_view key) {
     return name.Take();
 }
 
-// Letters, digits, '_', '-' and '.' as they are, '/' as '\', other ASCII as "%XX"; bytes beyond
-// ASCII as they are (QSettings reads them as UTF-8).
+std::string percentEscaped(char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return {'%', kUpperHexDigits[byte >> 4], kUpperHexDigits[byte & 0xF]};
+}
+
+// Letters, digits, '_', '-' and '.' as they are, other ASCII as "%XX" ('/' too: QSettings would
+// write '\', which takes the next character with it when a line is cut); bytes beyond ASCII as
+// they are (QSettings reads them as UTF-8).
 std::string escapeKey(std::string_view name) {
     std::string out;
     for (const char c : name) {
@@ -361,12 +367,8 @@ std::string escapeKey(std::string_view name) {
         if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
             c == '.' || byte >= 0x80) {
             out += c;
-        } else if (c == '/') {
-            out += '\\';
         } else {
-            out += '%';
-            out += kUpperHexDigits[byte >> 4];
-            out += kUpperHexDigits[byte & 0xF];
+            out += percentEscaped(c);
         }
     }
     return out;
@@ -593,14 +595,15 @@ std::string TIniSettingsBackend::TContent::Format() const {
                 out += kLineEnd;
             }
             section = where.first;
-            const std::string name = escapeKey(SectionNames[section]);
+            std::string name = escapeKey(SectionNames[section]);
             if (section == 0) {
-                out += "[General]";
+                name = "General";
             } else if (equalsIgnoringCase(name, "general")) {
-                out += "[%General]";
-            } else {
-                out += "[" + name + "]";
+                // Not [General]: "%General" for that very name, as QSettings writes it, and its
+                // first letter escaped for the others, so that each reads back as itself.
+                name = name == "General" ? "%General" : percentEscaped(name[0]) + name.substr(1);
             }
+            out += "[" + name + "]";
             out += kLineEnd;
         }
         out += escapeKey(where.second);

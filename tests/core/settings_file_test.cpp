@@ -167,6 +167,31 @@ TEST(IniSettingsFile, ASaveKeepsTheOtherKeysAndSections) {
     EXPECT_EQ(store.ReadString("a"), std::string());  // in [Other], not [General]
 }
 
+// Names that the syntax must escape read back as themselves after a save, and a second save
+// writes the same file.
+TEST(IniSettingsFile, AwkwardNamesReadBackAsThemselves) {
+    TTempDir dir;
+    const std::string path = dir.File("Kerravel.conf");
+    writeText(path,
+              "a%2F=slash\n%20b=space\n%3Bc=semicolon\n=empty\n"
+              "[%67eneral]\nx=1\n[%GENERAL]\nx=2\n[%General]\nx=3\n[]\nx=4\n");
+    const std::string expected = withLineEnds(
+        "[General]\n=empty\n%20b=space\n%3Bc=semicolon\nFONT_SIZE=1\na%2F=slash\n\n"
+        "[%67eneral]\nx=1\n\n[%47ENERAL]\nx=2\n\n[%General]\nx=3\n\n[]\nx=4\n");
+    for (int save = 0; save < 2; ++save) {
+        TIniSettingsBackend store(path);
+        ASSERT_TRUE(store.OpenForWriting());
+        EXPECT_TRUE(store.WriteInteger("FONT_SIZE", 1));
+        ASSERT_TRUE(store.Close());
+        EXPECT_EQ(readText(path), expected) << "save " << save;
+        ASSERT_TRUE(store.OpenForReading());
+        EXPECT_EQ(store.ReadString("a/"), "slash");
+        EXPECT_EQ(store.ReadString(" b"), "space");
+        EXPECT_EQ(store.ReadString(";c"), "semicolon");
+        EXPECT_EQ(store.ReadString(""), "empty");
+    }
+}
+
 TEST(IniSettingsFile, AFileWithoutValuesIsAFirstRun) {
     TTempDir dir;
     for (const std::string text : {"", "\n\n", "; only a comment\n", "[General]\n[Other]\n", "junk\n"}) {
