@@ -475,7 +475,8 @@ std::string storedTextOf(const std::string& value) {
     return value;
 }
 
-// Decimal only, as QString::toLongLong(.., 10) reads it after trimming; none beyond 64 bits.
+// Decimal only, with an optional sign, as QString::toLongLong(.., 10) reads it after trimming;
+// none for a number far beyond 32 bits.
 std::optional<std::int64_t> integerOf(std::string_view text) {
     text = trimmed(text);
     bool negative = false;
@@ -491,7 +492,7 @@ std::optional<std::int64_t> integerOf(std::string_view text) {
         if (c < '0' || c > '9') {
             return std::nullopt;
         }
-        // Anything past 2^32 is out of range for every caller; stop before it can overflow.
+        // Past 2^32 is out of range for every caller; stop long before 64 bits overflow.
         value = value * 10 + static_cast<std::uint64_t>(c - '0');
         if (value > (std::uint64_t{1} << 40)) {
             return std::nullopt;
@@ -569,7 +570,8 @@ TIniSettingsBackend::TContent TIniSettingsBackend::TContent::Parse(std::string_v
                 section = 0;
                 continue;
             }
-            std::string realName = equalsIgnoringCase(name, "%general") ? std::string(name.substr(1)) : unescapeKey(name);
+            std::string realName =
+                equalsIgnoringCase(name, "%general") ? std::string(name.substr(1)) : unescapeKey(name);
             const auto [it, added] = sectionNumbers.emplace(std::move(realName), content.SectionNames.size());
             if (added) {
                 content.SectionNames.push_back(it->first);
@@ -578,7 +580,8 @@ TIniSettingsBackend::TContent TIniSettingsBackend::TContent::Parse(std::string_v
         } else if (line.Equals != kNone) {
             // Lines without '=' are neither values nor sections: skipped, as QSettings does.
             const std::size_t equals = line.Equals - line.Start;
-            content.Values[{section, unescapeKey(trimmed(text.substr(0, equals)))}] = std::string(text.substr(equals + 1));
+            const std::string key = unescapeKey(trimmed(text.substr(0, equals)));
+            content.Values[{section, key}] = std::string(text.substr(equals + 1));
         }
     }
     return content;

@@ -221,6 +221,14 @@ std::string loadAndSaveMeasured(const std::string& path) {
 
 [[maybe_unused]] const bool kMeasuredStep = testing::RegisterFaultStep("settings-load-measured", loadAndSaveMeasured);
 
+// The sanitizer build's allocator pads every block and keeps freed ones in quarantine: it needs
+// several times the memory the program itself does.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr long kAllocatorFactor = 4;
+#else
+constexpr long kAllocatorFactor = 1;
+#endif
+
 struct TMeasuredLoad {
     std::string Output;
     std::int32_t FontSize = 0;
@@ -296,7 +304,7 @@ TEST(DamagedSettings, AFileLargerThanOneMiBIsNotReadAndTakesNoMemory) {
         EXPECT_EQ(load.FontSize, TSettings().FontSize) << load.Output;
         EXPECT_EQ(load.Warning, refusal(path, "is larger than 1 MiB"));
         EXPECT_GE(load.GrowthKiB, 0) << load.Output;
-        EXPECT_LT(load.GrowthKiB, 4 * 1024) << path;
+        EXPECT_LT(load.GrowthKiB, kAllocatorFactor * 4 * 1024) << path;
         // The save replaced it whole.
         EXPECT_LT(std::filesystem::file_size(path), 1024u) << path;
         EXPECT_EQ(valuesOf(loadFrom(path)), valuesOf(TSettings()));
@@ -331,7 +339,7 @@ TEST(DamagedSettings, AFileAtTheLimitReadsInBoundedMemory) {
         EXPECT_EQ(load.FontSize, 13) << load.Output;
         EXPECT_EQ(load.Warning, "");
         EXPECT_GE(load.GrowthKiB, 0) << load.Output;
-        EXPECT_LT(load.GrowthKiB, 64 * 1024) << (sections ? "sections" : "keys");
+        EXPECT_LT(load.GrowthKiB, kAllocatorFactor * 48 * 1024) << (sections ? "sections" : "keys");
         RecordProperty(sections ? "SectionsPeakKiB" : "KeysPeakKiB", std::to_string(load.GrowthKiB));
     }
 }

@@ -139,7 +139,8 @@ TEST(QSettingsAndTheStore, TheUsersSettingsAreTheFileQSettingsUsed) {
                 }
                 const QSettings native(QSettings::NativeFormat, QSettings::UserScope, "Orvanta", "Kerravel");
                 const std::filesystem::path qt = native.fileName().toStdString();
-                return qt.lexically_normal() == std::filesystem::path(UserSettingsFilePath()).lexically_normal() ? 0 : 1;
+                const std::filesystem::path ours = UserSettingsFilePath();
+                return qt.lexically_normal() == ours.lexically_normal() ? 0 : 1;
             },
             20, &code);
         EXPECT_TRUE(returned);

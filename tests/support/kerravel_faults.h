@@ -269,7 +269,8 @@ inline std::pair<bool, std::string> RunStepInFreshProcess(const std::string& nam
     }
     ::close(pipeEnds[0]);
     int status = 0;
-    const bool ended = child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    const bool ended =
+        child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
     return {ended, output};
 }
 
