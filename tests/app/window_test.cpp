@@ -233,7 +233,7 @@ TEST_F(WindowTest, StartsAtTheClampedPlacement) {
     const Case cases[] = {{QRect(0, 0, 100, 50), QRect(0, 0, w, h)},
                           {QRect(-40, 0, w, h), QRect(0, 0, w, h)},
                           {QRect(900, 0, w, h), QRect(1024 - w, 0, w, h)},
-                          {QRect(0, 0, 1200, 300), QRect(-176, 0, 1200, 300)}};
+                          {QRect(0, 0, 1200, 300), QRect(0, 0, 1024, 300)}};
     for (const Case& c : cases) {
         settings.FormLeft = c.Stored.x();
         settings.FormTop = c.Stored.y();

@@ -127,8 +127,22 @@ INSTANTIATE_TEST_SUITE_P(Screen1024x768, PlacementTest,
                                            PlacementCase{{-40, -16, kW, kH}, 1024, 768, {0, 0, kW, kH}},
                                            PlacementCase{{900, 10, kW, kH}, 1024, 768, {1024 - kW, 10, kW, kH}},
                                            PlacementCase{{0, 600, kW, kH}, 1024, 768, {0, 768 - kH, kW, kH}},
-                                           PlacementCase{{-40, -40, 1200, 1000}, 1024, 768, {-176, -232, 1200, 1000}},
-                                           PlacementCase{{50, 60, 500, 400}, 1024, 768, {50, 60, 500, 400}}),
+                                           PlacementCase{{-40, -40, 1200, 1000}, 1024, 768, {0, 0, 1024, 768}},
+                                           PlacementCase{{50, 60, 500, 400}, 1024, 768, {50, 60, 500, 400}},
+                                           PlacementCase{{300, 200, 2147483647, 2147483647}, 1024, 768,
+                                                         {0, 0, 1024, 768}},
+                                           PlacementCase{{900, 10, 1024, 300}, 1024, 768, {0, 10, 1024, 300}},
+                                           PlacementCase{{5, 5, 20000, 20000}, 1024, 768, {0, 0, 1024, 768}}),
+                         [](const ::testing::TestParamInfo<PlacementCase>& info) {
+                             return "Case" + std::to_string(info.index);
+                         });
+
+// A screen smaller than the design size: the window keeps that size and starts off the screen's
+// left and top.
+INSTANTIATE_TEST_SUITE_P(Screen200x100, PlacementTest,
+                         ::testing::Values(PlacementCase{{0, 0, 100, 50}, 200, 100, {200 - kW, 100 - kH, kW, kH}},
+                                           PlacementCase{{10, 10, 5000, 5000}, 200, 100,
+                                                         {200 - kW, 100 - kH, kW, kH}}),
                          [](const ::testing::TestParamInfo<PlacementCase>& info) {
                              return "Case" + std::to_string(info.index);
                          });

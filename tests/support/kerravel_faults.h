@@ -1,7 +1,8 @@
 #pragma once
 // Tools for tests of faults that must lose nothing: a step run without write permission (as the
 // user nobody when the tests run as root, whom permissions do not stop) or as nobody in a group,
-// a call that must return instead of blocking, and a small tmpfs that fills up.
+// or in a fresh process of its own, a call that must return instead of blocking, and a small
+// tmpfs that fills up.
 
 #include <chrono>
 #include <cstdint>
@@ -293,6 +294,39 @@ inline TStepOutcome RunAsNobody(const std::string& name, const std::string& argu
         outcome.SkipReason = "the step did not run as nobody: " + result.second;
     }
     return outcome;
+}
+
+// Runs `name` (registered with RegisterFaultStep) in a fresh start of this program, which holds
+// nothing but the step (a measure of its memory is its own): whether it ended well, and its
+// standard output.
+inline std::pair<bool, std::string> RunStepInFreshProcess(const std::string& name, const std::string& argument) {
+    int pipeEnds[2];
+    if (::pipe(pipeEnds) != 0) {
+        return {false, std::string()};
+    }
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::dup2(pipeEnds[1], STDOUT_FILENO);
+        ::close(pipeEnds[0]);
+        ::close(pipeEnds[1]);
+        ::setenv("KERRAVEL_FAULT_STEP", name.c_str(), 1);
+        ::setenv("KERRAVEL_FAULT_ARGUMENT", argument.c_str(), 1);
+        ::execl("/proc/self/exe", "step", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(pipeEnds[1]);
+    std::string output;
+    char buffer[512];
+    ssize_t got = 0;
+    while ((got = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0) {
+        output.append(buffer, static_cast<std::size_t>(got));
+    }
+    ::close(pipeEnds[0]);
+    int status = 0;
+    const bool ended =
+        child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return {ended, output};
 }
 
 // Whether `call` returns (in a child process) within `seconds`; a call that blocks is ended by an
