@@ -5,10 +5,12 @@
 // begin like a PaintShop file, which load as they stand; a palette that loads writes back and
 // loads again into the same colours.
 
+#include <memory>
 #include <string>
 
 #include "fuzz_support.h"
 #include "kerravel_palette.h"
+#include "lec_io.h"
 
 using namespace kerravel;
 using kerravel::fuzz::Fail;
@@ -101,15 +103,19 @@ bool isRawPalette(const std::string& content) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const std::string inputPath = fuzz::ScratchPath("fuzz.pal");
     static const std::string savedPath = fuzz::ScratchPath("saved.pal");
     const std::string content(reinterpret_cast<const char*>(data), size);
     const bool hasZero = content.find('\0') != std::string::npos;
 
     const TOutcome parsed = run([&](TPalette& palette) { return ParsePaintShopPalette(content, "fuzz.pal", palette); }, hasZero);
 
-    fuzz::WriteWholeFile(inputPath, data, size);
-    const TOutcome loaded = run([&](TPalette& palette) { return LoadPALPalette(inputPath, palette); }, hasZero);
+    // Read as a file is: through the reader, which stops reading once the outcome is fixed.
+    const TOutcome loaded = run(
+        [&](TPalette& palette) {
+            TFileReader reader(std::make_unique<TMemorySource>(data, size));
+            return ReadPALPalette(reader, "fuzz.pal", palette);
+        },
+        hasZero);
     if (isRawPalette(content)) {
         if (!loaded.Result.Loaded || !loaded.Result.Notice.empty() ||
             std::string(loaded.Palette.begin(), loaded.Palette.end()) != content) {

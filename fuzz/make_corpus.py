@@ -185,6 +185,11 @@ def ini_files():
     yield "escapes", "[General]\nFONT_NAME=\\x263a\\0tail\\n\\t\nRECENT_FILE_0=\"a\\\\b\"\n[Other]\nFORM_LEFT=3\n".encode()
     yield "junk", bytes((i * 131 + 7) % 256 for i in range(512))
     yield "no_section", b"FORM_LEFT=5\nFONT_SIZE=-16\n"
+    yield "other_keys", (
+        "ZOOM = \"2\" \n[Other]\nb=2\na=x, \"y, z\"\n; comment\n[General]\nFONT_SIZE=9\nOBJ=@Rect(1 2 3 4)\n"
+        "[%General]\nq=\"open\n[%67eneral]\n%2F=\\x41\\101\n[]\n=empty\n"
+    ).encode()
+    yield "continued", b"\xef\xbb\xbf[General]\nFONT_NAME=ab\\\ncd\nLAST_SAVE_FONT=@@x\nRECENT_FILE_0=@String(s)\n"
 
 
 KINDS = {

@@ -26,9 +26,8 @@ fi
 
 declare -A maxLen=([sft]=16384 [bm]=16384 [cmp]=90000 [pal]=8192 [gpl]=16384 [palimg]=8192 [settings]=4096)
 declare -A dict=([sft]=sft [bm]=sft [cmp]=cmp [pal]=pal [gpl]=gpl [palimg]=palimg [settings]=settings)
-# QSettings reserves what a stored "@Variant(...)" list announces before it finds the data missing
-# (gigabytes of address space, never touched): only memory really used counts there.
-declare -A extra=([settings]="-malloc_limit_mb=16384 -rss_limit_mb=4096")
+# Options of one harness beyond the common ones (none at present).
+declare -A extra=()
 
 scratch="$(mktemp -d "${TMPDIR:-/dev/shm}/kerravel-fuzz-run.XXXXXX")"
 trap 'rm -rf "$scratch"' EXIT

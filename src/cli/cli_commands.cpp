@@ -66,6 +66,32 @@ std::string descriptionOf(const TFontTemplate& row) {
     return dash == std::string::npos ? row.Caption : row.Caption.substr(0, dash);
 }
 
+// Text made a piece at a time and handed on in pieces of about 64 KiB, so that the description of a
+// font of millions of tables never has to be held whole.
+class TChunkedText {
+public:
+    explicit TChunkedText(const TTextWriter& write) : write_(write) {}
+    TChunkedText(const TChunkedText&) = delete;
+    TChunkedText& operator=(const TChunkedText&) = delete;
+
+    [[nodiscard]] std::ostream& Out() { return out_; }
+    // Hands the text on once enough is gathered.
+    void Spill() {
+        if (out_.tellp() >= kChunkSize) {
+            Finish();
+        }
+    }
+    void Finish() {
+        write_(out_.str());
+        out_.str(std::string());
+    }
+
+private:
+    static constexpr std::streamoff kChunkSize = 64 * 1024;
+    const TTextWriter& write_;
+    std::ostringstream out_;
+};
+
 }  // namespace
 
 std::string Latin1ToUtf8(const std::string& bytes) {
@@ -152,8 +178,9 @@ std::unique_ptr<TSFTFile> ReadFontToDescribe(const std::string& path) {
     }
 }
 
-std::string FontInfoText(const TSFTFile& font, const std::string& path) {
-    std::ostringstream out;
+void WriteFontInfoText(const TSFTFile& font, const std::string& path, const TTextWriter& write) {
+    TChunkedText text(write);
+    std::ostream& out = text.Out();
     const TSFTHeader& h = font.Header;
     out << "File: " << path << "\n";
     out << "Font header\n"
@@ -169,6 +196,7 @@ std::string FontInfoText(const TSFTFile& font, const std::string& path) {
         const std::int32_t count = table.Defs.Count();
         out << "  Table " << t << ": " << table.FirstChar << " to " << table.LastChar << ", " << count
             << (count == 1 ? " character\n" : " characters\n");
+        text.Spill();
     }
     const TBMHeader& bm = font.BMHeader;
     out << "Image header\n"
@@ -182,15 +210,17 @@ std::string FontInfoText(const TSFTFile& font, const std::string& path) {
         << "  BitsPerPixel: " << bm.BitsPerPixel() << "\n";
     out << "Images: " << font.Images.Count() << "\n";
     for (std::int32_t i = 0; i < font.Images.Count(); ++i) {
-        const TBMImage& image = font.Images.Get(i);
+        const TBMImageView image = font.Images.Get(i);
         out << "  Image " << i << ": " << image.Width << " x " << image.Height << "\n";
+        text.Spill();
     }
     out << "Palette: " << (bm.PaletteIncluded() == 2 ? "included" : "not included") << "\n";
-    return out.str();
+    text.Finish();
 }
 
-std::string FontInfoJson(const TSFTFile& font, const std::string& path) {
-    std::ostringstream out;
+void WriteFontInfoJson(const TSFTFile& font, const std::string& path, const TTextWriter& write) {
+    TChunkedText text(write);
+    std::ostream& out = text.Out();
     const TSFTHeader& h = font.Header;
     out << "{\"file\": " << JsonString(path) << ", \"header\": {\"magic\": " << JsonString(Latin1ToUtf8(h.Magic()))
         << ", \"version\": " << h.Version() << ", \"param1\": " << h.HeaderParam1()
@@ -204,8 +234,12 @@ std::string FontInfoJson(const TSFTFile& font, const std::string& path) {
             const TSFTCharDef& def = table.Defs.Get(i);
             out << (i == 0 ? "" : ", ") << "{\"code\": " << (table.FirstChar + i) << ", \"x\": " << def.XOffset
                 << ", \"width\": " << def.Width << "}";
+            if (i % 1024 == 1023) {
+                text.Spill();
+            }
         }
         out << "]}";
+        text.Spill();
     }
     const TBMHeader& bm = font.BMHeader;
     out << "], \"image\": {\"magic\": " << JsonString(Latin1ToUtf8(bm.Magic())) << ", \"bmParam\": " << bm.BMParam()
@@ -214,8 +248,9 @@ std::string FontInfoJson(const TSFTFile& font, const std::string& path) {
         << ", \"transparentColor\": " << bm.TransparentColor() << ", \"bitsPerPixel\": " << bm.BitsPerPixel()
         << "}, \"images\": [";
     for (std::int32_t i = 0; i < font.Images.Count(); ++i) {
-        const TBMImage& image = font.Images.Get(i);
+        const TBMImageView image = font.Images.Get(i);
         out << (i == 0 ? "" : ", ") << "{\"width\": " << image.Width << ", \"height\": " << image.Height << "}";
+        text.Spill();
     }
     out << "], \"palette\": ";
     if (bm.PaletteIncluded() == 2) {
@@ -229,7 +264,27 @@ std::string FontInfoJson(const TSFTFile& font, const std::string& path) {
         out << "null";
     }
     out << "}\n";
-    return out.str();
+    text.Finish();
+}
+
+void WriteFontInfo(const TSFTFile& font, const std::string& path, bool json, const TTextWriter& write) {
+    if (json) {
+        WriteFontInfoJson(font, path, write);
+    } else {
+        WriteFontInfoText(font, path, write);
+    }
+}
+
+std::string FontInfoText(const TSFTFile& font, const std::string& path) {
+    std::string text;
+    WriteFontInfoText(font, path, [&](const std::string& piece) { text += piece; });
+    return text;
+}
+
+std::string FontInfoJson(const TSFTFile& font, const std::string& path) {
+    std::string text;
+    WriteFontInfoJson(font, path, [&](const std::string& piece) { text += piece; });
+    return text;
 }
 
 void ResaveFont(const std::string& inPath, const std::string& outPath) {
@@ -801,7 +856,7 @@ void ExportFont(const std::string& fontPath, const std::string& outPath, const T
                              " bits per pixel; only 8-bit and 16-bit fonts can be exported");
     }
     if (picture->Width <= 0 || picture->Height <= 0) {
-        const TBMImage& image = font->Images.Get(0);
+        const TBMImageView image = font->Images.Get(0);
         throw EKerravelError(ExtractFileName(fontPath) + " has an empty image 0 (" + std::to_string(image.Width) +
                              " x " + std::to_string(image.Height) + "); there is nothing to export");
     }

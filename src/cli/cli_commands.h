@@ -33,11 +33,18 @@ public:
 [[nodiscard]] std::unique_ptr<TSFTFile> ReadFontToDescribe(const std::string& path);
 // Up to `limit` characters of the file's first bytes: printable ASCII as it is, the rest escaped.
 [[nodiscard]] std::string QuotedStart(const std::string& bytes, std::size_t limit);
+// Takes text a piece at a time; may throw to end the command.
+using TTextWriter = std::function<void(const std::string& piece)>;
 
 // A readable summary of the font: headers, tables, images and whether a palette is included.
 [[nodiscard]] std::string FontInfoText(const TSFTFile& font, const std::string& path);
 // The same as one JSON object, keys in a fixed order.
 [[nodiscard]] std::string FontInfoJson(const TSFTFile& font, const std::string& path);
+// Either, handed to `write` in pieces of about 64 KiB as it is made: the description of a font
+// of millions of tables is many times the font's size.
+void WriteFontInfoText(const TSFTFile& font, const std::string& path, const TTextWriter& write);
+void WriteFontInfoJson(const TSFTFile& font, const std::string& path, const TTextWriter& write);
+void WriteFontInfo(const TSFTFile& font, const std::string& path, bool json, const TTextWriter& write);
 // A JSON string literal of UTF-8 text.
 [[nodiscard]] std::string JsonString(const std::string& utf8);
 // Header magics are bytes; each byte is the Unicode character of the same number.

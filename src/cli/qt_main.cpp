@@ -20,7 +20,7 @@
 #include "kerravel_registry.h"
 #include "kerravel_templates.h"
 #include "lec_io.h"
-#include "settings_qt.h"
+#include "settings_store.h"
 #include "text_renderer_ft.h"
 #include "text_renderer_qt.h"
 
@@ -147,7 +147,7 @@ int runInfo(const QStringList& arguments, TCommandLine& line, int& /*argc*/, cha
     const QString path = line.Argument(0);
     const auto font = cli::ReadFontToDescribe(localPath(path));
     const std::string shown = path.toStdString();
-    cli::WriteOut(line.IsSet(json) ? cli::FontInfoJson(*font, shown) : cli::FontInfoText(*font, shown));
+    cli::WriteFontInfo(*font, shown, line.IsSet(json), cli::WriteOut);
     return EXIT_SUCCESS;
 }
 
@@ -325,16 +325,19 @@ int runNew(const QStringList& arguments, TCommandLine& line, int& argc, char** a
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
-    // Made before the store is read: QSettings turns stored "@Variant(...)" values into objects, and
-    // some of them (a bitmap) abort a program that has no GUI application yet.
+    // Made before the store is read: on Windows QSettings turns stored "@Variant(...)" values into
+    // objects, and some of them (a bitmap) abort a program that has no GUI application yet.
     QGuiApplication app(argc, argv);
 
     // The store is read only for what the command line leaves open.
     std::optional<TSettings> settings;
     if (cli::NewFontNeedsSettings(options)) {
         settings.emplace();
-        TQtSettingsBackend backend(line.Value(settingsFile));
-        LoadSettings(*settings, backend);
+        const auto store = CreateSettingsStore(line.Value(settingsFile));
+        LoadSettings(*settings, *store);
+        if (!store->Warning().empty()) {
+            cli::WriteError("Warning: " + store->Warning());
+        }
     }
     cli::ChooseNewFontFace(job, options, settings ? &*settings : nullptr, [&options](const std::string& file) {
         return FreeTypeFaceNames(file, options.Face ? cli::ParseFace(*options.Face) : 0).Family;
@@ -442,8 +445,11 @@ int runAddChars(const QStringList& arguments, TCommandLine& line, int& argc, cha
             font.Size = *points;
         } else {
             TSettings settings;
-            TQtSettingsBackend backend(line.Value(settingsFile));
-            LoadSettings(settings, backend);
+            const auto store = CreateSettingsStore(line.Value(settingsFile));
+            LoadSettings(settings, *store);
+            if (!store->Warning().empty()) {
+                cli::WriteError("Warning: " + store->Warning());
+            }
             font.Size = settings.FontSize;
         }
         if (line.IsSet(fontFile)) {

@@ -34,43 +34,58 @@ std::int32_t codeOf(const std::string& text, const std::string& item, std::strin
     return std::stoi(text);
 }
 
+// A table being changed. The font's own list only grows at its end, so the changed tables are
+// worked on as these and written back as a new list.
+struct TTable {
+    std::uint16_t FirstChar = 0;
+    std::uint16_t LastChar = 0;
+    std::vector<TSFTCharDef> Defs;
+};
+
 // Copies, so that a refused change leaves the font's own tables as they were.
-std::vector<TSFTCharTable> copyOf(const TSFTCharTables& tables) {
-    std::vector<TSFTCharTable> copy;
+std::vector<TTable> copyOf(const TSFTCharTables& tables) {
+    std::vector<TTable> copy;
     copy.reserve(static_cast<std::size_t>(tables.Count()));
-    for (const TSFTCharTable& table : tables) {
-        TSFTCharTable& made = copy.emplace_back();
-        made.FirstChar = table.FirstChar;
-        made.LastChar = table.LastChar;
-        made.Defs.Reserve(static_cast<std::size_t>(table.Defs.Count()));
-        for (const TSFTCharDef& def : table.Defs) {
-            made.Defs.Add(def);
-        }
+    for (const TSFTCharTable table : tables) {
+        copy.push_back(TTable{table.FirstChar, table.LastChar, {table.Defs.begin(), table.Defs.end()}});
     }
     return copy;
 }
 
-void setTables(TSFTFile& font, std::vector<TSFTCharTable>& tables) {
-    TSFTCharTables list;
-    list.Reserve(tables.size());
-    for (TSFTCharTable& table : tables) {
-        list.Add(std::move(table));
+void setTables(TSFTFile& font, const std::vector<TTable>& tables) {
+    TSFTFile made;
+    made.Tables.Reserve(tables.size());
+    for (const TTable& table : tables) {
+        // A table whose count is not its codes' range is one AddCharTable made from codes beyond 16
+        // bits; it makes the same codes and count again from these.
+        const auto count = static_cast<std::int64_t>(table.Defs.size());
+        if (count == 0) {
+            made.AddCharTable(table.FirstChar + 0x10000, table.LastChar);
+        } else {
+            made.AddCharTable(table.FirstChar, static_cast<std::int32_t>(table.FirstChar + count - 1));
+        }
+        TSFTCharTable added = made.Tables.Get(made.Tables.Count() - 1);
+        std::copy(table.Defs.begin(), table.Defs.end(), added.Defs.begin());
     }
-    font.Tables = std::move(list);
+    font.Tables = std::move(made.Tables);
     font.Header.SetNumTables(font.Tables.Count());
 }
 
+std::int32_t countOf(const TSFTCharTable& table) { return table.Defs.Count(); }
+std::int32_t countOf(const TTable& table) { return static_cast<std::int32_t>(table.Defs.size()); }
+
 // A table whose codes run from FirstChar to LastChar, one definition each.
-bool isRange(const TSFTCharTable& table) {
-    return table.Defs.Count() > 0 && std::int32_t{table.LastChar} - table.FirstChar + 1 == table.Defs.Count();
+bool isRange(const TTable& table) {
+    return countOf(table) > 0 && std::int32_t{table.LastChar} - table.FirstChar + 1 == countOf(table);
 }
 
-bool holds(const TSFTCharTable& table, std::int32_t code) {
-    return code >= table.FirstChar && code - table.FirstChar < table.Defs.Count();
+template <typename TAnyTable>
+bool holds(const TAnyTable& table, std::int32_t code) {
+    return code >= table.FirstChar && code - table.FirstChar < countOf(table);
 }
 
-bool fontHolds(const std::vector<TSFTCharTable>& tables, std::int32_t code) {
-    return std::any_of(tables.begin(), tables.end(), [code](const TSFTCharTable& t) { return holds(t, code); });
+bool fontHolds(const std::vector<TTable>& tables, std::int32_t code) {
+    return std::any_of(tables.begin(), tables.end(), [code](const TTable& t) { return holds(t, code); });
 }
 
 // Runs of consecutive codes, from sorted codes.
@@ -89,44 +104,28 @@ std::vector<TCharRange> runsOf(const std::vector<std::uint8_t>& sorted) {
 // Puts a run of new codes, whose definitions are given, into the tables: at the end of a table
 // that ends just before it, at the start of one that begins just after it, or as a table of its
 // own before the first table that begins after it.
-void placeRun(std::vector<TSFTCharTable>& tables, const TCharRange& run, const std::vector<TSFTCharDef>& defs) {
-    for (TSFTCharTable& table : tables) {
+void placeRun(std::vector<TTable>& tables, const TCharRange& run, const std::vector<TSFTCharDef>& defs) {
+    for (TTable& table : tables) {
         if (isRange(table) && table.LastChar + 1 == run.First) {
-            for (const TSFTCharDef& def : defs) {
-                table.Defs.Add(def);
-            }
+            table.Defs.insert(table.Defs.end(), defs.begin(), defs.end());
             table.LastChar = static_cast<std::uint16_t>(run.Last);
             return;
         }
     }
-    for (TSFTCharTable& table : tables) {
+    for (TTable& table : tables) {
         if (isRange(table) && table.FirstChar == run.Last + 1) {
-            TSFTCharDefs joined;
-            joined.Reserve(defs.size() + static_cast<std::size_t>(table.Defs.Count()));
-            for (const TSFTCharDef& def : defs) {
-                joined.Add(def);
-            }
-            for (const TSFTCharDef& def : table.Defs) {
-                joined.Add(def);
-            }
-            table.Defs = std::move(joined);
+            table.Defs.insert(table.Defs.begin(), defs.begin(), defs.end());
             table.FirstChar = static_cast<std::uint16_t>(run.First);
             return;
         }
     }
-    TSFTCharTable table;
-    table.FirstChar = static_cast<std::uint16_t>(run.First);
-    table.LastChar = static_cast<std::uint16_t>(run.Last);
-    for (const TSFTCharDef& def : defs) {
-        table.Defs.Add(def);
-    }
-    const auto after = std::find_if(tables.begin(), tables.end(),
-                                    [&run](const TSFTCharTable& t) { return t.FirstChar > run.Last; });
-    tables.insert(after, std::move(table));
+    const auto after =
+        std::find_if(tables.begin(), tables.end(), [&run](const TTable& t) { return t.FirstChar > run.Last; });
+    tables.insert(after, TTable{static_cast<std::uint16_t>(run.First), static_cast<std::uint16_t>(run.Last), defs});
 }
 
 // The strip's pixel bytes must be all there before any column of it is moved.
-void checkImage(const TBMImage& image, int bytesPerPixel) {
+void checkImage(const TBMImageView& image, int bytesPerPixel) {
     const std::uint64_t count = image.Width > 0 && image.Height > 0
                                     ? static_cast<std::uint64_t>(image.Width) * static_cast<std::uint64_t>(image.Height) *
                                           static_cast<std::uint64_t>(bytesPerPixel)
@@ -199,10 +198,10 @@ private:
 };
 
 // Whether another definition's cell shares a column with [left, left + width).
-bool sharedCell(const std::vector<TSFTCharTable>& tables, std::int32_t code, std::int32_t left, std::int32_t width) {
-    for (const TSFTCharTable& table : tables) {
-        for (std::int32_t i = 0; i < table.Defs.Count(); ++i) {
-            const TSFTCharDef& def = table.Defs.Get(i);
+bool sharedCell(const std::vector<TTable>& tables, std::int32_t code, std::int32_t left, std::int32_t width) {
+    for (const TTable& table : tables) {
+        for (std::int32_t i = 0; i < countOf(table); ++i) {
+            const TSFTCharDef& def = table.Defs[static_cast<std::size_t>(i)];
             if (table.FirstChar + i != code && def.Width > 0 &&
                 std::int64_t{def.XOffset} < std::int64_t{left} + width &&
                 std::int64_t{left} < std::int64_t{def.XOffset} + def.Width) {
@@ -284,7 +283,7 @@ std::optional<std::int32_t> EstimateBaseline(const TSFTFile& font) {
     if (font.Images.Count() == 0) {
         return std::nullopt;
     }
-    const TBMImage& image = font.Images.Get(0);
+    const TBMImageView image = font.Images.Get(0);
     const int bytes = font.BMHeader.BytesPerPixel();
     if (image.Width <= 0 || image.Height <= 0 ||
         image.Pixels.size() != static_cast<std::size_t>(image.Width) * static_cast<std::size_t>(image.Height) *
@@ -293,7 +292,7 @@ std::optional<std::int32_t> EstimateBaseline(const TSFTFile& font) {
     }
     // How many of the letters end on each row.
     std::vector<int> endingOn(static_cast<std::size_t>(image.Height) + 1, 0);
-    for (const TSFTCharTable& table : font.Tables) {
+    for (const TSFTCharTable table : font.Tables) {
         for (std::int32_t i = 0; i < table.Defs.Count(); ++i) {
             const std::int32_t code = table.FirstChar + i;
             const TSFTCharDef& def = table.Defs.Get(i);
@@ -329,7 +328,7 @@ std::vector<std::uint8_t> PresentCodes(const TSFTFile& font, const std::vector<s
     std::vector<std::uint8_t> present;
     for (const std::uint8_t code : codes) {
         const bool held = std::any_of(font.Tables.begin(), font.Tables.end(),
-                                      [code](const TSFTCharTable& t) { return holds(t, code); });
+                                      [code](const TSFTCharTable t) { return holds(t, code); });
         if (held) {
             present.push_back(code);
         }
@@ -366,7 +365,7 @@ TRenderReport AddGlyphs(TSFTFile& font, const TAddCharsRequest& request, const T
         throw EKerravelError("The font has " + std::to_string(bits) +
                              " bits per pixel; characters can be added to 8-bit and 16-bit fonts only");
     }
-    const TBMImage& image = font.Images.Get(0);
+    const TBMImageView image = font.Images.Get(0);
     const int bytesPerPixel = font.BMHeader.BytesPerPixel();
     checkImage(image, bytesPerPixel);
     const std::vector<std::uint8_t> present = PresentCodes(font, request.Codes);
@@ -397,10 +396,10 @@ TRenderReport AddGlyphs(TSFTFile& font, const TAddCharsRequest& request, const T
                                   ", which at 16 bits is black, the strip's background: they cannot be seen");
     }
 
-    std::vector<TSFTCharTable> tables = copyOf(font.Tables);
+    std::vector<TTable> tables = copyOf(font.Tables);
     // The strip ends after the last column any cell reaches.
     std::int64_t end = std::max(image.Width, 0);
-    for (const TSFTCharTable& table : tables) {
+    for (const TTable& table : tables) {
         for (const TSFTCharDef& def : table.Defs) {
             end = std::max(end, std::int64_t{def.XOffset} + std::max(def.Width, 0));
         }
@@ -427,11 +426,11 @@ TRenderReport AddGlyphs(TSFTFile& font, const TAddCharsRequest& request, const T
         }
         bool moved = false;
         std::int64_t movedTo = end;
-        for (TSFTCharTable& table : tables) {
+        for (TTable& table : tables) {
             if (!holds(table, glyph.Code)) {
                 continue;
             }
-            TSFTCharDef& def = table.Defs.Get(glyph.Code - table.FirstChar);
+            TSFTCharDef& def = table.Defs[static_cast<std::size_t>(glyph.Code - table.FirstChar)];
             const bool own = def.Width == glyph.Width && def.XOffset >= 0 &&
                              std::int64_t{def.XOffset} + def.Width <= image.Width &&
                              !sharedCell(tables, glyph.Code, def.XOffset, def.Width);
@@ -488,13 +487,13 @@ TRenderReport AddGlyphs(TSFTFile& font, const TAddCharsRequest& request, const T
         throw EOutOfMemory();
     }
     setTables(font, tables);
-    font.Images.Get(0) = std::move(strip);
+    font.Images.Replace(0, std::move(strip));
     return report;
 }
 
 TBMImage AddedCharactersPreview(const TSFTFile& font, const TAddCharsRequest& request, const TGlyphSet& glyphs,
                                 std::size_t ownCells) {
-    const TBMImage& image = font.Images.Get(0);
+    const TBMImageView image = font.Images.Get(0);
     const int bytesPerPixel = font.BMHeader.BytesPerPixel();
     checkImage(image, bytesPerPixel);
     // The font's own cells to show: letters that tell a face's shape and height first.
@@ -512,7 +511,7 @@ TBMImage AddedCharactersPreview(const TSFTFile& font, const TAddCharsRequest& re
         }
         const bool taken = std::any_of(shown.begin(), shown.end(), [code](const auto& s) { return s.first == code; }) ||
                            std::count(request.Codes.begin(), request.Codes.end(), code) != 0;
-        for (const TSFTCharTable& table : font.Tables) {
+        for (const TSFTCharTable table : font.Tables) {
             if (!taken && holds(table, code)) {
                 const TSFTCharDef& def = table.Defs.Get(code - table.FirstChar);
                 if (def.XOffset >= 0 && def.Width > 0 && std::int64_t{def.XOffset} + def.Width <= image.Width) {
@@ -557,7 +556,8 @@ TBMImage AddedCharactersPreview(const TSFTFile& font, const TAddCharsRequest& re
         shownRequest.Baseline = glyphs.Baseline;
     }
     (void)AddGlyphs(sample, shownRequest, glyphs);
-    return std::move(sample.Images.Get(0));
+    const TBMImageView shownStrip = sample.Images.Get(0);
+    return TBMImage{shownStrip.Width, shownStrip.Height, {shownStrip.Pixels.begin(), shownStrip.Pixels.end()}};
 }
 
 TRenderReport AddCharacters(TSFTFile& font, const TAddCharsRequest& request, TTextRenderer& renderer) {
@@ -609,7 +609,7 @@ void RemoveCharacters(TSFTFile& font, const std::vector<std::uint8_t>& codes, st
         }
     };
     for (const bool pass : {true, false}) {
-        for (const TSFTCharTable& table : font.Tables) {
+        for (const TSFTCharTable table : font.Tables) {
             for (std::int32_t i = 0; i < table.Defs.Count(); ++i) {
                 if (removed(table.FirstChar + i) == pass) {
                     mark(table.Defs.Get(i), pass);
@@ -626,20 +626,20 @@ void RemoveCharacters(TSFTFile& font, const std::vector<std::uint8_t>& codes, st
         return x - before[static_cast<std::size_t>(std::clamp(x, 0, width))];
     };
 
-    std::vector<TSFTCharTable> tables;
-    for (const TSFTCharTable& table : font.Tables) {
+    std::vector<TTable> tables;
+    for (const TSFTCharTable table : font.Tables) {
         bool touched = false;
         for (std::int32_t i = 0; i < table.Defs.Count() && !touched; ++i) {
             touched = removed(table.FirstChar + i);
         }
-        TSFTCharTable* piece = nullptr;
+        TTable* piece = nullptr;
         if (!touched) {
             // As it was, whatever its codes, only moved left.
             piece = &tables.emplace_back();
             piece->FirstChar = table.FirstChar;
             piece->LastChar = table.LastChar;
             for (const TSFTCharDef& def : table.Defs) {
-                piece->Defs.Add(TSFTCharDef{shifted(def.XOffset), def.Width});
+                piece->Defs.push_back(TSFTCharDef{shifted(def.XOffset), def.Width});
             }
             continue;
         }
@@ -655,13 +655,13 @@ void RemoveCharacters(TSFTFile& font, const std::vector<std::uint8_t>& codes, st
             }
             piece->LastChar = static_cast<std::uint16_t>(code);
             const TSFTCharDef& def = table.Defs.Get(i);
-            piece->Defs.Add(TSFTCharDef{shifted(def.XOffset), def.Width});
+            piece->Defs.push_back(TSFTCharDef{shifted(def.XOffset), def.Width});
         }
     }
 
     std::optional<TBMImage> strip;
     if (hasImage && before.back() > 0) {
-        const TBMImage& image = font.Images.Get(0);
+        const TBMImageView image = font.Images.Get(0);
         strip.emplace();
         strip->Width = width - before.back();
         strip->Height = image.Height;
@@ -686,7 +686,7 @@ void RemoveCharacters(TSFTFile& font, const std::vector<std::uint8_t>& codes, st
     }
     setTables(font, tables);
     if (strip) {
-        font.Images.Get(0) = std::move(*strip);
+        font.Images.Replace(0, std::move(*strip));
     }
 }
 

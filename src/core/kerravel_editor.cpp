@@ -24,8 +24,10 @@ const char* const kBitmapFilter = "Windows bitmap (*.bmp)|*.bmp";
 const char* const kHelpFileName = "kerravel.html";
 
 TPlacement ClampPlacement(TSettings& settings, std::int32_t screenWidth, std::int32_t screenHeight) {
-    settings.FormWidth = std::max(settings.FormWidth, kDesignFormWidth);
-    settings.FormHeight = std::max(settings.FormHeight, kDesignFormHeight);
+    // At most the screen: a stored 2147483647 would ask for a window of gigabytes.
+    settings.FormWidth = std::clamp(settings.FormWidth, kDesignFormWidth, std::max(screenWidth, kDesignFormWidth));
+    settings.FormHeight =
+        std::clamp(settings.FormHeight, kDesignFormHeight, std::max(screenHeight, kDesignFormHeight));
     if (settings.FormLeft < 0) {
         settings.FormLeft = 0;
     }

@@ -99,9 +99,9 @@ struct TPlacement {
     std::int32_t Height = 0;
 };
 
-// The stored placement, at least the design size, made fit for a screen of that size and written
-// back into the settings. The right and bottom clamps come last, so a window larger than the
-// screen starts off its left/top.
+// The stored placement, at least the design size and at most the screen's (available) size, made
+// fit for a screen of that size and written back into the settings. The right and bottom clamps
+// come last, so on a screen smaller than the design size the window starts off its left/top.
 TPlacement ClampPlacement(TSettings& settings, std::int32_t screenWidth, std::int32_t screenHeight);
 
 // The error report's text: "." appended when the last character sorts after ".".

@@ -354,7 +354,10 @@ TPaletteLoadResult LoadSFTPalette(const std::string& path, TPalette& palette) {
 
 TPaletteLoadResult LoadPALPalette(const std::string& path, TPalette& palette) {
     TFileReader reader(path);
-    const std::string name = ExtractFileName(path);
+    return ReadPALPalette(reader, ExtractFileName(path), palette);
+}
+
+TPaletteLoadResult ReadPALPalette(TFileReader& reader, const std::string& name, TPalette& palette) {
     if (reader.Remaining() != kPaletteSize) {
         TTextLines lines(reader, TTextLines::TLineEnds::AsTheFirst, true);
         return readPaintShop(lines, name, palette);

@@ -31,6 +31,8 @@ TPaletteLoadResult LoadSFTPalette(const std::string& path, TPalette& palette);
 // A PaintShop palette, or a file of exactly 768 bytes that does not begin with "JASC-PAL": the
 // 256 colours as they stand.
 TPaletteLoadResult LoadPALPalette(const std::string& path, TPalette& palette);
+// The same for the bytes a reader holds, as if they were the file `fileName`.
+TPaletteLoadResult ReadPALPalette(TFileReader& reader, const std::string& fileName, TPalette& palette);
 // A GIMP palette (.gpl).
 TPaletteLoadResult LoadGPLPalette(const std::string& path, TPalette& palette);
 // A Photoshop colour table (.act): 768 bytes of colours, maybe followed by a big-endian colour

@@ -249,7 +249,7 @@ TEST_F(CharsWindowTest, TheCodePageMenuTicksTheEditorsPage) {
     auto cell249 = [this] {
         const TSFTFile& font = *form->Editor().CurrentSFT();
         const TSFTCharDef& def = font.Tables.Get(13).Defs.Get(0);
-        const TBMImage& strip = font.Images.Get(0);
+        const TBMImageView strip = font.Images.Get(0);
         std::vector<std::uint8_t> pixels;
         for (std::int32_t y = 0; y < strip.Height; ++y) {
             const auto row = strip.Pixels.begin() + static_cast<std::ptrdiff_t>(y) * strip.Width + def.XOffset;

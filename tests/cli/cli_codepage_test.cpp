@@ -35,7 +35,7 @@ std::vector<TCell> cellsOf(const TSFTFile& font) {
 
 // The cell's columns of the strip, row by row.
 std::vector<std::uint8_t> cellPixels(const TSFTFile& font, const TSFTCharDef& def) {
-    const TBMImage& strip = font.Images.Get(0);
+    const TBMImageView strip = font.Images.Get(0);
     std::vector<std::uint8_t> pixels;
     for (std::int32_t y = 0; y < strip.Height; ++y) {
         const auto row = strip.Pixels.begin() + static_cast<std::ptrdiff_t>(y) * strip.Width + def.XOffset;

@@ -110,14 +110,14 @@ TEST(CliExport, FontMadeByNewExports) {
     const auto result = box.Run({"export", "amonums.sft", "-o", "amonums.bmp"});
     ASSERT_EQ(result.ExitCode, 0) << result.Err;
     const TBytes bmp = ReadAll(box.Work("amonums.bmp"));
-    const TBMImage& strip = font->Images.Get(0);
+    const TBMImageView strip = font->Images.Get(0);
     EXPECT_EQ(static_cast<std::int32_t>(u32(bmp, 18)), strip.Width);
     EXPECT_EQ(static_cast<std::int32_t>(u32(bmp, 22)), strip.Height);
     const std::size_t stride = (static_cast<std::size_t>(strip.Width) + 3) / 4 * 4;
     EXPECT_EQ(bmp.size(), 1078 + stride * static_cast<std::size_t>(strip.Height));
     // The top row is stored last.
     EXPECT_EQ(slice(bmp, 1078 + stride * static_cast<std::size_t>(strip.Height - 1), static_cast<std::size_t>(strip.Width)),
-              slice(strip.Pixels, 0, static_cast<std::size_t>(strip.Width)));
+              TBytes(strip.Pixels.begin(), strip.Pixels.begin() + strip.Width));
 }
 
 struct TPaletteSourceCase {

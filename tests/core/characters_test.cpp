@@ -49,7 +49,7 @@ std::unique_ptr<TSFTFile> gameFont(int bitsPerPixel = 8) {
     font->AddCharTable(97, 98);
     const std::pair<std::int32_t, std::int32_t> cells[] = {{6, 3}, {0, 2}, {2, 4}, {12, 1}, {0, 2}, {9, 2}};
     std::size_t next = 0;
-    for (TSFTCharTable& table : font->Tables) {
+    for (TSFTCharTable table : font->Tables) {
         for (TSFTCharDef& def : table.Defs) {
             def = TSFTCharDef{cells[next].first, cells[next].second};
             ++next;
@@ -87,7 +87,7 @@ std::map<int, TSFTCharDef> defsByCode(const TSFTFile& font) {
 
 // The pixel bytes of a cell, row by row.
 std::vector<std::uint8_t> cellBytes(const TSFTFile& font, const TSFTCharDef& def) {
-    const TBMImage& strip = font.Images.Get(0);
+    const TBMImageView strip = font.Images.Get(0);
     const auto bytes = static_cast<std::size_t>(font.BMHeader.BytesPerPixel());
     std::vector<std::uint8_t> cell;
     for (std::int32_t y = 0; y < strip.Height; ++y) {
@@ -171,7 +171,8 @@ TEST(AddCharacters, OldCellsStayToTheByteAndNewOnesFollowAtTheEndInCodeOrder) {
         for (const auto& [code, def] : before) {
             oldCells[code] = cellBytes(font, def);
         }
-        const TBMImage old = {font.Images.Get(0).Width, font.Images.Get(0).Height, font.Images.Get(0).Pixels};
+        const TBMImageView was = font.Images.Get(0);
+        const TBMImage old = {was.Width, was.Height, {was.Pixels.begin(), was.Pixels.end()}};
 
         TFakeTextRenderer renderer;
         const TRenderReport report = AddCharacters(font, fakeRequest(codeRange(138, 159)), renderer);
@@ -191,10 +192,10 @@ TEST(AddCharacters, OldCellsStayToTheByteAndNewOnesFollowAtTheEndInCodeOrder) {
             EXPECT_EQ(cellBytes(font, *now), oldCells[code]) << code;
         }
         // The old strip is the left part of the new one, row by row.
-        const TBMImage& strip = font.Images.Get(0);
+        const TBMImageView strip = font.Images.Get(0);
         ASSERT_EQ(strip.Height, old.Height);
         for (std::int32_t y = 0; y < old.Height; ++y) {
-            const auto at = [](const TBMImage& image, std::int32_t row) {
+            const auto at = [](const TBMImageView& image, std::int32_t row) {
                 return image.Pixels.begin() + static_cast<std::ptrdiff_t>(row) * image.Width;
             };
             EXPECT_TRUE(std::equal(at(old, y), at(old, y) + old.Width, at(strip, y))) << y;
@@ -349,7 +350,7 @@ TEST(AddCharacters, SixteenBitCellsAreDrawnInTheColoursFiveSixFive) {
     EXPECT_EQ(def.XOffset, 13);
     const std::int32_t width = TFakeTextRenderer::CharWidth(*request.Font, 200);
     EXPECT_EQ(def.Width, width);
-    const TBMImage& strip = font->Images.Get(0);
+    const TBMImageView strip = font->Images.Get(0);
     EXPECT_EQ(strip.Pixels.size(), static_cast<std::size_t>(strip.Width * strip.Height * 2));
     // 0xFC2A, low byte first, on the fake's block: rows 1 to 3, all but the last column.
     const auto cell = cellBytes(*font, def);

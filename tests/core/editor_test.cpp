@@ -127,8 +127,22 @@ INSTANTIATE_TEST_SUITE_P(Screen1024x768, PlacementTest,
                                            PlacementCase{{-40, -16, kW, kH}, 1024, 768, {0, 0, kW, kH}},
                                            PlacementCase{{900, 10, kW, kH}, 1024, 768, {1024 - kW, 10, kW, kH}},
                                            PlacementCase{{0, 600, kW, kH}, 1024, 768, {0, 768 - kH, kW, kH}},
-                                           PlacementCase{{-40, -40, 1200, 1000}, 1024, 768, {-176, -232, 1200, 1000}},
-                                           PlacementCase{{50, 60, 500, 400}, 1024, 768, {50, 60, 500, 400}}),
+                                           PlacementCase{{-40, -40, 1200, 1000}, 1024, 768, {0, 0, 1024, 768}},
+                                           PlacementCase{{50, 60, 500, 400}, 1024, 768, {50, 60, 500, 400}},
+                                           PlacementCase{{300, 200, 2147483647, 2147483647}, 1024, 768,
+                                                         {0, 0, 1024, 768}},
+                                           PlacementCase{{900, 10, 1024, 300}, 1024, 768, {0, 10, 1024, 300}},
+                                           PlacementCase{{5, 5, 20000, 20000}, 1024, 768, {0, 0, 1024, 768}}),
+                         [](const ::testing::TestParamInfo<PlacementCase>& info) {
+                             return "Case" + std::to_string(info.index);
+                         });
+
+// A screen smaller than the design size: the window keeps that size and starts off the screen's
+// left and top.
+INSTANTIATE_TEST_SUITE_P(Screen200x100, PlacementTest,
+                         ::testing::Values(PlacementCase{{0, 0, 100, 50}, 200, 100, {200 - kW, 100 - kH, kW, kH}},
+                                           PlacementCase{{10, 10, 5000, 5000}, 200, 100,
+                                                         {200 - kW, 100 - kH, kW, kH}}),
                          [](const ::testing::TestParamInfo<PlacementCase>& info) {
                              return "Case" + std::to_string(info.index);
                          });
@@ -583,11 +597,12 @@ TEST_F(EditorTest, AColourPickRecoloursWithoutDrawingTextAgain) {
     newTemplate(kMsgFont);
     const std::int64_t drawn = renderer.DrawnGlyphs;
     ASSERT_EQ(drawn, 138);
-    const std::vector<std::uint8_t> white = editor.CurrentSFT()->Images.Get(0).Pixels;
+    const TBMPixels whitePixels = editor.CurrentSFT()->Images.Get(0).Pixels;
+    const std::vector<std::uint8_t> white(whitePixels.begin(), whitePixels.end());
     ASSERT_TRUE(run([&] { editor.PaletteClick(4); }));
     EXPECT_EQ(renderer.DrawnGlyphs, drawn) << "no glyph drawn for a colour";
     EXPECT_EQ(renderer.Fonts.size(), 1u);
-    const std::vector<std::uint8_t>& four = editor.CurrentSFT()->Images.Get(0).Pixels;
+    const TBMPixels four = editor.CurrentSFT()->Images.Get(0).Pixels;
     ASSERT_EQ(four.size(), white.size());
     for (std::size_t i = 0; i < white.size(); ++i) {
         ASSERT_EQ(four[i], white[i] == 0 ? 0 : 4) << i;
@@ -705,7 +720,7 @@ TEST_F(EditorTest, AColourClickRendersATemplateDocumentAgainInThatColour) {
 
     ASSERT_TRUE(run([&] { editor.PaletteClick(1); }));
     EXPECT_EQ(editor.SelectedColor(), 1);
-    const TBMImage& image = editor.CurrentSFT()->Images.Get(0);
+    const TBMImageView image = editor.CurrentSFT()->Images.Get(0);
     bool onlyOneAndZero = true;
     bool anyOne = false;
     for (std::uint8_t pixel : image.Pixels) {
