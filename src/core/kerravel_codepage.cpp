@@ -9,8 +9,12 @@
 #include "kerravel_cp1252.h"
 #include "lec_errors.h"
 
-// The C library's converters, where it has them (glibc and the BSDs do; mingw has none by default).
-#if __has_include(<iconv.h>)
+// The system's converters: Windows's own, which know every page by its number; elsewhere the C
+// library's, where it has them (glibc and the BSDs do).
+#ifdef _WIN32
+#include <windows.h>
+#define KERRAVEL_HAS_ICONV 0
+#elif __has_include(<iconv.h>)
 #include <iconv.h>
 #define KERRAVEL_HAS_ICONV 1
 #else
@@ -27,9 +31,6 @@ std::string lowerAscii(std::string text) {
     return text;
 }
 
-// What an undefined byte stands for; see CodeTableOf.
-char32_t undefinedByte(std::uint8_t code) { return code < 0xA0 ? static_cast<char32_t>(code) : kNoCharacter; }
-
 const TCodePageInfo* infoOf(std::int32_t number) {
     for (const TCodePageInfo& info : CodePages()) {
         if (info.Number == number) {
@@ -38,6 +39,25 @@ const TCodePageInfo* infoOf(std::int32_t number) {
     }
     return nullptr;
 }
+
+#if KERRAVEL_HAS_ICONV || defined(_WIN32)
+// What an undefined byte stands for; see CodeTableOf.
+char32_t undefinedByte(std::uint8_t code) { return code < 0xA0 ? static_cast<char32_t>(code) : kNoCharacter; }
+#endif
+
+#ifdef _WIN32
+// One byte through the page's converter: its character, or none when the page leaves it undefined,
+// which Windows says with a private-use character.
+std::optional<char32_t> convertByte(UINT codePage, std::uint8_t code) {
+    const char in = static_cast<char>(code);
+    wchar_t out[2] = {};
+    if (MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, &in, 1, out, 2) != 1 ||
+        (out[0] >= 0xE000 && out[0] <= 0xF8FF)) {
+        return std::nullopt;
+    }
+    return static_cast<char32_t>(out[0]);
+}
+#endif
 
 #if KERRAVEL_HAS_ICONV
 // One byte through the converter: its character, or none when the page leaves it undefined.
@@ -133,6 +153,21 @@ std::optional<std::array<char32_t, 256>> ConvertedCodeTable(const std::string& i
         characters[code] = convertByte(converter, byte).value_or(undefinedByte(byte));
     }
     iconv_close(converter);
+    return characters;
+#elif defined(_WIN32)
+    // Windows numbers its converters as Kerravel numbers the pages.
+    const std::vector<TCodePageInfo>& pages = CodePages();
+    const auto page = std::find_if(pages.begin(), pages.end(),
+                                   [&iconvName](const TCodePageInfo& p) { return iconvName == p.IconvName; });
+    CPINFO installed;
+    if (page == pages.end() || GetCPInfo(static_cast<UINT>(page->Number), &installed) == 0) {
+        return std::nullopt;
+    }
+    std::array<char32_t, 256> characters{};
+    for (std::size_t code = 0; code < characters.size(); ++code) {
+        const auto byte = static_cast<std::uint8_t>(code);
+        characters[code] = convertByte(static_cast<UINT>(page->Number), byte).value_or(undefinedByte(byte));
+    }
     return characters;
 #else
     (void)iconvName;

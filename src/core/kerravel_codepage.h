@@ -1,8 +1,8 @@
 #pragma once
 // Code pages: which character each byte code of a font stands for. A game reads its text as bytes
 // of the code page it was made for, so a translated game's font must draw each byte as that page's
-// character. The tables come from the C library's converters where it has them; Windows-1252, the
-// default, is also built in.
+// character. The tables come from the system's converters (Windows's own, elsewhere the C
+// library's) where it has them; Windows-1252, the default, is also built in.
 
 #include <array>
 #include <cstdint>
@@ -55,11 +55,12 @@ private:
 // The table of a code page of CodePages(), made once per run. A byte the page leaves undefined
 // below 0xA0 stands for the control character of its number, as Windows has it; one above stands
 // for kNoCharacter. Fails, naming the page, for a number Kerravel does not know and for a page the
-// C library cannot convert (a build without iconv has Windows-1252 only).
+// system cannot convert (a build with neither Windows's converters nor iconv has Windows-1252 only).
 [[nodiscard]] const TCodeTable& CodeTableOf(std::int32_t codePage);
 
-// The characters the C library's converter of that name gives for each byte, undefined bytes
-// standing in as above; none when the library has no such converter or the build has no iconv.
+// The characters the C library's converter of that name gives for each byte (on Windows, the
+// system's converter of the page that converter is named for), undefined bytes standing in as
+// above; none when there is no such converter or the build has neither kind.
 [[nodiscard]] std::optional<std::array<char32_t, 256>> ConvertedCodeTable(const std::string& iconvName);
 
 // Text in a code page: the bytes of what it has, and what it lacks.
