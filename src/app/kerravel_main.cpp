@@ -487,7 +487,7 @@ void TKerravelForm::showPicture() {
     FontImage->SetSelectedCell(cells_.Find(editor_.SelectedChar()));
 
     // A line the user has not edited follows the font: digits for a digits font.
-    const QString fresh = QString::fromStdU32String(DefaultSampleText(cells_));
+    const QString fresh = QString::fromStdU32String(DefaultSampleText(cells_, CodeTableOf(editor_.CodePage())));
     if (SampleEdit->text() == sampleDefault_ && fresh != sampleDefault_) {
         const QSignalBlocker quiet(SampleEdit);
         SampleEdit->setText(fresh);
@@ -526,23 +526,11 @@ void TKerravelForm::showSample() {
         SampleImage->SetMessage(QString("A strip of %1 bits per pixel cannot be shown").arg(bits));
     } else {
         const std::u32string text = SampleEdit->text().toStdU32String();
-        sample_ = LayoutSample(*document, cells_, Cp1252Codes(text), SampleBackground->value());
+        const TMappedText mapped = MapTextToCodes(text, CodeTableOf(editor_.CodePage()));
+        sample_ = LayoutSample(*document, cells_, mapped.Codes, SampleBackground->value());
         SampleImage->SetLine(&sample_, editor_.Palette());
         SampleImage->SetMessage(text.empty() ? QString("Type a line to see it as the game draws it") : QString());
-        std::u32string absent;
-        for (const TSamplePiece& piece : sample_.Pieces) {
-            const char32_t c = text[static_cast<std::size_t>(piece.Position)];
-            if (piece.Missing && absent.find(c) == std::u32string::npos) {
-                absent += c;
-            }
-        }
-        if (!absent.empty()) {
-            QStringList shown;
-            for (const char32_t c : absent) {
-                shown << QString::fromUcs4(&c, 1);
-            }
-            missing = "Not in the font: " + shown.join(' ');
-        }
+        missing = qs(SampleMissingText(text, mapped, sample_, editor_.CodePage()));
     }
     SampleMissing->setText(missing);
     SampleMissing->setToolTip(missing);

@@ -113,6 +113,11 @@ std::string CodePageName(std::int32_t number) {
     return info != nullptr ? info->Name : std::to_string(number);
 }
 
+std::string CodePageDescription(std::int32_t number) {
+    const TCodePageInfo* info = infoOf(number);
+    return info != nullptr ? info->Description : "code page " + std::to_string(number);
+}
+
 std::string CodePageNames() {
     std::string text;
     for (const TCodePageInfo& info : CodePages()) {
@@ -239,18 +244,26 @@ char32_t nextCharacter(const std::string& text, std::size_t& at) {
 
 }  // namespace
 
-TMappedText MapTextToCodes(const std::string& utf8, const TCodeTable& table) {
+TMappedText MapTextToCodes(const std::u32string& text, const TCodeTable& table) {
     TMappedText mapped;
-    for (std::size_t at = 0; at < utf8.size();) {
-        const char32_t character = nextCharacter(utf8, at);
+    mapped.Codes.reserve(text.size());
+    for (const char32_t character : text) {
         const std::optional<std::uint8_t> code = table.FromUnicode(character);
-        if (code) {
-            mapped.Codes += static_cast<char>(*code);
-        } else if (std::find(mapped.Unmappable.begin(), mapped.Unmappable.end(), character) == mapped.Unmappable.end()) {
+        mapped.Codes.push_back(code ? std::int32_t{*code} : -1);
+        if (!code &&
+            std::find(mapped.Unmappable.begin(), mapped.Unmappable.end(), character) == mapped.Unmappable.end()) {
             mapped.Unmappable.push_back(character);
         }
     }
     return mapped;
+}
+
+TMappedText MapTextToCodes(const std::string& utf8, const TCodeTable& table) {
+    std::u32string text;
+    for (std::size_t at = 0; at < utf8.size();) {
+        text += nextCharacter(utf8, at);
+    }
+    return MapTextToCodes(text, table);
 }
 
 std::string Utf8Of(char32_t c) {

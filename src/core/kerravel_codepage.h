@@ -33,6 +33,8 @@ struct TCodePageInfo {
 [[nodiscard]] std::optional<std::int32_t> CodePageNamed(const std::string& text);
 // "1251", "iso8859-5"; the number itself for a page Kerravel does not know.
 [[nodiscard]] std::string CodePageName(std::int32_t number);
+// "Windows-1251 (Cyrillic)"; "code page " and the number for a page Kerravel does not know.
+[[nodiscard]] std::string CodePageDescription(std::int32_t number);
 // "1250, 1251, ..., iso8859-5": every name, for help and messages.
 [[nodiscard]] std::string CodePageNames();
 
@@ -63,14 +65,15 @@ private:
 // above; none when there is no such converter or the build has neither kind.
 [[nodiscard]] std::optional<std::array<char32_t, 256>> ConvertedCodeTable(const std::string& iconvName);
 
-// Text in a code page: the bytes of what it has, and what it lacks.
+// Text in a code page: the byte of each character, and what the page lacks.
 struct TMappedText {
-    std::string Codes;                 // one byte for each character the page has, in order
+    std::vector<std::int32_t> Codes;   // one for each character, in order; -1 where the page lacks it
     std::vector<char32_t> Unmappable;  // each character it lacks once, in the order they come
 };
 
-// UTF-8 text (as typed) as the bytes of the code page; a malformed sequence is U+FFFD, which no
-// page has.
+// Text as typed, as the bytes of the code page.
+[[nodiscard]] TMappedText MapTextToCodes(const std::u32string& text, const TCodeTable& table);
+// The same for UTF-8, where a malformed sequence is U+FFFD, which no page has.
 [[nodiscard]] TMappedText MapTextToCodes(const std::string& utf8, const TCodeTable& table);
 
 // The character as UTF-8.

@@ -374,6 +374,10 @@ void TEditor::SetCodePage(std::int32_t codePage) {
     }
     report_.CodePage = codePage;
     notify(TEditorChange::Report);
+    // The same glyphs, but what they stand for changed: the sample line is mapped again.
+    if (currentSFT_) {
+        notify(TEditorChange::Picture);
+    }
 }
 
 std::optional<TPreview> TEditor::PreviewAddedCharacters(const TAddCharsRequest& request) {

@@ -384,7 +384,7 @@ TEST_F(WorkbenchTest, TheSampleLineIsComposedFromTheStripsSlices) {
     }
     auto* missing = find<QLabel>("SampleMissing");
     EXPECT_FALSE(missing->isHidden());
-    EXPECT_EQ(missing->text(), QString("Not in the font: Z \u2603"));
+    EXPECT_EQ(missing->text(), QString("Not in Windows-1252 (Western): \u2603; not in the font: Z"));
     auto* sample = find<TSampleView>("SampleImage");
     EXPECT_EQ(sample->Source().Width, 17);
 

@@ -103,24 +103,38 @@ TEST(CodePage, TypedTextBecomesThePagesBytesAndWhatItLacksIsListedOnce) {
         std::string Text;
         std::string Codes;
         std::vector<char32_t> Unmappable;
+        std::size_t Lacking = 0;  // characters without a byte, repeats counted
     };
     const Case cases[] = {
         {"Russian in 1251", 1251, "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82, \xD0\xBC\xD0\xB8\xD1\x80!",
          "\xCF\xF0\xE8\xE2\xE5\xF2, \xEC\xE8\xF0!", {}},
         {"Russian in ISO 8859-5", 28595, "\xD0\x9F\xD1\x80", "\xBF\xE0", {}},
-        {"Russian in 1252", 1252, "A\xD0\x9F\xD1\x80\xD0\x9F\xE2\x82\xAC", "A\x80", {0x041F, 0x0440}},
+        {"Russian in 1252", 1252, "A\xD0\x9F\xD1\x80\xD0\x9F\xE2\x82\xAC", "A\x80", {0x041F, 0x0440}, 3},
         {"Polish in 1250", 1250, "\xC5\x81\xC3\xB3" "d\xC5\xBA", "\xA3\xF3" "d\x9F", {}},
-        {"Polish in 1252", 1252, "\xC5\x81\xC3\xB3" "d\xC5\xBA", "\xF3" "d", {0x0141, 0x017A}},
+        {"Polish in 1252", 1252, "\xC5\x81\xC3\xB3" "d\xC5\xBA", "\xF3" "d", {0x0141, 0x017A}, 2},
         {"a line break and a tab", 1253, "\xCE\xB1\n\t", "\xE1\n\t", {}},
-        {"malformed UTF-8", 1252, "a\xFF" "b\xC3", "ab", {0xFFFD}},
-        {"an overlong slash", 1252, "\xC0\xAF", "", {0xFFFD}},
-        {"beyond the plane", 1252, "\xF0\x9F\x98\x80x", "x", {0x1F600}},
+        {"malformed UTF-8", 1252, "a\xFF" "b\xC3", "ab", {0xFFFD}, 2},
+        {"an overlong slash", 1252, "\xC0\xAF", "", {0xFFFD}, 1},
+        {"beyond the plane", 1252, "\xF0\x9F\x98\x80x", "x", {0x1F600}, 1},
         {"nothing", 1251, "", "", {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         const TMappedText mapped = MapTextToCodes(c.Text, CodeTableOf(c.Page));
-        EXPECT_EQ(mapped.Codes, c.Codes);
+        // The bytes of what the page has, and one -1 in place of each character it lacks.
+        std::string present;
+        std::size_t lacking = 0;
+        for (const std::int32_t code : mapped.Codes) {
+            ASSERT_GE(code, -1);
+            ASSERT_LE(code, 255);
+            if (code < 0) {
+                ++lacking;
+            } else {
+                present += static_cast<char>(code);
+            }
+        }
+        EXPECT_EQ(present, c.Codes);
+        EXPECT_EQ(lacking, c.Lacking);
         EXPECT_EQ(mapped.Unmappable, c.Unmappable);
     }
 }
