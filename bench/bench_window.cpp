@@ -37,8 +37,10 @@ public:
     TConfirmAnswer Confirm(const std::string&) override { return TConfirmAnswer::No; }
     void ShowWarning(const std::string& text) override { LastError = text; }
     void ShowError(const std::string& text) override { LastError = text; }
-    std::optional<TChosenFont> ChooseFont(const TChosenFont&) override { return std::nullopt; }
-    std::optional<std::int32_t> ChooseTemplate() override { return kTextTemplate; }
+    std::optional<TChosenFont> ChooseFont(const TChosenFont&, std::int32_t) override { return std::nullopt; }
+    std::optional<TTemplateChoice> ChooseTemplate(std::int32_t codePage) override {
+        return TTemplateChoice{kTextTemplate, codePage};
+    }
     std::optional<TCharRef> ShowFontInfo(const TSFTFile&, const TCharRef&) override { return std::nullopt; }
     void ShowAbout() override {}
     std::optional<TAddCharsRequest> ChooseCharactersToAdd(const TAddCharsDialog&) override { return std::nullopt; }

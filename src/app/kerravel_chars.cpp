@@ -198,6 +198,7 @@ void TAddCharactersForm::chooseFace() {
     TFontChooser chooser(this);
     TChosenFont current = *proposal_.Font;
     current.Size = FaceSize->value();
+    chooser.SetCodePage(proposal_.CodePage);
     chooser.SetChosenFont(current);
     if (chooser.exec() != QDialog::Accepted) {
         return;

@@ -20,12 +20,26 @@
 #include "kerravel_about.h"
 #include "kerravel_build_config.h"
 #include "kerravel_chars.h"
+#include "kerravel_codepage.h"
 #include "kerravel_info.h"
 #include "kerravel_new.h"
 
 namespace kerravel {
 
 namespace {
+
+// The script of the page's letters, told by one of its capitals.
+QFontDatabase::WritingSystem writingSystemOf(const TCodeTable& table) {
+    const char32_t letter = table.ToUnicode(0xC1);
+    switch (QChar::script(letter)) {
+    case QChar::Script_Cyrillic:
+        return QFontDatabase::Cyrillic;
+    case QChar::Script_Greek:
+        return QFontDatabase::Greek;
+    default:
+        return QFontDatabase::Latin;
+    }
+}
 
 QString qs(const std::string& text) { return QString::fromStdString(text); }
 
@@ -106,6 +120,23 @@ TChosenFont TFontChooser::ChosenFont() const {
                        FontItalic->isChecked()};
 }
 
+void TFontChooser::SetCodePage(std::int32_t codePage) {
+    const TCodeTable& table = CodeTableOf(codePage);
+    FontName->setWritingSystem(writingSystemOf(table));
+    // The page's first capitals and small letters beside the Latin ones every page has.
+    QString sample = "AaBbYyZz 0123";
+    if (codePage != kDefaultCodePage) {
+        sample += ' ';
+        for (const std::uint8_t first : {0xC0, 0xE0}) {
+            for (std::uint8_t code = first; code < first + 6; ++code) {
+                const char32_t c = table.ToUnicode(code);
+                sample += QString::fromUcs4(&c, 1);
+            }
+        }
+    }
+    FontSample->setText(sample);
+}
+
 void TFontChooser::updateSample() {
     QFont font(FontName->currentText());
     font.setPointSize(FontSize->value());
@@ -171,8 +202,9 @@ void TQtUserDialogs::ShowError(const std::string& text) {
     showBox(owner_, QMessageBox::Critical, applicationTitle(), text);
 }
 
-std::optional<TChosenFont> TQtUserDialogs::ChooseFont(const TChosenFont& current) {
+std::optional<TChosenFont> TQtUserDialogs::ChooseFont(const TChosenFont& current, std::int32_t codePage) {
     TFontChooser chooser(owner_);
+    chooser.SetCodePage(codePage);
     chooser.SetChosenFont(current);
     if (chooser.exec() != QDialog::Accepted) {
         return std::nullopt;
@@ -180,11 +212,15 @@ std::optional<TChosenFont> TQtUserDialogs::ChooseFont(const TChosenFont& current
     return chooser.ChosenFont();
 }
 
-std::optional<std::int32_t> TQtUserDialogs::ChooseTemplate() {
-    if (!newFont_ || newFont_->exec() != QDialog::Accepted) {
+std::optional<TTemplateChoice> TQtUserDialogs::ChooseTemplate(std::int32_t codePage) {
+    if (!newFont_) {
         return std::nullopt;
     }
-    return newFont_->SelectedTemplate();
+    newFont_->SetCodePage(codePage);
+    if (newFont_->exec() != QDialog::Accepted) {
+        return std::nullopt;
+    }
+    return TTemplateChoice{newFont_->SelectedTemplate(), newFont_->SelectedCodePage()};
 }
 
 std::optional<TCharRef> TQtUserDialogs::ShowFontInfo(const TSFTFile& document, const TCharRef& selected) {

@@ -28,6 +28,8 @@ class TFontChooser : public QDialog {
 public:
     explicit TFontChooser(QWidget* parent = nullptr);
     void SetChosenFont(const TChosenFont& font);
+    // Faces that write the page's script are offered, and the sample shows some of its letters.
+    void SetCodePage(std::int32_t codePage);
     [[nodiscard]] TChosenFont ChosenFont() const;
 
 private:
@@ -50,8 +52,8 @@ public:
     TConfirmAnswer Confirm(const std::string& text) override;
     void ShowWarning(const std::string& text) override;
     void ShowError(const std::string& text) override;
-    std::optional<TChosenFont> ChooseFont(const TChosenFont& current) override;
-    std::optional<std::int32_t> ChooseTemplate() override;
+    std::optional<TChosenFont> ChooseFont(const TChosenFont& current, std::int32_t codePage) override;
+    std::optional<TTemplateChoice> ChooseTemplate(std::int32_t codePage) override;
     std::optional<TCharRef> ShowFontInfo(const TSFTFile& document, const TCharRef& selected) override;
     void ShowAbout() override;
     std::optional<TAddCharsRequest> ChooseCharactersToAdd(const TAddCharsDialog& dialog) override;

@@ -103,7 +103,8 @@ void TEditor::FormClose(bool maximized, const TPlacement& normalPlacement) {
     currentSFT_.reset();
 }
 
-std::unique_ptr<TSFTFile> TEditor::renderedTemplate(std::int32_t index, bool includePalette) {
+std::unique_ptr<TSFTFile> TEditor::renderedTemplate(std::int32_t index, bool includePalette,
+                                                    std::int32_t codePage) {
     TTemplateFontRequest request;
     request.TemplateIndex = index;
     request.Font = font_;
@@ -111,12 +112,12 @@ std::unique_ptr<TSFTFile> TEditor::renderedTemplate(std::int32_t index, bool inc
     request.SelectedColor = selectedColor_;
     request.IncludePalette = includePalette;
     request.Options = renderOptions_;
-    request.CodePage = codePage_;
+    request.CodePage = codePage;
     if (!kept_ || kept_->TemplateIndex != index || kept_->Font != font_ || kept_->Options != renderOptions_ ||
-        kept_->CodePage != codePage_) {
+        kept_->CodePage != codePage) {
         kept_.reset();
-        kept_ = TKeptGlyphs{index, font_, renderOptions_, codePage_,
-                            RenderTemplateGlyphs(index, renderer_, font_, renderOptions_, codePage_)};
+        kept_ = TKeptGlyphs{index, font_, renderOptions_, codePage,
+                            RenderTemplateGlyphs(index, renderer_, font_, renderOptions_, codePage)};
     }
     auto document = ComposeTemplateFont(request, kept_->Glyphs);
     report_ = ReportTemplateFont(request, kept_->Glyphs);
@@ -126,7 +127,8 @@ std::unique_ptr<TSFTFile> TEditor::renderedTemplate(std::int32_t index, bool inc
 
 void TEditor::rebuildTemplateDocument() {
     // A palette included before the re-render stays included, in the current colours.
-    auto document = renderedTemplate(currentSFT_->TemplateIndex, currentSFT_->BMHeader.PaletteIncluded() == 2);
+    auto document =
+        renderedTemplate(currentSFT_->TemplateIndex, currentSFT_->BMHeader.PaletteIncluded() == 2, codePage_);
     currentSFT_ = std::move(document);
     UpdatePreview();
     notify(TEditorChange::Report);
@@ -137,13 +139,16 @@ void TEditor::NewFont() {
     if (currentSFT_ && !ConfirmSave()) {
         return;
     }
-    const auto index = dialogs_.ChooseTemplate();
-    if (!index) {
+    const auto choice = dialogs_.ChooseTemplate(settings_.NewFontCodePage);
+    if (!choice) {
         return;
     }
-    // Rendered before it replaces anything, so a font that cannot be drawn keeps the open document.
-    auto document = renderedTemplate(*index, false);
+    // Rendered before it replaces anything, so a font that cannot be drawn keeps the open document
+    // and its code page.
+    auto document = renderedTemplate(choice->TemplateIndex, false, choice->CodePage);
     currentSFT_ = std::move(document);
+    codePage_ = choice->CodePage;
+    settings_.NewFontCodePage = choice->CodePage;
     savePath_.clear();
     documentReplaced();
     setTitle("Kerravel - " + currentSFT_->FileName);
@@ -248,7 +253,7 @@ void TEditor::SelectChar(const TCharRef& ref) {
 }
 
 void TEditor::ChangeFont() {
-    const auto font = dialogs_.ChooseFont(font_);
+    const auto font = dialogs_.ChooseFont(font_, codePage_);
     if (!font) {
         return;
     }

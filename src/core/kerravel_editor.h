@@ -33,6 +33,12 @@ struct TFileRequest {
 enum class TConfirmAnswer { Yes, No, Cancel };
 
 // What the Add Characters dialog starts from.
+// What the New Font dialog chose.
+struct TTemplateChoice {
+    std::int32_t TemplateIndex = 0;
+    std::int32_t CodePage = kDefaultCodePage;
+};
+
 struct TAddCharsDialog {
     const TSFTFile& Document;
     TAddCharsRequest Proposal;  // the editor's font, code page and colour; no codes yet
@@ -55,9 +61,11 @@ public:
     virtual void ShowWarning(const std::string& text) = 0;
     // The application's error report: caption "Kerravel", error icon, OK.
     virtual void ShowError(const std::string& text) = 0;
-    [[nodiscard]] virtual std::optional<TChosenFont> ChooseFont(const TChosenFont& current) = 0;
-    // The New Font dialog: the chosen template, or none when cancelled.
-    [[nodiscard]] virtual std::optional<std::int32_t> ChooseTemplate() = 0;
+    // The face for glyphs of that code page, which the dialog offers faces and a sample for.
+    [[nodiscard]] virtual std::optional<TChosenFont> ChooseFont(const TChosenFont& current, std::int32_t codePage) = 0;
+    // The New Font dialog, opened on that code page: the chosen template and page, or none when
+    // cancelled.
+    [[nodiscard]] virtual std::optional<TTemplateChoice> ChooseTemplate(std::int32_t codePage) = 0;
     // The Font Information dialog, opened on the selected character's row; the character selected
     // in it when it closed, if any.
     [[nodiscard]] virtual std::optional<TCharRef> ShowFontInfo(const TSFTFile& document, const TCharRef& selected) = 0;
@@ -234,9 +242,10 @@ private:
     };
     std::optional<TKeptGlyphs> kept_;
 
-    // A fresh document of that template with its glyph strip in the chosen font and colour; the
-    // glyphs are drawn only when the template, font or options changed.
-    [[nodiscard]] std::unique_ptr<TSFTFile> renderedTemplate(std::int32_t index, bool includePalette);
+    // A fresh document of that template with its glyph strip in the chosen font and colour, its
+    // codes drawn as the page's characters; the glyphs are drawn only when one of those changed.
+    [[nodiscard]] std::unique_ptr<TSFTFile> renderedTemplate(std::int32_t index, bool includePalette,
+                                                             std::int32_t codePage);
     void rebuildTemplateDocument();
     // False when the save dialog was cancelled.
     bool saveFontAs();

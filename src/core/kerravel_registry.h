@@ -34,6 +34,8 @@ struct TSettings {
     bool CellGrid = false;
     bool SampleText = false;
     std::int32_t SampleBackground = 0;
+    // The code page the New Font dialog offers first: the one last chosen there.
+    std::int32_t NewFontCodePage = 1252;
 };
 
 class TSettingsBackend {

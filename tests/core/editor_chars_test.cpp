@@ -160,6 +160,48 @@ TEST_F(EditorCharsTest, WithoutADocumentNothingIsAsked) {
     EXPECT_TRUE(dialogs.Log.empty());
 }
 
+TEST_F(EditorCharsTest, NewFontDrawsInThePageChosenThereWhichIsRememberedAndChangeFontIsOfferedIt) {
+    auto widthOf192 = [this] {
+        for (const TSFTCharTable& table : editor.CurrentSFT()->Tables) {
+            if (192 >= table.FirstChar && 192 <= table.LastChar) {
+                return std::int32_t{table.Defs.Get(192 - table.FirstChar).Width};
+            }
+        }
+        return -1;
+    };
+    const TChosenFont font = editor.Font();
+    ASSERT_EQ(settings.NewFontCodePage, kDefaultCodePage);
+    dialogs.TemplateCodePageAnswers.push_back(1251);
+    newTemplate(kMsgFont);
+    EXPECT_EQ(dialogs.TemplateCodePagesOffered, std::vector<std::int32_t>{kDefaultCodePage});
+    EXPECT_EQ(editor.CodePage(), 1251);
+    EXPECT_EQ(settings.NewFontCodePage, 1251);
+    EXPECT_EQ(editor.RenderReport().CodePage, 1251);
+    EXPECT_EQ(widthOf192(), TFakeTextRenderer::CharWidth(font, 0x0410));
+
+    // Change Font keeps the page and tells the dialog which it is.
+    const TChosenFont bigger{font.Name, font.Size + 6, false, false};
+    ASSERT_NE(TFakeTextRenderer::CharWidth(bigger, 0x0410), TFakeTextRenderer::CharWidth(font, 0x0410));
+    dialogs.FontAnswers.push_back(bigger);
+    ASSERT_TRUE(run([this] { editor.ChangeFont(); }));
+    EXPECT_EQ(dialogs.FontCodePagesOffered, std::vector<std::int32_t>{1251});
+    EXPECT_EQ(widthOf192(), TFakeTextRenderer::CharWidth(bigger, 0x0410));
+
+    // The next New Font opens on the page last chosen; a cancelled one changes nothing.
+    dialogs.ConfirmAnswers.push_back(TConfirmAnswer::No);
+    dialogs.TemplateAnswers.push_back(std::nullopt);
+    ASSERT_TRUE(run([this] { editor.NewFont(); }));
+    EXPECT_EQ(dialogs.TemplateCodePagesOffered.back(), 1251);
+    EXPECT_EQ(editor.CodePage(), 1251);
+    dialogs.ConfirmAnswers.push_back(TConfirmAnswer::No);
+    dialogs.TemplateCodePageAnswers.push_back(kDefaultCodePage);
+    newTemplate(kMsgFont);
+    EXPECT_EQ(editor.CodePage(), kDefaultCodePage);
+    EXPECT_EQ(settings.NewFontCodePage, kDefaultCodePage);
+    EXPECT_EQ(widthOf192(), TFakeTextRenderer::CharWidth(bigger, 0x00C0));
+    EXPECT_TRUE(dialogs.ScriptUsed());
+}
+
 TEST_F(EditorCharsTest, TheCodePageDrawsATemplateAgainAndOnlyNamesTheCharactersOfAnOpenFont) {
     newTemplate(kMsgFont);
     const auto western = bytes();

@@ -70,7 +70,8 @@ TEST(IniSettingsFile, WritesTheFileQSettingsWrites) {
                                            "FONT_BOLD=0\nFONT_ITALIC=0\nFONT_NAME=MS Sans Serif\nFONT_SIZE=8\n"
                                            "FORM_HEIGHT=258\nFORM_LEFT=0\nFORM_MAXIMIZED=0\nFORM_TOP=0\n"
                                            "FORM_WIDTH=329\nLAST_EXPORT_BITMAP=\nLAST_OPEN_FONT=\n"
-                                           "LAST_OPEN_PALETTE=\nLAST_SAVE_FONT=\nRECENT_FILE_0=\nRECENT_FILE_1=\n"
+                                           "LAST_OPEN_PALETTE=\nLAST_SAVE_FONT=\nNEW_FONT_CODE_PAGE=1252\n"
+                                           "RECENT_FILE_0=\nRECENT_FILE_1=\n"
                                            "RECENT_FILE_2=\nRECENT_FILE_3=\nRECENT_FILE_4=\n"
                                            "SAMPLE_BACKGROUND=0\nSAMPLE_TEXT=0\nZOOM=1\n"));
     EXPECT_EQ(dir.Entries(), std::vector<std::string>{"Kerravel.conf"});

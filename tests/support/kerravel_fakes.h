@@ -40,7 +40,11 @@ public:
     std::deque<TConfirmAnswer> ConfirmAnswers;
     std::deque<std::optional<TChosenFont>> FontAnswers;
     std::deque<std::optional<std::int32_t>> TemplateAnswers;
+    // The page the New Font dialog answers with its template: the queue's front, else the one offered.
+    std::deque<std::int32_t> TemplateCodePageAnswers;
+    std::vector<std::int32_t> TemplateCodePagesOffered;
     std::vector<TChosenFont> FontsOffered;
+    std::vector<std::int32_t> FontCodePagesOffered;
     // The Add Characters dialog asks for a preview of each of PreviewRequests, then answers.
     std::deque<std::optional<TAddCharsRequest>> AddCharsAnswers;
     std::deque<TAddCharsRequest> PreviewRequests;
@@ -70,14 +74,25 @@ public:
     }
     void ShowWarning(const std::string& text) override { Log.push_back("warning:" + text); }
     void ShowError(const std::string& text) override { Log.push_back("error:" + text); }
-    std::optional<TChosenFont> ChooseFont(const TChosenFont& current) override {
+    std::optional<TChosenFont> ChooseFont(const TChosenFont& current, std::int32_t codePage) override {
         Log.push_back("font");
         FontsOffered.push_back(current);
+        FontCodePagesOffered.push_back(codePage);
         return next(FontAnswers, std::optional<TChosenFont>());
     }
-    std::optional<std::int32_t> ChooseTemplate() override {
+    std::optional<TTemplateChoice> ChooseTemplate(std::int32_t codePage) override {
         Log.push_back("template");
-        return next(TemplateAnswers, std::optional<std::int32_t>());
+        TemplateCodePagesOffered.push_back(codePage);
+        const std::optional<std::int32_t> index = next(TemplateAnswers, std::optional<std::int32_t>());
+        if (!index) {
+            return std::nullopt;
+        }
+        std::int32_t page = codePage;
+        if (!TemplateCodePageAnswers.empty()) {
+            page = TemplateCodePageAnswers.front();
+            TemplateCodePageAnswers.pop_front();
+        }
+        return TTemplateChoice{*index, page};
     }
     std::optional<TCharRef> ShowFontInfo(const TSFTFile& document, const TCharRef& selected) override {
         Log.push_back("info:" + document.FileName);
@@ -108,6 +123,7 @@ public:
     // True when every scripted answer was used.
     [[nodiscard]] bool ScriptUsed() const {
         return FileAnswers.empty() && ConfirmAnswers.empty() && FontAnswers.empty() && TemplateAnswers.empty() &&
+               TemplateCodePageAnswers.empty() &&
                InfoSelections.empty() && AddCharsAnswers.empty() && PreviewRequests.empty() &&
                RemoveCharsAnswers.empty();
     }

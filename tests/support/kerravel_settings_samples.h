@@ -34,6 +34,7 @@ inline TSettings SampleSettings() {
     s.CellGrid = true;
     s.SampleText = true;
     s.SampleBackground = 17;
+    s.NewFontCodePage = 28595;
     return s;
 }
 
@@ -57,6 +58,7 @@ inline void ExpectSameSettings(const TSettings& a, const TSettings& b) {
     EXPECT_EQ(a.CellGrid, b.CellGrid);
     EXPECT_EQ(a.SampleText, b.SampleText);
     EXPECT_EQ(a.SampleBackground, b.SampleBackground);
+    EXPECT_EQ(a.NewFontCodePage, b.NewFontCodePage);
 }
 
 // What a first run stores, and the smallest size the window starts at.
@@ -79,6 +81,7 @@ inline void ExpectDefaultSettings(const TSettings& s) {
     d.CellGrid = false;
     d.SampleText = false;
     d.SampleBackground = 0;
+    d.NewFontCodePage = 1252;
     ExpectSameSettings(s, d);
 }
 
@@ -100,6 +103,7 @@ inline const char* SampleSettingsFile() {
            "LAST_OPEN_FONT=\n"
            "LAST_OPEN_PALETTE=\"/home/\xC3\xBC ser/pal, ettes\"\n"
            "LAST_SAVE_FONT=C:\\\\Games\\\\Fonts\n"
+           "NEW_FONT_CODE_PAGE=28595\n"
            "RECENT_FILE_0=/a b/c.sft\n"
            "RECENT_FILE_1=\n"
            "RECENT_FILE_2=\xE6\x97\xA5\xE6\x9C\xAC.pal\n"
