@@ -41,7 +41,9 @@ public:
     std::optional<TTemplateChoice> ChooseTemplate(std::int32_t codePage) override {
         return TTemplateChoice{kTextTemplate, codePage};
     }
-    std::optional<TCharRef> ShowFontInfo(const TSFTFile&, const TCharRef&) override { return std::nullopt; }
+    std::optional<TCharRef> ShowFontInfo(const TSFTFile&, const TCharRef&, std::int32_t) override {
+        return std::nullopt;
+    }
     void ShowAbout() override {}
     std::optional<TAddCharsRequest> ChooseCharactersToAdd(const TAddCharsDialog&) override { return std::nullopt; }
     std::optional<std::vector<std::uint8_t>> ChooseCharactersToRemove(const TSFTFile&, std::int32_t) override {

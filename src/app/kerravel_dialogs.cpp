@@ -223,11 +223,12 @@ std::optional<TTemplateChoice> TQtUserDialogs::ChooseTemplate(std::int32_t codeP
     return TTemplateChoice{newFont_->SelectedTemplate(), newFont_->SelectedCodePage()};
 }
 
-std::optional<TCharRef> TQtUserDialogs::ShowFontInfo(const TSFTFile& document, const TCharRef& selected) {
+std::optional<TCharRef> TQtUserDialogs::ShowFontInfo(const TSFTFile& document, const TCharRef& selected,
+                                                     std::int32_t codePage) {
     if (!info_) {
         return std::nullopt;
     }
-    info_->ShowFontInfo(document, selected);
+    info_->ShowFontInfo(document, selected, codePage);
     info_->exec();
     const TCharRef chosen = info_->ChosenChar();
     return chosen.Valid() ? std::optional<TCharRef>(chosen) : std::nullopt;

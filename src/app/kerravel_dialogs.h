@@ -54,7 +54,8 @@ public:
     void ShowError(const std::string& text) override;
     std::optional<TChosenFont> ChooseFont(const TChosenFont& current, std::int32_t codePage) override;
     std::optional<TTemplateChoice> ChooseTemplate(std::int32_t codePage) override;
-    std::optional<TCharRef> ShowFontInfo(const TSFTFile& document, const TCharRef& selected) override;
+    std::optional<TCharRef> ShowFontInfo(const TSFTFile& document, const TCharRef& selected,
+                                         std::int32_t codePage) override;
     void ShowAbout() override;
     std::optional<TAddCharsRequest> ChooseCharactersToAdd(const TAddCharsDialog& dialog) override;
     std::optional<std::vector<std::uint8_t>> ChooseCharactersToRemove(const TSFTFile& document,

@@ -13,7 +13,6 @@
 #include <cstdint>
 
 #include "kerravel_forms.h"
-#include "kerravel_cp1252.h"
 #include "lec_files.h"
 
 namespace kerravel {
@@ -138,8 +137,9 @@ TKerravelInfoForm::TKerravelInfoForm(QWidget* parent) : QDialog(parent, kFixedDi
     connect(BNClose, &QPushButton::clicked, this, &TKerravelInfoForm::BNCloseClick);
 }
 
-void TKerravelInfoForm::ShowFontInfo(const TSFTFile& document, const TCharRef& selected) {
+void TKerravelInfoForm::ShowFontInfo(const TSFTFile& document, const TCharRef& selected, std::int32_t codePage) {
     document_ = &document;
+    codePage_ = codePage;
     const int max = static_cast<std::int16_t>(document.Header.NumTables());
     BNTables->SetMax(max);
     const bool showSelected = selected.Valid() && selected.Table < std::min(max, document.Tables.Count());
@@ -196,10 +196,11 @@ void TKerravelInfoForm::ShowCharTable() {
     CharGrid->setCurrentCell(-1, -1);
     CharGrid->clearSelection();
     CharGrid->scrollToTop();
+    const TCodeTable& pages = CodeTableOf(codePage_);
     for (int r = 0; r < count; ++r) {
         const int code = table.FirstChar + r;
         const TSFTCharDef& def = table.Defs.Get(r);
-        const char32_t character = Cp1252ToUnicode(static_cast<std::uint8_t>(code & 0xFF));
+        const char32_t character = pages.ToUnicode(static_cast<std::uint8_t>(code & 0xFF));
         CharGrid->setItem(r, 0, makeCell(QString::number(code)));
         CharGrid->setItem(r, 1, makeCell(QString::fromUcs4(&character, 1)));
         CharGrid->setItem(r, 2, makeCell(QString::number(def.XOffset)));

@@ -3,6 +3,7 @@
 
 #include <QDialog>
 
+#include "kerravel_codepage.h"
 #include "kerravel_workbench.h"
 
 class QGroupBox;
@@ -50,8 +51,10 @@ public:
     explicit TKerravelInfoForm(QWidget* parent = nullptr);
 
     // Fills the dialog from the document, opened on the selected character's table and row when
-    // there is one; the window shows it modally afterwards.
-    void ShowFontInfo(const TSFTFile& document, const TCharRef& selected = {});
+    // there is one, each code's character the one it stands for in the code page; the window shows
+    // it modally afterwards.
+    void ShowFontInfo(const TSFTFile& document, const TCharRef& selected = {},
+                      std::int32_t codePage = kDefaultCodePage);
     // The character whose row is selected, if any.
     [[nodiscard]] TCharRef ChosenChar() const;
     // Fills the grid with the table the selector points at.
@@ -69,6 +72,7 @@ private:
 
     // The document being shown, from ShowFontInfo until the dialog closes.
     const TSFTFile* document_ = nullptr;
+    std::int32_t codePage_ = kDefaultCodePage;
 
     QLabel* Label1;
     QLabel* LTableNum;

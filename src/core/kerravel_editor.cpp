@@ -268,7 +268,7 @@ void TEditor::ShowInformation() {
     if (!currentSFT_) {
         return;
     }
-    if (const auto chosen = dialogs_.ShowFontInfo(*currentSFT_, selectedChar_)) {
+    if (const auto chosen = dialogs_.ShowFontInfo(*currentSFT_, selectedChar_, codePage_)) {
         SelectChar(*chosen);
     }
 }
@@ -437,7 +437,13 @@ void TEditor::RemoveCharacters() {
     kerravel::RemoveCharacters(*currentSFT_, *codes, codePage_);
     currentSFT_->TemplateIndex = -1;
     kept_.reset();
+    // What the report said of the codes that left no longer describes the font.
+    auto gone = [&codes](std::uint8_t code) { return std::find(codes->begin(), codes->end(), code) != codes->end(); };
+    for (std::vector<std::uint8_t>* listed : {&report_.MissingCodes, &report_.ClippedCodes}) {
+        listed->erase(std::remove_if(listed->begin(), listed->end(), gone), listed->end());
+    }
     UpdatePreview();
+    notify(TEditorChange::Report);
     modified_ = true;
 }
 

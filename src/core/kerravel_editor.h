@@ -67,8 +67,9 @@ public:
     // cancelled.
     [[nodiscard]] virtual std::optional<TTemplateChoice> ChooseTemplate(std::int32_t codePage) = 0;
     // The Font Information dialog, opened on the selected character's row; the character selected
-    // in it when it closed, if any.
-    [[nodiscard]] virtual std::optional<TCharRef> ShowFontInfo(const TSFTFile& document, const TCharRef& selected) = 0;
+    // in it when it closed, if any. Each code's character is the one it stands for in the page.
+    [[nodiscard]] virtual std::optional<TCharRef> ShowFontInfo(const TSFTFile& document, const TCharRef& selected,
+                                                               std::int32_t codePage) = 0;
     virtual void ShowAbout() = 0;
     // Edit > Add Characters...: the characters to add and how, or none when cancelled.
     [[nodiscard]] virtual std::optional<TAddCharsRequest> ChooseCharactersToAdd(const TAddCharsDialog& dialog) = 0;

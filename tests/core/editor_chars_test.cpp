@@ -6,6 +6,7 @@
 #include "kerravel_editor.h"
 #include "kerravel_fake_renderer.h"
 #include "kerravel_fakes.h"
+#include "kerravel_report.h"
 #include "kerravel_templates.h"
 #include "lec_test_support.h"
 
@@ -199,6 +200,29 @@ TEST_F(EditorCharsTest, NewFontDrawsInThePageChosenThereWhichIsRememberedAndChan
     EXPECT_EQ(editor.CodePage(), kDefaultCodePage);
     EXPECT_EQ(settings.NewFontCodePage, kDefaultCodePage);
     EXPECT_EQ(widthOf192(), TFakeTextRenderer::CharWidth(bigger, 0x00C0));
+    EXPECT_TRUE(dialogs.ScriptUsed());
+}
+
+TEST_F(EditorCharsTest, TheReportAndTheInformationFollowTheCharactersAndTheCodePage) {
+    newTemplate(kMsgFont);
+    ASSERT_TRUE(run([this] { editor.SetCodePage(1253); }));
+    // 0xAA is undefined in Windows-1253: no face has it.
+    TAddCharsRequest asked = request({0x8A, 0xAA, 0xB6});
+    asked.CodePage = 1253;
+    dialogs.AddCharsAnswers.push_back(asked);
+    ASSERT_TRUE(run([this] { editor.AddCharacters(); }));
+    EXPECT_EQ(editor.RenderReport().MissingCodes, std::vector<std::uint8_t>{0xAA});
+    EXPECT_EQ(ReportLines(editor.RenderReport()),
+              std::vector<std::string>{"Fake Sans has no glyph for 1 character, left empty: 170"});
+    dialogs.InfoSelections.push_back({});
+    ASSERT_TRUE(run([this] { editor.ShowInformation(); }));
+    EXPECT_EQ(dialogs.InfoCodePagesOffered, std::vector<std::int32_t>{1253});
+
+    // Once the code is gone, so is what the report said of it.
+    dialogs.RemoveCharsAnswers.push_back(std::vector<std::uint8_t>{0xAA});
+    ASSERT_TRUE(run([this] { editor.RemoveCharacters(); }));
+    EXPECT_TRUE(editor.RenderReport().MissingCodes.empty());
+    EXPECT_TRUE(ReportLines(editor.RenderReport()).empty());
     EXPECT_TRUE(dialogs.ScriptUsed());
 }
 

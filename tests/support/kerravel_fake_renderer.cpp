@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "kerravel_codepage.h"
 #include "lec_errors.h"
 
 namespace kerravel::testing {
@@ -28,6 +29,11 @@ public:
         const std::int32_t width = TFakeTextRenderer::CharWidth(font_, character) - 1;
         const std::int32_t height = TFakeTextRenderer::LineHeight(font_) - 1;
         TGlyphImage image;
+        // Like a real face, none has a glyph for what a code page leaves undefined.
+        if (character == kNoCharacter) {
+            image.Missing = true;
+            return image;
+        }
         if (width > 0 && height > 0) {
             image.Box = TInkBox{0, 1, width, 1 + height};
             image.Coverage.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 255);

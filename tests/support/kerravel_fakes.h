@@ -55,6 +55,7 @@ public:
     // The character the Font Information dialog was opened on, and what it answers when it closes:
     // the queue's front, or nothing selected in it when the queue is empty.
     std::vector<TCharRef> InfoSelectionsOffered;
+    std::vector<std::int32_t> InfoCodePagesOffered;
     std::deque<TCharRef> InfoSelections;
 
     std::optional<std::string> OpenFileName(const TFileRequest& request) override {
@@ -94,8 +95,10 @@ public:
         }
         return TTemplateChoice{*index, page};
     }
-    std::optional<TCharRef> ShowFontInfo(const TSFTFile& document, const TCharRef& selected) override {
+    std::optional<TCharRef> ShowFontInfo(const TSFTFile& document, const TCharRef& selected,
+                                         std::int32_t codePage) override {
         Log.push_back("info:" + document.FileName);
+        InfoCodePagesOffered.push_back(codePage);
         InfoSelectionsOffered.push_back(selected);
         if (InfoSelections.empty()) {
             return std::nullopt;
