@@ -567,7 +567,7 @@ void TKerravelForm::hoverAt(qint64 x, qint64 y) {
         hoverLeft();
         return;
     }
-    const QString text = qs(HoverText(cells_, source, x, y));
+    const QString text = qs(HoverText(cells_, source, x, y, editor_.CodePage()));
     SBarHover->setText(text);
     SBarHover->setToolTip(text);
     // The readout takes the room of the notice and the report while the pointer is over the strip.
