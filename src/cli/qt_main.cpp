@@ -207,9 +207,13 @@ int runSizes(const QStringList& arguments, TCommandLine& line, int& /*argc*/, ch
         line.AddOption({QStringList{"face"}, "The face in a font collection file (default 0).", "N"});
     const QCommandLineOption& bold = line.AddOption({QStringList{"bold"}, "The family's bold face."});
     const QCommandLineOption& italic = line.AddOption({QStringList{"italic"}, "The family's italic face."});
+    const QCommandLineOption& codePage = line.AddOption(
+        {QStringList{"codepage"}, "Judges the face by the characters of this code page (default 1252).", "CP"});
     if (!line.Parse(arguments)) {
         return EXIT_SUCCESS;
     }
+    const std::int32_t page =
+        line.IsSet(codePage) ? cli::ParseCodePage(line.Value(codePage).toStdString()) : kDefaultCodePage;
     const QString given = line.Argument(0);
     TChosenFont font{given.toStdString(), 12, line.IsSet(bold), line.IsSet(italic)};
     // A path names a file, which must be there; anything else is a family.
@@ -224,7 +228,7 @@ int runSizes(const QStringList& arguments, TCommandLine& line, int& /*argc*/, ch
     if (line.IsSet(face)) {
         font.FaceIndex = cli::ParseFace(line.Value(face).toStdString());
     }
-    cli::WriteOut(cli::FaceSizesText(FreeTypeFaceSizes(font), font.File.empty() ? font.Name : std::string()));
+    cli::WriteOut(cli::FaceSizesText(FreeTypeFaceSizes(font, page), font.File.empty() ? font.Name : std::string()));
     return EXIT_SUCCESS;
 }
 

@@ -20,6 +20,7 @@
 #include FT_SIZES_H
 #include FT_TRUETYPE_IDS_H
 
+#include "kerravel_codepage.h"
 #include "kerravel_cp1252.h"
 #include "lec_paths.h"
 
@@ -648,7 +649,8 @@ std::unique_ptr<TTextSurface> TFreeTypeTextRenderer::CreateSurface(const TChosen
     return std::make_unique<TFreeTypeTextSurface>(source, std::max(1, font.Size), mode_);
 }
 
-TFaceSizeHints FreeTypeFaceSizes(const TChosenFont& font) {
+TFaceSizeHints FreeTypeFaceSizes(const TChosenFont& font, std::int32_t codePage) {
+    const TCodeTable& table = CodeTableOf(codePage);
     TFaceSource source{font.File, font.FaceIndex};
     std::optional<TFontconfig> fontconfig;
     if (font.File.empty()) {
@@ -679,10 +681,13 @@ TFaceSizeHints FreeTypeFaceSizes(const TChosenFont& font) {
     FT_Select_Charmap(face, FT_ENCODING_UNICODE);
     std::vector<FT_UInt> glyphs;
     for (int code = 33; code < 256; ++code) {
-        if (code == 127 || code == 0xA0 || code == 0xAD) {
+        // Controls, spaces and the soft hyphen have no ink to judge by.
+        const char32_t character = table.ToUnicode(static_cast<std::uint8_t>(code));
+        if (character < 0x21 || (character >= 0x7F && character <= 0xA0) || character == 0xAD ||
+            character == kNoCharacter) {
             continue;
         }
-        const FT_UInt index = FT_Get_Char_Index(face, Cp1252ToUnicode(static_cast<std::uint8_t>(code)));
+        const FT_UInt index = FT_Get_Char_Index(face, character);
         if (index != 0) {
             glyphs.push_back(index);
         }

@@ -497,6 +497,14 @@ TEST(CliSizes, StrikesOrCleanSizesAndWhatIsNotInstalled) {
         EXPECT_EQ(result.Out, c.Out) << c.Font.toStdString();
         EXPECT_EQ(result.Err, c.Err) << c.Font.toStdString();
     }
+    // Judged by the characters of another code page, which Unifont draws as cleanly.
+    const auto cyrillic = box.Run({"sizes", "/usr/share/fonts/opentype/unifont/unifont.otf", "--codepage", "1251"});
+    EXPECT_EQ(cyrillic.ExitCode, 0) << cyrillic.Err;
+    EXPECT_EQ(cyrillic.Out,
+              "Unifont: outlines, drawn without partly covered pixels at 16, 32, 48, 64 pixels\nIn points: 12, 24, 36, 48\n");
+    const auto unknown = box.Run({"sizes", "/usr/share/fonts/opentype/unifont/unifont.otf", "--codepage", "1255"});
+    EXPECT_EQ(unknown.ExitCode, 2);
+    EXPECT_EQ(unknown.Err.rfind("Unknown code page '1255'; use one of 1250, 1251", 0), 0u) << unknown.Err;
     const auto missing = box.Run({"sizes", "No Such Face"});
     EXPECT_EQ(missing.ExitCode, 0);
     EXPECT_EQ(missing.Out.rfind("Font 'No Such Face' is not installed; the nearest is '", 0), 0u) << missing.Out;
