@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "kerravel_codepage.h"
 #include "kerravel_recent.h"
 
 namespace kerravel {
@@ -35,7 +36,7 @@ struct TSettings {
     bool SampleText = false;
     std::int32_t SampleBackground = 0;
     // The code page the New Font dialog offers first: the one last chosen there.
-    std::int32_t NewFontCodePage = 1252;
+    std::int32_t NewFontCodePage = kDefaultCodePage;
 };
 
 class TSettingsBackend {
