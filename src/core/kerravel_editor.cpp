@@ -176,6 +176,8 @@ void TEditor::LoadFont(const std::string& path) {
     savePath_ = path;
     documentReplaced();
     setTitle("Kerravel - " + ExtractFileName(path));
+    // A file does not say which page it was made for: the default until the user picks another.
+    codePage_ = kDefaultCodePage;
     UpdatePreview();
     report_ = TRenderReport{};
     notify(TEditorChange::Report);

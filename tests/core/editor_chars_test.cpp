@@ -223,6 +223,14 @@ TEST_F(EditorCharsTest, TheReportAndTheInformationFollowTheCharactersAndTheCodeP
     ASSERT_TRUE(run([this] { editor.RemoveCharacters(); }));
     EXPECT_TRUE(editor.RenderReport().MissingCodes.empty());
     EXPECT_TRUE(ReportLines(editor.RenderReport()).empty());
+
+    // A font from a file does not say its page: back to the default, the report's too.
+    WriteFontFixture(dir.File("game.sft"), 8, false);
+    dialogs.ConfirmAnswers.push_back(TConfirmAnswer::No);
+    dialogs.FileAnswers.push_back(dir.File("game.sft"));
+    ASSERT_TRUE(run([this] { editor.OpenFont(); }));
+    EXPECT_EQ(editor.CodePage(), kDefaultCodePage);
+    EXPECT_EQ(editor.RenderReport().CodePage, kDefaultCodePage);
     EXPECT_TRUE(dialogs.ScriptUsed());
 }
 
@@ -258,6 +266,7 @@ TEST_F(EditorCharsTest, TheCodePageDrawsATemplateAgainAndOnlyNamesTheCharactersO
     dialogs.ConfirmAnswers.push_back(TConfirmAnswer::No);
     dialogs.FileAnswers.push_back(dir.File("game.sft"));
     ASSERT_TRUE(run([this] { editor.OpenFont(); }));
+    EXPECT_EQ(editor.CodePage(), kDefaultCodePage) << "a file does not say its page";
     const auto game = bytes();
     ASSERT_TRUE(run([this] { editor.SetCodePage(28595); }));
     EXPECT_EQ(bytes(), game);
