@@ -196,11 +196,11 @@ void TKerravelInfoForm::ShowCharTable() {
     CharGrid->setCurrentCell(-1, -1);
     CharGrid->clearSelection();
     CharGrid->scrollToTop();
-    const TCodeTable& pages = CodeTableOf(codePage_);
+    const TCodeTable& characters = CodeTableOf(codePage_);
     for (int r = 0; r < count; ++r) {
         const int code = table.FirstChar + r;
         const TSFTCharDef& def = table.Defs.Get(r);
-        const char32_t character = pages.ToUnicode(static_cast<std::uint8_t>(code & 0xFF));
+        const char32_t character = characters.ToUnicode(static_cast<std::uint8_t>(code & 0xFF));
         CharGrid->setItem(r, 0, makeCell(QString::number(code)));
         CharGrid->setItem(r, 1, makeCell(QString::fromUcs4(&character, 1)));
         CharGrid->setItem(r, 2, makeCell(QString::number(def.XOffset)));
