@@ -24,6 +24,7 @@
 
 #include "kerravel_about.h"
 #include "kerravel_dialogs.h"
+#include "kerravel_fakes.h"
 #include "kerravel_info.h"
 #include "kerravel_new.h"
 #include "kerravel_templates.h"
@@ -166,7 +167,8 @@ TEST(FontChooserTest, OffersFaceSizeBoldAndItalicOnly) {
         chooser->accept();
     });
     // A face that is not installed keeps its name.
-    const auto font = dialogs.ChooseFont(TChosenFont{"MS Sans Serif", 8, true, false});
+    testing::TCannedLookup lookup;
+    const auto font = dialogs.ChooseFont(TChosenFont{"MS Sans Serif", 8, true, false}, lookup);
     EXPECT_EQ(checkBoxes, 2);
     EXPECT_EQ(shownName, "MS Sans Serif");
     ASSERT_TRUE(font.has_value());
@@ -176,7 +178,7 @@ TEST(FontChooserTest, OffersFaceSizeBoldAndItalicOnly) {
     EXPECT_TRUE(font->Italic);
 
     whenShown<TFontChooser>([](TFontChooser* chooser) { chooser->reject(); });
-    EXPECT_FALSE(dialogs.ChooseFont(TChosenFont{}).has_value());
+    EXPECT_FALSE(dialogs.ChooseFont(TChosenFont{}, lookup).has_value());
 }
 
 class NewFontFormTest : public ::testing::Test {
@@ -312,7 +314,7 @@ TEST(ProgramDialogsTest, InformationAndAboutAreShownModally) {
     });
     TSFTFile document;
     document.AddCharTable(48, 58);
-    EXPECT_FALSE(dialogs.ShowFontInfo(document, TCharRef{}).has_value());
+    EXPECT_FALSE(dialogs.ShowFontInfo(document, TCharRef{}, TRenderReport{}).has_value());
     EXPECT_TRUE(infoShown);
 
     // Opened on the picked character; a row chosen in it is the answer.
@@ -323,7 +325,7 @@ TEST(ProgramDialogsTest, InformationAndAboutAreShownModally) {
         grid->setCurrentCell(7, 2);
         shown->accept();
     });
-    EXPECT_EQ(dialogs.ShowFontInfo(document, TCharRef{0, 3}), std::optional<TCharRef>(TCharRef{0, 7}));
+    EXPECT_EQ(dialogs.ShowFontInfo(document, TCharRef{0, 3}, TRenderReport{}), std::optional<TCharRef>(TCharRef{0, 7}));
     EXPECT_EQ(shownRow, 3);
 
     for (int i = 0; i < 2; ++i) {

@@ -22,6 +22,7 @@ namespace kerravel {
 namespace {
 
 using testing::TCountingView;
+using testing::TFakeFontTools;
 using testing::TFakeTextRenderer;
 using testing::TRecordingDesktop;
 using testing::TScriptedDialogs;
@@ -79,8 +80,9 @@ protected:
     TScriptedDialogs dialogs;
     TRecordingDesktop desktop;
     TFakeTextRenderer renderer;
+    TFakeFontTools fonts{renderer};
     TCountingView view;
-    TEditor editor{settings, dialogs, renderer, desktop};
+    TEditor editor{settings, dialogs, fonts, desktop};
 };
 
 // ---- pure rules ------------------------------------------------------------------------------

@@ -30,6 +30,22 @@ inline TSettings SampleSettings() {
     s.CellGrid = true;
     s.SampleText = true;
     s.SampleBackground = 17;
+    s.RenderMode = "supersampled";
+    s.Threshold = 77;
+    s.Ramp = true;
+    s.RampFirst = 207;
+    s.RampLast = 200;
+    s.Outline = true;
+    s.OutlineIndex = 7;
+    s.Outline8 = true;
+    s.Shadow = true;
+    s.ShadowIndex = 5;
+    s.ShadowDx = -3;
+    s.ShadowDy = 2;
+    s.MetricHeight = true;
+    s.FitCells = true;
+    s.MissingBox = true;
+    s.LastRecipe = "/home/me/game recipes";
     return s;
 }
 
@@ -53,6 +69,22 @@ inline void ExpectSameSettings(const TSettings& a, const TSettings& b) {
     EXPECT_EQ(a.CellGrid, b.CellGrid);
     EXPECT_EQ(a.SampleText, b.SampleText);
     EXPECT_EQ(a.SampleBackground, b.SampleBackground);
+    EXPECT_EQ(a.RenderMode, b.RenderMode);
+    EXPECT_EQ(a.Threshold, b.Threshold);
+    EXPECT_EQ(a.Ramp, b.Ramp);
+    EXPECT_EQ(a.RampFirst, b.RampFirst);
+    EXPECT_EQ(a.RampLast, b.RampLast);
+    EXPECT_EQ(a.Outline, b.Outline);
+    EXPECT_EQ(a.OutlineIndex, b.OutlineIndex);
+    EXPECT_EQ(a.Outline8, b.Outline8);
+    EXPECT_EQ(a.Shadow, b.Shadow);
+    EXPECT_EQ(a.ShadowIndex, b.ShadowIndex);
+    EXPECT_EQ(a.ShadowDx, b.ShadowDx);
+    EXPECT_EQ(a.ShadowDy, b.ShadowDy);
+    EXPECT_EQ(a.MetricHeight, b.MetricHeight);
+    EXPECT_EQ(a.FitCells, b.FitCells);
+    EXPECT_EQ(a.MissingBox, b.MissingBox);
+    EXPECT_EQ(a.LastRecipe, b.LastRecipe);
 }
 
 // What a first run stores, and the smallest size the window starts at.
@@ -75,6 +107,23 @@ inline void ExpectDefaultSettings(const TSettings& s) {
     d.CellGrid = false;
     d.SampleText = false;
     d.SampleBackground = 0;
+    // Glyphs are drawn as the described window draws them: Qt, any trace is ink, no effects.
+    d.RenderMode = "qt";
+    d.Threshold = 0;
+    d.Ramp = false;
+    d.RampFirst = 0;
+    d.RampLast = 0;
+    d.Outline = false;
+    d.OutlineIndex = 0;
+    d.Outline8 = false;
+    d.Shadow = false;
+    d.ShadowIndex = 0;
+    d.ShadowDx = 1;
+    d.ShadowDy = 1;
+    d.MetricHeight = false;
+    d.FitCells = false;
+    d.MissingBox = false;
+    d.LastRecipe = "";
     ExpectSameSettings(s, d);
 }
 
