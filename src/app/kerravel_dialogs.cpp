@@ -88,7 +88,8 @@ TFontChooser::TFontChooser(TFontLookup& lookup, QWidget* parent) : QDialog(paren
     FontFile = new QLineEdit(this);
     FontFile->setObjectName("FontFile");
     FontFile->setReadOnly(true);
-    FontFile->setPlaceholderText("none: the installed face of the name above");
+    FontFile->setPlaceholderText("none");
+    FontFile->setMinimumWidth(160);
     ChooseFontFile = new QPushButton("Choose F&ile...", this);
     ChooseFontFile->setObjectName("ChooseFontFile");
     ChooseFontFile->setToolTip("Draw the face of a font file: its own style, weight and slant");
@@ -104,7 +105,10 @@ TFontChooser::TFontChooser(TFontLookup& lookup, QWidget* parent) : QDialog(paren
     SizeHint = new QLabel(this);
     SizeHint->setObjectName("SizeHint");
     SizeHint->setWordWrap(true);
-    SizeHint->setMinimumWidth(280);
+    // Room for the longest hint, so that the dialog keeps its size while the face changes.
+    SizeHint->setMinimumWidth(320);
+    SizeHint->setMinimumHeight(3 * SizeHint->fontMetrics().lineSpacing());
+    SizeHint->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     hintTimer_ = new QTimer(this);
     hintTimer_->setSingleShot(true);
     hintTimer_->setInterval(kSizeHintDelayMs);
@@ -230,6 +234,14 @@ void TFontChooser::chooseFontFile() {
 }
 
 void TFontChooser::faceChanged() {
+    if (!faces_.empty()) {
+        // The name of the file's face: Installed Face then draws the installed face of that family.
+        const QSignalBlocker quiet(FontName);
+        FontName->setEditText(qs(ChosenFont().Name));
+    }
+    FontFile->setToolTip(FontFile->text().isEmpty()
+                             ? QString("A font file drawn in its own face; none draws the installed face of the name")
+                             : FontFile->text());
     updateSample();
     hintTimer_->start();
 }

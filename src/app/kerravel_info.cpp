@@ -257,9 +257,11 @@ void TKerravelInfoForm::showReport() {
     }
     ReportList->setVisible(!lines.empty());
     // The dialog grows by the list's room, and gives it back without one.
+    // The height is read first: a larger minimum resizes the dialog at once.
     const int room = reportRoom();
+    const int height = std::max(kInfoHeight + room, this->height() + room - before);
     setMinimumSize(kInfoWidth, kInfoHeight + room);
-    resize(width(), std::max(kInfoHeight + room, height() + room - before));
+    resize(width(), height);
     placeControls();
 }
 

@@ -141,27 +141,23 @@ TRenderingForm::TRenderingForm(TFontLookup& lookup, QWidget* parent) : QDialog(p
     Ramp = makeGroup(this, "Ramp", "Smooth onto a palette &ramp");
     Ramp->setToolTip("Coverage spread over a run of palette entries, from the glyph's edge to full ink, "
                      "in place of the threshold and the glyph colour");
-    RampFirst = makeSpin(Ramp, "RampFirst", 0, 255);
-    RampLast = makeSpin(Ramp, "RampLast", 0, 255);
     auto* rampRow = new QHBoxLayout(Ramp);
     rampRow->addWidget(new QLabel("Edge:", Ramp));
-    rampRow->addWidget(RampFirst);
+    RampFirst = indexSpin(Ramp, "RampFirst", rampRow);
     rampRow->addWidget(new QLabel("Full ink:", Ramp));
-    rampRow->addWidget(RampLast);
+    RampLast = indexSpin(Ramp, "RampLast", rampRow);
     rampRow->addStretch(1);
 
     Outline = makeGroup(this, "Outline", "&Outline");
-    OutlineIndex = makeSpin(Outline, "OutlineIndex", 0, 255);
     Outline8 = new QCheckBox("&8-connected (corners too)", Outline);
     Outline8->setObjectName("Outline8");
     auto* outlineRow = new QHBoxLayout(Outline);
     outlineRow->addWidget(new QLabel("Colour:", Outline));
-    outlineRow->addWidget(OutlineIndex);
+    OutlineIndex = indexSpin(Outline, "OutlineIndex", outlineRow);
     outlineRow->addWidget(Outline8);
     outlineRow->addStretch(1);
 
     Shadow = makeGroup(this, "Shadow", "&Shadow");
-    ShadowIndex = makeSpin(Shadow, "ShadowIndex", 0, 255);
     ShadowDx = makeSpin(Shadow, "ShadowDx", -64, 64);
     ShadowDy = makeSpin(Shadow, "ShadowDy", -64, 64);
     ShadowNote = new QLabel("A shadow at 0, 0 lies under the glyph: move it.", Shadow);
@@ -169,7 +165,7 @@ TRenderingForm::TRenderingForm(TFontLookup& lookup, QWidget* parent) : QDialog(p
     auto* shadowBox = new QVBoxLayout(Shadow);
     auto* shadowRow = new QHBoxLayout;
     shadowRow->addWidget(new QLabel("Colour:", Shadow));
-    shadowRow->addWidget(ShadowIndex);
+    ShadowIndex = indexSpin(Shadow, "ShadowIndex", shadowRow);
     shadowRow->addWidget(new QLabel("Right:", Shadow));
     shadowRow->addWidget(ShadowDx);
     shadowRow->addWidget(new QLabel("Down:", Shadow));
@@ -192,11 +188,11 @@ TRenderingForm::TRenderingForm(TFontLookup& lookup, QWidget* parent) : QDialog(p
     fittingColumn->addWidget(FitCells);
     fittingColumn->addWidget(MissingBox);
 
-    auto* previews = new QGroupBox("Preview in the chosen font and colour; click one to choose its mode", this);
-    previews->setObjectName("Previews");
-    auto* previewRow = new QHBoxLayout(previews);
+    Previews = new QGroupBox(this);
+    Previews->setObjectName("Previews");
+    auto* previewRow = new QHBoxLayout(Previews);
     for (const TRenderMode mode : kRenderModes) {
-        auto* tile = new TPreviewTile(mode, previews);
+        auto* tile = new TPreviewTile(mode, Previews);
         tiles_[static_cast<std::size_t>(mode)] = tile;
         previewRow->addWidget(tile);
         connect(tile, &TPreviewTile::Clicked, this, [this](TRenderMode picked) {
@@ -212,6 +208,7 @@ TRenderingForm::TRenderingForm(TFontLookup& lookup, QWidget* parent) : QDialog(p
     defaults->setToolTip("Qt's drawing, any trace is ink, no effects, the default fitting");
 
     auto* form = new QFormLayout;
+    form->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
     form->addRow("&Mode:", RenderMode);
     form->addRow("&Threshold:", Threshold);
     auto* effects = new QGridLayout;
@@ -222,7 +219,7 @@ TRenderingForm::TRenderingForm(TFontLookup& lookup, QWidget* parent) : QDialog(p
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addLayout(effects);
-    layout->addWidget(previews, 1);
+    layout->addWidget(Previews, 1);
     layout->addWidget(buttons);
 
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
@@ -240,6 +237,28 @@ TRenderingForm::TRenderingForm(TFontLookup& lookup, QWidget* parent) : QDialog(p
         connect(box, &QCheckBox::toggled, this, [this] { changed(); });
     }
     SetChoices(TRenderChoices{});
+}
+
+QSpinBox* TRenderingForm::indexSpin(QWidget* parent, const char* name, QLayout* row) {
+    QSpinBox* spin = makeSpin(parent, name, 0, 255);
+    auto* swatch = new QLabel(parent);
+    swatch->setObjectName(QString(name) + "Colour");
+    swatch->setFixedSize(16, 16);
+    swatch->setFrameStyle(QFrame::Box | QFrame::Plain);
+    row->addWidget(spin);
+    row->addWidget(swatch);
+    swatches_.emplace_back(spin, swatch);
+    return spin;
+}
+
+void TRenderingForm::showSwatches() {
+    for (const auto& [spin, swatch] : swatches_) {
+        const int i = spin->value();
+        QPixmap colour(swatch->size());
+        colour.fill(QColor(palette_[3 * i], palette_[3 * i + 1], palette_[3 * i + 2]));
+        swatch->setPixmap(colour);
+        swatch->setToolTip(QString("Palette entry %1").arg(i));
+    }
 }
 
 void TRenderingForm::SetChoices(const TRenderChoices& choices) {
@@ -313,6 +332,9 @@ void TRenderingForm::UpdatePreview() {
     for (const TModePreview& mode : preview.Modes) {
         Tile(mode.Mode)->Show(mode, preview.Palette, preview.Zoom);
     }
+    Previews->setTitle(QString("%1 at %2x; click one to choose its mode").arg(qs(preview.Font)).arg(preview.Zoom));
+    palette_ = preview.Palette;
+    showSwatches();
 }
 
 void TRenderingForm::showEvent(QShowEvent* event) {

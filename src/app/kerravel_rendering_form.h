@@ -4,6 +4,8 @@
 // collects the choices; the editor draws the preview and applies them.
 
 #include <array>
+#include <utility>
+#include <vector>
 
 #include <QDialog>
 #include <QFrame>
@@ -81,10 +83,17 @@ private:
     QCheckBox* FitCells;
     QCheckBox* MissingBox;
     QPushButton* BNOk;
+    QGroupBox* Previews;
     std::array<TPreviewTile*, kRenderModes.size()> tiles_{};
+    // Beside each palette index, the entry's colour.
+    std::vector<std::pair<QSpinBox*, QLabel*>> swatches_;
+    TPalette palette_{};
 
     void modeChosen(TRenderMode mode);
     void changed();
+    // A spin box of a palette index with its colour beside it, in a row of the layout.
+    QSpinBox* indexSpin(QWidget* parent, const char* name, QLayout* row);
+    void showSwatches();
 };
 
 }  // namespace kerravel

@@ -370,8 +370,9 @@ void TEditor::SetRenderChoices(const TRenderChoices& choices) {
     const bool changed = choices != choices_;
     choices_ = choices;
     StoreRenderChoices(choices_, settings_);
-    // The grid marks the ramp.
+    // The grid marks the ramp; the status bar's font panel tells the rendering.
     notify(TEditorChange::Palette);
+    notify(TEditorChange::Status);
     setNotice("Rendering: " + RenderChoicesText(choices_));
     if (changed && currentSFT_ && currentSFT_->TemplateIndex != -1) {
         rebuildTemplateDocument();
@@ -407,6 +408,7 @@ std::string TEditor::SizeHint(const TChosenFont& font) {
 
 TRenderingPreview TEditor::PreviewRendering(const TRenderChoices& choices) {
     TRenderingPreview preview;
+    preview.Font = ChosenFontText(font_);
     preview.Palette = palette_;
     const std::uint8_t ink = StripInkIndex(palette_, selectedColor_);
     for (const TRenderMode mode : kRenderModes) {

@@ -63,6 +63,7 @@ struct TModePreview {
 };
 
 struct TRenderingPreview {
+    std::string Font;    // ChosenFontText of the font drawn
     TPalette Palette{};  // the strips' colours
     std::vector<TModePreview> Modes;
     std::int32_t Zoom = 1;  // one for all of them, so that they compare pixel for pixel

@@ -212,6 +212,7 @@ TEST_F(EditorRenderingTest, ThePreviewDrawsEveryModeAsChoosingItWould) {
     const TRenderingPreview& preview = dialogs.PreviewsShown[0];
     ASSERT_EQ(preview.Modes.size(), kRenderModes.size());
     EXPECT_EQ(preview.Palette, editor.Palette());
+    EXPECT_EQ(preview.Font, "Fake Sans, 12 Point");
     // Qt's default threshold of 1 leaves each smoothed mode its own 128: Light (200) and Mono (255)
     // show ink, Unhinted (100) and Supersampled (50) none.
     const bool inked[] = {true, true, true, false, false};
