@@ -106,7 +106,7 @@ void BM_PaletteClick(benchmark::State& state) {
     if (!dialogs.LastError.empty()) {
         state.SkipWithError(dialogs.LastError.c_str());
     }
-    const TBMImage& strip = window.Editor().CurrentSFT()->Images.Get(0);
+    const TBMImageView strip = window.Editor().CurrentSFT()->Images.Get(0);
     state.counters["width"] = strip.Width;
     state.counters["height"] = strip.Height;
     state.counters["paints_per_click"] = static_cast<double>(paints.Paints) / static_cast<double>(state.iterations());

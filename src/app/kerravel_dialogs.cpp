@@ -70,7 +70,8 @@ QString QtNameFilters(const std::string& filter) {
     QStringList filters;
     for (int i = 0; i + 1 < parts.size(); i += 2) {
         const QString& description = parts[i];
-        const QString& pattern = parts[i + 1];
+        // Several patterns are separated by ";" here and by spaces in Qt's filters.
+        const QString pattern = QString(parts[i + 1]).replace(';', ' ');
         filters << (description.contains("(" + pattern + ")") ? description : description + " (" + pattern + ")");
     }
     return filters.join(";;");

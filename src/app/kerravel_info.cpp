@@ -180,7 +180,7 @@ void TKerravelInfoForm::ShowFontInfo(const TSFTFile& document, const TCharRef& s
     LNumImages->setText(QString::number(header.NumImages()));
     LNumBits->setText(QString::number(header.BitsPerPixel()));
     if (document.Images.Count() > 0) {
-        const TBMImage& strip = document.Images.Get(0);
+        const TBMImageView strip = document.Images.Get(0);
         LImageSize->setText(QString("%1 x %2").arg(strip.Width).arg(strip.Height));
     } else {
         LImageSize->setText("No image");

@@ -14,7 +14,7 @@
 #include "kerravel_registry.h"
 #include "lec_io.h"
 #include "font_tools_qt.h"
-#include "settings_qt.h"
+#include "settings_store.h"
 
 int main(int argc, char** argv) {
     // Closing the terminal or a kill during a save leaves no temporary file behind.
@@ -25,8 +25,8 @@ int main(int argc, char** argv) {
     QGuiApplication::setDesktopFileName(KERRAVEL_APP_ID);
 
     kerravel::TSettings settings;
-    kerravel::TQtSettingsBackend store;
-    kerravel::LoadSettings(settings, store);
+    const auto store = kerravel::CreateSettingsStore();
+    kerravel::LoadSettings(settings, *store);
 
     kerravel::TQtFontTools fonts;
     kerravel::TQtUserDialogs dialogs;
@@ -40,12 +40,16 @@ int main(int argc, char** argv) {
         dialogs.SetForms(&form, &newFont, &info, &about);
 
         form.show();
+        // A settings file left unread is told once there is a window to tell it over.
+        if (!store->Warning().empty()) {
+            dialogs.ShowWarning(store->Warning());
+        }
         const QStringList arguments = QApplication::arguments();
         if (arguments.size() > 1) {
             form.OpenFromCommandLine(arguments.at(1));
         }
         result = QApplication::exec();
     }
-    kerravel::SaveSettings(settings, store);
+    kerravel::SaveSettings(settings, *store);
     return result;
 }

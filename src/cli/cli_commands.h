@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "kerravel_recipe.h"
 #include "kerravel_registry.h"
 #include "kerravel_template_font.h"
 #include "text_renderer_ft.h"
@@ -30,11 +31,18 @@ public:
 [[nodiscard]] std::unique_ptr<TSFTFile> ReadFontToDescribe(const std::string& path);
 // Up to `limit` characters of the file's first bytes: printable ASCII as it is, the rest escaped.
 [[nodiscard]] std::string QuotedStart(const std::string& bytes, std::size_t limit);
+// Takes text a piece at a time; may throw to end the command.
+using TTextWriter = std::function<void(const std::string& piece)>;
 
 // A readable summary of the font: headers, tables, images and whether a palette is included.
 [[nodiscard]] std::string FontInfoText(const TSFTFile& font, const std::string& path);
 // The same as one JSON object, keys in a fixed order.
 [[nodiscard]] std::string FontInfoJson(const TSFTFile& font, const std::string& path);
+// Either, handed to `write` in pieces of about 64 KiB as it is made: the description of a font
+// of millions of tables is many times the font's size.
+void WriteFontInfoText(const TSFTFile& font, const std::string& path, const TTextWriter& write);
+void WriteFontInfoJson(const TSFTFile& font, const std::string& path, const TTextWriter& write);
+void WriteFontInfo(const TSFTFile& font, const std::string& path, bool json, const TTextWriter& write);
 // A JSON string literal of UTF-8 text.
 [[nodiscard]] std::string JsonString(const std::string& utf8);
 // Header magics are bytes; each byte is the Unicode character of the same number.
@@ -88,6 +96,34 @@ void FinishNewFont(const TFontJob& job, const TNewOptions& options, TTextRendere
 // asked for is another, that it is not installed.
 [[nodiscard]] std::string FaceSizesText(const TFaceSizeHints& hints, const std::string& family);
 
+// The options of `build` as given.
+struct TBuildOptions {
+    std::string Recipe;
+    std::optional<std::string> Output, Jobs;
+    bool Json = false;
+};
+
+// A recipe ready to be made: its fonts written below the output folder when one is given.
+struct TBuildPlan {
+    TRecipe Recipe;
+    unsigned Workers = 1;
+};
+[[nodiscard]] TBuildPlan PlanBuild(const TBuildOptions& options);
+// True when a font of the recipe is drawn by Qt, which needs a GUI application and its thread.
+[[nodiscard]] bool BuildNeedsQt(const TBuildPlan& plan);
+// Makes and saves every font that can be made: a progress line per font on a terminal, every
+// failure on standard error, the summary as JSON when asked. Returns the exit status: 1 when a
+// font failed. Qt's fonts are drawn on this thread and saved by the workers; FreeType's are drawn
+// and saved by the workers, each with renderers of its own.
+int RunBuild(TBuildPlan& plan, const TBuildOptions& options,
+             const std::function<std::unique_ptr<TTextRenderer>(TRenderMode)>& makeRenderer);
+
+// The palette of a palette source; what the file says besides its colours goes to standard error
+// as a note.
+[[nodiscard]] TPalette LoadPaletteNoted(const std::string& path);
+// The note of a palette source, when it has one.
+void WriteNote(const std::string& notice);
+
 // Standard output; a listing that does not reach its reader is a failed job too.
 void WriteOut(const std::string& text);
 // One line on standard error.
@@ -99,7 +135,8 @@ void WriteError(const std::string& text);
 // The font's image 0 as a Windows BMP, an 8-bit font in the given palette.
 void ExportFont(const std::string& fontPath, const std::string& outPath, const TPalette& palette);
 
-// Writes the palette of any palette source as a PaintShop palette.
-void ConvertPalette(const std::string& inPath, const std::string& outPath);
+// Writes the palette of any palette source as a PaintShop palette. The result is the source's
+// notice (a palette of fewer than 256 colours), empty when there is none.
+[[nodiscard]] std::string ConvertPalette(const std::string& inPath, const std::string& outPath);
 
 }  // namespace kerravel::cli

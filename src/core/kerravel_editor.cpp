@@ -17,8 +17,10 @@ namespace kerravel {
 
 const char* const kFontFilter = "LucasArts SFT font (*.sft)|*.sft";
 const char* const kPaletteFilter =
+    "All palettes|*.cmp;*.bm;*.sft;*.pal;*.gpl;*.act;*.bmp;*.png|"
     "LucasArts CMP palette (*.cmp)|*.cmp|LucasArts BM palette (*.bm)|*.bm|LucasArts SFT palette (*.sft)|*.sft|"
-    "PaintShop palette (*.pal)|*.pal";
+    "PaintShop palette (*.pal)|*.pal|GIMP palette (*.gpl)|*.gpl|Photoshop palette (*.act)|*.act|"
+    "Indexed bitmap (*.bmp)|*.bmp|Indexed PNG image (*.png)|*.png";
 const char* const kBitmapFilter = "Windows bitmap (*.bmp)|*.bmp";
 const char* const kHelpFileName = "kerravel.html";
 const char* const kRecipeFilter = "Kerravel recipe (*.json)|*.json";
@@ -32,8 +34,10 @@ constexpr std::int32_t kPreviewHeight = 96;
 }  // namespace
 
 TPlacement ClampPlacement(TSettings& settings, std::int32_t screenWidth, std::int32_t screenHeight) {
-    settings.FormWidth = std::max(settings.FormWidth, kDesignFormWidth);
-    settings.FormHeight = std::max(settings.FormHeight, kDesignFormHeight);
+    // At most the screen: a stored 2147483647 would ask for a window of gigabytes.
+    settings.FormWidth = std::clamp(settings.FormWidth, kDesignFormWidth, std::max(screenWidth, kDesignFormWidth));
+    settings.FormHeight =
+        std::clamp(settings.FormHeight, kDesignFormHeight, std::max(screenHeight, kDesignFormHeight));
     if (settings.FormLeft < 0) {
         settings.FormLeft = 0;
     }
@@ -336,6 +340,11 @@ void TEditor::LoadPalette(const std::string& path) {
         if (currentSFT_->BMHeader.BitsPerPixel() == 8) {
             UpdatePreview();
         }
+    }
+    // Told in a box, once the grid shows the new colours: the black entries after a short palette
+    // look like colours to pick, and the status bar only names the file.
+    if (!result.Notice.empty()) {
+        dialogs_.ShowMessage(result.Notice);
     }
 }
 

@@ -22,7 +22,8 @@
 
 namespace kerravel {
 
-// A file dialog. Filter is "description|pattern" pairs joined by "|".
+// A file dialog. Filter is "description|pattern" pairs joined by "|"; a pattern of several kinds
+// joins them by ";" ("*.cmp;*.bm").
 struct TFileRequest {
     std::string Title;
     std::string Filter;
@@ -129,9 +130,9 @@ struct TPlacement {
     std::int32_t Height = 0;
 };
 
-// The stored placement, at least the design size, made fit for a screen of that size and written
-// back into the settings. The right and bottom clamps come last, so a window larger than the
-// screen starts off its left/top.
+// The stored placement, at least the design size and at most the screen's (available) size, made
+// fit for a screen of that size and written back into the settings. The right and bottom clamps
+// come last, so on a screen smaller than the design size the window starts off its left/top.
 TPlacement ClampPlacement(TSettings& settings, std::int32_t screenWidth, std::int32_t screenHeight);
 
 // The error report's text: "." appended when the last character sorts after ".".
@@ -204,6 +205,7 @@ public:
     void SelectChar(const TCharRef& ref);
 
     void OpenPalette();
+    // A palette of fewer than 256 colours loads, and its notice is shown as a message after it.
     void LoadPalette(const std::string& path);
     void IncludePalette();
     // The palette entry 0..255 the user clicked becomes the colour of the glyphs. A template font

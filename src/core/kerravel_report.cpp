@@ -73,7 +73,7 @@ void CheckInkColour(TRenderReport& report, const TPalette& palette, std::int32_t
     }
 }
 
-void NoteIndices(TRenderReport& report, const TBMImage& strip) {
+void NoteIndices(TRenderReport& report, TBMImageView strip) {
     std::array<bool, 256> seen{};
     for (const std::uint8_t pixel : strip.Pixels) {
         seen[pixel] = true;

@@ -45,7 +45,7 @@ void CheckInkColour(TRenderReport& report, const TPalette& palette, std::int32_t
                     std::int32_t transparentColor);
 
 // The palette indices an 8-bit strip holds, in order.
-void NoteIndices(TRenderReport& report, const TBMImage& strip);
+void NoteIndices(TRenderReport& report, TBMImageView strip);
 
 // "65 A", "128 €": a code and its character, for lists of codes.
 [[nodiscard]] std::string CodeListText(const std::vector<std::uint8_t>& codes);

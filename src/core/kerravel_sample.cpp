@@ -64,7 +64,7 @@ TSampleLine LayoutSample(const TSFTFile& document, const TStripCells& cells, con
     if (document.Images.Count() == 0) {
         return line;
     }
-    const TBMImage& strip = document.Images.Get(0);
+    const TBMImageView strip = document.Images.Get(0);
     const std::int32_t bits = document.BMHeader.BitsPerPixel();
     const TPixelSource source = PixelSourceOf(strip, bits, TPalette{});
     if (source.Empty() && !(strip.Width == 0 && strip.Height > 0)) {

@@ -171,7 +171,7 @@ TPixelSource PixelSourceOf(const TPreview& picture) {
     return source;
 }
 
-TPixelSource PixelSourceOf(const TBMImage& image, std::int32_t bitsPerPixel, const TPalette& palette) {
+TPixelSource PixelSourceOf(TBMImageView image, std::int32_t bitsPerPixel, const TPalette& palette) {
     return PixelSourceOfRows(image.Width, image.Height, bitsPerPixel, image.Pixels.data(), image.Pixels.size(), palette);
 }
 

@@ -108,7 +108,7 @@ struct TPixelSource {
 [[nodiscard]] TPixelSource PixelSourceOfRows(std::int32_t width, std::int32_t height, std::int32_t bitsPerPixel,
                                              const std::uint8_t* rows, std::size_t size, const TPalette& palette);
 // An image's rows in the palette's colours at 8 bits.
-[[nodiscard]] TPixelSource PixelSourceOf(const TBMImage& image, std::int32_t bitsPerPixel, const TPalette& palette);
+[[nodiscard]] TPixelSource PixelSourceOf(TBMImageView image, std::int32_t bitsPerPixel, const TPalette& palette);
 
 // Qt shows a 5-6-5 value with its channels shifted, not scaled: 0xFFFF is (248, 252, 248).
 [[nodiscard]] std::uint32_t Rgb565(std::uint16_t value);

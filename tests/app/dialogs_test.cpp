@@ -39,9 +39,12 @@ TEST(NameFilterTest, PairsBecomeQtFilters) {
     EXPECT_EQ(QtNameFilters(kFontFilter), "LucasArts SFT font (*.sft)");
     EXPECT_EQ(QtNameFilters(kBitmapFilter), "Windows bitmap (*.bmp)");
     EXPECT_EQ(QtNameFilters(kPaletteFilter),
+              "All palettes (*.cmp *.bm *.sft *.pal *.gpl *.act *.bmp *.png);;"
               "LucasArts CMP palette (*.cmp);;LucasArts BM palette (*.bm);;LucasArts SFT palette (*.sft);;"
-              "PaintShop palette (*.pal)");
+              "PaintShop palette (*.pal);;GIMP palette (*.gpl);;Photoshop palette (*.act);;"
+              "Indexed bitmap (*.bmp);;Indexed PNG image (*.png)");
     EXPECT_EQ(QtNameFilters("Text|*.txt"), "Text (*.txt)");
+    EXPECT_EQ(QtNameFilters("Pictures|*.png;*.bmp|Text (*.txt)|*.txt"), "Pictures (*.png *.bmp);;Text (*.txt)");
 }
 
 TEST(MessageBoxTest, EachKindHasItsCaptionIconAndButtons) {
@@ -101,13 +104,14 @@ TEST(FileDialogTest, AsksWithTitleFilterFolderSuffixAndName) {
     TQtUserDialogs dialogs;
     dialogs.SetForms(&owner, nullptr, nullptr, nullptr);
 
-    QString title, suffix, folder;
+    QString title, suffix, folder, selectedFilter;
     QStringList filters;
     whenShown<QFileDialog>([&](QFileDialog* dialog) {
         title = dialog->windowTitle();
         suffix = dialog->defaultSuffix();
         folder = dialog->directory().absolutePath();
         filters = dialog->nameFilters();
+        selectedFilter = dialog->selectedNameFilter();
         dialog->reject();
     });
     const std::string folderText = dir.path().toStdString();
@@ -115,7 +119,9 @@ TEST(FileDialogTest, AsksWithTitleFilterFolderSuffixAndName) {
     EXPECT_EQ(title, "Open Palette");
     EXPECT_EQ(suffix, "cmp");
     EXPECT_EQ(folder, dir.path());
-    EXPECT_EQ(filters.size(), 4);
+    EXPECT_EQ(filters.size(), 9);
+    // Every kind at once, until the user picks one.
+    EXPECT_EQ(selectedFilter, "All palettes (*.cmp *.bm *.sft *.pal *.gpl *.act *.bmp *.png)");
 
     QString proposed;
     whenShown<QFileDialog>([&](QFileDialog* dialog) {

@@ -25,7 +25,7 @@ std::unique_ptr<TSFTFile> makeDocument(const std::vector<std::pair<int, int>>& r
     }
     int n = 0;
     for (int t = 0; t < document->Tables.Count(); ++t) {
-        TSFTCharDefs& defs = document->Tables.Get(t).Defs;
+        TSFTCharDefs defs = document->Tables.Get(t).Defs;
         for (int i = 0; i < defs.Count(); ++i, ++n) {
             defs.Get(i).XOffset = 10 * n;
             defs.Get(i).Width = 100 + n;

@@ -237,7 +237,7 @@ TEST_F(WindowTest, StartsAtTheClampedPlacement) {
     const Case cases[] = {{QRect(0, 0, 100, 50), QRect(0, 0, w, h)},
                           {QRect(-40, 0, w, h), QRect(0, 0, w, h)},
                           {QRect(900, 0, w, h), QRect(1024 - w, 0, w, h)},
-                          {QRect(0, 0, 1200, 300), QRect(-176, 0, 1200, 300)}};
+                          {QRect(0, 0, 1200, 300), QRect(0, 0, 1024, 300)}};
     for (const Case& c : cases) {
         settings.FormLeft = c.Stored.x();
         settings.FormTop = c.Stored.y();
@@ -324,7 +324,7 @@ TEST_F(WindowTest, NewShowsTheRenderedStrip) {
     trigger("New1");
     EXPECT_EQ(title(), "Kerravel - msgfont.sft*");
     auto* image = find<TGlyphView>("FontImage");
-    const TBMImage& strip = form->Editor().CurrentSFT()->Images.Get(0);
+    const TBMImageView strip = form->Editor().CurrentSFT()->Images.Get(0);
     EXPECT_EQ(QSize(image->Source().Width, image->Source().Height), QSize(strip.Width, strip.Height));
     // At the default zoom the strip is shown at its size.
     EXPECT_EQ(image->Zoom(), 1);

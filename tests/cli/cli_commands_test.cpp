@@ -50,6 +50,32 @@ TEST(CliInfoJson, EmptyDocument) {
               "\"transparentColor\": 0, \"bitsPerPixel\": 8}, \"images\": [], \"palette\": null}\n");
 }
 
+// A font of many tables and images is described in pieces of about 64 KiB that make up the whole.
+TEST(CliInfo, LargeDescriptionsComeInPiecesThatMakeTheWhole) {
+    TSFTFile font;
+    for (std::int32_t t = 0; t < 20000; ++t) {
+        font.AddCharTable(t % 200, t % 200 + t % 3);
+    }
+    font.AddCharTable(0, 9999);  // one table whose definitions alone are far more than a piece
+    for (std::int32_t i = 0; i < 3000; ++i) {
+        font.Images.Add(TBMImage{i, 1, std::vector<std::uint8_t>(static_cast<std::size_t>(i), 1)});
+    }
+    for (const bool json : {false, true}) {
+        SCOPED_TRACE(json ? "json" : "text");
+        std::vector<std::string> pieces;
+        WriteFontInfo(font, "many.sft", json, [&](const std::string& piece) { pieces.push_back(piece); });
+        ASSERT_GT(pieces.size(), 4u);
+        std::string whole;
+        for (const std::string& piece : pieces) {
+            EXPECT_LT(piece.size(), 2u * 64 * 1024);
+            whole += piece;
+        }
+        EXPECT_EQ(whole, json ? FontInfoJson(font, "many.sft") : FontInfoText(font, "many.sft"));
+        EXPECT_NE(whole.find(json ? "{\"code\": 9999, \"x\": 0, \"width\": 0}]}" : "  Table 20000: 0 to 9999, 10000 characters\n"),
+                  std::string::npos);
+    }
+}
+
 }  // namespace
 TEST(CliInkOptions, ParseWhatTheyTakeAndRefuseTheRest) {
     {

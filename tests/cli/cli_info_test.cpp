@@ -9,6 +9,7 @@
 #include "cli_test_support.h"
 #include "kerravel_templates.h"
 #include "lec_files.h"
+#include "palette_fixtures.h"
 
 namespace kerravel {
 namespace {
@@ -279,23 +280,42 @@ INSTANTIATE_TEST_SUITE_P(
         TFailureCase{"PaletteBadColourLine",
                      [](const TCliSandbox& box) { WriteAll(box.Work("bad.pal"), badPaintShop()); },
                      {"palette", "bad.pal", "-o", "out.pal"},
-                     "'x' is not a valid integer value"},
+                     "bad.pal, line 259: 'x' is not a valid integer value"},
         TFailureCase{"PaletteNotPaintShop",
+                     [](const TCliSandbox& box) {
+                         WriteAll(box.Work("lower.pal"), TByteBuilder().Text("jasc-pal\r\n0100\r\n256\r\n").Data);
+                     },
+                     {"palette", "lower.pal", "-o", "out.pal"},
+                     "lower.pal is not a PaintShop palette"},
+        TFailureCase{"PaletteLfOnlyWithoutColours",
                      [](const TCliSandbox& box) {
                          WriteAll(box.Work("lf.pal"), TByteBuilder().Text("JASC-PAL\n0100\n256\n").Data);
                      },
                      {"palette", "lf.pal", "-o", "out.pal"},
-                     "lf.pal is not a PaintShop palette"},
+                     "lf.pal, line 4: '' is not a valid integer value"},
         TFailureCase{"PaletteUnknownKind",
                      [](const TCliSandbox& box) { WriteAll(box.Work("colours.txt"), TByteBuilder().Fill(900, 1).Data); },
                      {"palette", "colours.txt", "-o", "out.pal"},
-                     "colours.txt is not a palette file (.cmp, .bm, .sft or .pal)"},
+                     "colours.txt is not a palette file (.cmp, .bm, .sft, .pal, .gpl, .act, .bmp or .png)"},
+        TFailureCase{"PaletteGimpValueOutOfRange",
+                     [](const TCliSandbox& box) {
+                         WriteAll(box.Work("g.gpl"), TByteBuilder().Text("GIMP Palette\n#\n1 2 3\n4 5 300\n").Data);
+                     },
+                     {"palette", "g.gpl", "-o", "out.pal"},
+                     "g.gpl, line 4: '300' is not a colour value from 0 to 255"},
+        TFailureCase{"ExportPaletteOfATrueColourImage",
+                     [](const TCliSandbox& box) {
+                         WriteAll(box.Work("f.sft"), infoFixture(1));
+                         WriteAll(box.Work("photo.png"), testing::PngHeader(2));
+                     },
+                     {"export", "f.sft", "-o", "f.bmp", "--palette", "photo.png"},
+                     "photo.png is not an indexed PNG image (colour type 2)"},
         TFailureCase{"PaletteShortColormap",
                      [](const TCliSandbox& box) { WriteAll(box.Work("map.cmp"), TByteBuilder().Fill(17215, 1).Data); },
                      {"palette", "map.cmp", "-o", "out.pal"},
                      "Read beyond end of file"},
         TFailureCase{"NewWithUnknownPaletteKind", nothing, {"new", "0", "--palette", "x.gif"},
-                     "x.gif is not a palette file (.cmp, .bm, .sft or .pal)"},
+                     "x.gif is not a palette file (.cmp, .bm, .sft, .pal, .gpl, .act, .bmp or .png)"},
         TFailureCase{"NewWithMissingFontFile", nothing, {"new", "0", "--font-file", "gone.ttf"},
                      "Cannot open gone.ttf"},
         TFailureCase{"NewWithFontFileThatIsNoFont",

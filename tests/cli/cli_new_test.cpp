@@ -53,7 +53,7 @@ TStripFacts checkRendered(const TSFTFile& font, std::uint8_t color) {
         ADD_FAILURE() << "no glyph strip";
         return facts;
     }
-    const TBMImage& strip = font.Images.Get(0);
+    const TBMImageView strip = font.Images.Get(0);
     facts.Width = strip.Width;
     facts.Height = strip.Height;
     EXPECT_EQ(strip.Width, x);
@@ -409,7 +409,7 @@ TEST(CliNew, EveryRenderingModeLaysOutTheSameCellsAndFillsTheRamp) {
     for (const TModeCase& c : {TModeCase{"mono", false}, TModeCase{"light", true}, TModeCase{"unhinted", true},
                                TModeCase{"supersampled", true}, TModeCase{"qt", false}}) {
         const auto font = makeFontWith(box, {"--font", "DejaVu Sans", "--render", c.Mode, "--ramp", "200-207"});
-        const std::vector<std::uint8_t>& pixels = font->Images.Get(0).Pixels;
+        const TBMPixels pixels = font->Images.Get(0).Pixels;
         std::set<std::uint8_t> seen(pixels.begin(), pixels.end());
         for (const std::uint8_t index : seen) {
             EXPECT_TRUE(index == 0 || (index >= 200 && index <= 207)) << c.Mode << " " << int{index};

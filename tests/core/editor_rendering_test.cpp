@@ -33,7 +33,7 @@ const std::string kFace = "Fake Sans";
 const std::int64_t kPreviewGlyphs = static_cast<std::int64_t>(std::string(kPreviewText).size());
 
 std::set<std::uint8_t> indicesOf(const TSFTFile& document) {
-    const std::vector<std::uint8_t>& pixels = document.Images.Get(0).Pixels;
+    const TBMPixels& pixels = document.Images.Get(0).Pixels;
     return {pixels.begin(), pixels.end()};
 }
 

@@ -17,6 +17,7 @@
 #include "kerravel_templates.h"
 #include "lec_errors.h"
 #include "lec_test_support.h"
+#include "palette_fixtures.h"
 
 namespace kerravel {
 namespace {
@@ -128,8 +129,22 @@ INSTANTIATE_TEST_SUITE_P(Screen1024x768, PlacementTest,
                                            PlacementCase{{-40, -16, kW, kH}, 1024, 768, {0, 0, kW, kH}},
                                            PlacementCase{{900, 10, kW, kH}, 1024, 768, {1024 - kW, 10, kW, kH}},
                                            PlacementCase{{0, 600, kW, kH}, 1024, 768, {0, 768 - kH, kW, kH}},
-                                           PlacementCase{{-40, -40, 1200, 1000}, 1024, 768, {-176, -232, 1200, 1000}},
-                                           PlacementCase{{50, 60, 500, 400}, 1024, 768, {50, 60, 500, 400}}),
+                                           PlacementCase{{-40, -40, 1200, 1000}, 1024, 768, {0, 0, 1024, 768}},
+                                           PlacementCase{{50, 60, 500, 400}, 1024, 768, {50, 60, 500, 400}},
+                                           PlacementCase{{300, 200, 2147483647, 2147483647}, 1024, 768,
+                                                         {0, 0, 1024, 768}},
+                                           PlacementCase{{900, 10, 1024, 300}, 1024, 768, {0, 10, 1024, 300}},
+                                           PlacementCase{{5, 5, 20000, 20000}, 1024, 768, {0, 0, 1024, 768}}),
+                         [](const ::testing::TestParamInfo<PlacementCase>& info) {
+                             return "Case" + std::to_string(info.index);
+                         });
+
+// A screen smaller than the design size: the window keeps that size and starts off the screen's
+// left and top.
+INSTANTIATE_TEST_SUITE_P(Screen200x100, PlacementTest,
+                         ::testing::Values(PlacementCase{{0, 0, 100, 50}, 200, 100, {200 - kW, 100 - kH, kW, kH}},
+                                           PlacementCase{{10, 10, 5000, 5000}, 200, 100,
+                                                         {200 - kW, 100 - kH, kW, kH}}),
                          [](const ::testing::TestParamInfo<PlacementCase>& info) {
                              return "Case" + std::to_string(info.index);
                          });
@@ -584,11 +599,12 @@ TEST_F(EditorTest, AColourPickRecoloursWithoutDrawingTextAgain) {
     newTemplate(kMsgFont);
     const std::int64_t drawn = renderer.DrawnGlyphs;
     ASSERT_EQ(drawn, 138);
-    const std::vector<std::uint8_t> white = editor.CurrentSFT()->Images.Get(0).Pixels;
+    const TBMPixels whitePixels = editor.CurrentSFT()->Images.Get(0).Pixels;
+    const std::vector<std::uint8_t> white(whitePixels.begin(), whitePixels.end());
     ASSERT_TRUE(run([&] { editor.PaletteClick(4); }));
     EXPECT_EQ(renderer.DrawnGlyphs, drawn) << "no glyph drawn for a colour";
     EXPECT_EQ(renderer.Fonts.size(), 1u);
-    const std::vector<std::uint8_t>& four = editor.CurrentSFT()->Images.Get(0).Pixels;
+    const TBMPixels four = editor.CurrentSFT()->Images.Get(0).Pixels;
     ASSERT_EQ(four.size(), white.size());
     for (std::size_t i = 0; i < white.size(); ++i) {
         ASSERT_EQ(four[i], white[i] == 0 ? 0 : 4) << i;
@@ -706,7 +722,7 @@ TEST_F(EditorTest, AColourClickRendersATemplateDocumentAgainInThatColour) {
 
     ASSERT_TRUE(run([&] { editor.PaletteClick(1); }));
     EXPECT_EQ(editor.SelectedColor(), 1);
-    const TBMImage& image = editor.CurrentSFT()->Images.Get(0);
+    const TBMImageView image = editor.CurrentSFT()->Images.Get(0);
     bool onlyOneAndZero = true;
     bool anyOne = false;
     for (std::uint8_t pixel : image.Pixels) {
@@ -786,9 +802,12 @@ TEST_F(EditorTest, APaletteIntoAn8BitFontWithAPaletteUpdatesItAndThePreview) {
     dialogs.FileAnswers.push_back(path("Level.CMP"));
     ASSERT_TRUE(run(&TEditor::OpenPalette));
     EXPECT_EQ(dialogs.FileRequests.back().Title, "Open Palette");
+    // Every kind at once first, then each kind, the game's own first.
     EXPECT_EQ(dialogs.FileRequests.back().Filter,
+              "All palettes|*.cmp;*.bm;*.sft;*.pal;*.gpl;*.act;*.bmp;*.png|"
               "LucasArts CMP palette (*.cmp)|*.cmp|LucasArts BM palette (*.bm)|*.bm|LucasArts SFT palette "
-              "(*.sft)|*.sft|PaintShop palette (*.pal)|*.pal");
+              "(*.sft)|*.sft|PaintShop palette (*.pal)|*.pal|GIMP palette (*.gpl)|*.gpl|Photoshop palette "
+              "(*.act)|*.act|Indexed bitmap (*.bmp)|*.bmp|Indexed PNG image (*.png)|*.png");
     EXPECT_EQ(dialogs.FileRequests.back().DefaultSuffix, "cmp");
     TPalette expected;
     expected.fill(0x22);
@@ -849,6 +868,58 @@ TEST_F(EditorTest, AMissingPaletteEndsTheCommandBeforeTheFolderIsKept) {
     EXPECT_FALSE(run(&TEditor::OpenPalette));
     EXPECT_EQ(dialogs.Log.back(), "message:Cannot open gone.cmp");
     EXPECT_EQ(settings.LastOpenPalette, "");
+}
+
+// The dialogs of the fixture, which also keep the colours the grid showed when a message came.
+struct TPaletteWatchingDialogs : TScriptedDialogs {
+    const TEditor* Editor = nullptr;
+    std::vector<TPalette> ShownAtMessages;
+    void ShowMessage(const std::string& text) override {
+        TScriptedDialogs::ShowMessage(text);
+        ShownAtMessages.push_back(Editor->Palette());
+    }
+};
+
+TEST(EditorPaletteNotice, AShortPaletteLoadsAndThenSaysHowManyColoursItHeld) {
+    TTempDir dir;
+    TSettings settings;
+    settings.FontName = kFace;
+    settings.FontSize = 12;
+    TPaletteWatchingDialogs dialogs;
+    TRecordingDesktop desktop;
+    TFakeTextRenderer renderer;
+    TFakeFontTools fonts{renderer};
+    TCountingView view;
+    TEditor editor{settings, dialogs, fonts, desktop};
+    dialogs.Editor = &editor;
+    editor.SetView(&view);
+    editor.FormCreate();
+
+    const TPalette colours = testing::FixturePalette();
+    const std::string sixteen = dir.File("sixteen.gpl");
+    testing::WriteAll(sixteen, testing::Bytes(testing::GimpText(colours, 16)));
+    dialogs.FileAnswers.push_back(sixteen);
+    ASSERT_TRUE(editor.RunCommand([&] { editor.OpenPalette(); }));
+    EXPECT_EQ(dialogs.Log,
+              (std::vector<std::string>{"open:Open Palette",
+                                        "message:sixteen.gpl holds 16 colours; entries 16 to 255 are black"}));
+    EXPECT_EQ(editor.Palette(), testing::FirstColours(colours, 16));
+    // Said once the grid shows the new colours, and the load went on as any other.
+    EXPECT_EQ(dialogs.ShownAtMessages, std::vector<TPalette>{editor.Palette()});
+    EXPECT_EQ(view.Palettes, 2);
+    EXPECT_EQ(editor.PaletteSource(), "sixteen.gpl");
+    EXPECT_EQ(settings.RecentFiles[0], sixteen);
+    EXPECT_EQ(settings.LastOpenPalette, dir.Path().string());
+
+    // Reopened, it says so again; a whole palette says nothing.
+    ASSERT_TRUE(editor.RunCommand([&] { editor.RecentFileClick(sixteen); }));
+    EXPECT_EQ(dialogs.Log.back(), "message:sixteen.gpl holds 16 colours; entries 16 to 255 are black");
+    const std::string whole = dir.File("whole.png");
+    testing::WriteAll(whole, testing::PngImage(colours));
+    const std::size_t said = dialogs.Log.size();
+    ASSERT_TRUE(editor.RunCommand([&] { editor.LoadPalette(whole); }));
+    EXPECT_EQ(dialogs.Log.size(), said);
+    EXPECT_EQ(editor.Palette(), colours);
 }
 
 // ---- export ----------------------------------------------------------------------------------

@@ -54,7 +54,7 @@ TEST_P(SampleLayoutTest, EachCharacterIsItsSliceOfTheStrip) {
     const TStripCells cells(*font);
     const TSampleLine line = LayoutSample(*font, cells, c.Codes, c.Background);
     const int bytes = c.BitsPerPixel == 16 ? 2 : 1;
-    const TBMImage& strip = font->Images.Get(0);
+    const TBMImageView strip = font->Images.Get(0);
 
     ASSERT_EQ(line.Pieces.size(), c.Pieces.size());
     ASSERT_EQ(line.Height, 2);

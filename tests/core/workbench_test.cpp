@@ -214,8 +214,9 @@ TEST(BaselineTest, CapitalsAndDigitsStandOnTheRowBelowTheirInk) {
 
     // Ink is whatever is not the transparent colour: on a ground of 5, the 5s are ink until 5 is
     // the transparent colour.
-    for (std::uint8_t& pixel : font.Images.Get(0).Pixels) {
-        pixel = pixel == 0 ? 5 : pixel;
+    std::uint8_t* pixels = font.Images.MutablePixels(0);
+    for (std::size_t i = 0; i < font.Images.Get(0).Pixels.size(); ++i) {
+        pixels[i] = pixels[i] == 0 ? 5 : pixels[i];
     }
     EXPECT_EQ(EstimateBaseline(font, TStripCells(font)), 6);
     font.BMHeader.SetTransparentColor(5);

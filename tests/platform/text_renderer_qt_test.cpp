@@ -59,7 +59,7 @@ TEST_F(RenderQt, DigitsShareOneAdvanceAndTheColonComesLast) {
         EXPECT_EQ(table.Defs.Get(i).XOffset, i * a) << "code " << 48 + i;
         EXPECT_EQ(table.Defs.Get(i).Width, a);
     }
-    const TBMImage& image = doc->Images.Get(0);
+    const TBMImageView image = doc->Images.Get(0);
     EXPECT_EQ(image.Width, 11 * a);
     EXPECT_GT(image.Height, 0);
 }
@@ -72,7 +72,7 @@ TEST_F(RenderQt, TextTemplateStripIsTheSumOfTheWidths) {
     }
     EXPECT_EQ(doc->Tables.Get(1).FirstChar, 161);
     EXPECT_EQ(doc->Tables.Get(1).Defs.Get(0).XOffset, firstTable);
-    const TBMImage& image = doc->Images.Get(0);
+    const TBMImageView image = doc->Images.Get(0);
     EXPECT_EQ(image.Width, widthSum(*doc));
     EXPECT_EQ(image.Pixels.size(), static_cast<std::size_t>(image.Width) * static_cast<std::size_t>(image.Height));
     // 12 points at 96 dpi is 16 pixels of em; the line is a little taller.
@@ -104,7 +104,7 @@ TEST_F(RenderQt, SameInputsGiveTheSameBytes) {
 TEST_F(RenderQt, BlackOrZeroGiveBlankPixelsWithWidths) {
     for (const std::int32_t selected : {0, 7}) {
         const auto doc = render(5, font(12), selected);
-        const TBMImage& image = doc->Images.Get(0);
+        const TBMImageView image = doc->Images.Get(0);
         EXPECT_EQ(image.Width, widthSum(*doc));
         EXPECT_GT(image.Width, 0);
         for (const std::uint8_t b : image.Pixels) {
@@ -140,7 +140,7 @@ TEST_P(RenderQtCells, EveryGlyphLiesInItsOwnCell) {
     const auto [bold, italic] = GetParam();
     const TChosenFont f = font(11, bold, italic);
     const auto doc = render(5, f);
-    const TBMImage& strip = doc->Images.Get(0);
+    const TBMImageView strip = doc->Images.Get(0);
     ASSERT_EQ(strip.Width, widthSum(*doc));
     TQtTextRenderer renderer;
     for (std::int32_t t = 0; t < doc->Tables.Count(); ++t) {
@@ -150,7 +150,7 @@ TEST_P(RenderQtCells, EveryGlyphLiesInItsOwnCell) {
             TSFTFile alone;
             alone.AddCharTable(table.FirstChar + i, table.FirstChar + i);
             ASSERT_TRUE(RenderFont(&alone, renderer, f, testPalette(), 255));
-            const TBMImage& cell = alone.Images.Get(0);
+            const TBMImageView cell = alone.Images.Get(0);
             ASSERT_EQ(cell.Width, def.Width);
             ASSERT_EQ(cell.Height, strip.Height);
             for (std::int32_t y = 0; y < strip.Height; ++y) {
@@ -183,7 +183,7 @@ TEST_F(RenderQt, HugeSizeIsRefusedNotFatal) {
 TEST_F(RenderQt, ZeroOrNegativeSizeStillGivesAConsistentStrip) {
     for (const std::int32_t size : {0, -7, 1}) {
         const auto doc = render(5, font(size));
-        const TBMImage& image = doc->Images.Get(0);
+        const TBMImageView image = doc->Images.Get(0);
         EXPECT_EQ(image.Width, widthSum(*doc));
         EXPECT_GT(image.Height, 0);
         EXPECT_EQ(image.Pixels.size(), static_cast<std::size_t>(image.Width) * static_cast<std::size_t>(image.Height));
@@ -196,7 +196,8 @@ TEST_F(RenderQt, CodesAreWindows1252) {
         TSFTFile doc;
         doc.AddCharTable(code, code);
         EXPECT_TRUE(RenderFont(&doc, renderer, font(16), testPalette(), 255));
-        return doc.Images.Get(0).Pixels;
+        const TBMPixels pixels = doc.Images.Get(0).Pixels;
+        return std::vector<std::uint8_t>(pixels.begin(), pixels.end());  // the document goes
     };
     // 0x80 is the euro sign, not a control character with nothing to draw.
     const auto euro = glyphOf(0x80);
