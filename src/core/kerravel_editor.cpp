@@ -81,8 +81,8 @@ void TEditor::FormCreate() {
     font_ = TChosenFont{settings_.FontName, settings_.FontSize, false, false};
     notify(TEditorChange::Status);
     AddRecentFile("");
-    modified_ = false;
-    currentSFT_.reset();
+    edited_.Reset(nullptr);
+    history_.Clear(true);
     setTitle("Kerravel");
 }
 
@@ -116,13 +116,33 @@ std::unique_ptr<TSFTFile> TEditor::renderedTemplate(std::int32_t index, bool inc
     return document;
 }
 
-void TEditor::rebuildTemplateDocument() {
+std::uint16_t TEditor::templateInk() const { return StripInkIndex(palette_, selectedColor_); }
+
+void TEditor::commit(const std::string& step, const TEditedFont::TState& next, bool counts, bool merge,
+                     std::function<void(bool redone)> restored) {
+    const TEditedFont::TState before = edited_.Snapshot();
+    auto change = std::make_unique<TFontChange>(step, edited_, before, next, counts);
+    change->Restored = std::move(restored);
+    edited_.Restore(next);
+    history_.Push(std::move(change), merge);
+}
+
+void TEditor::rebuildTemplateDocument(const std::string& step, const TRenderInputs& before) {
     // A palette included before the re-render stays included, in the current colours.
     auto document = renderedTemplate(currentSFT_->TemplateIndex, currentSFT_->BMHeader.PaletteIncluded() == 2);
-    currentSFT_ = std::move(document);
+    // The hand edits are made again on the new glyphs where they still fit.
+    const TEditedFont::TState next = edited_.Rerendered(std::move(document), templateInk());
+    commit(step, next, true, false, [this, before, after = renderInputs()](bool redone) {
+        const TRenderInputs& inputs = redone ? after : before;
+        font_ = inputs.Font;
+        selectedColor_ = inputs.SelectedColor;
+        renderOptions_ = inputs.Options;
+        report_ = inputs.Report;
+        notify(TEditorChange::Palette);
+        notify(TEditorChange::Status);
+    });
     UpdatePreview();
     notify(TEditorChange::Report);
-    modified_ = true;
 }
 
 void TEditor::NewFont() {
@@ -135,11 +155,11 @@ void TEditor::NewFont() {
     }
     // Rendered before it replaces anything, so a font that cannot be drawn keeps the open document.
     auto document = renderedTemplate(*index, false);
-    currentSFT_ = std::move(document);
+    edited_.Reset(std::move(document), templateInk());
+    history_.Clear(false);
     setTitle("Kerravel - " + currentSFT_->FileName);
     UpdatePreview();
     notify(TEditorChange::Report);
-    modified_ = true;
 }
 
 void TEditor::OpenFont() {
@@ -152,12 +172,13 @@ void TEditor::OpenFont() {
     }
     LoadFont(*path);
     settings_.LastOpenFont = ExtractFileDir(*path);
-    modified_ = false;
+    history_.MarkSaved();
 }
 
 void TEditor::LoadFont(const std::string& path) {
     auto document = TSFTFile::CreateFromFile(path);
-    currentSFT_ = std::move(document);
+    edited_.Reset(std::move(document));
+    history_.Clear(true);
     setTitle("Kerravel - " + ExtractFileName(path));
     UpdatePreview();
     report_ = TRenderReport{};
@@ -166,7 +187,7 @@ void TEditor::LoadFont(const std::string& path) {
 }
 
 bool TEditor::ConfirmSave() {
-    if (!modified_ || !currentSFT_) {
+    if (!Modified() || !currentSFT_) {
         return true;
     }
     switch (dialogs_.Confirm("Save changes to " + ExtractFileName(currentSFT_->FileName) + "?")) {
@@ -192,7 +213,7 @@ void TEditor::SaveFontAs() {
     }
     currentSFT_->SaveToFile(*path);
     settings_.LastSaveFont = ExtractFileDir(*path);
-    modified_ = false;
+    history_.MarkSaved();
 }
 
 void TEditor::ChangeFont() {
@@ -200,10 +221,11 @@ void TEditor::ChangeFont() {
     if (!font) {
         return;
     }
+    const TRenderInputs before = renderInputs();
     font_ = *font;
     notify(TEditorChange::Status);
     if (currentSFT_ && currentSFT_->TemplateIndex != -1) {
-        rebuildTemplateDocument();
+        rebuildTemplateDocument("Change Font", before);
     }
 }
 
@@ -239,7 +261,8 @@ void TEditor::LoadPalette(const std::string& path) {
     notify(TEditorChange::Status);
     if (currentSFT_) {
         if (currentSFT_->BMHeader.PaletteIncluded() == 2) {
-            currentSFT_->Palette = palette_;
+            // Undone like any change, yet counted as none: the unsaved-changes flag stays as it was.
+            commit("Load Palette", edited_.WithPalette(2, palette_), false);
         }
         if (currentSFT_->BMHeader.BitsPerPixel() == 8) {
             UpdatePreview();
@@ -251,22 +274,22 @@ void TEditor::IncludePalette() {
     if (!currentSFT_ || currentSFT_->BMHeader.PaletteIncluded() == 2) {
         return;
     }
-    currentSFT_->BMHeader.SetPaletteIncluded(2);
-    currentSFT_->Palette = palette_;
-    modified_ = true;
+    commit("Include Palette", edited_.WithPalette(2, palette_));
 }
 
 void TEditor::SetRenderOptions(const TRenderOptions& options) {
+    const TRenderInputs before = renderInputs();
     renderOptions_ = options;
     if (currentSFT_ && currentSFT_->TemplateIndex != -1) {
-        rebuildTemplateDocument();
+        rebuildTemplateDocument("Rendering Options", before);
     }
 }
 
 void TEditor::PaletteClick(std::int32_t index) {
+    const TRenderInputs before = renderInputs();
     selectedColor_ = index;
     if (currentSFT_ && currentSFT_->TemplateIndex != -1) {
-        rebuildTemplateDocument();
+        rebuildTemplateDocument("Colour Pick", before);
     }
 }
 
@@ -294,6 +317,78 @@ void TEditor::ExportBitmap() {
     settings_.LastExportBitmap = ExtractFileDir(*path);
 }
 
+void TEditor::Undo() {
+    if (history_.CanUndo()) {
+        history_.Undo();
+        UpdatePreview();
+        notify(TEditorChange::Report);
+    }
+}
+
+void TEditor::Redo() {
+    if (history_.CanRedo()) {
+        history_.Redo();
+        UpdatePreview();
+        notify(TEditorChange::Report);
+    }
+}
+
+void TEditor::PaintPixels(const std::vector<TStripPoint>& points, bool background, bool continues) {
+    if (!currentSFT_) {
+        return;
+    }
+    const std::uint16_t value =
+        background ? 0 : PenValue(currentSFT_->BMHeader.BitsPerPixel(), palette_, static_cast<std::uint8_t>(selectedColor_));
+    std::vector<TPaintPixel> pixels;
+    pixels.reserve(points.size());
+    for (const TStripPoint& point : points) {
+        pixels.push_back(TPaintPixel{point.X, point.Y, value});
+    }
+    commit("Draw Pixels", edited_.Painted(pixels), true, continues);
+    UpdatePreview();
+}
+
+void TEditor::SetCharacterWidth(std::uint16_t code, std::int32_t width, bool continues) {
+    if (currentSFT_) {
+        commit("Change Width", edited_.Resized(code, width), true, continues);
+        UpdatePreview();
+    }
+}
+
+void TEditor::ShiftCharacterInk(std::uint16_t code, std::int32_t dx) {
+    if (currentSFT_) {
+        commit("Shift Ink", edited_.Shifted(code, dx));
+        UpdatePreview();
+    }
+}
+
+void TEditor::ImportStrip(const TStripImage& image) {
+    if (!currentSFT_) {
+        return;
+    }
+    // Painted like any pixel, so that on a template font the import survives a render too.
+    const TBMImage& strip = currentSFT_->Images.Get(0);
+    const std::vector<std::uint16_t> values = StripValuesFromImage(*currentSFT_, image, palette_);
+    std::vector<TPaintPixel> pixels;
+    pixels.reserve(values.size());
+    for (std::int32_t y = 0; y < strip.Height; ++y) {
+        for (std::int32_t x = 0; x < strip.Width; ++x) {
+            pixels.push_back(TPaintPixel{x, y, values[static_cast<std::size_t>(y) * static_cast<std::size_t>(strip.Width) +
+                                                      static_cast<std::size_t>(x)]});
+        }
+    }
+    commit("Import Strip Image", edited_.Painted(pixels));
+    UpdatePreview();
+}
+
+void TEditor::DropAsideEdits() {
+    if (currentSFT_ && !edited_.Aside().Empty()) {
+        // The font itself does not change; only what a recipe would keep of it.
+        commit("Drop Edits Aside", edited_.WithoutAside(), false);
+        notify(TEditorChange::Report);
+    }
+}
+
 void TEditor::AddRecentFile(const std::string& path) {
     kerravel::AddRecentFile(settings_.RecentFiles, path);
     notify(TEditorChange::RecentFiles);
@@ -304,7 +399,7 @@ void TEditor::OpenFontPath(const std::string& path) {
         return;
     }
     LoadFont(path);
-    modified_ = false;
+    history_.MarkSaved();
 }
 
 void TEditor::RecentFileClick(const std::string& path) {
