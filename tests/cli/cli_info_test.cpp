@@ -406,7 +406,8 @@ TEST(CliHelp, EveryListedCommandDispatchesToItsOwnHelp) {
         const std::size_t second = help.Out.find('\n') + 1;
         EXPECT_EQ(help.Out.substr(second, help.Out.find('\n', second) - second), description) << name;
     }
-    EXPECT_EQ(names, (std::vector<std::string>{"info", "resave", "templates", "new", "export", "palette", "build"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"info", "resave", "templates", "new", "export", "import", "palette",
+                                               "build", "diff"}));
     EXPECT_TRUE(box.WorkEntries().empty());
 }
 
