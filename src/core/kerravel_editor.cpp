@@ -317,19 +317,25 @@ void TEditor::ExportBitmap() {
     settings_.LastExportBitmap = ExtractFileDir(*path);
 }
 
+void TEditor::historyMoved() {
+    // A font without a strip has no picture to show again; its palette can still be undone.
+    if (currentSFT_ && currentSFT_->Images.Count() > 0) {
+        UpdatePreview();
+    }
+    notify(TEditorChange::Report);
+}
+
 void TEditor::Undo() {
     if (history_.CanUndo()) {
         history_.Undo();
-        UpdatePreview();
-        notify(TEditorChange::Report);
+        historyMoved();
     }
 }
 
 void TEditor::Redo() {
     if (history_.CanRedo()) {
         history_.Redo();
-        UpdatePreview();
-        notify(TEditorChange::Report);
+        historyMoved();
     }
 }
 

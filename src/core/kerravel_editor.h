@@ -222,6 +222,8 @@ private:
     };
     [[nodiscard]] TRenderInputs renderInputs() const { return {font_, selectedColor_, renderOptions_, report_}; }
     void rebuildTemplateDocument(const std::string& step, const TRenderInputs& before);
+    // After an undo or redo: the picture and the report again.
+    void historyMoved();
     // The value of the glyphs' ink in a template document; the editor draws in the plain style.
     [[nodiscard]] std::uint16_t templateInk() const;
     // The edited font goes to `next` as one step of the history; `restored` as TFontChange's.

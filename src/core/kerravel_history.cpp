@@ -152,7 +152,10 @@ void TEditedFont::Restore(const TState& state) {
     const bool touchUpsOnly = document_ && state.Unedited == state_.Unedited && state.Ink == state_.Ink &&
                               state.Edits.Metrics == state_.Edits.Metrics;
     if (touchUpsOnly) {
-        RepaintTouchUps(*state.Unedited, state_.Edits, state.Edits, ink, *document_);
+        // A palette alone touches no pixel, so a font without a strip takes one too.
+        if (state.Edits.TouchUps != state_.Edits.TouchUps) {
+            RepaintTouchUps(*state.Unedited, state_.Edits, state.Edits, ink, *document_);
+        }
     } else {
         TEditedDocument edited = ApplyGlyphEdits(*state.Unedited, state.Edits, ink);
         if (document_) {

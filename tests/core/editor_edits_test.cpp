@@ -153,6 +153,22 @@ TEST_F(EditorEditsTest, UndoBackToTheSavedStateClearsModified) {
     EXPECT_TRUE(editor.Modified()) << "the palette's inclusion, saved, undone";
 }
 
+TEST_F(EditorEditsTest, APaletteIsIncludedAndUndoneInAFontWithoutAStrip) {
+    TSFTFile bare;
+    bare.AddCharTable(65, 66);
+    bare.BMHeader.SetNumImages(0);
+    bare.SaveToFile(dir.File("bare.sft"));
+    editor.RunCommand([&] { editor.OpenFontPath(dir.File("bare.sft")); });
+    ASSERT_TRUE(editor.CurrentSFT());
+    ASSERT_TRUE(run([&] { editor.IncludePalette(); }));
+    EXPECT_EQ(editor.CurrentSFT()->BMHeader.PaletteIncluded(), 2);
+    ASSERT_TRUE(run([&] { editor.Undo(); }));
+    EXPECT_EQ(editor.CurrentSFT()->BMHeader.PaletteIncluded(), 0);
+    EXPECT_FALSE(editor.Modified());
+    EXPECT_FALSE(run([&] { editor.PaintPixels({{0, 0}}, false); }));
+    EXPECT_EQ(dialogs.Log.back(), "error:Image index is out of bounds: 0.");
+}
+
 TEST_F(EditorEditsTest, UndoingARenderGivesBackTheFontAndColourItWasRenderedFrom) {
     newTemplate(kMsgFont);
     ASSERT_TRUE(run([&] { editor.PaletteClick(4); }));
