@@ -28,7 +28,7 @@ void fillPixels(TBMImage& image, std::int32_t width, std::int32_t height) {
 void layOut(TSFTFile& font, std::int32_t glyphWidth) {
     std::int32_t x = 0;
     for (std::int32_t t = 0; t < font.Tables.Count(); ++t) {
-        TSFTCharDefs& defs = font.Tables.Get(t).Defs;
+        TSFTCharDefs defs = font.Tables.Get(t).Defs;
         for (std::int32_t i = 0; i < defs.Count(); ++i) {
             defs.Get(i).XOffset = x;
             defs.Get(i).Width = glyphWidth;

@@ -90,7 +90,7 @@ private:
 };
 
 void setStripCounters(benchmark::State& state, const TSFTFile& document) {
-    const TBMImage& strip = document.Images.Get(0);
+    const TBMImageView strip = document.Images.Get(0);
     state.counters["width"] = strip.Width;
     state.counters["height"] = strip.Height;
 }

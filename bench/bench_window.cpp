@@ -1,14 +1,21 @@
 // The main window's answer to a click in the palette grid on a text template document: rebuild,
 // render, preview, and the window shown again. The window runs on the offscreen platform; the
 // click is a real mouse release on the grid, and the time runs until the events are processed.
+// And one paint of the zoomed strip of a 30000 x 300 font, scrolled to its middle.
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QEvent>
 #include <QMouseEvent>
+#include <QScrollArea>
+#include <QScrollBar>
+
+#include <filesystem>
+#include <random>
 
 #include "bench_env.h"
+#include "kerravel_glyph_view.h"
 #include "kerravel_main.h"
 #include "kerravel_palette_image.h"
 #include "text_renderer_qt.h"
@@ -32,14 +39,15 @@ public:
     void ShowError(const std::string& text) override { LastError = text; }
     std::optional<TChosenFont> ChooseFont(const TChosenFont&) override { return std::nullopt; }
     std::optional<std::int32_t> ChooseTemplate() override { return kTextTemplate; }
-    void ShowFontInfo(const TSFTFile&) override {}
+    std::optional<TCharRef> ShowFontInfo(const TSFTFile&, const TCharRef&) override { return std::nullopt; }
     void ShowAbout() override {}
 };
 
 class TBenchDesktop : public TDesktop {
 public:
     std::string ProgramFolder() override { return "."; }
-    void OpenDocument(const std::string&) override {}
+    std::string DocumentationFolder() override { return std::string(); }
+    bool OpenDocument(const std::string&) override { return true; }
     void OpenUrl(const std::string&) override {}
 };
 
@@ -94,14 +102,77 @@ void BM_PaletteClick(benchmark::State& state) {
     if (!dialogs.LastError.empty()) {
         state.SkipWithError(dialogs.LastError.c_str());
     }
-    const TBMImage& strip = window.Editor().CurrentSFT()->Images.Get(0);
+    const TBMImageView strip = window.Editor().CurrentSFT()->Images.Get(0);
     state.counters["width"] = strip.Width;
     state.counters["height"] = strip.Height;
     state.counters["paints_per_click"] = static_cast<double>(paints.Paints) / static_cast<double>(state.iterations());
 }
 
+// arg: 0 = tiles kept from the frame before, as while the pointer moves; 1 = every tile made
+// anew, the worst a scroll to an unseen part or a zoom can cost.
+void BM_GlyphViewFrame(benchmark::State& state) {
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("kerravel-bench-" + std::to_string(std::random_device()()));
+    std::filesystem::create_directories(folder);
+    const std::string font = (folder / "wide.sft").string();
+    {
+        TSFTFile wide;
+        wide.AddCharTable(32, 126);
+        TBMImage image;
+        image.Width = 30000;
+        image.Height = 300;
+        image.Pixels.resize(static_cast<std::size_t>(30000) * 300);
+        for (std::size_t i = 0; i < image.Pixels.size(); ++i) {
+            image.Pixels[i] = static_cast<std::uint8_t>((i * 2654435761U) >> 24);
+        }
+        wide.Images.Add(std::move(image));
+        wide.SaveToFile(font);
+    }
+    TSettings settings;
+    settings.FormWidth = 1280;
+    settings.FormHeight = 800;
+    settings.Zoom = 8;
+    settings.CellGrid = true;
+    TBenchDialogs dialogs;
+    TQtTextRenderer renderer;
+    TBenchDesktop desktop;
+    {
+        TKerravelForm window(settings, dialogs, renderer, desktop, QSize(1920, 1080));
+        window.show();
+        window.Editor().RunCommand([&] { window.Editor().OpenFontPath(font); });
+        QCoreApplication::processEvents();
+        auto* view = window.findChild<TGlyphView*>("FontImage");
+        auto* box = window.findChild<QScrollArea*>("ScrollBox1");
+        if (view == nullptr || box == nullptr || view->Source().Width != 30000 || window.Zoom() != 8) {
+            state.SkipWithError(("no 30000 x 300 strip at 8x: " + dialogs.LastError).c_str());
+        } else {
+            box->horizontalScrollBar()->setValue(box->horizontalScrollBar()->maximum() / 2);
+            box->verticalScrollBar()->setValue(box->verticalScrollBar()->maximum() / 2);
+            view->repaint();
+            const bool cold = state.range(0) == 1;
+            std::int64_t tiles = 0;
+            for (auto _ : state) {
+                if (cold) {
+                    state.PauseTiming();
+                    view->SetSource(view->Source());
+                    state.ResumeTiming();
+                }
+                const std::int64_t before = view->TilesMade();
+                view->repaint();
+                tiles += view->TilesMade() - before;
+            }
+            state.counters["view_width"] = view->width();
+            state.counters["view_height"] = view->height();
+            state.counters["tiles_per_frame"] = static_cast<double>(tiles) / static_cast<double>(state.iterations());
+        }
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+}
+
 }  // namespace
 
+BENCHMARK(BM_GlyphViewFrame)->ArgName("cold")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PaletteClick)->ArgName("pt")->Arg(12)->Arg(72)->Unit(benchmark::kMillisecond);
 
 }  // namespace kerravel::bench

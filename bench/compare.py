@@ -17,6 +17,7 @@ TEXT_TEMPLATE = 5
 HERE = os.path.dirname(os.path.abspath(__file__))
 
 KERRAVEL_FIRST = "Kerravel, first render"
+KERRAVEL_MONO = "Kerravel, new --render mono"
 KERRAVEL_REPEAT = "Kerravel, repeated render"
 QT_FLOOR = "Qt floor (start, font, one line)"
 PILLOW = "Pillow script"
@@ -91,12 +92,16 @@ def measure(bindir, runs, warmup, repeat, min_time, work):
 
     medians = kerravel_benchmarks(bench, "^BM_BuildAndRender(First)?/template:%d/" % TEXT_TEMPLATE, min_time, work,
                                   env)
+    mono = kerravel_benchmarks(bench, "^BM_FreeTypeBuildAndRender/template:%d/pt:[0-9]+/mode:0$" % TEXT_TEMPLATE,
+                               min_time, work, env)
     clicks = kerravel_benchmarks(bench, "^BM_PaletteClick/", min_time, work, env)
     results = {"sizes": {}, "palette_click_ms": clicks}
     for pt in SIZES:
         tools = [
             (KERRAVEL_FIRST, [cli, "new", str(TEXT_TEMPLATE), "--font-file", FONT, "--size", str(pt), "-o", "k.sft"],
              None),
+            (KERRAVEL_MONO, [cli, "new", str(TEXT_TEMPLATE), "--font-file", FONT, "--size", str(pt), "--render", "mono",
+                             "-o", "m.sft"], None),
             (QT_FLOOR, [os.path.join(bindir, "kerravel_qtfloor"), FONT, str(pt)], None),
             (PILLOW, [python, pillow, FONT, str(pt), codes_path, "pillow.bin"],
              [python, pillow, FONT, str(pt), codes_path, "pillow.bin", str(max(repeat // 10, 5))]),
@@ -113,7 +118,22 @@ def measure(bindir, runs, warmup, repeat, min_time, work):
         prefix = "BM_BuildAndRender%s/template:%d/pt:%d"
         rows[KERRAVEL_FIRST]["inprocess_ms"] = medians[prefix % ("First", TEXT_TEMPLATE, pt)]
         rows[KERRAVEL_REPEAT] = {"process_ms": None, "inprocess_ms": medians[prefix % ("", TEXT_TEMPLATE, pt)]}
+        rows[KERRAVEL_MONO]["inprocess_ms"] = mono["BM_FreeTypeBuildAndRender/template:%d/pt:%d/mode:0" % (TEXT_TEMPLATE, pt)]
         results["sizes"][str(pt)] = rows
+
+    # The fifteen templates from one recipe, against one `new` and Pillow's script fifteen times.
+    templates = [line.split()[1] for line in run([cli, "templates"]).splitlines() if line.strip()]
+    recipe = os.path.join(work, "set.json")
+    for mode in ("qt", "mono"):
+        with open(recipe, "w") as f:
+            json.dump({"format": "kerravel-recipe", "fonts": [
+                {"template": t, "output": "set/" + t, "render": mode, "font": {"file": FONT, "size": 12}}
+                for t in templates]}, f)
+        os.makedirs(os.path.join(work, "set"), exist_ok=True)
+        single = [cli, "new", str(TEXT_TEMPLATE), "--font-file", FONT, "--size", "12", "--render", mode, "-o", "one.sft"]
+        build_ms, single_ms = hyperfine([[cli, "build", recipe], single], runs, warmup, work, env)
+        results["recipe_" + mode] = {"fonts": len(templates), "build_ms": build_ms, "single_new_ms": single_ms,
+                                     "pillow_ms": results["sizes"]["12"][PILLOW]["process_ms"] * len(templates)}
 
     big = os.path.join(work, "big.sft")
     run([os.path.join(bindir, "kerravel_makefont"), "large", big])
@@ -159,6 +179,28 @@ def report(results):
             goals.append("%s pt, kerravel-cli new %.1f ms vs %s %.1f ms: %.2f x faster (goal >= 3): %s"
                          % (pt, cli, other, rows[other]["process_ms"], rows[other]["process_ms"] / cli,
                             verdict(rows[other]["process_ms"] >= 3 * cli)))
+    for pt, rows in results["sizes"].items():
+        m = rows[KERRAVEL_MONO]
+        goals.append("%s pt, new --render mono %.1f ms = %.2f x the FreeType program's %.1f (goal <= 1.5): %s; "
+                     "Pillow's %.1f ms is %.1f x (goal >= 15): %s"
+                     % (pt, m["process_ms"], m["process_ms"] / rows[FREETYPE]["process_ms"],
+                        rows[FREETYPE]["process_ms"], verdict(m["process_ms"] <= 1.5 * rows[FREETYPE]["process_ms"]),
+                        rows[PILLOW]["process_ms"], rows[PILLOW]["process_ms"] / m["process_ms"],
+                        verdict(rows[PILLOW]["process_ms"] >= 15 * m["process_ms"])))
+        goals.append("%s pt, mono render in process %.3f ms = %.2f x the FreeType program's %.3f (goal <= 1.2): %s"
+                     % (pt, m["inprocess_ms"], m["inprocess_ms"] / rows[FREETYPE]["inprocess_ms"],
+                        rows[FREETYPE]["inprocess_ms"], verdict(m["inprocess_ms"] <= 1.2 * rows[FREETYPE]["inprocess_ms"])))
+    for mode in ("qt", "mono"):
+        b = results["recipe_" + mode]
+        print("\nThe %d templates from one recipe (%s), 12 pt: median ms" % (b["fonts"], mode))
+        print("%-34s %10s" % ("kerravel-cli build", fmt(b["build_ms"], 1)))
+        print("%-34s %10s" % ("one kerravel-cli new", fmt(b["single_new_ms"], 1)))
+        print("%-34s %10s" % ("Pillow's script, %d times" % b["fonts"], fmt(b["pillow_ms"], 1)))
+        goals.append("build of %d fonts (%s) %.1f ms = %.2f x one new's %.1f (goal <= 2): %s; Pillow %d times %.0f ms is "
+                     "%.1f x (goal >= 20): %s"
+                     % (b["fonts"], mode, b["build_ms"], b["build_ms"] / b["single_new_ms"], b["single_new_ms"],
+                        verdict(b["build_ms"] <= 2 * b["single_new_ms"]), b["fonts"], b["pillow_ms"],
+                        b["pillow_ms"] / b["build_ms"], verdict(b["pillow_ms"] >= 20 * b["build_ms"])))
     r = results["resave"]
     print("\nResave of a %.1f MiB font: median ms" % (r["file_bytes"] / 2**20))
     print("%-34s %10s %14s" % ("", "process", "peak RSS MiB"))

@@ -2,21 +2,21 @@
 // follows them, or fails with a read error; nothing else.
 
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "fuzz_support.h"
 #include "lec_files.h"
+#include "lec_io.h"
 
 using namespace kerravel;
 using kerravel::fuzz::Fail;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const std::string inputPath = fuzz::ScratchPath("input.bm");
-    fuzz::WriteWholeFile(inputPath, data, size);
-
     std::unique_ptr<TBMFile> file;
     try {
-        file = TBMFile::CreateFromFile(inputPath);
+        TFileReader reader(std::make_unique<TMemorySource>(data, size));
+        file = TBMFile::CreateFromReader(reader, "input.bm");
     } catch (const EReadError&) {
         return 0;
     } catch (const EOutOfMemory&) {
@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     std::size_t offset = TBMHeader::kSize;
     for (std::int32_t i = 0; i < file->Images.Count(); ++i) {
-        const TBMImage& image = file->Images.Get(i);
+        const TBMImageView image = file->Images.Get(i);
         const std::int64_t count =
             static_cast<std::int64_t>(image.Width) * image.Height * file->Header.BytesPerPixel();
         if (count < 0 || image.Pixels.size() != static_cast<std::uint64_t>(count)) {

@@ -2,6 +2,7 @@
 // a shorter one fails with a read error.
 
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "fuzz_support.h"
@@ -18,12 +19,10 @@ constexpr std::size_t kFullSize = kTransStart + TCMPFile::kNumTransTables * 256;
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const std::string inputPath = fuzz::ScratchPath("input.cmp");
-    fuzz::WriteWholeFile(inputPath, data, size);
-
     std::unique_ptr<TCMPFile> file;
     try {
-        file = TCMPFile::CreateFromFile(inputPath);
+        TFileReader reader(std::make_unique<TMemorySource>(data, size));
+        file = TCMPFile::CreateFromReader(reader, "input.cmp");
     } catch (const EReadError&) {
         const bool wantsTrans = size >= 12 && GetInt32LE(data + 8) > 0;
         if (size >= (wantsTrans ? kFullSize : kTransStart)) {

@@ -1,17 +1,16 @@
 // The settings store reading a hostile INI file: loading never fails and never throws (what cannot
-// be read keeps its default), and what was loaded is written and loaded again unchanged.
+// be read keeps its default); what was loaded, saved into the same file (which keeps its other
+// keys and sections) and loaded again is unchanged; a second save writes the same bytes as the
+// first; and no temporary file is left.
 
-#include <cstdio>
 #include <string>
-
-#include <QGuiApplication>
-#include <QString>
+#include <vector>
 
 #include <unistd.h>
 
 #include "fuzz_support.h"
 #include "kerravel_registry.h"
-#include "settings_qt.h"
+#include "kerravel_settings_file.h"
 
 using namespace kerravel;
 using kerravel::fuzz::Fail;
@@ -40,53 +39,34 @@ std::string describe(const TSettings& s) {
     return text;
 }
 
-// Qt's notes about the hostile values it meets ("invalid type") only fill the log; anything
-// fatal still ends the run.
-void dropQtNotes(QtMsgType type, const QMessageLogContext&, const QString& message) {
-    if (type == QtFatalMsg || type == QtCriticalMsg) {
-        std::fprintf(stderr, "Qt: %s\n", message.toLocal8Bit().constData());
-    }
-}
-
 }  // namespace
 
-// Both programs have a GUI application when they read the store: QSettings turns "@Variant(...)"
-// values into objects, and some (a bitmap) need one.
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    qInstallMessageHandler(dropQtNotes);
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QGuiApplication app(*argc, *argv);
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    // A fresh name each time: QSettings keeps parsed files by name and would not notice a file
-    // rewritten within the same millisecond.
-    static unsigned counter = 0;
-    ++counter;
-    const std::string inputPath = fuzz::ScratchPath("input-" + std::to_string(counter) + ".ini");
-    const std::string savedPath = fuzz::ScratchPath("saved-" + std::to_string(counter) + ".ini");
-    fuzz::WriteWholeFile(inputPath, data, size);
+    const std::string path = fuzz::ScratchPath("Kerravel.conf");
+    fuzz::WriteWholeFile(path, data, size);
 
+    TIniSettingsBackend store(path);
     TSettings loaded;
-    {
-        TQtSettingsBackend backend(QString::fromStdString(inputPath));
-        LoadSettings(loaded, backend);
+    LoadSettings(loaded, store);
+    if (!store.Warning().empty()) {
+        Fail("a small regular file was not read: " + store.Warning());
     }
-    {
-        TQtSettingsBackend backend(QString::fromStdString(savedPath));
-        SaveSettings(loaded, backend);
-    }
+    SaveSettings(loaded, store);
+    const std::vector<std::uint8_t> saved = fuzz::ReadWholeFile(path);
+
     TSettings again;
     again.FontName = "not loaded";
-    {
-        TQtSettingsBackend backend(QString::fromStdString(savedPath));
-        LoadSettings(again, backend);
-    }
+    LoadSettings(again, store);
     if (!same(loaded, again)) {
         Fail("settings do not survive a save and a load:\n  " + describe(loaded) + "\n  " + describe(again));
     }
-    ::unlink(inputPath.c_str());
-    ::unlink(savedPath.c_str());
+    SaveSettings(again, store);
+    if (fuzz::ReadWholeFile(path) != saved) {
+        Fail("a second save wrote other bytes than the first");
+    }
+    if (!fuzz::StrayFiles({"Kerravel.conf"}).empty()) {
+        Fail("a save left a file behind: " + fuzz::StrayFiles({"Kerravel.conf"}).front());
+    }
+    ::unlink(path.c_str());
     return 0;
 }

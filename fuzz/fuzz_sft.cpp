@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -35,7 +36,7 @@ void checkShape(const TSFTFile& font) {
         Fail("image count differs from NumImages");
     }
     for (std::int32_t i = 0; i < font.Images.Count(); ++i) {
-        const TBMImage& image = font.Images.Get(i);
+        const TBMImageView image = font.Images.Get(i);
         if (image.Width < 0 || image.Height < 0) {
             if (!image.Pixels.empty() || static_cast<std::int64_t>(image.Width) * image.Height != 0) {
                 Fail("an image with a negative side holds pixels");
@@ -70,8 +71,8 @@ void checkSame(const TSFTFile& a, const TSFTFile& b) {
         }
     }
     for (std::int32_t i = 0; i < a.Images.Count(); ++i) {
-        const TBMImage& x = a.Images.Get(i);
-        const TBMImage& y = b.Images.Get(i);
+        const TBMImageView x = a.Images.Get(i);
+        const TBMImageView y = b.Images.Get(i);
         if (x.Width != y.Width || x.Height != y.Height || x.Pixels != y.Pixels) {
             Fail("an image differs after a write and a second read");
         }
@@ -96,20 +97,18 @@ long fillingDisk(int fd, const void* data, std::size_t byteCount) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const std::string inputPath = fuzz::ScratchPath("input.sft");
     static const std::string firstPath = fuzz::ScratchPath("first.sft");
     static const std::string secondPath = fuzz::ScratchPath("second.sft");
-    fuzz::WriteWholeFile(inputPath, data, size);
-
     std::unique_ptr<TSFTFile> first;
     try {
-        first = TSFTFile::CreateFromFile(inputPath);
+        TFileReader reader(std::make_unique<TMemorySource>(data, size));
+        first = TSFTFile::CreateFromReader(reader, "input.sft");
     } catch (const EReadError&) {
         return 0;
     } catch (const EOutOfMemory&) {
         return 0;
     }
-    if (first->FileName != inputPath || first->TemplateIndex != -1) {
+    if (first->FileName != "input.sft" || first->TemplateIndex != -1) {
         Fail("FileName or TemplateIndex not as read");
     }
     checkShape(*first);
@@ -120,6 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Fail("the written font is not the bytes it was read from");
     }
 
+    // The written file is read through the file source: both sources must give the same font.
     const auto second = TSFTFile::CreateFromFile(firstPath);
     checkSame(*first, *second);
     second->SaveToFile(secondPath);
@@ -143,8 +143,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (fuzz::ReadWholeFile(secondPath) != firstBytes) {
         Fail("a failed write changed the earlier file");
     }
-    if (!fuzz::StrayFiles({"input.sft", "first.sft", "second.sft"}).empty()) {
-        Fail("a failed write left a temporary file: " + fuzz::StrayFiles({"input.sft", "first.sft", "second.sft"})[0]);
+    if (!fuzz::StrayFiles({"first.sft", "second.sft"}).empty()) {
+        Fail("a failed write left a temporary file: " + fuzz::StrayFiles({"first.sft", "second.sft"})[0]);
     }
     return 0;
 }

@@ -1,6 +1,7 @@
 #pragma once
-// What every harness needs: the readers take paths, so each input goes to a file first. One folder
-// per process in /dev/shm (memory, no disk traffic), removed when the process ends.
+// What every harness needs. Inputs reach the readers from memory (a TMemorySource); what a harness
+// writes, and the settings store's input, goes into one folder per process in /dev/shm (memory, no
+// disk traffic), removed when the process ends.
 
 #include <cstddef>
 #include <cstdint>

@@ -5,6 +5,7 @@ few broken ones. Usage: fuzz/make_corpus.py [OUTPUT_FOLDER]   (default: fuzz/cor
 import os
 import struct
 import sys
+import zlib
 
 
 def i32(*values):
@@ -94,6 +95,75 @@ def pal_files():
     yield "short", ("JASC-PAL\r\n0100\r\n256\r\n" + "".join("%d %d %d\r\n" % c for c in colours[:255])).encode()
     yield "fourth_value", ("JASC-PAL\r\n0100\r\n256\r\n1 2 3 4\r\n").encode()
     yield "bad_hex", ("JASC-PAL\r\n0100\r\n256\r\n$ $fffffffff 0x10\r\n").encode()
+    yield "bom", b"\xef\xbb\xbf" + ("JASC-PAL\r\n0100\r\n256\r\n" + body).encode()
+    yield "trailing_blanks", ("JASC-PAL \t\r\n0100\r\n256\t\r\n" + body.replace("\r\n", " \t\r\n")).encode()
+    yield "lf_then_crlf", ("JASC-PAL\n0100\r\n256\n" + body).encode()
+    yield "sixteen_lines", ("JASC-PAL\n0100\n16\n" + body.replace("\r\n", "\n")[:120]).encode()
+    yield "raw_768", palette(11)
+    short = "JASC-PAL\r\n0100\r\n16\r\n" + "".join("%d %d %d\r\n" % c for c in colours[:16])
+    yield "paintshop_of_768_bytes", (short[:10] + "v" * (768 - len(short)) + short[10:]).encode()
+
+
+def gpl_files():
+    colours = [(i, (i * 7) % 256, 255 - i) for i in range(256)]
+    body = "".join("%3d %3d %3d\tIndex %d\n" % (r, g, b, i) for i, (r, g, b) in enumerate(colours))
+    yield "good", ("GIMP Palette\nName: Seed\nColumns: 16\n#\n" + body).encode()
+    yield "good_crlf", ("GIMP Palette\r\nName: Seed\r\n#\r\n" + body.replace("\n", "\r\n")).encode()
+    yield "sixteen", ("GIMP Palette\nName: Sixteen\n" + "".join(body.splitlines(True)[:16])).encode()
+    yield "bom_no_names", b"\xef\xbb\xbf" + b"GIMP Palette\n1 2 3\n  4\t5 6\n"
+    yield "comments_and_blanks", b"GIMP Palette\n# comment\n\n \t\nName: x\n10 20 30 named colour\n"
+    yield "bad_value", b"GIMP Palette\n1 2 3\n4 256 6\n"
+    yield "missing_blue", b"GIMP Palette\n1 2\n"
+    yield "too_many", ("GIMP Palette\n" + body + "1 2 3\n").encode()
+    yield "lower_case", b"GIMP palette\n1 2 3\n"
+
+
+def be32(*values):
+    return struct.pack(">" + "I" * len(values), *values)
+
+
+def png_chunk(kind, data):
+    return be32(len(data)) + kind + data + be32(zlib.crc32(kind + data) & 0xFFFFFFFF)
+
+
+def png(colour_type=3, chunks=b""):
+    header = png_chunk(b"IHDR", be32(2, 2) + bytes([8, colour_type, 0, 0, 0]))
+    return b"\x89PNG\r\n\x1a\n" + header + chunks + png_chunk(b"IEND", b"")
+
+
+def bitmap(bits, header_size=40, entries=None, used=0):
+    count = entries if entries is not None else (1 << bits if bits <= 8 else 0)
+    entry = 3 if header_size == 12 else 4
+    pixels_at = 14 + header_size + count * entry
+    row = ((2 * bits + 31) // 32) * 4
+    out = b"BM" + i32(pixels_at + 2 * row, 0, pixels_at, header_size)
+    if header_size == 12:
+        out += struct.pack("<HHHH", 2, 2, 1, bits)
+    else:
+        out += i32(2, 2) + struct.pack("<HH", 1, bits) + i32(0, 2 * row, 2835, 2835, used, 0) + bytes(header_size - 40)
+    table = palette(13)
+    for i in range(count):
+        rgb = table[3 * (i % 256): 3 * (i % 256) + 3]
+        out += bytes([rgb[2], rgb[1], rgb[0]]) + (b"\0" if entry == 4 else b"")
+    return out + bytes(2 * row)
+
+
+def palimg_files():
+    yield "act_768", palette(20)
+    yield "act_counted", palette(21) + be32(0x0010FFFF)
+    yield "act_count_zero", palette(22) + be32(0x0000FFFF)
+    yield "bmp_8", bitmap(8)
+    yield "bmp_4", bitmap(4)
+    yield "bmp_1_old", bitmap(1, 12)
+    yield "bmp_8_v5_used_20", bitmap(8, 124, 20, 20)
+    yield "bmp_24", bitmap(24)
+    yield "bmp_cut", bitmap(8)[:300]
+    yield "png_256", png(3, png_chunk(b"PLTE", palette(23)) + png_chunk(b"IDAT", b"\x78\x9c"))
+    text = png_chunk(b"gAMA", be32(45455)) + png_chunk(b"tEXt", b"Comment\0" + b"c" * 200)
+    yield "png_16_after_chunks", png(3, text + png_chunk(b"PLTE", palette(24)[:48]))
+    yield "png_true_colour", png(2, png_chunk(b"PLTE", palette(25)[:48]))
+    yield "png_data_first", png(3, png_chunk(b"IDAT", b"\x78\x9c") + png_chunk(b"PLTE", palette(26)[:48]))
+    yield "png_odd_palette", png(3, png_chunk(b"PLTE", palette(27)[:20]))
 
 
 def ini_files():
@@ -115,6 +185,11 @@ def ini_files():
     yield "escapes", "[General]\nFONT_NAME=\\x263a\\0tail\\n\\t\nRECENT_FILE_0=\"a\\\\b\"\n[Other]\nFORM_LEFT=3\n".encode()
     yield "junk", bytes((i * 131 + 7) % 256 for i in range(512))
     yield "no_section", b"FORM_LEFT=5\nFONT_SIZE=-16\n"
+    yield "other_keys", (
+        "ZOOM = \"2\" \n[Other]\nb=2\na=x, \"y, z\"\n; comment\n[General]\nFONT_SIZE=9\nOBJ=@Rect(1 2 3 4)\n"
+        "[%General]\nq=\"open\n[%67eneral]\n%2F=\\x41\\101\n[]\n=empty\n"
+    ).encode()
+    yield "continued", b"\xef\xbb\xbf[General]\nFONT_NAME=ab\\\ncd\nLAST_SAVE_FONT=@@x\nRECENT_FILE_0=@String(s)\n"
 
 
 KINDS = {
@@ -122,6 +197,8 @@ KINDS = {
     "bm": bm_files,
     "cmp": cmp_files,
     "pal": pal_files,
+    "gpl": gpl_files,
+    "palimg": palimg_files,
     "settings": ini_files,
 }
 

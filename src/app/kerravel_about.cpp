@@ -52,4 +52,9 @@ TKerravelAboutForm::TKerravelAboutForm(QWidget* parent) : QDialog(parent, kFixed
 
 void TKerravelAboutForm::BNCloseClick() { accept(); }
 
+void TKerravelAboutForm::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    CentreOnScreen(*this);
+}
+
 }  // namespace kerravel

@@ -14,6 +14,9 @@ public:
 
     void BNCloseClick();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     QPushButton* BNClose;
 };

@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include "kerravel_about.h"
+#include "kerravel_build_config.h"
 #include "kerravel_info.h"
 #include "kerravel_new.h"
 
@@ -44,7 +45,8 @@ QString QtNameFilters(const std::string& filter) {
     QStringList filters;
     for (int i = 0; i + 1 < parts.size(); i += 2) {
         const QString& description = parts[i];
-        const QString& pattern = parts[i + 1];
+        // Several patterns are separated by ";" here and by spaces in Qt's filters.
+        const QString pattern = QString(parts[i + 1]).replace(';', ' ');
         filters << (description.contains("(" + pattern + ")") ? description : description + " (" + pattern + ")");
     }
     return filters.join(";;");
@@ -184,11 +186,14 @@ std::optional<std::int32_t> TQtUserDialogs::ChooseTemplate() {
     return newFont_->SelectedTemplate();
 }
 
-void TQtUserDialogs::ShowFontInfo(const TSFTFile& document) {
-    if (info_) {
-        info_->ShowFontInfo(document);
-        info_->exec();
+std::optional<TCharRef> TQtUserDialogs::ShowFontInfo(const TSFTFile& document, const TCharRef& selected) {
+    if (!info_) {
+        return std::nullopt;
     }
+    info_->ShowFontInfo(document, selected);
+    info_->exec();
+    const TCharRef chosen = info_->ChosenChar();
+    return chosen.Valid() ? std::optional<TCharRef>(chosen) : std::nullopt;
 }
 
 void TQtUserDialogs::ShowAbout() {
@@ -203,7 +208,14 @@ std::string TQtDesktop::ProgramFolder() {
     return QDir::toNativeSeparators(QCoreApplication::applicationDirPath()).toStdString();
 }
 
-void TQtDesktop::OpenDocument(const std::string& path) { QDesktopServices::openUrl(QUrl::fromLocalFile(qs(path))); }
+std::string TQtDesktop::DocumentationFolder() {
+    const QString folder = QCoreApplication::applicationDirPath() + "/" + KERRAVEL_DOCS_FROM_PROGRAM;
+    return QDir::toNativeSeparators(QDir::cleanPath(folder)).toStdString();
+}
+
+bool TQtDesktop::OpenDocument(const std::string& path) {
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(qs(path)));
+}
 
 void TQtDesktop::OpenUrl(const std::string& url) { QDesktopServices::openUrl(QUrl(qs(url))); }
 

@@ -52,7 +52,7 @@ public:
     void ShowError(const std::string& text) override;
     std::optional<TChosenFont> ChooseFont(const TChosenFont& current) override;
     std::optional<std::int32_t> ChooseTemplate() override;
-    void ShowFontInfo(const TSFTFile& document) override;
+    std::optional<TCharRef> ShowFontInfo(const TSFTFile& document, const TCharRef& selected) override;
     void ShowAbout() override;
 
 private:
@@ -66,7 +66,9 @@ private:
 class TQtDesktop : public TDesktop {
 public:
     std::string ProgramFolder() override;
-    void OpenDocument(const std::string& path) override;
+    // Found from the program's folder, so that an installed tree can be moved to another prefix.
+    std::string DocumentationFolder() override;
+    bool OpenDocument(const std::string& path) override;
     void OpenUrl(const std::string& url) override;
 };
 

@@ -1,6 +1,8 @@
 #include "kerravel_forms.h"
 
+#include <QApplication>
 #include <QFont>
+#include <QScreen>
 
 namespace kerravel {
 
@@ -11,6 +13,19 @@ void SetUpFixedDialog(QDialog& dialog, const char* objectName, const QString& ca
     dialogFont.setStretch(QFont::SemiCondensed);
     dialog.setFont(dialogFont);
     dialog.setFixedSize(width, height);
+}
+
+void SetUpApplication() { QApplication::setApplicationName("Kerravel"); }
+
+void CentreOnScreen(QWidget& window) {
+    const QWidget* owner = window.parentWidget() != nullptr ? window.parentWidget()->window() : &window;
+    const QScreen* screen = owner->screen();
+    if (screen == nullptr) {
+        return;
+    }
+    QRect frame = window.frameGeometry();
+    frame.moveCenter(screen->availableGeometry().center());
+    window.move(frame.topLeft());
 }
 
 }  // namespace kerravel

@@ -13,4 +13,12 @@ constexpr Qt::WindowFlags kFixedDialogFlags = Qt::Dialog | Qt::CustomizeWindowHi
 // face keeps its stand-in on Linux from clipping the captions.
 void SetUpFixedDialog(QDialog& dialog, const char* objectName, const QString& caption, int width, int height);
 
+// The application's name. No display name is set: Qt would append " — Kerravel" to the title of
+// every window and dialog, and the titles are to read exactly as described.
+void SetUpApplication();
+
+// Moves a window's frame to the middle of the screen it opens on, as the dialogs are described:
+// Qt's own placement puts a dialog over its parent window instead.
+void CentreOnScreen(QWidget& window);
+
 }  // namespace kerravel

@@ -7,6 +7,8 @@
 #include <QTableWidget>
 #include <QToolButton>
 
+#include <QResizeEvent>
+
 #include <algorithm>
 #include <cstdint>
 
@@ -67,8 +69,15 @@ void TUpDown::step(int delta) {
     emit PositionChanged();
 }
 
+// The described layout plus one row for the strip's size; the dialog grows from there.
+constexpr int kInfoWidth = 274;
+constexpr int kInfoHeight = 271;
+
 TKerravelInfoForm::TKerravelInfoForm(QWidget* parent) : QDialog(parent, kFixedDialogFlags) {
-    SetUpFixedDialog(*this, "KerravelInfoForm", "Font Infomation", 274, 255);
+    SetUpFixedDialog(*this, "KerravelInfoForm", "Font Infomation", kInfoWidth, kInfoHeight);
+    setMinimumSize(kInfoWidth, kInfoHeight);
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    setSizeGripEnabled(true);
 
     Label1 = makeLabel(this, "Label1", "Character table:", 5, 5, 84);
     LTableNum = makeLabel(this, "LTableNum", "1 of 1", 90, 5, 124);
@@ -95,11 +104,13 @@ TKerravelInfoForm::TKerravelInfoForm(QWidget* parent) : QDialog(parent, kFixedDi
     CharGrid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     CharGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     CharGrid->setSelectionMode(QAbstractItemView::SingleSelection);
+    // A character is a row: the picked one shows whole.
+    CharGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
     CharGrid->setWordWrap(false);
 
     GBImage = new QGroupBox("Image Information", this);
     GBImage->setObjectName("GBImage");
-    GBImage->setGeometry(5, 120, 264, 101);
+    GBImage->setGeometry(5, 120, 264, 117);
     const struct {
         const char* caption;
         const char* valueName;
@@ -110,6 +121,7 @@ TKerravelInfoForm::TKerravelInfoForm(QWidget* parent) : QDialog(parent, kFixedDi
         {"Transparent color:", "LTransColor", &LTransColor},
         {"Number of images:", "LNumImages", &LNumImages},
         {"Number of bits per pixel:", "LNumBits", &LNumBits},
+        {"Image size:", "LImageSize", &LImageSize},
     };
     int top = 18;
     int captionNumber = 2;
@@ -122,19 +134,24 @@ TKerravelInfoForm::TKerravelInfoForm(QWidget* parent) : QDialog(parent, kFixedDi
 
     BNClose = new QPushButton("&Close", this);
     BNClose->setObjectName("BNClose");
-    BNClose->setGeometry(105, 230, 61, 20);
+    BNClose->setGeometry(105, 246, 61, 20);
     connect(BNClose, &QPushButton::clicked, this, &TKerravelInfoForm::BNCloseClick);
 }
 
-void TKerravelInfoForm::ShowFontInfo(const TSFTFile& document) {
+void TKerravelInfoForm::ShowFontInfo(const TSFTFile& document, const TCharRef& selected) {
     document_ = &document;
     const int max = static_cast<std::int16_t>(document.Header.NumTables());
     BNTables->SetMax(max);
+    const bool showSelected = selected.Valid() && selected.Table < std::min(max, document.Tables.Count());
     // A position left over from a longer document would point past this one's tables.
-    BNTables->SetPosition(std::clamp(BNTables->Position(), 1, std::max(1, max)));
+    BNTables->SetPosition(showSelected ? selected.Table + 1 : std::clamp(BNTables->Position(), 1, std::max(1, max)));
     BNTables->setEnabled(max > 1);
     showTableNumber();
     ShowCharTable();
+    if (showSelected && selected.Index < CharGrid->rowCount()) {
+        CharGrid->setCurrentCell(selected.Index, 0);
+        CharGrid->scrollToItem(CharGrid->item(selected.Index, 0), QAbstractItemView::PositionAtCenter);
+    }
 
     const TBMHeader& header = document.BMHeader;
     if (header.BitsPerPixel() != 8) {
@@ -146,6 +163,20 @@ void TKerravelInfoForm::ShowFontInfo(const TSFTFile& document) {
     LTransColor->setText(QString::number(header.TransparentColor()));
     LNumImages->setText(QString::number(header.NumImages()));
     LNumBits->setText(QString::number(header.BitsPerPixel()));
+    if (document.Images.Count() > 0) {
+        const TBMImageView strip = document.Images.Get(0);
+        LImageSize->setText(QString("%1 x %2").arg(strip.Width).arg(strip.Height));
+    } else {
+        LImageSize->setText("No image");
+    }
+}
+
+TCharRef TKerravelInfoForm::ChosenChar() const {
+    const int row = CharGrid->currentRow();
+    if (row < 0 || !CharGrid->selectionModel()->rowIntersectsSelection(row, QModelIndex())) {
+        return {};
+    }
+    return TCharRef{BNTables->Position() - 1, row};
 }
 
 void TKerravelInfoForm::ShowCharTable() {
@@ -162,6 +193,8 @@ void TKerravelInfoForm::ShowCharTable() {
     const TPausedUpdates paused(CharGrid);
     CharGrid->clearContents();
     CharGrid->setRowCount(count);
+    CharGrid->setCurrentCell(-1, -1);
+    CharGrid->clearSelection();
     CharGrid->scrollToTop();
     for (int r = 0; r < count; ++r) {
         const int code = table.FirstChar + r;
@@ -185,6 +218,22 @@ void TKerravelInfoForm::hideEvent(QHideEvent* event) {
     // The window may release the document once the dialog has closed.
     document_ = nullptr;
     QDialog::hideEvent(event);
+}
+
+void TKerravelInfoForm::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    CentreOnScreen(*this);
+}
+
+void TKerravelInfoForm::resizeEvent(QResizeEvent* event) {
+    // The grid takes the growth; the image box and the button keep their places below it.
+    const int grow = height() - kInfoHeight;
+    const int widen = width() - kInfoWidth;
+    CharGrid->setGeometry(5, 25, 264 + widen, 89 + grow);
+    GBImage->setGeometry(5, 120 + grow, 264 + widen, 117);
+    BNClose->move(105 + widen / 2, 246 + grow);
+    BNTables->move(218 + widen, 5);
+    QDialog::resizeEvent(event);
 }
 
 void TKerravelInfoForm::showTableNumber() {

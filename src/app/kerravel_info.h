@@ -3,6 +3,8 @@
 
 #include <QDialog>
 
+#include "kerravel_workbench.h"
+
 class QGroupBox;
 class QLabel;
 class QPushButton;
@@ -47,8 +49,11 @@ class TKerravelInfoForm : public QDialog {
 public:
     explicit TKerravelInfoForm(QWidget* parent = nullptr);
 
-    // Fills the dialog from the document; the window shows it modally afterwards.
-    void ShowFontInfo(const TSFTFile& document);
+    // Fills the dialog from the document, opened on the selected character's table and row when
+    // there is one; the window shows it modally afterwards.
+    void ShowFontInfo(const TSFTFile& document, const TCharRef& selected = {});
+    // The character whose row is selected, if any.
+    [[nodiscard]] TCharRef ChosenChar() const;
     // Fills the grid with the table the selector points at.
     void ShowCharTable();
     void BNTablesClick();
@@ -56,6 +61,8 @@ public:
 
 protected:
     void hideEvent(QHideEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void showTableNumber();
@@ -73,6 +80,7 @@ private:
     QLabel* LTransColor;
     QLabel* LNumImages;
     QLabel* LNumBits;
+    QLabel* LImageSize;
     QPushButton* BNClose;
 };
 

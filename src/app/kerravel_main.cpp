@@ -1,19 +1,24 @@
 #include "kerravel_main.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QImage>
+#include <QHBoxLayout>
+#include <QKeySequence>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPixmap>
 #include <QScreen>
-#include <QScrollArea>
+#include <QScrollBar>
+#include <QSpinBox>
 #include <QStatusBar>
 #include <QStyle>
 #include <QToolBar>
@@ -22,15 +27,18 @@
 #include <QVBoxLayout>
 
 #include "kerravel_build_config.h"
+#include "kerravel_glyph_view.h"
 #include "kerravel_palette_image.h"
 #include "kerravel_recent.h"
 #include "kerravel_registry.h"
-#include "preview_qt.h"
 
 namespace kerravel {
 
 namespace {
 QString qs(const std::string& text) { return QString::fromStdString(text); }
+
+// The sample line is no taller than this on the screen; a taller one scrolls.
+constexpr int kMaxSampleHeight = 160;
 }  // namespace
 
 QSize PrimaryScreenSize() {
@@ -40,29 +48,39 @@ QSize PrimaryScreenSize() {
 
 TKerravelForm::TKerravelForm(TSettings& settings, TUserDialogs& dialogs, TTextRenderer& renderer, TDesktop& desktop,
                              QSize screenSize, QWidget* parent)
-    : QMainWindow(parent), editor_(settings, dialogs, renderer, desktop) {
+    : QMainWindow(parent), editor_(settings, dialogs, renderer, desktop), zoom_(ClampZoom(settings.Zoom)) {
     setObjectName("KerravelForm");
-    setWindowIcon(QIcon::fromTheme("preferences-desktop-font", style()->standardIcon(QStyle::SP_DesktopIcon)));
+    // Kerravel's own icon once installed; until then the theme's font icon.
+    setWindowIcon(QIcon::fromTheme(KERRAVEL_APP_ID, QIcon::fromTheme("preferences-desktop-font",
+                                                                      style()->standardIcon(QStyle::SP_DesktopIcon))));
     createMenus();
     createToolBar();
     createClientArea();
     setAcceptDrops(true);
     editor_.SetView(this);
     FormCreate(screenSize);
+    setZoom(zoom_);
+    showEditState();
 }
 
 TKerravelForm::~TKerravelForm() { editor_.SetView(nullptr); }
 
 void TKerravelForm::FormCreate(QSize screenSize) {
     const TPlacement placement = ClampPlacement(editor_.Settings(), screenSize.width(), screenSize.height());
-    setGeometry(placement.Left, placement.Top, placement.Width, placement.Height);
+    // The left and top place the frame, title bar included, so a window at 0, 0 can be dragged;
+    // the size is the client area's.
+    resize(placement.Width, placement.Height);
+    move(placement.Left, placement.Top);
     if (editor_.Settings().FormMaximized) {
         setWindowState(windowState() | Qt::WindowMaximized);
     }
     editor_.FormCreate();
 }
 
-void TKerravelForm::run(const std::function<void()>& command) { editor_.RunCommand(command); }
+void TKerravelForm::run(const std::function<void()>& command) {
+    editor_.RunCommand(command);
+    showEditState();
+}
 
 QAction* TKerravelForm::addMenuItem(QMenu* menu, const char* name, const char* caption,
                                     std::function<void()> command) {
@@ -92,8 +110,9 @@ void TKerravelForm::createMenus() {
     Reopen1->menuAction()->setObjectName("Reopen1Item");
     Reopen1->menuAction()->setEnabled(false);
     addSeparator(file, "N1");
-    addMenuItem(file, "SaveAs1", "Save &As...", [&e] { e.SaveFontAs(); });
-    addMenuItem(file, "ExportAsBMP1", "Export As &BMP...", [&e] { e.ExportBitmap(); });
+    QAction* save = addMenuItem(file, "Save1", "&Save", [&e] { e.SaveFont(); });
+    QAction* saveAs = addMenuItem(file, "SaveAs1", "Save &As...", [&e] { e.SaveFontAs(); });
+    QAction* exportAs = addMenuItem(file, "ExportAsBMP1", "Export As &BMP...", [&e] { e.ExportBitmap(); });
     addSeparator(file, "N2");
     auto* exit = new QAction("&Exit", this);
     exit->setObjectName("Exit1");
@@ -105,16 +124,68 @@ void TKerravelForm::createMenus() {
     addMenuItem(edit, "IncludePalette1", "&Include Palette", [&e] { e.IncludePalette(); });
 
     QMenu* view = addMenu("View1", "&View");
-    addMenuItem(view, "Information1", "Information...", [&e] { e.ShowInformation(); });
+    QAction* information = addMenuItem(view, "Information1", "Information...", [&e] { e.ShowInformation(); });
 
     QMenu* help = addMenu("Help1", "&Help");
-    addMenuItem(help, "Contents1", "&Contents", [&e] { e.ShowHelp(); });
+    QAction* contents = addMenuItem(help, "Contents1", "&Contents", [&e] { e.ShowHelp(); });
     addSeparator(help, "N4");
     addMenuItem(help, "EmailQuorrin1", "&Email Quorrin", [&e] { e.OpenLink(std::string("mailto:") + KERRAVEL_EMAIL); });
     addMenuItem(help, "VelmoorHomePage1", "&Velmoor Web Site", [&e] { e.OpenLink(KERRAVEL_MAKER_URL); });
     addMenuItem(help, "CorvessaWebSite1", "&Corvessa Web Site", [&e] { e.OpenLink(KERRAVEL_COMMUNITY_URL); });
     addSeparator(help, "N5");
     addMenuItem(help, "About1", "&About...", [&e] { e.ShowAbout(); });
+
+    // Standard shortcuts beside the described accelerators.
+    const std::pair<QAction*, QKeySequence> shortcuts[] = {
+        {findChild<QAction*>("New1"), QKeySequence::New},     {findChild<QAction*>("Open1"), QKeySequence::Open},
+        {save, QKeySequence::Save},                          {saveAs, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)},
+        {exportAs, QKeySequence(Qt::CTRL | Qt::Key_E)},      {information, QKeySequence(Qt::CTRL | Qt::Key_I)},
+        {contents, QKeySequence(Qt::Key_F1)},                {exit, QKeySequence(Qt::CTRL | Qt::Key_Q)},
+    };
+    for (const auto& [action, keys] : shortcuts) {
+        action->setShortcut(keys);
+    }
+    documentActions_ = {save, saveAs, exportAs, information};
+    createWorkbenchMenus(view);
+}
+
+void TKerravelForm::createWorkbenchMenus(QMenu* view) {
+    view->addSeparator()->setObjectName("N6");
+    ZoomIn1 = new QAction("Zoom &In", this);
+    ZoomIn1->setObjectName("ZoomIn1");
+    ZoomIn1->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)});
+    connect(ZoomIn1, &QAction::triggered, this, [this] { run([this] { setZoom(ZoomedIn(zoom_)); }); });
+    ZoomOut1 = new QAction("Zoom &Out", this);
+    ZoomOut1->setObjectName("ZoomOut1");
+    ZoomOut1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Minus));
+    connect(ZoomOut1, &QAction::triggered, this, [this] { run([this] { setZoom(ZoomedOut(zoom_)); }); });
+    auto* actual = new QAction("&Actual Size", this);
+    actual->setObjectName("ActualSize1");
+    actual->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_0));
+    connect(actual, &QAction::triggered, this, [this] { run([this] { setZoom(1); }); });
+    view->addActions({ZoomIn1, ZoomOut1, actual});
+
+    view->addSeparator()->setObjectName("N7");
+    CellGrid1 = new QAction("&Cell Grid", this);
+    CellGrid1->setObjectName("CellGrid1");
+    CellGrid1->setCheckable(true);
+    CellGrid1->setChecked(editor_.Settings().CellGrid);
+    CellGrid1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
+    connect(CellGrid1, &QAction::toggled, this, [this](bool on) {
+        editor_.Settings().CellGrid = on;
+        FontImage->SetGrid(on);
+    });
+    SampleText1 = new QAction("&Sample Text", this);
+    SampleText1->setObjectName("SampleText1");
+    SampleText1->setCheckable(true);
+    SampleText1->setChecked(editor_.Settings().SampleText);
+    SampleText1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
+    connect(SampleText1, &QAction::toggled, this, [this](bool on) {
+        editor_.Settings().SampleText = on;
+        SamplePanel->setVisible(on);
+        run([this] { showSample(); });
+    });
+    view->addActions({CellGrid1, SampleText1});
 }
 
 QToolButton* TKerravelForm::addToolButton(const char* name, const char* tip, const QIcon& icon,
@@ -152,12 +223,14 @@ void TKerravelForm::createToolBar() {
     addToolButton("SpeedButton1", "New font", icon("document-new", QStyle::SP_FileIcon), [&e] { e.NewFont(); });
     addToolButton("BNFontOpen", "Open font", icon("document-open", QStyle::SP_DialogOpenButton),
                   [&e] { e.OpenFont(); });
-    addToolButton("BNSave", "Save font", icon("document-save", QStyle::SP_DialogSaveButton), [&e] { e.SaveFontAs(); });
+    documentButtons_.push_back(
+        addToolButton("BNSave", "Save font", icon("document-save", QStyle::SP_DialogSaveButton), [&e] { e.SaveFontAs(); }));
     ToolBar1->addSeparator()->setObjectName("ToolButton2");
     addToolButton("BNFont", "Change font", icon("preferences-desktop-font", QStyle::SP_FileDialogDetailedView),
                   [&e] { e.ChangeFont(); });
-    addToolButton("BNInformation", "Show Font Imformation", icon("dialog-information", QStyle::SP_MessageBoxInformation),
-                  [&e] { e.ShowInformation(); });
+    documentButtons_.push_back(addToolButton("BNInformation", "Show Font Imformation",
+                                             icon("dialog-information", QStyle::SP_MessageBoxInformation),
+                                             [&e] { e.ShowInformation(); }));
     ToolBar1->addSeparator()->setObjectName("ToolButton3");
     addToolButton("BNHelp", "Show Help Contents", icon("help-contents", QStyle::SP_DialogHelpButton),
                   [&e] { e.ShowHelp(); });
@@ -170,17 +243,28 @@ void TKerravelForm::createClientArea() {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    ScrollBox1 = new QScrollArea(client);
+    // FontImage is the zoomable strip itself, filling ScrollBox1's viewport; ScrollBox1 hands it
+    // the scroll position.
+    FontImage = new TGlyphView;
+    FontImage->setObjectName("FontImage");
+    FontImage->SetGrid(editor_.Settings().CellGrid);
+    ScrollBox1 = new TPixelScrollArea(FontImage, client);
     ScrollBox1->setObjectName("ScrollBox1");
     ScrollBox1->setBackgroundRole(QPalette::Button);
     ScrollBox1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    ScrollBox1->setWidgetResizable(false);
-    FontImage = new QLabel;
-    FontImage->setObjectName("FontImage");
-    FontImage->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    FontImage->resize(0, 0);
-    ScrollBox1->setWidget(FontImage);
     layout->addWidget(ScrollBox1, 1);
+    connect(FontImage, &TPixelView::PointerAt, this, &TKerravelForm::hoverAt);
+    connect(FontImage, &TPixelView::PointerLeft, this, &TKerravelForm::hoverLeft);
+    connect(FontImage, &TPixelView::Clicked, this, [this](qint64 x, qint64 /*y*/) {
+        const std::int32_t cell = cells_.At(x);
+        const TCharRef ref = cell >= 0 ? cells_.Cells()[static_cast<std::size_t>(cell)].Ref : TCharRef{};
+        run([this, ref] { editor_.SelectChar(ref); });
+    });
+    connect(ScrollBox1, &TPixelScrollArea::ZoomWheel, this,
+            [this](int steps, QPoint anchor) { run([this, steps, anchor] { setZoom(zoom_ + steps, anchor); }); });
+
+    createSamplePanel(client);
+    layout->addWidget(SamplePanel);
 
     Panel1 = new QWidget(client);
     Panel1->setObjectName("Panel1");
@@ -188,6 +272,7 @@ void TKerravelForm::createClientArea() {
     PaletteImage = new TPaletteImage(Panel1);
     PaletteImage->setObjectName("PaletteImage");
     PaletteImage->move(0, 3);
+    PaletteImage->setMouseTracking(true);
     connect(PaletteImage, &TPaletteImage::MouseUp, this,
             [this](int x, int y) {
                 const std::int32_t index = PaletteIndexAt(x, y);
@@ -210,7 +295,69 @@ void TKerravelForm::createClientArea() {
     SBarReport = new QLabel(SBar);
     SBarReport->setObjectName("SBarReport");
     SBar->addWidget(SBarReport, 1);
+    // What the last command did, and what is under the pointer. Neither may widen the window: a
+    // long text is cut and kept whole in the tooltip.
+    SBarNotice = new QLabel(SBar);
+    SBarNotice->setObjectName("SBarNotice");
+    SBarHover = new QLabel(SBar);
+    SBarHover->setObjectName("SBarHover");
+    for (QLabel* label : {SBarReport, SBarNotice, SBarHover}) {
+        label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    }
+    SBar->addWidget(SBarNotice, 1);
+    SBar->addWidget(SBarHover, 2);
+    // Neither takes room from the described panels until it has something to say.
+    SBarNotice->hide();
+    SBarHover->hide();
     setStatusBar(SBar);
+}
+
+void TKerravelForm::createSamplePanel(QWidget* parent) {
+    SamplePanel = new QWidget(parent);
+    SamplePanel->setObjectName("SamplePanel");
+    auto* layout = new QVBoxLayout(SamplePanel);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->setSpacing(2);
+
+    auto* row = new QHBoxLayout;
+    auto* caption = new QLabel("Sample:", SamplePanel);
+    SampleEdit = new QLineEdit(SamplePanel);
+    SampleEdit->setObjectName("SampleEdit");
+    caption->setBuddy(SampleEdit);
+    auto* backgroundCaption = new QLabel("Background:", SamplePanel);
+    SampleBackground = new QSpinBox(SamplePanel);
+    SampleBackground->setObjectName("SampleBackground");
+    SampleBackground->setRange(0, 255);
+    SampleBackground->setValue(std::clamp(editor_.Settings().SampleBackground, 0, 255));
+    SampleBackground->setToolTip("The palette index behind the text");
+    backgroundCaption->setBuddy(SampleBackground);
+    row->addWidget(caption);
+    row->addWidget(SampleEdit, 1);
+    row->addWidget(backgroundCaption);
+    row->addWidget(SampleBackground);
+    layout->addLayout(row);
+
+    SampleImage = new TSampleView;
+    SampleImage->setObjectName("SampleImage");
+    SampleBox = new TPixelScrollArea(SampleImage, SamplePanel);
+    SampleBox->setObjectName("SampleBox");
+    SampleBox->setBackgroundRole(QPalette::Button);
+    SampleBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    layout->addWidget(SampleBox);
+    SampleMissing = new QLabel(SamplePanel);
+    SampleMissing->setObjectName("SampleMissing");
+    SampleMissing->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    SampleMissing->hide();
+    layout->addWidget(SampleMissing);
+
+    connect(SampleEdit, &QLineEdit::textChanged, this, [this] { run([this] { showSample(); }); });
+    connect(SampleBackground, &QSpinBox::valueChanged, this, [this](int value) {
+        editor_.Settings().SampleBackground = value;
+        run([this] { showSample(); });
+    });
+    connect(SampleBox, &TPixelScrollArea::ZoomWheel, this,
+            [this](int steps, QPoint /*anchor*/) { run([this, steps] { setZoom(zoom_ + steps); }); });
+    SamplePanel->setVisible(editor_.Settings().SampleText);
 }
 
 void TKerravelForm::OpenFromCommandLine(const QString& path) {
@@ -226,7 +373,8 @@ void TKerravelForm::closeEvent(QCloseEvent* event) {
         return;
     }
     const bool maximized = (windowState() & Qt::WindowMaximized) != 0;
-    const QRect normal = geometry();
+    // Stored as it is placed: the frame's corner, the client area's size.
+    const QRect normal(frameGeometry().topLeft(), geometry().size());
     editor_.FormClose(maximized, {normal.x(), normal.y(), normal.width(), normal.height()});
     event->accept();
 }
@@ -276,20 +424,146 @@ void TKerravelForm::EditorChanged(TEditorChange what) {
     case TEditorChange::Report:
         showReport();
         break;
+    case TEditorChange::Notice:
+        showNotice();
+        break;
+    case TEditorChange::Selection:
+        showSelection();
+        break;
     }
 }
 
-void TKerravelForm::showTitle() { setWindowTitle(qs(editor_.Title())); }
+void TKerravelForm::showTitle() {
+    // Qt shows "*" in place of the marker while the document has unsaved changes.
+    setWindowTitle(qs(editor_.Title()) + "[*]");
+    setWindowModified(editor_.Modified());
+}
 
 void TKerravelForm::showPicture() {
     if (!editor_.Picture()) {
         return;
     }
-    const QImage image = PreviewToImage(*editor_.Picture());
-    if (!image.isNull()) {
-        FontImage->setPixmap(QPixmap::fromImage(image));
-        FontImage->resize(image.size());
+    const TPreview& picture = *editor_.Picture();
+    const TPixelSource source = PixelSourceOf(picture);
+    FontImage->SetSource(source);
+    FontImage->SetMessage(source.Empty() && picture.Width > 0 && picture.Height > 0
+                              ? QString("This %1 x %2 picture cannot be shown: its bytes are not all there")
+                                    .arg(picture.Width)
+                                    .arg(picture.Height)
+                              : QString());
+    // The cells of the document the picture belongs to: the picture is only replaced with a new one.
+    const TSFTFile* document = editor_.CurrentSFT();
+    cells_ = document != nullptr ? TStripCells(*document) : TStripCells();
+    FontImage->SetCells(&cells_, document != nullptr ? EstimateBaseline(*document, cells_) : std::nullopt);
+    FontImage->SetSelectedCell(cells_.Find(editor_.SelectedChar()));
+
+    // A line the user has not edited follows the font: digits for a digits font.
+    const QString fresh = QString::fromStdU32String(DefaultSampleText(cells_));
+    if (SampleEdit->text() == sampleDefault_ && fresh != sampleDefault_) {
+        const QSignalBlocker quiet(SampleEdit);
+        SampleEdit->setText(fresh);
     }
+    sampleDefault_ = fresh;
+    // A zoom that a wider picture cannot hold comes down to what it can; the sample follows.
+    setZoom(zoom_);
+}
+
+void TKerravelForm::setZoom(int zoom, std::optional<QPoint> anchor) {
+    const TPixelSource& source = FontImage->Source();
+    zoom_ = std::min(ClampZoom(zoom), MaxZoomFor(source.Width, source.Height));
+    editor_.Settings().Zoom = zoom_;
+    if (anchor) {
+        ScrollBox1->SetZoom(zoom_, *anchor);
+    } else {
+        ScrollBox1->SetZoom(zoom_);
+    }
+    SampleBox->SetZoom(zoom_);
+    ZoomIn1->setEnabled(zoom_ < std::min(kMaxZoom, MaxZoomFor(source.Width, source.Height)));
+    ZoomOut1->setEnabled(zoom_ > kMinZoom);
+    showSample();
+}
+
+void TKerravelForm::showSample() {
+    if (!editor_.Settings().SampleText) {
+        return;
+    }
+    const TSFTFile* document = editor_.CurrentSFT();
+    SampleImage->SetLine(nullptr, editor_.Palette());
+    sample_ = TSampleLine{};
+    QString missing;
+    if (document == nullptr) {
+        SampleImage->SetMessage("No font is open");
+    } else if (const std::int32_t bits = document->BMHeader.BitsPerPixel(); bits != 8 && bits != 16) {
+        SampleImage->SetMessage(QString("A strip of %1 bits per pixel cannot be shown").arg(bits));
+    } else {
+        const std::u32string text = SampleEdit->text().toStdU32String();
+        sample_ = LayoutSample(*document, cells_, Cp1252Codes(text), SampleBackground->value());
+        SampleImage->SetLine(&sample_, editor_.Palette());
+        SampleImage->SetMessage(text.empty() ? QString("Type a line to see it as the game draws it") : QString());
+        std::u32string absent;
+        for (const TSamplePiece& piece : sample_.Pieces) {
+            const char32_t c = text[static_cast<std::size_t>(piece.Position)];
+            if (piece.Missing && absent.find(c) == std::u32string::npos) {
+                absent += c;
+            }
+        }
+        if (!absent.empty()) {
+            QStringList shown;
+            for (const char32_t c : absent) {
+                shown << QString::fromUcs4(&c, 1);
+            }
+            missing = "Not in the font: " + shown.join(' ');
+        }
+    }
+    SampleMissing->setText(missing);
+    SampleMissing->setToolTip(missing);
+    SampleMissing->setVisible(!missing.isEmpty());
+    const int lineHeight = std::max(sample_.Height * zoom_, fontMetrics().height() * 2);
+    SampleBox->setFixedHeight(std::min(lineHeight, kMaxSampleHeight) + 2 * SampleBox->frameWidth() +
+                              SampleBox->horizontalScrollBar()->sizeHint().height());
+    SampleBox->UpdateRanges();
+}
+
+void TKerravelForm::showNotice() {
+    SBarNotice->setText(qs(editor_.Notice()));
+    SBarNotice->setToolTip(qs(editor_.Notice()));
+    SBarNotice->setVisible(!editor_.Notice().empty() && SBarHover->isHidden());
+}
+
+void TKerravelForm::showSelection() { FontImage->SetSelectedCell(cells_.Find(editor_.SelectedChar())); }
+
+void TKerravelForm::showEditState() {
+    setWindowModified(editor_.Modified());
+    PaletteImage->SetSelected(editor_.SelectedColor());
+    const bool document = editor_.CurrentSFT() != nullptr;
+    for (QAction* action : documentActions_) {
+        action->setEnabled(document);
+    }
+    for (QToolButton* button : documentButtons_) {
+        button->setEnabled(document);
+    }
+}
+
+void TKerravelForm::hoverAt(qint64 x, qint64 y) {
+    const TPixelSource& source = FontImage->Source();
+    if (source.Empty() || x < 0 || y < 0 || x >= source.Width || y >= source.Height) {
+        hoverLeft();
+        return;
+    }
+    const QString text = qs(HoverText(cells_, source, x, y));
+    SBarHover->setText(text);
+    SBarHover->setToolTip(text);
+    // The readout takes the room of the notice and the report while the pointer is over the strip.
+    SBarNotice->hide();
+    SBarReport->hide();
+    SBarHover->show();
+}
+
+void TKerravelForm::hoverLeft() {
+    SBarHover->hide();
+    SBarHover->clear();
+    SBarNotice->setVisible(!SBarNotice->text().isEmpty());
+    SBarReport->show();
 }
 
 void TKerravelForm::showPalette() { PaletteImage->DrawPalette(editor_.Palette()); }

@@ -4,23 +4,32 @@
 
 #include <array>
 #include <functional>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include <QMainWindow>
 #include <QSize>
 
 #include "kerravel_editor.h"
+#include "kerravel_sample.h"
+#include "kerravel_workbench.h"
 
 class QAction;
 class QLabel;
+class QLineEdit;
 class QMenu;
-class QScrollArea;
+class QSpinBox;
 class QStatusBar;
 class QToolBar;
 class QToolButton;
 
 namespace kerravel {
 
+class TGlyphView;
 class TPaletteImage;
+class TPixelScrollArea;
+class TSampleView;
 
 // The primary screen's size in pixels.
 [[nodiscard]] QSize PrimaryScreenSize();
@@ -34,6 +43,10 @@ public:
     ~TKerravelForm() override;
 
     [[nodiscard]] TEditor& Editor() { return editor_; }
+    // The zoom both views show, 1..16.
+    [[nodiscard]] int Zoom() const { return zoom_; }
+    // The sample line as last laid out.
+    [[nodiscard]] const TSampleLine& SampleLine() const { return sample_; }
     // A font named on the command line opens as Open would.
     void OpenFromCommandLine(const QString& path);
 
@@ -47,8 +60,8 @@ private:
     std::array<QAction*, kNumRecentFiles> RecentItems{};
 
     QToolBar* ToolBar1 = nullptr;
-    QScrollArea* ScrollBox1 = nullptr;
-    QLabel* FontImage = nullptr;
+    TPixelScrollArea* ScrollBox1 = nullptr;
+    TGlyphView* FontImage = nullptr;
     QWidget* Panel1 = nullptr;
     TPaletteImage* PaletteImage = nullptr;
     QStatusBar* SBar = nullptr;
@@ -56,10 +69,33 @@ private:
     QLabel* SBarReport = nullptr;
     QMenu* Reopen1 = nullptr;
 
+    // The workbench beside the described window.
+    // Disabled while there is no document.
+    std::vector<QAction*> documentActions_;
+    std::vector<QToolButton*> documentButtons_;
+    QAction* ZoomIn1 = nullptr;
+    QAction* ZoomOut1 = nullptr;
+    QAction* CellGrid1 = nullptr;
+    QAction* SampleText1 = nullptr;
+    QWidget* SamplePanel = nullptr;
+    QLineEdit* SampleEdit = nullptr;
+    QSpinBox* SampleBackground = nullptr;
+    TPixelScrollArea* SampleBox = nullptr;
+    TSampleView* SampleImage = nullptr;
+    QLabel* SampleMissing = nullptr;
+    QLabel* SBarNotice = nullptr;
+    QLabel* SBarHover = nullptr;
+    int zoom_ = 1;
+    TStripCells cells_;
+    TSampleLine sample_;
+    QString sampleDefault_;
+
     void FormCreate(QSize screenSize);
     void createMenus();
     void createToolBar();
     void createClientArea();
+    void createSamplePanel(QWidget* parent);
+    void createWorkbenchMenus(QMenu* view);
     QAction* addMenuItem(QMenu* menu, const char* name, const char* caption, std::function<void()> command);
     QToolButton* addToolButton(const char* name, const char* tip, const QIcon& icon, std::function<void()> command);
     void run(const std::function<void()>& command);
@@ -73,6 +109,14 @@ private:
     void showStatus();
     void showRecentFiles();
     void showReport();
+    void showNotice();
+    void showSelection();
+    void showSample();
+    // What follows from every command: the modified marker, the selected colour, what can be run.
+    void showEditState();
+    void setZoom(int zoom, std::optional<QPoint> anchor = std::nullopt);
+    void hoverAt(qint64 x, qint64 y);
+    void hoverLeft();
 };
 
 }  // namespace kerravel

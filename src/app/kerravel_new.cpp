@@ -1,36 +1,57 @@
 #include "kerravel_new.h"
 
+#include <algorithm>
+
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QStyle>
 
+#include "kerravel_forms.h"
 #include "kerravel_templates.h"
 
 namespace kerravel {
+
+namespace {
+// The described layout; the list and the dialog widen when a caption needs more room.
+constexpr int kDialogWidth = 321;
+constexpr int kListWidth = 311;
+}  // namespace
 
 TNewFontForm::TNewFontForm(QWidget* parent) : QDialog(parent) {
     setObjectName("NewFontForm");
     setWindowTitle("New Font");
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    setFixedSize(321, 231);
 
     FontListBox = new QListWidget(this);
     FontListBox->setObjectName("FontListBox");
-    FontListBox->setGeometry(5, 0, 311, 201);
     FontListBox->setSelectionMode(QAbstractItemView::SingleSelection);
     FontListBox->setSortingEnabled(false);
+    int longest = 0;
     for (const TFontTemplate& fontTemplate : FontTemplates()) {
-        FontListBox->addItem(QString::fromStdString(fontTemplate.Caption));
+        const QString caption = QString::fromStdString(fontTemplate.Caption);
+        FontListBox->addItem(caption);
+        longest = std::max(longest, FontListBox->fontMetrics().horizontalAdvance(caption));
     }
+    // Room for the longest caption beside a vertical scroll bar: no horizontal one is ever needed.
+    const int margins = 2 * FontListBox->frameWidth() +
+                        style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, FontListBox) +
+                        4 * style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, FontListBox) + 8;
+    const int listWidth = std::max(kListWidth, longest + margins);
+    const int width = kDialogWidth + listWidth - kListWidth;
+    setFixedSize(width, 231);
+    FontListBox->setGeometry(5, 0, listWidth, 201);
 
-    // Neither button answers Enter: only a click, or a double-click in the list, chooses.
+    // Neither button is the default or the cancel button; Enter and Escape are handled below.
+    const int shift = (width - kDialogWidth) / 2;
     Button1 = new QPushButton("&OK", this);
     Button1->setObjectName("Button1");
-    Button1->setGeometry(100, 207, 60, 20);
+    Button1->setGeometry(100 + shift, 207, 60, 20);
     Button1->setAutoDefault(false);
     BNCancel = new QPushButton("&Cancel", this);
     BNCancel->setObjectName("BNCancel");
-    BNCancel->setGeometry(165, 207, 60, 20);
+    BNCancel->setGeometry(165 + shift, 207, 60, 20);
     BNCancel->setAutoDefault(false);
     setTabOrder(FontListBox, Button1);
     setTabOrder(Button1, BNCancel);
@@ -46,15 +67,28 @@ void TNewFontForm::showEvent(QShowEvent* event) {
     FontListBox->setCurrentRow(0);
     FontListBox->setFocus();
     QDialog::showEvent(event);
+    CentreOnScreen(*this);
 }
 
 void TNewFontForm::keyPressEvent(QKeyEvent* event) {
-    // Escape is no shortcut for Cancel here; the close box is.
-    if (event->key() == Qt::Key_Escape) {
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        // Enter chooses, unless the focus is on Cancel.
         event->accept();
+        if (focusWidget() == BNCancel) {
+            reject();
+        } else {
+            accept();
+        }
         return;
+    case Qt::Key_Escape:
+        event->accept();
+        reject();
+        return;
+    default:
+        QDialog::keyPressEvent(event);
     }
-    QDialog::keyPressEvent(event);
 }
 
 }  // namespace kerravel

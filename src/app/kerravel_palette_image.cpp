@@ -2,8 +2,12 @@
 
 #include <algorithm>
 
+#include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QToolTip>
+
+#include "kerravel_workbench.h"
 
 namespace kerravel {
 
@@ -21,6 +25,7 @@ TPaletteImage::TPaletteImage(QWidget* parent)
 }
 
 void TPaletteImage::DrawPalette(const TPalette& palette) {
+    palette_ = palette;
     QPainter painter(&picture_);
     for (int i = 0; i < 256; ++i) {
         const int row = i / kPaletteColumns;
@@ -32,9 +37,39 @@ void TPaletteImage::DrawPalette(const TPalette& palette) {
     update();
 }
 
+void TPaletteImage::SetSelected(std::int32_t index) {
+    if (index != selected_) {
+        selected_ = index;
+        update();
+    }
+}
+
+QString TPaletteImage::CellTip(int x, int y) const {
+    return QString::fromStdString(PaletteEntryText(palette_, PaletteIndexAt(x, y)));
+}
+
 void TPaletteImage::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.drawImage(0, 0, picture_);
+    if (selected_ >= 0 && selected_ < 256) {
+        // Black outside, white inside: one of the two shows on any colour. Only the cell's edge is
+        // covered, so its colour stays visible; the picture itself keeps the plain grid.
+        const QRect cell((selected_ % kPaletteColumns) * kPaletteCellSize, (selected_ / kPaletteColumns) * kPaletteCellSize,
+                         kPaletteCellSize, kPaletteCellSize);
+        painter.setPen(Qt::black);
+        painter.drawRect(cell.adjusted(0, 0, -1, -1));
+        painter.setPen(Qt::white);
+        painter.drawRect(cell.adjusted(1, 1, -2, -2));
+    }
+}
+
+bool TPaletteImage::event(QEvent* event) {
+    if (event->type() == QEvent::ToolTip) {
+        const auto* help = static_cast<QHelpEvent*>(event);
+        QToolTip::showText(help->globalPos(), CellTip(help->pos().x(), help->pos().y()), this);
+        return true;
+    }
+    return QWidget::event(event);
 }
 
 void TPaletteImage::mouseReleaseEvent(QMouseEvent* event) {

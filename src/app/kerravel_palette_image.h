@@ -26,6 +26,11 @@ public:
 
     void DrawPalette(const TPalette& palette);
     [[nodiscard]] const QImage& Picture() const { return picture_; }
+    // The entry whose cell carries the frame of the colour glyphs are drawn in.
+    void SetSelected(std::int32_t index);
+    [[nodiscard]] std::int32_t Selected() const { return selected_; }
+    // The tooltip of the cell under (x, y).
+    [[nodiscard]] QString CellTip(int x, int y) const;
 
 signals:
     // Relative to the grid's top-left corner; may lie outside it while the button was held.
@@ -34,9 +39,12 @@ signals:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     QImage picture_;
+    TPalette palette_{};
+    std::int32_t selected_ = -1;
 };
 
 }  // namespace kerravel

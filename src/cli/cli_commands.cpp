@@ -1,10 +1,23 @@
 #include "cli_commands.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <utility>
+#include <vector>
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <optional>
-
 #include <memory>
 #include <sstream>
 
@@ -36,10 +49,48 @@ std::string printableMagic(const std::string& bytes) {
     return text;
 }
 
+const std::string kFontMagic = "SFNT";
+constexpr std::size_t kQuotedLength = 40;
+
+// Enough bytes for kQuotedLength characters: no byte shows as less than one.
+std::string fileStart(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes(kQuotedLength, '\0');
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    bytes.resize(in.gcount() > 0 ? static_cast<std::size_t>(in.gcount()) : 0);
+    return bytes;
+}
+
 std::string descriptionOf(const TFontTemplate& row) {
     const auto dash = row.Caption.find("   -   ");
     return dash == std::string::npos ? row.Caption : row.Caption.substr(0, dash);
 }
+
+// Text made a piece at a time and handed on in pieces of about 64 KiB, so that the description of a
+// font of millions of tables never has to be held whole.
+class TChunkedText {
+public:
+    explicit TChunkedText(const TTextWriter& write) : write_(write) {}
+    TChunkedText(const TChunkedText&) = delete;
+    TChunkedText& operator=(const TChunkedText&) = delete;
+
+    [[nodiscard]] std::ostream& Out() { return out_; }
+    // Hands the text on once enough is gathered.
+    void Spill() {
+        if (out_.tellp() >= kChunkSize) {
+            Finish();
+        }
+    }
+    void Finish() {
+        write_(out_.str());
+        out_.str(std::string());
+    }
+
+private:
+    static constexpr std::streamoff kChunkSize = 64 * 1024;
+    const TTextWriter& write_;
+    std::ostringstream out_;
+};
 
 }  // namespace
 
@@ -85,8 +136,51 @@ std::string JsonString(const std::string& utf8) {
     return out;
 }
 
-std::string FontInfoText(const TSFTFile& font, const std::string& path) {
-    std::ostringstream out;
+std::string QuotedStart(const std::string& bytes, std::size_t limit) {
+    std::string text;
+    for (const char c : bytes) {
+        const auto byte = static_cast<std::uint8_t>(c);
+        std::string shown;
+        switch (c) {
+            case '\\': shown = "\\\\"; break;
+            case '\n': shown = "\\n"; break;
+            case '\r': shown = "\\r"; break;
+            case '\t': shown = "\\t"; break;
+            default:
+                if (byte < 0x20 || byte >= 0x7F) {
+                    static const char* digits = "0123456789ABCDEF";
+                    shown = std::string("\\x") + digits[byte >> 4] + digits[byte & 0x0F];
+                } else {
+                    shown = std::string(1, c);
+                }
+        }
+        if (text.size() + shown.size() > limit) {
+            break;  // an escape is never cut in two
+        }
+        text += shown;
+    }
+    return text;
+}
+
+std::unique_ptr<TSFTFile> ReadFontToDescribe(const std::string& path) {
+    try {
+        return TSFTFile::CreateFromFile(path);
+    } catch (const EFileAccessError&) {
+        throw;
+    } catch (const EKerravelError&) {
+        const std::string start = fileStart(path);
+        const std::size_t compared = std::min(start.size(), kFontMagic.size());
+        if (start.compare(0, compared, kFontMagic, 0, compared) == 0) {
+            throw;
+        }
+        throw EKerravelError(ExtractFileName(path) + " is not an SFT font: it starts with '" +
+                             QuotedStart(start, kQuotedLength) + "'");
+    }
+}
+
+void WriteFontInfoText(const TSFTFile& font, const std::string& path, const TTextWriter& write) {
+    TChunkedText text(write);
+    std::ostream& out = text.Out();
     const TSFTHeader& h = font.Header;
     out << "File: " << path << "\n";
     out << "Font header\n"
@@ -102,6 +196,7 @@ std::string FontInfoText(const TSFTFile& font, const std::string& path) {
         const std::int32_t count = table.Defs.Count();
         out << "  Table " << t << ": " << table.FirstChar << " to " << table.LastChar << ", " << count
             << (count == 1 ? " character\n" : " characters\n");
+        text.Spill();
     }
     const TBMHeader& bm = font.BMHeader;
     out << "Image header\n"
@@ -115,15 +210,17 @@ std::string FontInfoText(const TSFTFile& font, const std::string& path) {
         << "  BitsPerPixel: " << bm.BitsPerPixel() << "\n";
     out << "Images: " << font.Images.Count() << "\n";
     for (std::int32_t i = 0; i < font.Images.Count(); ++i) {
-        const TBMImage& image = font.Images.Get(i);
+        const TBMImageView image = font.Images.Get(i);
         out << "  Image " << i << ": " << image.Width << " x " << image.Height << "\n";
+        text.Spill();
     }
     out << "Palette: " << (bm.PaletteIncluded() == 2 ? "included" : "not included") << "\n";
-    return out.str();
+    text.Finish();
 }
 
-std::string FontInfoJson(const TSFTFile& font, const std::string& path) {
-    std::ostringstream out;
+void WriteFontInfoJson(const TSFTFile& font, const std::string& path, const TTextWriter& write) {
+    TChunkedText text(write);
+    std::ostream& out = text.Out();
     const TSFTHeader& h = font.Header;
     out << "{\"file\": " << JsonString(path) << ", \"header\": {\"magic\": " << JsonString(Latin1ToUtf8(h.Magic()))
         << ", \"version\": " << h.Version() << ", \"param1\": " << h.HeaderParam1()
@@ -137,8 +234,12 @@ std::string FontInfoJson(const TSFTFile& font, const std::string& path) {
             const TSFTCharDef& def = table.Defs.Get(i);
             out << (i == 0 ? "" : ", ") << "{\"code\": " << (table.FirstChar + i) << ", \"x\": " << def.XOffset
                 << ", \"width\": " << def.Width << "}";
+            if (i % 1024 == 1023) {
+                text.Spill();
+            }
         }
         out << "]}";
+        text.Spill();
     }
     const TBMHeader& bm = font.BMHeader;
     out << "], \"image\": {\"magic\": " << JsonString(Latin1ToUtf8(bm.Magic())) << ", \"bmParam\": " << bm.BMParam()
@@ -147,8 +248,9 @@ std::string FontInfoJson(const TSFTFile& font, const std::string& path) {
         << ", \"transparentColor\": " << bm.TransparentColor() << ", \"bitsPerPixel\": " << bm.BitsPerPixel()
         << "}, \"images\": [";
     for (std::int32_t i = 0; i < font.Images.Count(); ++i) {
-        const TBMImage& image = font.Images.Get(i);
+        const TBMImageView image = font.Images.Get(i);
         out << (i == 0 ? "" : ", ") << "{\"width\": " << image.Width << ", \"height\": " << image.Height << "}";
+        text.Spill();
     }
     out << "], \"palette\": ";
     if (bm.PaletteIncluded() == 2) {
@@ -162,7 +264,27 @@ std::string FontInfoJson(const TSFTFile& font, const std::string& path) {
         out << "null";
     }
     out << "}\n";
-    return out.str();
+    text.Finish();
+}
+
+void WriteFontInfo(const TSFTFile& font, const std::string& path, bool json, const TTextWriter& write) {
+    if (json) {
+        WriteFontInfoJson(font, path, write);
+    } else {
+        WriteFontInfoText(font, path, write);
+    }
+}
+
+std::string FontInfoText(const TSFTFile& font, const std::string& path) {
+    std::string text;
+    WriteFontInfoText(font, path, [&](const std::string& piece) { text += piece; });
+    return text;
+}
+
+std::string FontInfoJson(const TSFTFile& font, const std::string& path) {
+    std::string text;
+    WriteFontInfoJson(font, path, [&](const std::string& piece) { text += piece; });
+    return text;
 }
 
 void ResaveFont(const std::string& inPath, const std::string& outPath) {
@@ -295,9 +417,23 @@ std::int32_t ParseSize(const std::string& text) {
     return *value;
 }
 
+std::int32_t ParseFace(const std::string& text) {
+    const auto value = wholeNumber(trimmed(text), 0, 65535);
+    if (!value) {
+        throw EUsageError("The face must be a face number of the font file from 0, not '" + text + "'");
+    }
+    return *value;
+}
+
 TFontJob NewFontJob(const TNewOptions& options) {
     if (options.Font && options.FontFile) {
         throw EUsageError("--font and --font-file cannot be used together");
+    }
+    if (options.Face && !options.FontFile) {
+        throw EUsageError("--face picks a face of the file --font-file names");
+    }
+    if (options.Face) {
+        (void)ParseFace(*options.Face);
     }
     TFontJob job;
     job.AcceptSubstitute = options.Substitute;
@@ -343,8 +479,10 @@ TFontJob NewFontJob(const TNewOptions& options) {
     job.Request.IncludePalette = options.IncludePalette;
     if (options.Palette) {
         job.PaletteSource = *options.Palette;
+        job.Request.Palette = LoadPaletteNoted(job.PaletteSource);
+    } else {
+        LoadJobPalette(job);
     }
-    LoadJobPalette(job);
     return job;
 }
 
@@ -365,6 +503,9 @@ void ChooseNewFontFace(TFontJob& job, const TNewOptions& options, const TSetting
     if (options.FontFile) {
         font.Name = familyOf(*options.FontFile);
         font.File = *options.FontFile;
+    }
+    if (options.Face) {
+        font.FaceIndex = ParseFace(*options.Face);
     }
     if (options.Font) {
         font.Name = *options.Font;
@@ -393,6 +534,233 @@ void FinishNewFont(const TFontJob& job, const TNewOptions& options, TTextRendere
     }
 }
 
+std::string FaceSizesText(const TFaceSizeHints& hints, const std::string& family) {
+    const std::vector<std::int32_t>& sizes = hints.Outlines ? hints.CleanPixelSizes : hints.Strikes;
+    std::string text;
+    if (!family.empty() && !FaceIsOfFamily(hints.Face, family)) {
+        text = "Font '" + family + "' is not installed; the nearest is '" + hints.Face + "'.\n";
+    }
+    text += hints.Face + ": ";
+    if (!hints.Outlines) {
+        text += "bitmaps only, at ";
+    } else if (sizes.empty()) {
+        return text + "outlines; no size from 6 to 64 pixels draws without partly covered pixels\n";
+    } else {
+        text += "outlines, drawn without partly covered pixels at ";
+    }
+    std::string whole;
+    for (std::size_t i = 0; i < sizes.size(); ++i) {
+        text += (i == 0 ? "" : ", ") + std::to_string(sizes[i]);
+        // 96 dots per inch: a point is 4/3 of a pixel, so only multiples of 4 pixels are whole points.
+        if (sizes[i] % 4 == 0) {
+            whole += (whole.empty() ? "" : ", ") + std::to_string(sizes[i] * 3 / 4);
+        }
+    }
+    text += " pixels\n";
+    text += whole.empty() ? std::string("None of them is a whole number of points at 96 dpi.\n")
+                          : "In points: " + whole + "\n";
+    return text;
+}
+
+namespace {
+
+bool standardErrorIsATerminal() {
+#ifdef _WIN32
+    return _isatty(_fileno(stderr)) != 0;
+#else
+    return isatty(STDERR_FILENO) != 0;
+#endif
+}
+
+// One font of a build: what became of it.
+struct TBuiltFont {
+    std::string Output;
+    bool Written = false;
+    std::string Error;
+    TRenderReport Report;
+    std::uint64_t Size = 0;
+};
+
+std::string buildSummaryJson(const std::vector<TBuiltFont>& fonts) {
+    std::string json = "{\"fonts\": [";
+    int failed = 0;
+    for (std::size_t i = 0; i < fonts.size(); ++i) {
+        const TBuiltFont& font = fonts[i];
+        json += i == 0 ? "\n  " : ",\n  ";
+        if (font.Written) {
+            std::string report = RenderReportJson(font.Report, font.Output);
+            report.resize(report.size() - 2);  // its closing brace and line end
+            json += report + ", \"written\": true, \"size\": " + std::to_string(font.Size) + "}";
+        } else {
+            ++failed;
+            json += "{\"file\": " + JsonString(font.Output) + ", \"written\": false, \"error\": " +
+                    JsonString(font.Error) + "}";
+        }
+    }
+    return json + (fonts.empty() ? "" : "\n") + "], \"failed\": " + std::to_string(failed) + "}\n";
+}
+
+}  // namespace
+
+TBuildPlan PlanBuild(const TBuildOptions& options) {
+    TBuildPlan plan;
+    plan.Workers = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+    if (options.Jobs) {
+        const auto n = wholeNumber(trimmed(*options.Jobs), 1, 64);
+        if (!n) {
+            throw EUsageError("--jobs must be a whole number from 1 to 64, not '" + *options.Jobs + "'");
+        }
+        plan.Workers = static_cast<unsigned>(*n);
+    }
+    // Recipes keep the paths below their folder relative, so every path going in is made whole first.
+    const std::string recipePath = std::filesystem::absolute(options.Recipe).string();
+    plan.Recipe = LoadRecipe(recipePath);
+    if (options.Output) {
+        const std::string folder = std::filesystem::absolute(*options.Output).string();
+        for (TFontJob& job : plan.Recipe.Fonts) {
+            job.OutPath = ResolveRecipePath(folder, RelativeRecipePath(ExtractFileDir(recipePath), job.OutPath));
+        }
+    }
+    return plan;
+}
+
+bool BuildNeedsQt(const TBuildPlan& plan) {
+    return std::any_of(plan.Recipe.Fonts.begin(), plan.Recipe.Fonts.end(),
+                       [](const TFontJob& job) { return job.Request.Mode == TRenderMode::Qt; });
+}
+
+int RunBuild(TBuildPlan& plan, const TBuildOptions& options,
+             const std::function<std::unique_ptr<TTextRenderer>(TRenderMode)>& makeRenderer) {
+    std::vector<TFontJob>& jobs = plan.Recipe.Fonts;
+    const bool progress = standardErrorIsATerminal();
+    const bool drawnHere = BuildNeedsQt(plan);
+    std::vector<TBuiltFont> built(jobs.size());
+    for (std::size_t i = 0; i < jobs.size(); ++i) {
+        built[i].Output = jobs[i].OutPath;
+    }
+    std::mutex lock;
+    std::condition_variable ready;
+    std::deque<std::pair<std::size_t, std::unique_ptr<TSFTFile>>> toSave;
+    std::size_t nextToDraw = 0;
+    bool allDrawn = false;
+    // Told under the lock, so that lines never mix.
+    auto finish = [&](std::size_t i) {
+        const TBuiltFont& font = built[i];
+        if (!font.Written) {
+            WriteError(font.Output + ": " + font.Error);
+        } else if (progress) {
+            const std::size_t problems = ReportLines(font.Report).size();
+            WriteError("[" + std::to_string(i + 1) + "/" + std::to_string(built.size()) + "] " + font.Output +
+                       (problems == 0 ? std::string() : " (" + std::to_string(problems) + " warnings)"));
+        }
+    };
+    auto draw = [&](std::size_t i, std::map<TRenderMode, std::unique_ptr<TTextRenderer>>& renderers)
+        -> std::unique_ptr<TSFTFile> {
+        try {
+            TFontJob& job = jobs[i];
+            LoadJobPalette(job);
+            std::unique_ptr<TTextRenderer>& renderer = renderers[job.Request.Mode];
+            if (!renderer) {
+                renderer = makeRenderer(job.Request.Mode);
+            }
+            TMadeFont made = MakeFont(job, *renderer);
+            built[i].Report = made.Report;
+            return std::move(made.Document);
+        } catch (const std::bad_alloc&) {
+            built[i].Error = EOutOfMemory().what();
+        } catch (const std::exception& e) {
+            built[i].Error = e.what();
+        }
+        return nullptr;
+    };
+    auto save = [&](std::size_t i, const TSFTFile& document) {
+        try {
+            std::error_code ignored;  // a folder that cannot be made fails the save with its message
+            std::filesystem::create_directories(std::filesystem::path(built[i].Output).parent_path(), ignored);
+            document.SaveToFile(built[i].Output);
+            built[i].Written = true;
+            built[i].Size = std::filesystem::file_size(built[i].Output, ignored);
+        } catch (const std::bad_alloc&) {
+            built[i].Error = EOutOfMemory().what();
+        } catch (const std::exception& e) {
+            built[i].Error = e.what();
+        }
+    };
+    auto worker = [&] {
+        std::map<TRenderMode, std::unique_ptr<TTextRenderer>> renderers;
+        for (;;) {
+            std::size_t i = 0;
+            std::unique_ptr<TSFTFile> document;
+            {
+                std::unique_lock<std::mutex> hold(lock);
+                if (drawnHere) {
+                    ready.wait(hold, [&] { return !toSave.empty() || allDrawn; });
+                    if (toSave.empty()) {
+                        return;
+                    }
+                    i = toSave.front().first;
+                    document = std::move(toSave.front().second);
+                    toSave.pop_front();
+                } else {
+                    if (nextToDraw >= jobs.size()) {
+                        return;
+                    }
+                    i = nextToDraw++;
+                }
+            }
+            if (!drawnHere) {
+                document = draw(i, renderers);
+            }
+            if (document) {
+                save(i, *document);
+            }
+            const std::lock_guard<std::mutex> hold(lock);
+            finish(i);
+        }
+    };
+    std::vector<std::thread> threads;
+    for (std::size_t t = 0; t < std::min<std::size_t>(plan.Workers, std::max<std::size_t>(jobs.size(), 1)); ++t) {
+        threads.emplace_back(worker);
+    }
+    if (drawnHere) {
+        std::map<TRenderMode, std::unique_ptr<TTextRenderer>> renderers;
+        for (std::size_t i = 0; i < jobs.size(); ++i) {
+            std::unique_ptr<TSFTFile> document = draw(i, renderers);
+            const std::lock_guard<std::mutex> hold(lock);
+            if (document) {
+                toSave.emplace_back(i, std::move(document));
+                ready.notify_one();
+            } else {
+                finish(i);
+            }
+        }
+        const std::lock_guard<std::mutex> hold(lock);
+        allDrawn = true;
+    }
+    ready.notify_all();
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    if (options.Json) {
+        WriteOut(buildSummaryJson(built));
+    }
+    const bool allWritten = std::all_of(built.begin(), built.end(), [](const TBuiltFont& f) { return f.Written; });
+    return allWritten ? 0 : 1;
+}
+
+TPalette LoadPaletteNoted(const std::string& path) {
+    std::string notice;
+    TPalette palette = LoadPaletteSource(path, notice);
+    WriteNote(notice);
+    return palette;
+}
+
+void WriteNote(const std::string& notice) {
+    if (!notice.empty()) {
+        WriteError("Note: " + notice);
+    }
+}
+
 void WriteOut(const std::string& text) {
     if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
         throw EWriteError(WriteErrorText(errno));
@@ -417,7 +785,8 @@ std::string RenderReportJson(const TRenderReport& report, const std::string& pat
                        ", \"substituted\": " + (report.Substituted ? "true" : "false") +
                        ", \"missing\": " + codes(report.MissingCodes) + ", \"clipped\": " + codes(report.ClippedCodes) +
                        ", \"rowsAbove\": " + std::to_string(report.RowsAbove) +
-                       ", \"rowsBelow\": " + std::to_string(report.RowsBelow) + ", \"warnings\": [";
+                       ", \"rowsBelow\": " + std::to_string(report.RowsBelow) +
+                       ", \"indices\": " + codes(report.Indices) + ", \"warnings\": [";
     for (std::size_t i = 0; i < report.Warnings.size(); ++i) {
         json += (i == 0 ? "" : ", ") + JsonString(report.Warnings[i]);
     }
@@ -432,15 +801,17 @@ void ExportFont(const std::string& fontPath, const std::string& outPath, const T
                              " bits per pixel; only 8-bit and 16-bit fonts can be exported");
     }
     if (picture->Width <= 0 || picture->Height <= 0) {
-        const TBMImage& image = font->Images.Get(0);
+        const TBMImageView image = font->Images.Get(0);
         throw EKerravelError(ExtractFileName(fontPath) + " has an empty image 0 (" + std::to_string(image.Width) +
                              " x " + std::to_string(image.Height) + "); there is nothing to export");
     }
     ExportBitmap(*picture, outPath);
 }
 
-void ConvertPalette(const std::string& inPath, const std::string& outPath) {
-    SavePaintShopPalette(LoadPaletteSource(inPath), outPath);
+std::string ConvertPalette(const std::string& inPath, const std::string& outPath) {
+    std::string notice;
+    SavePaintShopPalette(LoadPaletteSource(inPath, notice), outPath);
+    return notice;
 }
 
 void ImportFont(const std::string& fontPath, const TStripImage& image, const std::string& outPath,

@@ -3,30 +3,48 @@
 // command line, prepares what needs Qt (the settings store, font files) and maps errors to exit
 // codes. Errors are the formats layer's exceptions; a usage error is EUsageError.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 
 #include "kerravel_compare.h"
+#include "kerravel_recipe.h"
 #include "kerravel_registry.h"
 #include "kerravel_strip_image.h"
 #include "kerravel_template_font.h"
+#include "text_renderer_ft.h"
 #include "lec_files.h"
 
 namespace kerravel::cli {
 
-// A command line that asks for nothing that can be done: exit code 2 with the help text.
+// A command line that asks for nothing that can be done: exit code 2, the message and where the help is.
 class EUsageError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
 
+// The font that `info` describes. A file that fails to read and does not begin as a font does
+// ("SFNT", or the start of it) is called not an SFT font and quoted; one that does keeps the
+// reader's own message, and one that reads is a font whatever its magic.
+[[nodiscard]] std::unique_ptr<TSFTFile> ReadFontToDescribe(const std::string& path);
+// Up to `limit` characters of the file's first bytes: printable ASCII as it is, the rest escaped.
+[[nodiscard]] std::string QuotedStart(const std::string& bytes, std::size_t limit);
+// Takes text a piece at a time; may throw to end the command.
+using TTextWriter = std::function<void(const std::string& piece)>;
+
 // A readable summary of the font: headers, tables, images and whether a palette is included.
 [[nodiscard]] std::string FontInfoText(const TSFTFile& font, const std::string& path);
 // The same as one JSON object, keys in a fixed order.
 [[nodiscard]] std::string FontInfoJson(const TSFTFile& font, const std::string& path);
+// Either, handed to `write` in pieces of about 64 KiB as it is made: the description of a font
+// of millions of tables is many times the font's size.
+void WriteFontInfoText(const TSFTFile& font, const std::string& path, const TTextWriter& write);
+void WriteFontInfoJson(const TSFTFile& font, const std::string& path, const TTextWriter& write);
+void WriteFontInfo(const TSFTFile& font, const std::string& path, bool json, const TTextWriter& write);
 // A JSON string literal of UTF-8 text.
 [[nodiscard]] std::string JsonString(const std::string& utf8);
 // Header magics are bytes; each byte is the Unicode character of the same number.
@@ -46,8 +64,8 @@ void ParseShadow(const std::string& text, TInkStyle& style);
 // The options of `new` as given on the command line; a value left out is none.
 struct TNewOptions {
     std::string Template;
-    std::optional<std::string> Output, Font, FontFile, Size, Color, Palette, Render, Threshold, Ramp, Outline, Shadow,
-        SaveRecipe;
+    std::optional<std::string> Output, Font, FontFile, Face, Size, Color, Palette, Render, Threshold, Ramp, Outline,
+        Shadow, SaveRecipe;
     bool Bold = false;
     bool Italic = false;
     bool IncludePalette = false;
@@ -62,6 +80,7 @@ struct TNewOptions {
 // "--color" and "--size" values: usage errors that say what they take.
 [[nodiscard]] std::int32_t ParseColor(const std::string& text);
 [[nodiscard]] std::int32_t ParseSize(const std::string& text);
+[[nodiscard]] std::int32_t ParseFace(const std::string& text);
 
 // The job the options describe, its palette loaded, all but the face: usage errors first.
 [[nodiscard]] TFontJob NewFontJob(const TNewOptions& options);
@@ -74,6 +93,39 @@ void ChooseNewFontFace(TFontJob& job, const TNewOptions& options, const TSetting
 // Makes and saves the font, then prints its warnings, writes its recipe and its JSON as asked.
 void FinishNewFont(const TFontJob& job, const TNewOptions& options, TTextRenderer& renderer);
 
+// What `sizes` says of a face: its strikes or the pixel sizes it draws cleanly at, and which of
+// them are whole point sizes at 96 dpi (the sizes Kerravel takes); first, when the face of a family
+// asked for is another, that it is not installed.
+[[nodiscard]] std::string FaceSizesText(const TFaceSizeHints& hints, const std::string& family);
+
+// The options of `build` as given.
+struct TBuildOptions {
+    std::string Recipe;
+    std::optional<std::string> Output, Jobs;
+    bool Json = false;
+};
+
+// A recipe ready to be made: its fonts written below the output folder when one is given.
+struct TBuildPlan {
+    TRecipe Recipe;
+    unsigned Workers = 1;
+};
+[[nodiscard]] TBuildPlan PlanBuild(const TBuildOptions& options);
+// True when a font of the recipe is drawn by Qt, which needs a GUI application and its thread.
+[[nodiscard]] bool BuildNeedsQt(const TBuildPlan& plan);
+// Makes and saves every font that can be made: a progress line per font on a terminal, every
+// failure on standard error, the summary as JSON when asked. Returns the exit status: 1 when a
+// font failed. Qt's fonts are drawn on this thread and saved by the workers; FreeType's are drawn
+// and saved by the workers, each with renderers of its own.
+int RunBuild(TBuildPlan& plan, const TBuildOptions& options,
+             const std::function<std::unique_ptr<TTextRenderer>(TRenderMode)>& makeRenderer);
+
+// The palette of a palette source; what the file says besides its colours goes to standard error
+// as a note.
+[[nodiscard]] TPalette LoadPaletteNoted(const std::string& path);
+// The note of a palette source, when it has one.
+void WriteNote(const std::string& notice);
+
 // Standard output; a listing that does not reach its reader is a failed job too.
 void WriteOut(const std::string& text);
 // One line on standard error.
@@ -85,8 +137,9 @@ void WriteError(const std::string& text);
 // The font's image 0 as a Windows BMP, an 8-bit font in the given palette.
 void ExportFont(const std::string& fontPath, const std::string& outPath, const TPalette& palette);
 
-// Writes the palette of any palette source as a PaintShop palette.
-void ConvertPalette(const std::string& inPath, const std::string& outPath);
+// Writes the palette of any palette source as a PaintShop palette. The result is the source's
+// notice (a palette of fewer than 256 colours), empty when there is none.
+[[nodiscard]] std::string ConvertPalette(const std::string& inPath, const std::string& outPath);
 
 // The font with its glyph strip replaced by an edited image of it (see StripValuesFromImage), an
 // RGB image read in the given palette; nothing is written when the image is refused.

@@ -1,6 +1,7 @@
 // kerravel-cli: the editor's file work without a window. This front starts without Qt: a font made
-// in one of FreeType's modes, with its face and size given, is made here at the rasteriser's own
-// speed; everything else is handed to kerravel-cli-qt, the whole tool, which it becomes.
+// in one of FreeType's modes, with its face and size given, and a recipe whose fonts are all made so,
+// are made here at the rasteriser's own speed; everything else is handed to kerravel-cli-qt, the
+// whole tool, which it becomes.
 //   exit 0 done, 1 the job failed (message on standard error), 2 the command line was wrong.
 
 #include <cerrno>
@@ -22,25 +23,12 @@ namespace {
 
 using namespace kerravel;
 
-// What the front can read of a command line; anything else goes to the whole tool, which
-// knows every option and says what is wrong.
-std::optional<cli::TNewOptions> readFreeTypeNew(int argc, char** argv) {
-    if (argc < 3 || std::strcmp(argv[1], "new") != 0) {
-        return std::nullopt;
-    }
-    cli::TNewOptions options;
-    const std::map<std::string, std::optional<std::string>*> valued = {
-        {"o", &options.Output},           {"output", &options.Output},     {"font", &options.Font},
-        {"font-file", &options.FontFile}, {"size", &options.Size},         {"color", &options.Color},
-        {"palette", &options.Palette},    {"render", &options.Render},     {"threshold", &options.Threshold},
-        {"ramp", &options.Ramp},          {"outline", &options.Outline},   {"shadow", &options.Shadow},
-        {"save-recipe", &options.SaveRecipe},
-    };
-    const std::map<std::string, bool*> flags = {
-        {"bold", &options.Bold},           {"italic", &options.Italic},         {"include-palette", &options.IncludePalette},
-        {"metric-height", &options.MetricHeight}, {"fit-cells", &options.FitCells}, {"missing-box", &options.MissingBox},
-        {"substitute", &options.Substitute}, {"strict", &options.Strict},       {"json", &options.Json},
-    };
+// The arguments after the command: the positional ones, with every option stored where `valued` or
+// `flags` says; none when an option is another, so that the whole tool, which knows every option,
+// says what is wrong. One or two dashes name the same long option, as the whole tool reads them.
+std::optional<std::vector<std::string>> readArguments(int argc, char** argv,
+                                                      const std::map<std::string, std::optional<std::string>*>& valued,
+                                                      const std::map<std::string, bool*>& flags) {
     std::vector<std::string> positional;
     for (int i = 2; i < argc; ++i) {
         const std::string argument = argv[i];
@@ -48,7 +36,6 @@ std::optional<cli::TNewOptions> readFreeTypeNew(int argc, char** argv) {
             positional.push_back(argument);
             continue;
         }
-        // One or two dashes name the same long option, as the whole tool reads them.
         std::string name = argument.substr(argument[1] == '-' ? 2 : 1);
         std::optional<std::string> inlineValue;
         if (const auto equals = name.find('='); equals != std::string::npos) {
@@ -69,14 +56,49 @@ std::optional<cli::TNewOptions> readFreeTypeNew(int argc, char** argv) {
             return std::nullopt;
         }
     }
-    if (positional.size() != 1) {
+    return positional;
+}
+
+// `new` in one of FreeType's modes with its face and size given.
+std::optional<cli::TNewOptions> readFreeTypeNew(int argc, char** argv) {
+    if (argc < 3 || std::strcmp(argv[1], "new") != 0) {
         return std::nullopt;
     }
-    options.Template = positional.front();
+    cli::TNewOptions options;
+    const auto positional = readArguments(
+        argc, argv,
+        {{"o", &options.Output},          {"output", &options.Output},     {"font", &options.Font},
+         {"font-file", &options.FontFile}, {"face", &options.Face},         {"size", &options.Size},
+         {"color", &options.Color},       {"palette", &options.Palette},   {"render", &options.Render},
+         {"threshold", &options.Threshold}, {"ramp", &options.Ramp},        {"outline", &options.Outline},
+         {"shadow", &options.Shadow},     {"save-recipe", &options.SaveRecipe}},
+        {{"bold", &options.Bold},             {"italic", &options.Italic},       {"include-palette", &options.IncludePalette},
+         {"metric-height", &options.MetricHeight}, {"fit-cells", &options.FitCells}, {"missing-box", &options.MissingBox},
+         {"substitute", &options.Substitute}, {"strict", &options.Strict},       {"json", &options.Json}});
+    if (!positional || positional->size() != 1) {
+        return std::nullopt;
+    }
+    options.Template = positional->front();
     const auto mode = options.Render ? RenderModeNamed(*options.Render) : std::nullopt;
     if (!mode || *mode == TRenderMode::Qt || cli::NewFontNeedsSettings(options)) {
         return std::nullopt;
     }
+    return options;
+}
+
+// `build RECIPE [-o DIR] [--jobs N] [--json]`.
+std::optional<cli::TBuildOptions> readBuild(int argc, char** argv) {
+    if (argc < 3 || std::strcmp(argv[1], "build") != 0) {
+        return std::nullopt;
+    }
+    cli::TBuildOptions options;
+    const auto positional = readArguments(
+        argc, argv, {{"o", &options.Output}, {"output", &options.Output}, {"jobs", &options.Jobs}},
+        {{"json", &options.Json}});
+    if (!positional || positional->size() != 1) {
+        return std::nullopt;
+    }
+    options.Recipe = positional->front();
     return options;
 }
 
@@ -95,7 +117,29 @@ std::optional<cli::TNewOptions> readFreeTypeNew(int argc, char** argv) {
 
 }  // namespace
 
+// A recipe whose fonts FreeType draws is made here, by several workers at once.
+int buildWithFreeType(char** argv, const cli::TBuildOptions& options) {
+    InstallSaveSignalCleanup();
+    try {
+        cli::TBuildPlan plan = cli::PlanBuild(options);
+        if (cli::BuildNeedsQt(plan)) {
+            becomeWholeTool(argv);
+        }
+        return cli::RunBuild(plan, options, MakeFreeTypeRenderer);
+    } catch (const cli::EUsageError&) {
+        becomeWholeTool(argv);
+    } catch (const std::bad_alloc&) {
+        cli::WriteError(EOutOfMemory().what());
+    } catch (const std::exception& e) {
+        cli::WriteError(e.what());
+    }
+    return 1;
+}
+
 int main(int argc, char** argv) {
+    if (const std::optional<cli::TBuildOptions> build = readBuild(argc, argv)) {
+        return buildWithFreeType(argv, *build);
+    }
     const std::optional<cli::TNewOptions> options = readFreeTypeNew(argc, argv);
     if (!options) {
         becomeWholeTool(argv);
@@ -103,7 +147,9 @@ int main(int argc, char** argv) {
     InstallSaveSignalCleanup();
     try {
         TFontJob job = cli::NewFontJob(*options);
-        cli::ChooseNewFontFace(job, *options, nullptr, FreeTypeFamilyOfFile);
+        cli::ChooseNewFontFace(job, *options, nullptr, [&options](const std::string& file) {
+            return FreeTypeFaceNames(file, options->Face ? cli::ParseFace(*options->Face) : 0).Family;
+        });
         const std::unique_ptr<TTextRenderer> renderer = MakeFreeTypeRenderer(job.Request.Mode);
         cli::FinishNewFont(job, *options, *renderer);
         return EXIT_SUCCESS;

@@ -1,44 +1,26 @@
-// kerravel-cli: the editor's file work without a window.
+// kerravel-cli-qt: the editor's file work without a window, every command of kerravel-cli, which
+// hands it every job it does not do itself.
 //   exit 0 done, 1 the job failed (message on standard error), 2 the command line was wrong.
 
-#include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <new>
 #include <optional>
-
-#include <algorithm>
-#include <condition_variable>
-#include <deque>
-#include <filesystem>
-#include <map>
-#include <mutex>
-#include <thread>
-#include <utility>
 #include <vector>
-#ifdef _WIN32
-#include <io.h>
-#else
-#include <unistd.h>
-#endif
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QStringList>
 
 #include "cli_commands.h"
 #include "kerravel_palette.h"
-#include "kerravel_recipe.h"
-#include "lec_paths.h"
 #include "kerravel_registry.h"
 #include "kerravel_templates.h"
 #include "lec_io.h"
-#include "settings_qt.h"
+#include "settings_store.h"
 #include "strip_image_qt.h"
 #include "text_renderer_ft.h"
 #include "text_renderer_qt.h"
@@ -144,15 +126,11 @@ private:
     std::string epilogue_;
 };
 
-// Usage errors print their message and the help of the command they belong to.
-struct TUsageFailure {
-    std::string Message;
-    std::string Help;
-};
-
 QCommandLineOption outputOption(const QString& what) {
     return QCommandLineOption(QStringList{"o", "output"}, what, "OUT");
 }
+
+const QString kPaletteKinds = ".cmp, .bm, .sft, .pal, .gpl, .act, .bmp, .png";
 
 QCommandLineOption paletteOption(const QString& what) {
     return QCommandLineOption(QStringList{"palette"}, what, "FILE");
@@ -169,9 +147,9 @@ int runInfo(const QStringList& arguments, TCommandLine& line, int& /*argc*/, cha
         return EXIT_SUCCESS;
     }
     const QString path = line.Argument(0);
-    const auto font = TSFTFile::CreateFromFile(localPath(path));
+    const auto font = cli::ReadFontToDescribe(localPath(path));
     const std::string shown = path.toStdString();
-    cli::WriteOut(line.IsSet(json) ? cli::FontInfoJson(*font, shown) : cli::FontInfoText(*font, shown));
+    cli::WriteFontInfo(*font, shown, line.IsSet(json), cli::WriteOut);
     return EXIT_SUCCESS;
 }
 
@@ -197,15 +175,15 @@ int runExport(const QStringList& arguments, TCommandLine& line, int& /*argc*/, c
     line.AddArgument("FONT", "The SFT font whose glyph strip is exported.");
     const QCommandLineOption& output = line.AddOption(outputOption("The Windows BMP file to write."));
     const QCommandLineOption& palette =
-        line.AddOption(paletteOption("Shows an 8-bit font in the palette of this file (.cmp, .bm, .sft, .pal)."));
+        line.AddOption(paletteOption("Shows an 8-bit font in the palette of this file (" + kPaletteKinds + ")."));
     if (!line.Parse(arguments)) {
         return EXIT_SUCCESS;
     }
     if (!line.IsSet(output)) {
         throw EUsageError("Missing option -o OUT");
     }
-    const TPalette colours = line.IsSet(palette) ? LoadPaletteSource(localPath(line.Value(palette)))
-                                                 : DefaultPalette();
+    const TPalette colours =
+        line.IsSet(palette) ? cli::LoadPaletteNoted(localPath(line.Value(palette))) : DefaultPalette();
     cli::ExportFont(localPath(line.Argument(0)), localPath(line.Value(output)), colours);
     return EXIT_SUCCESS;
 }
@@ -215,8 +193,8 @@ int runImport(const QStringList& arguments, TCommandLine& line, int& /*argc*/, c
     line.AddArgument("IMAGE", "The edited strip: a BMP or PNG image of exactly the strip's size.");
     const QCommandLineOption& output = line.AddOption(outputOption("The SFT file to write."));
     const QCommandLineOption& palette = line.AddOption(paletteOption(
-        "Maps the colours of an RGB image of an 8-bit font onto the palette of this file (.cmp, .bm, .sft, .pal), "
-        "as export shows them."));
+        "Maps the colours of an RGB image of an 8-bit font onto the palette of this file (" + kPaletteKinds +
+        "), as export shows them."));
     line.SetEpilogue("\nAn indexed image keeps its indices; an RGB image's colours must all be in the palette. A "
                      "16-bit font takes every pixel's colour as 5-6-5.\n");
     if (!line.Parse(arguments)) {
@@ -225,15 +203,17 @@ int runImport(const QStringList& arguments, TCommandLine& line, int& /*argc*/, c
     if (!line.IsSet(output)) {
         throw EUsageError("Missing option -o OUT");
     }
-    const TPalette colours = line.IsSet(palette) ? LoadPaletteSource(localPath(line.Value(palette)))
-                                                 : DefaultPalette();
+    const TPalette colours =
+        line.IsSet(palette) ? cli::LoadPaletteNoted(localPath(line.Value(palette))) : DefaultPalette();
     const TStripImage image = ReadStripImage(localPath(line.Argument(1)));
     cli::ImportFont(localPath(line.Argument(0)), image, localPath(line.Value(output)), colours);
     return EXIT_SUCCESS;
 }
 
 int runPalette(const QStringList& arguments, TCommandLine& line, int& /*argc*/, char** /*argv*/) {
-    line.AddArgument("FILE", "A palette source: CMP colormap, BM image, SFT font or PaintShop palette.");
+    line.AddArgument("FILE",
+                     "A palette source: CMP colormap, BM image, SFT font, PaintShop, GIMP or Photoshop palette, raw "
+                     "768-byte .pal, or an indexed BMP or PNG image.");
     const QCommandLineOption& output = line.AddOption(outputOption("The PaintShop palette to write."));
     if (!line.Parse(arguments)) {
         return EXIT_SUCCESS;
@@ -241,26 +221,35 @@ int runPalette(const QStringList& arguments, TCommandLine& line, int& /*argc*/, 
     if (!line.IsSet(output)) {
         throw EUsageError("Missing option -o OUT");
     }
-    cli::ConvertPalette(localPath(line.Argument(0)), localPath(line.Value(output)));
+    cli::WriteNote(cli::ConvertPalette(localPath(line.Argument(0)), localPath(line.Value(output))));
     return EXIT_SUCCESS;
 }
 
-// Recipes keep the paths below their folder relative, so every path going in is made whole first.
-std::string absolutePath(const QString& path) { return localPath(QFileInfo(path).absoluteFilePath()); }
-
-// The family of a font file, registered for this run.
-std::string familyOfFontFile(const QString& path) {
-    const QFileInfo info(path);
-    const std::string name = QFile::encodeName(info.fileName()).toStdString();
-    if (!info.isFile() || !info.isReadable()) {
-        throw ECannotOpen(name);
+int runSizes(const QStringList& arguments, TCommandLine& line, int& /*argc*/, char** /*argv*/) {
+    line.AddArgument("FONT", "A font file, or the name of an installed family.");
+    const QCommandLineOption& face =
+        line.AddOption({QStringList{"face"}, "The face in a font collection file (default 0).", "N"});
+    const QCommandLineOption& bold = line.AddOption({QStringList{"bold"}, "The family's bold face."});
+    const QCommandLineOption& italic = line.AddOption({QStringList{"italic"}, "The family's italic face."});
+    if (!line.Parse(arguments)) {
+        return EXIT_SUCCESS;
     }
-    const int id = QFontDatabase::addApplicationFont(path);
-    const QStringList families = id < 0 ? QStringList() : QFontDatabase::applicationFontFamilies(id);
-    if (families.isEmpty()) {
-        throw EKerravelError(name + " is not a font file");
+    const QString given = line.Argument(0);
+    TChosenFont font{given.toStdString(), 12, line.IsSet(bold), line.IsSet(italic)};
+    // A path names a file, which must be there; anything else is a family.
+    const QFileInfo info(given);
+    if (info.isFile() || given.contains('/') || QStringList{"ttf", "otf", "ttc", "otb", "pcf", "pfb"}.contains(
+                                                    info.suffix().toLower())) {
+        if (!info.isFile()) {
+            throw ECannotOpen(localPath(info.fileName()));
+        }
+        font.File = localPath(given);
     }
-    return families.constFirst().toStdString();
+    if (line.IsSet(face)) {
+        font.FaceIndex = cli::ParseFace(line.Value(face).toStdString());
+    }
+    cli::WriteOut(cli::FaceSizesText(FreeTypeFaceSizes(font), font.File.empty() ? font.Name : std::string()));
+    return EXIT_SUCCESS;
 }
 
 int runNew(const QStringList& arguments, TCommandLine& line, int& argc, char** argv) {
@@ -271,6 +260,8 @@ int runNew(const QStringList& arguments, TCommandLine& line, int& argc, char** a
         line.AddOption({QStringList{"font"}, "The font family (default: the editor's chosen font).", "FAMILY"});
     const QCommandLineOption& fontFile =
         line.AddOption({QStringList{"font-file"}, "Draws with the font in this file.", "FILE"});
+    const QCommandLineOption& faceIndex =
+        line.AddOption({QStringList{"face"}, "The face of a font collection file (default 0).", "N"});
     const QCommandLineOption& size =
         line.AddOption({QStringList{"size"}, "The font size (default: the editor's chosen size).", "POINTS"});
     const QCommandLineOption& bold = line.AddOption({QStringList{"bold"}, "Draws in bold."});
@@ -278,7 +269,7 @@ int runNew(const QStringList& arguments, TCommandLine& line, int& argc, char** a
     const QCommandLineOption& color =
         line.AddOption({QStringList{"color"}, "The palette index of the glyphs (default 255).", "INDEX"});
     const QCommandLineOption& palette =
-        line.AddOption(paletteOption("Takes the palette from this file (.cmp, .bm, .sft, .pal)."));
+        line.AddOption(paletteOption("Takes the palette from this file (" + kPaletteKinds + ")."));
     const QCommandLineOption& includePalette =
         line.AddOption({QStringList{"include-palette"}, "Stores the palette in the font."});
     const QCommandLineOption& settingsFile = line.AddOption(
@@ -329,6 +320,7 @@ int runNew(const QStringList& arguments, TCommandLine& line, int& argc, char** a
     options.Output = value(output, true);
     options.Font = value(family);
     options.FontFile = value(fontFile, true);
+    options.Face = value(faceIndex);
     options.Size = value(size);
     options.Color = value(color);
     options.Palette = value(palette, true);
@@ -349,66 +341,31 @@ int runNew(const QStringList& arguments, TCommandLine& line, int& argc, char** a
     options.Json = line.IsSet(json);
     TFontJob job = cli::NewFontJob(options);
 
-    const bool drawnByQt = job.Request.Mode == TRenderMode::Qt;
     // Rendering needs a GUI application but never a screen: the offscreen platform draws the same
     // glyphs, starts faster and cannot fail on an unreachable display.
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
-    // Made before the store is read: QSettings turns stored "@Variant(...)" values into objects, and
-    // some of them (a bitmap) abort a program that has no GUI application yet.
+    // Made before the store is read: on Windows QSettings turns stored "@Variant(...)" values into
+    // objects, and some of them (a bitmap) abort a program that has no GUI application yet.
     QGuiApplication app(argc, argv);
 
     // The store is read only for what the command line leaves open.
     std::optional<TSettings> settings;
     if (cli::NewFontNeedsSettings(options)) {
         settings.emplace();
-        TQtSettingsBackend backend(line.Value(settingsFile));
-        LoadSettings(*settings, backend);
+        const auto store = CreateSettingsStore(line.Value(settingsFile));
+        LoadSettings(*settings, *store);
+        if (!store->Warning().empty()) {
+            cli::WriteError("Warning: " + store->Warning());
+        }
     }
-    cli::ChooseNewFontFace(job, options, settings ? &*settings : nullptr, [drawnByQt](const std::string& file) {
-        return drawnByQt ? familyOfFontFile(QFile::decodeName(file.c_str())) : FreeTypeFamilyOfFile(file);
+    cli::ChooseNewFontFace(job, options, settings ? &*settings : nullptr, [&options](const std::string& file) {
+        return FreeTypeFaceNames(file, options.Face ? cli::ParseFace(*options.Face) : 0).Family;
     });
     const std::unique_ptr<TTextRenderer> renderer = MakeTextRenderer(job.Request.Mode);
     cli::FinishNewFont(job, options, *renderer);
     return EXIT_SUCCESS;
-}
-
-bool standardErrorIsATerminal() {
-#ifdef _WIN32
-    return _isatty(_fileno(stderr)) != 0;
-#else
-    return isatty(STDERR_FILENO) != 0;
-#endif
-}
-
-// One font of a build: what became of it.
-struct TBuiltFont {
-    std::string Output;
-    bool Written = false;
-    std::string Error;
-    TRenderReport Report;
-    std::uint64_t Size = 0;
-};
-
-std::string buildSummaryJson(const std::vector<TBuiltFont>& fonts) {
-    std::string json = "{\"fonts\": [";
-    int failed = 0;
-    for (std::size_t i = 0; i < fonts.size(); ++i) {
-        const TBuiltFont& font = fonts[i];
-        json += i == 0 ? "\n  " : ",\n  ";
-        if (font.Written) {
-            std::string report = cli::RenderReportJson(font.Report, font.Output);
-            report.pop_back();  // its line end
-            json += report.substr(0, report.size() - 1) + ", \"written\": true, \"size\": " +
-                    std::to_string(font.Size) + "}";
-        } else {
-            ++failed;
-            json += "{\"file\": " + cli::JsonString(font.Output) + ", \"written\": false, \"error\": " +
-                    cli::JsonString(font.Error) + "}";
-        }
-    }
-    return json + (fonts.empty() ? "" : "\n") + "], \"failed\": " + std::to_string(failed) + "}\n";
 }
 
 int runBuild(const QStringList& arguments, TCommandLine& line, int& argc, char** argv) {
@@ -416,117 +373,31 @@ int runBuild(const QStringList& arguments, TCommandLine& line, int& argc, char**
     const QCommandLineOption& output =
         line.AddOption({QStringList{"o", "output"}, "Writes the fonts into this folder instead of the recipe's.", "DIR"});
     const QCommandLineOption& jobs = line.AddOption(
-        {QStringList{"jobs"}, "Saves up to N fonts at the same time (default: one per processor, at most 8).", "N"});
+        {QStringList{"jobs"}, "Makes up to N fonts at the same time (default: one per processor, at most 8).", "N"});
     const QCommandLineOption& json =
         line.AddOption({QStringList{"json"}, "Writes what became of every font as JSON."});
     if (!line.Parse(arguments)) {
         return EXIT_SUCCESS;
     }
-    unsigned writers = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
-    if (line.IsSet(jobs)) {
-        bool ok = false;
-        const int n = line.Value(jobs).toInt(&ok, 10);
-        if (!ok || n < 1 || n > 64) {
-            throw EUsageError("--jobs must be a whole number from 1 to 64, not '" + line.Value(jobs).toStdString() + "'");
-        }
-        writers = static_cast<unsigned>(n);
-    }
-    const std::string recipePath = absolutePath(line.Argument(0));
-    TRecipe recipe = LoadRecipe(recipePath);
+    cli::TBuildOptions options;
+    options.Recipe = localPath(line.Argument(0));
     if (line.IsSet(output)) {
-        const std::string folder = absolutePath(line.Value(output));
-        for (TFontJob& job : recipe.Fonts) {
-            job.OutPath = ResolveRecipePath(folder, RelativeRecipePath(ExtractFileDir(recipePath), job.OutPath));
+        options.Output = localPath(line.Value(output));
+    }
+    if (line.IsSet(jobs)) {
+        options.Jobs = line.Value(jobs).toStdString();
+    }
+    options.Json = line.IsSet(json);
+    cli::TBuildPlan plan = cli::PlanBuild(options);
+    // Qt draws only with a GUI application, on this thread.
+    std::optional<QGuiApplication> app;
+    if (cli::BuildNeedsQt(plan)) {
+        if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
+            qputenv("QT_QPA_PLATFORM", "offscreen");
         }
+        app.emplace(argc, argv);
     }
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    QGuiApplication app(argc, argv);
-
-    const bool progress = standardErrorIsATerminal();
-    std::vector<TBuiltFont> built(recipe.Fonts.size());
-    // Fonts are drawn one after the other on this thread (the text renderer is Qt's) and saved
-    // by a few writers at once, since each save waits for its file to reach the disk.
-    std::mutex lock;
-    std::condition_variable ready;
-    std::deque<std::pair<std::size_t, std::unique_ptr<TSFTFile>>> toSave;
-    bool drawn = false;
-    auto finish = [&](std::size_t i) {
-        const TBuiltFont& font = built[i];
-        if (!font.Written) {
-            cli::WriteError(font.Output + ": " + font.Error);
-        } else if (progress) {
-            const std::size_t problems = ReportLines(font.Report).size();
-            cli::WriteError("[" + std::to_string(i + 1) + "/" + std::to_string(built.size()) + "] " + font.Output +
-                       (problems == 0 ? std::string() : " (" + std::to_string(problems) + " warnings)"));
-        }
-    };
-    auto saver = [&] {
-        for (;;) {
-            std::unique_lock<std::mutex> hold(lock);
-            ready.wait(hold, [&] { return !toSave.empty() || drawn; });
-            if (toSave.empty()) {
-                return;
-            }
-            auto [i, document] = std::move(toSave.front());
-            toSave.pop_front();
-            hold.unlock();
-            try {
-                std::error_code ignored;  // a folder that cannot be made fails the save with its message
-                std::filesystem::create_directories(std::filesystem::path(built[i].Output).parent_path(), ignored);
-                document->SaveToFile(built[i].Output);
-                built[i].Written = true;
-                built[i].Size = static_cast<std::uint64_t>(QFileInfo(QString::fromLocal8Bit(built[i].Output.c_str())).size());
-            } catch (const std::exception& e) {
-                built[i].Error = e.what();
-            }
-            hold.lock();
-            finish(i);
-        }
-    };
-    std::vector<std::thread> threads;
-    for (unsigned t = 0; t < std::min<std::size_t>(writers, std::max<std::size_t>(recipe.Fonts.size(), 1)); ++t) {
-        threads.emplace_back(saver);
-    }
-    std::map<TRenderMode, std::unique_ptr<TTextRenderer>> renderers;
-    for (std::size_t i = 0; i < recipe.Fonts.size(); ++i) {
-        TFontJob& job = recipe.Fonts[i];
-        built[i].Output = job.OutPath;
-        try {
-            LoadJobPalette(job);
-            std::unique_ptr<TTextRenderer>& renderer = renderers[job.Request.Mode];
-            if (!renderer) {
-                renderer = MakeTextRenderer(job.Request.Mode);
-            }
-            TMadeFont made = MakeFont(job, *renderer);
-            built[i].Report = made.Report;
-            const std::lock_guard<std::mutex> hold(lock);
-            toSave.emplace_back(i, std::move(made.Document));
-            ready.notify_one();
-        } catch (const std::bad_alloc&) {
-            const std::lock_guard<std::mutex> hold(lock);
-            built[i].Error = EOutOfMemory().what();
-            finish(i);
-        } catch (const std::exception& e) {
-            const std::lock_guard<std::mutex> hold(lock);
-            built[i].Error = e.what();
-            finish(i);
-        }
-    }
-    {
-        const std::lock_guard<std::mutex> hold(lock);
-        drawn = true;
-    }
-    ready.notify_all();
-    for (std::thread& thread : threads) {
-        thread.join();
-    }
-    if (line.IsSet(json)) {
-        cli::WriteOut(buildSummaryJson(built));
-    }
-    const bool allWritten = std::all_of(built.begin(), built.end(), [](const TBuiltFont& f) { return f.Written; });
-    return allWritten ? EXIT_SUCCESS : kExitFailed;
+    return cli::RunBuild(plan, options, MakeTextRenderer);
 }
 
 int runDiff(const QStringList& arguments, TCommandLine& line, int& /*argc*/, char** /*argv*/) {
@@ -567,6 +438,7 @@ const TCommand kCommands[] = {
     {"import", "Replaces an SFT font's glyph strip by an edited BMP or PNG image of it.", runImport, false},
     {"palette", "Writes the palette of a palette source as a PaintShop palette.", runPalette, false},
     {"build", "Makes every font of a recipe.", runBuild, true},
+    {"sizes", "Lists the sizes a face draws best at.", runSizes, false},
     {"diff", "Lists how one SFT font differs from another, character by character.", runDiff, false},
 };
 
@@ -590,31 +462,30 @@ std::string commandList() {
     return text;
 }
 
+// A usage error says what was wrong and which help to read; the whole help would bury the message.
+std::string helpHint(const TCommand* command) {
+    const std::string name = command ? std::string(command->Name) + " " : std::string();
+    return "Try 'kerravel-cli " + name + "--help'.";
+}
+
 // `command` is null when the first argument names none: the tool itself then answers.
-int run(int& argc, char** argv, const TCommand* command, TUsageFailure& usage) {
+int run(int& argc, char** argv, const TCommand* command) {
     QStringList arguments;
     for (int i = 0; i < argc; ++i) {
         arguments << QString::fromLocal8Bit(argv[i]);
     }
     TCommandLine line(command ? QString::fromLatin1(command->Name) : QString(),
                       command ? command->Description : "Works on LucasArts SFT fonts without a window.");
-    try {
-        if (!command) {
-            line.AddSyntax("COMMAND", "One of the commands below, with its own arguments.");
-            line.SetEpilogue(commandList());
-            if (line.Parse(arguments)) {
-                throw EUsageError(arguments.size() > 1 ? "Unknown command '" + arguments.at(1).toStdString() + "'"
-                                                       : std::string("Missing command"));
-            }
-            return EXIT_SUCCESS;
+    if (!command) {
+        line.AddSyntax("COMMAND", "One of the commands below, with its own arguments.");
+        line.SetEpilogue(commandList());
+        if (line.Parse(arguments)) {
+            throw EUsageError(arguments.size() > 1 ? "Unknown command '" + arguments.at(1).toStdString() + "'"
+                                                   : std::string("Missing command"));
         }
-        return command->Run(arguments, line, argc, argv);
-    } catch (const EUsageError&) {
-        if (usage.Help.empty()) {
-            usage.Help = line.HelpText();
-        }
-        throw;
+        return EXIT_SUCCESS;
     }
+    return command->Run(arguments, line, argc, argv);
 }
 
 }  // namespace
@@ -629,14 +500,13 @@ int main(int argc, char** argv) {
     if (!command || !command->MakesOwnApplication) {
         app.emplace(argc, argv);
     }
-    TUsageFailure usage;
     // diff answers 1 for "they differ", so it fails with 2, as diff(1) does.
     const int failed = command != nullptr && command->Run == runDiff ? kExitUsage : kExitFailed;
     try {
-        return run(argc, argv, command, usage);
+        return run(argc, argv, command);
     } catch (const EUsageError& e) {
         cli::WriteError(std::string(e.what()));
-        cli::WriteError("\n" + usage.Help);
+        cli::WriteError(helpHint(command));
         return kExitUsage;
     } catch (const std::bad_alloc&) {
         cli::WriteError(EOutOfMemory().what());

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 
 #include "kerravel_edits.h"
 
@@ -59,12 +60,12 @@ class TCellReader {
 public:
     TCellReader(const TSFTFile& font, const TCharCell& cell) : cell_(cell) {
         if (font.Images.Count() > 0) {
-            const TBMImage& image = font.Images.Get(0);
+            const TBMImageView image = font.Images.Get(0);
             const int bytes = font.BMHeader.BytesPerPixel();
             if (image.Width > 0 && image.Height > 0 &&
                 image.Pixels.size() == static_cast<std::size_t>(image.Width) * static_cast<std::size_t>(image.Height) *
                                            static_cast<std::size_t>(bytes)) {
-                image_ = &image;
+                image_.emplace(image);
                 bytes_ = bytes;
             }
         }
@@ -72,17 +73,17 @@ public:
 
     [[nodiscard]] std::uint16_t At(std::int32_t x, std::int32_t y) const {
         const std::int64_t column = std::int64_t{cell_.XOffset} + x;
-        if (image_ == nullptr || x >= cell_.Width || column < 0 || column >= image_->Width || y >= image_->Height) {
+        if (!image_ || x >= cell_.Width || column < 0 || column >= image_->Width || y >= image_->Height) {
             return 0;
         }
         return PixelValue(*image_, bytes_, static_cast<std::int32_t>(column), y);
     }
 
-    [[nodiscard]] std::int32_t Height() const { return image_ != nullptr ? image_->Height : 0; }
+    [[nodiscard]] std::int32_t Height() const { return image_ ? image_->Height : 0; }
 
 private:
     TCharCell cell_;
-    const TBMImage* image_ = nullptr;
+    std::optional<TBMImageView> image_;
     int bytes_ = 1;
 };
 
@@ -189,8 +190,8 @@ TFontComparison CompareFonts(const TSFTFile& a, const TSFTFile& b) {
     }
 
     for (std::int32_t i = 1; i < std::min(a.Images.Count(), b.Images.Count()); ++i) {
-        const TBMImage& ia = a.Images.Get(i);
-        const TBMImage& ib = b.Images.Get(i);
+        const TBMImageView ia = a.Images.Get(i);
+        const TBMImageView ib = b.Images.Get(i);
         if (ia.Width != ib.Width || ia.Height != ib.Height || ia.Pixels != ib.Pixels) {
             result.ImagesDiffering.push_back(i);
         }

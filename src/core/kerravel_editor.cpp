@@ -16,14 +16,18 @@ namespace kerravel {
 
 const char* const kFontFilter = "LucasArts SFT font (*.sft)|*.sft";
 const char* const kPaletteFilter =
+    "All palettes|*.cmp;*.bm;*.sft;*.pal;*.gpl;*.act;*.bmp;*.png|"
     "LucasArts CMP palette (*.cmp)|*.cmp|LucasArts BM palette (*.bm)|*.bm|LucasArts SFT palette (*.sft)|*.sft|"
-    "PaintShop palette (*.pal)|*.pal";
+    "PaintShop palette (*.pal)|*.pal|GIMP palette (*.gpl)|*.gpl|Photoshop palette (*.act)|*.act|"
+    "Indexed bitmap (*.bmp)|*.bmp|Indexed PNG image (*.png)|*.png";
 const char* const kBitmapFilter = "Windows bitmap (*.bmp)|*.bmp";
 const char* const kHelpFileName = "kerravel.html";
 
 TPlacement ClampPlacement(TSettings& settings, std::int32_t screenWidth, std::int32_t screenHeight) {
-    settings.FormWidth = std::max(settings.FormWidth, kDesignFormWidth);
-    settings.FormHeight = std::max(settings.FormHeight, kDesignFormHeight);
+    // At most the screen: a stored 2147483647 would ask for a window of gigabytes.
+    settings.FormWidth = std::clamp(settings.FormWidth, kDesignFormWidth, std::max(screenWidth, kDesignFormWidth));
+    settings.FormHeight =
+        std::clamp(settings.FormHeight, kDesignFormHeight, std::max(screenHeight, kDesignFormHeight));
     if (settings.FormLeft < 0) {
         settings.FormLeft = 0;
     }
@@ -113,6 +117,7 @@ std::unique_ptr<TSFTFile> TEditor::renderedTemplate(std::int32_t index, bool inc
     }
     auto document = ComposeTemplateFont(request, kept_->Glyphs);
     report_ = ReportTemplateFont(request, kept_->Glyphs);
+    NoteIndices(report_, document->Images.Get(0));
     return document;
 }
 
@@ -157,6 +162,8 @@ void TEditor::NewFont() {
     auto document = renderedTemplate(*index, false);
     edited_.Reset(std::move(document), templateInk());
     history_.Clear(false);
+    savePath_.clear();
+    documentReplaced();
     setTitle("Kerravel - " + currentSFT_->FileName);
     UpdatePreview();
     notify(TEditorChange::Report);
@@ -179,6 +186,8 @@ void TEditor::LoadFont(const std::string& path) {
     auto document = TSFTFile::CreateFromFile(path);
     edited_.Reset(std::move(document));
     history_.Clear(true);
+    savePath_ = path;
+    documentReplaced();
     setTitle("Kerravel - " + ExtractFileName(path));
     UpdatePreview();
     report_ = TRenderReport{};
@@ -196,24 +205,64 @@ bool TEditor::ConfirmSave() {
     case TConfirmAnswer::No:
         return true;
     case TConfirmAnswer::Yes:
-        SaveFontAs();
-        return true;
+        // A cancelled save keeps the changes: the asking command must not go on and lose them.
+        return saveFontAs();
     }
     return false;
 }
 
-void TEditor::SaveFontAs() {
+void TEditor::SaveFont() {
     if (!currentSFT_) {
         return;
     }
+    if (savePath_.empty()) {
+        (void)saveFontAs();
+        return;
+    }
+    saveTo(savePath_);
+}
+
+void TEditor::SaveFontAs() {
+    if (currentSFT_) {
+        (void)saveFontAs();
+    }
+}
+
+bool TEditor::saveFontAs() {
     const auto path = dialogs_.SaveFileName(
         {"Save As Font", kFontFilter, settings_.LastSaveFont, "sft", ExtractFileName(currentSFT_->FileName)});
     if (!path) {
-        return;
+        return false;
     }
-    currentSFT_->SaveToFile(*path);
+    saveTo(*path);
     settings_.LastSaveFont = ExtractFileDir(*path);
+    return true;
+}
+
+void TEditor::saveTo(const std::string& path) {
+    currentSFT_->SaveToFile(path);
     history_.MarkSaved();
+    savePath_ = path;
+    setNotice("Saved " + path);
+}
+
+void TEditor::setNotice(const std::string& text) {
+    notice_ = text;
+    notify(TEditorChange::Notice);
+}
+
+void TEditor::documentReplaced() {
+    if (selectedChar_.Valid()) {
+        selectedChar_ = TCharRef{};
+        notify(TEditorChange::Selection);
+    }
+}
+
+void TEditor::SelectChar(const TCharRef& ref) {
+    if (ref != selectedChar_) {
+        selectedChar_ = ref;
+        notify(TEditorChange::Selection);
+    }
 }
 
 void TEditor::ChangeFont() {
@@ -230,8 +279,11 @@ void TEditor::ChangeFont() {
 }
 
 void TEditor::ShowInformation() {
-    if (currentSFT_) {
-        dialogs_.ShowFontInfo(*currentSFT_);
+    if (!currentSFT_) {
+        return;
+    }
+    if (const auto chosen = dialogs_.ShowFontInfo(*currentSFT_, selectedChar_)) {
+        SelectChar(*chosen);
     }
 }
 
@@ -268,13 +320,24 @@ void TEditor::LoadPalette(const std::string& path) {
             UpdatePreview();
         }
     }
+    // Told in a box, once the grid shows the new colours: the black entries after a short palette
+    // look like colours to pick, and the status bar only names the file.
+    if (!result.Notice.empty()) {
+        dialogs_.ShowMessage(result.Notice);
+    }
 }
 
 void TEditor::IncludePalette() {
-    if (!currentSFT_ || currentSFT_->BMHeader.PaletteIncluded() == 2) {
+    if (!currentSFT_) {
+        return;
+    }
+    const std::string name = ExtractFileName(currentSFT_->FileName);
+    if (currentSFT_->BMHeader.PaletteIncluded() == 2) {
+        setNotice(name + " already carries a palette");
         return;
     }
     commit("Include Palette", edited_.WithPalette(2, palette_));
+    setNotice("Palette " + paletteSource_ + " included in " + name);
 }
 
 void TEditor::SetRenderOptions(const TRenderOptions& options) {
@@ -288,6 +351,7 @@ void TEditor::SetRenderOptions(const TRenderOptions& options) {
 void TEditor::PaletteClick(std::int32_t index) {
     const TRenderInputs before = renderInputs();
     selectedColor_ = index;
+    setNotice(SelectedColourText(palette_, index));
     if (currentSFT_ && currentSFT_->TemplateIndex != -1) {
         rebuildTemplateDocument("Colour Pick", before);
     }
@@ -315,6 +379,9 @@ void TEditor::ExportBitmap() {
         kerravel::ExportBitmap(*picture_, *path);
     }
     settings_.LastExportBitmap = ExtractFileDir(*path);
+    if (picture_ && picture_->Width > 0 && picture_->Height > 0) {
+        setNotice("Exported " + *path);
+    }
 }
 
 void TEditor::historyMoved() {
@@ -373,7 +440,7 @@ void TEditor::ImportStrip(const TStripImage& image) {
         return;
     }
     // Painted like any pixel, so that on a template font the import survives a render too.
-    const TBMImage& strip = currentSFT_->Images.Get(0);
+    const TBMImageView strip = currentSFT_->Images.Get(0);
     const std::vector<std::uint16_t> values = StripValuesFromImage(*currentSFT_, image, palette_);
     std::vector<TPaintPixel> pixels;
     pixels.reserve(values.size());
@@ -418,14 +485,22 @@ void TEditor::RecentFileClick(const std::string& path) {
     }
 }
 
+// A build keeps the manual beside the program; an installed program keeps it with the documentation.
 void TEditor::ShowHelp() {
-    const std::string helpPath = (std::filesystem::path(desktop_.ProgramFolder()) / kHelpFileName).string();
-    std::error_code error;
-    if (std::filesystem::is_regular_file(helpPath, error)) {
-        desktop_.OpenDocument(helpPath);
-    } else {
-        dialogs_.ShowWarning(std::string("Cannot find \"") + kHelpFileName + "\"");
+    for (const std::string& folder : {desktop_.ProgramFolder(), desktop_.DocumentationFolder()}) {
+        if (folder.empty()) {
+            continue;  // never the working folder
+        }
+        const std::string helpPath = (std::filesystem::path(folder) / kHelpFileName).string();
+        std::error_code error;
+        if (std::filesystem::is_regular_file(helpPath, error)) {
+            if (!desktop_.OpenDocument(helpPath)) {
+                dialogs_.ShowWarning("No program could open \"" + helpPath + "\"");
+            }
+            return;
+        }
     }
+    dialogs_.ShowWarning(std::string("Cannot find \"") + kHelpFileName + "\"");
 }
 
 void TEditor::OpenLink(const std::string& url) { desktop_.OpenUrl(url); }

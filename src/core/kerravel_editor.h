@@ -15,11 +15,13 @@
 #include "kerravel_render.h"
 #include "kerravel_report.h"
 #include "kerravel_strip_image.h"
+#include "kerravel_workbench.h"
 #include "lec_files.h"
 
 namespace kerravel {
 
-// A file dialog. Filter is "description|pattern" pairs joined by "|".
+// A file dialog. Filter is "description|pattern" pairs joined by "|"; a pattern of several kinds
+// joins them by ";" ("*.cmp;*.bm").
 struct TFileRequest {
     std::string Title;
     std::string Filter;
@@ -47,22 +49,27 @@ public:
     [[nodiscard]] virtual std::optional<TChosenFont> ChooseFont(const TChosenFont& current) = 0;
     // The New Font dialog: the chosen template, or none when cancelled.
     [[nodiscard]] virtual std::optional<std::int32_t> ChooseTemplate() = 0;
-    virtual void ShowFontInfo(const TSFTFile& document) = 0;
+    // The Font Information dialog, opened on the selected character's row; the character selected
+    // in it when it closed, if any.
+    [[nodiscard]] virtual std::optional<TCharRef> ShowFontInfo(const TSFTFile& document, const TCharRef& selected) = 0;
     virtual void ShowAbout() = 0;
 };
 
-// What the editor needs of the desktop: where the program lies, and opening a file or link with
-// the program the system associates with it.
+// What the editor needs of the desktop: where the program and its installed documentation lie,
+// and opening a file or link with the program the system associates with it.
 class TDesktop {
 public:
     virtual ~TDesktop() = default;
     [[nodiscard]] virtual std::string ProgramFolder() = 0;
-    virtual void OpenDocument(const std::string& path) = 0;
+    // Where an installed program's manual lies; empty when there is no such place.
+    [[nodiscard]] virtual std::string DocumentationFolder() = 0;
+    // False when no program could be started for it.
+    virtual bool OpenDocument(const std::string& path) = 0;
     virtual void OpenUrl(const std::string& url) = 0;
 };
 
 // What the window must show again.
-enum class TEditorChange { Title, Picture, Palette, Status, RecentFiles, Report };
+enum class TEditorChange { Title, Picture, Palette, Status, RecentFiles, Report, Notice, Selection };
 
 // Told after the editor changed what the window shows, once for each change.
 class TEditorView {
@@ -78,9 +85,9 @@ struct TPlacement {
     std::int32_t Height = 0;
 };
 
-// The stored placement, at least the design size, made fit for a screen of that size and written
-// back into the settings. The right and bottom clamps come last, so a window larger than the
-// screen starts off its left/top.
+// The stored placement, at least the design size and at most the screen's (available) size, made
+// fit for a screen of that size and written back into the settings. The right and bottom clamps
+// come last, so on a screen smaller than the design size the window starts off its left/top.
 TPlacement ClampPlacement(TSettings& settings, std::int32_t screenWidth, std::int32_t screenHeight);
 
 // The error report's text: "." appended when the last character sorts after ".".
@@ -118,6 +125,13 @@ public:
     // from a file.
     [[nodiscard]] const TRenderReport& RenderReport() const { return report_; }
     [[nodiscard]] const TRenderOptions& RenderOptions() const { return renderOptions_; }
+    // Where Save writes: the path the document was last opened from or saved to; empty for a
+    // template document never saved.
+    [[nodiscard]] const std::string& SavePath() const { return savePath_; }
+    // What the last command did, for the status bar.
+    [[nodiscard]] const std::string& Notice() const { return notice_; }
+    // The character picked in the strip or in the Font Information dialog.
+    [[nodiscard]] const TCharRef& SelectedChar() const { return selectedChar_; }
     // The window reads and writes the settings values directly.
     [[nodiscard]] TSettings& Settings() { return settings_; }
     [[nodiscard]] const TSettings& Settings() const { return settings_; }
@@ -132,13 +146,18 @@ public:
     void OpenFont();
     // Reads the file first, so a failed read keeps the document that was open.
     void LoadFont(const std::string& path);
-    // True when the caller may go on. A failed save throws, and so ends the caller too.
+    // True when the caller may go on: No, or Yes and the font was saved. Cancel, or Yes and a
+    // cancelled save dialog, stop the caller; a failed save throws, and so ends the caller too.
     [[nodiscard]] bool ConfirmSave();
+    // Writes to SavePath without asking; Save As when there is none.
+    void SaveFont();
     void SaveFontAs();
     void ChangeFont();
     void ShowInformation();
+    void SelectChar(const TCharRef& ref);
 
     void OpenPalette();
+    // A palette of fewer than 256 colours loads, and its notice is shown as a message after it.
     void LoadPalette(const std::string& path);
     void IncludePalette();
     // The palette entry 0..255 the user clicked becomes the colour of the glyphs. A template font
@@ -199,6 +218,9 @@ private:
     TEditorView* view_ = nullptr;
     TRenderOptions renderOptions_;
     TRenderReport report_;
+    std::string savePath_;
+    std::string notice_;
+    TCharRef selectedChar_;
 
     // The glyphs of the last template rendered, and what they were drawn with.
     struct TKeptGlyphs {
@@ -229,6 +251,12 @@ private:
     // The edited font goes to `next` as one step of the history; `restored` as TFontChange's.
     void commit(const std::string& step, const TEditedFont::TState& next, bool counts = true, bool merge = false,
                 std::function<void(bool redone)> restored = {});
+    // False when the save dialog was cancelled.
+    bool saveFontAs();
+    void saveTo(const std::string& path);
+    void setNotice(const std::string& text);
+    // A new document: nothing of the earlier one is selected.
+    void documentReplaced();
     void setTitle(const std::string& title);
     void notify(TEditorChange what);
 };

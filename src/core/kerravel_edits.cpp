@@ -13,8 +13,8 @@ namespace kerravel {
 namespace {
 
 // Image 0 of the document, which must hold exactly the pixels its size announces.
-const TBMImage& stripOf(const TSFTFile& document) {
-    const TBMImage& image = document.Images.Get(0);
+TBMImageView stripOf(const TSFTFile& document) {
+    const TBMImageView image = document.Images.Get(0);
     const auto bytes = static_cast<std::uint64_t>(document.BMHeader.BytesPerPixel());
     if (image.Width < 0 || image.Height < 0 ||
         image.Pixels.size() != static_cast<std::uint64_t>(image.Width) * static_cast<std::uint64_t>(image.Height) * bytes) {
@@ -28,7 +28,20 @@ std::size_t pixelAt(std::int32_t width, int bytesPerPixel, std::int32_t x, std::
            static_cast<std::size_t>(bytesPerPixel);
 }
 
-void putPixel(std::vector<std::uint8_t>& pixels, std::int32_t width, int bytesPerPixel, std::int32_t x, std::int32_t y,
+// A strip's pixels to write, in a document's list or in an image being made.
+struct TCanvas {
+    std::int32_t Width = 0;
+    std::int32_t Height = 0;
+    std::uint8_t* Pixels = nullptr;
+};
+
+// Image 0 of the document, changed in place; valid until its images are added to or replaced.
+TCanvas canvasOf(TSFTFile& document) {
+    const TBMImageView image = document.Images.Get(0);
+    return {image.Width, image.Height, document.Images.MutablePixels(0)};
+}
+
+void putPixel(std::uint8_t* pixels, std::int32_t width, int bytesPerPixel, std::int32_t x, std::int32_t y,
               std::uint16_t value) {
     const std::size_t at = pixelAt(width, bytesPerPixel, x, y);
     pixels[at] = static_cast<std::uint8_t>(value);
@@ -100,7 +113,8 @@ TLayout layoutOf(const TSFTFile& document, const TGlyphEdits& edits) {
 }
 
 // The cell of a relaid strip: the unedited cell's ink shifted, cut or widened, with its touch-ups.
-void composeCell(const TPlace& place, const TBMImage& from, int bytesPerPixel, std::uint16_t ink, TBMImage& to) {
+void composeCell(const TPlace& place, const TBMImageView& from, int bytesPerPixel, std::uint16_t ink,
+                 const TCanvas& to) {
     const std::int32_t shift = place.Shift();
     const auto left = static_cast<std::int32_t>(place.To);
     for (std::int32_t x = 0; x < place.ShownWidth; ++x) {
@@ -115,8 +129,7 @@ void composeCell(const TPlace& place, const TBMImage& from, int bytesPerPixel, s
         for (std::int32_t y = 0; y < from.Height; ++y) {
             const std::size_t in = pixelAt(from.Width, bytesPerPixel, static_cast<std::int32_t>(column), y);
             const std::size_t out = pixelAt(to.Width, bytesPerPixel, left + x, y);
-            std::copy_n(from.Pixels.begin() + static_cast<std::ptrdiff_t>(in), bytesPerPixel,
-                        to.Pixels.begin() + static_cast<std::ptrdiff_t>(out));
+            std::copy_n(from.Pixels.begin() + in, bytesPerPixel, to.Pixels + out);
         }
     }
     if (place.TouchUp == nullptr) {
@@ -133,7 +146,8 @@ void composeCell(const TPlace& place, const TBMImage& from, int bytesPerPixel, s
 
 // Writes the touch-up's pixels that lie in the cell, in a strip laid out as the unedited one.
 template <typename TValueOf>
-void paintInPlace(const TPlace& place, const TTouchUp& touchUp, TValueOf valueOf, int bytesPerPixel, TBMImage& to) {
+void paintInPlace(const TPlace& place, const TTouchUp& touchUp, TValueOf valueOf, int bytesPerPixel,
+                  const TCanvas& to) {
     for (const TPixelEdit& pixel : touchUp.Pixels) {
         const std::int64_t x = std::int64_t{place.From} + pixel.X;
         if (pixel.X >= 0 && pixel.X < place.Width && x >= 0 && x < to.Width && pixel.Y >= 0 && pixel.Y < to.Height) {
@@ -245,7 +259,7 @@ std::uint16_t PenValue(std::int32_t bitsPerPixel, const TPalette& palette, std::
     return bitsPerPixel == 16 ? Rgb565(palette, index) : index;
 }
 
-std::uint16_t PixelValue(const TBMImage& image, int bytesPerPixel, std::int32_t x, std::int32_t y) {
+std::uint16_t PixelValue(const TBMImageView& image, int bytesPerPixel, std::int32_t x, std::int32_t y) {
     const std::size_t at = pixelAt(image.Width, bytesPerPixel, x, y);
     return bytesPerPixel == 2 ? static_cast<std::uint16_t>(image.Pixels[at] | (image.Pixels[at + 1] << 8))
                               : image.Pixels[at];
@@ -255,20 +269,31 @@ std::unique_ptr<TSFTFile> CopyDocument(const TSFTFile& document) {
     auto copy = std::make_unique<TSFTFile>();
     copy->FileName = document.FileName;
     copy->TemplateIndex = document.TemplateIndex;
-    copy->Header = document.Header;
     copy->BMHeader = document.BMHeader;
     copy->Palette = document.Palette;
-    for (const TSFTCharTable& table : document.Tables) {
-        TSFTCharTable& to = copy->Tables.Add(TSFTCharTable());
-        to.FirstChar = table.FirstChar;
-        to.LastChar = table.LastChar;
-        to.Defs.Reserve(static_cast<std::size_t>(table.Defs.Count()));
-        for (const TSFTCharDef& def : table.Defs) {
-            to.Defs.Add(def);
+    copy->Tables.Reserve(static_cast<std::size_t>(document.Tables.Count()));
+    for (const TSFTCharTable table : document.Tables) {
+        const std::int32_t count = table.Defs.Count();
+        const std::int32_t ranged = table.LastChar >= table.FirstChar ? table.LastChar - table.FirstChar + 1 : 0;
+        if (count == ranged) {
+            (void)copy->Tables.Add(table.FirstChar, table.LastChar);
+        } else {
+            // Only AddCharTable makes a table whose count is not its codes' range: codes that kept the
+            // low 16 bits of the numbers it was given. Numbers the same modulo 65536 make it again.
+            std::int64_t first = std::int64_t{table.FirstChar} + (count == 0 ? 65536 : 0);
+            const std::int64_t last = count == 0 ? table.LastChar : first + count - 1;
+            const std::int64_t over = last - std::numeric_limits<std::int32_t>::max();
+            const std::int64_t down = over > 0 ? (over + 65535) / 65536 * 65536 : 0;
+            first -= down;
+            copy->AddCharTable(static_cast<std::int32_t>(first), static_cast<std::int32_t>(last - (count == 0 ? 0 : down)));
         }
+        TSFTCharTable to = copy->Tables.Get(copy->Tables.Count() - 1);
+        std::copy(table.Defs.begin(), table.Defs.end(), to.Defs.begin());
     }
-    for (const TBMImage& image : document.Images) {
-        copy->Images.Add(image);
+    copy->Header = document.Header;
+    copy->Images.Reserve(static_cast<std::size_t>(document.Images.Count()));
+    for (const TBMImageView image : document.Images) {
+        copy->Images.Add(TBMImage{image.Width, image.Height, {image.Pixels.begin(), image.Pixels.end()}});
     }
     return copy;
 }
@@ -279,13 +304,13 @@ TEditedDocument ApplyGlyphEdits(const TSFTFile& unedited, const TGlyphEdits& edi
     if (edits.Empty()) {
         return result;
     }
-    const TBMImage& from = stripOf(unedited);
+    const TBMImageView from = stripOf(unedited);
     TFittedEdits fitted = FitGlyphEdits(edits, CharacterCells(unedited), from.Height);
     result.Aside = std::move(fitted.Aside);
     const int bytesPerPixel = unedited.BMHeader.BytesPerPixel();
     const TLayout layout = layoutOf(unedited, fitted.Fitting);
-    TBMImage& to = result.Document->Images.Get(0);
     if (!layout.Relaid) {
+        const TCanvas to = canvasOf(*result.Document);
         for (const TPlace& place : layout.Places) {
             if (place.TouchUp != nullptr) {
                 paintInPlace(place, *place.TouchUp, [ink](const TPixelEdit& pixel) { return resolved(pixel.Value, ink); },
@@ -297,18 +322,21 @@ TEditedDocument ApplyGlyphEdits(const TSFTFile& unedited, const TGlyphEdits& edi
     if (layout.Width > std::numeric_limits<std::int32_t>::max()) {
         throw EKerravelError("The glyph strip of this font is too wide");
     }
-    to.Width = static_cast<std::int32_t>(layout.Width);
+    TBMImage strip;
+    strip.Width = static_cast<std::int32_t>(layout.Width);
+    strip.Height = from.Height;
     try {
-        to.Pixels.assign(static_cast<std::size_t>(to.Width) * static_cast<std::size_t>(to.Height) *
-                             static_cast<std::size_t>(bytesPerPixel),
-                         0);
+        strip.Pixels.assign(static_cast<std::size_t>(strip.Width) * static_cast<std::size_t>(strip.Height) *
+                                static_cast<std::size_t>(bytesPerPixel),
+                            0);
     } catch (const std::bad_alloc&) {
         throw EOutOfMemory();
     } catch (const std::length_error&) {
         throw EOutOfMemory();
     }
+    const TCanvas to{strip.Width, strip.Height, strip.Pixels.data()};
     std::size_t next = 0;
-    for (TSFTCharTable& table : result.Document->Tables) {
+    for (TSFTCharTable table : result.Document->Tables) {
         for (TSFTCharDef& def : table.Defs) {
             const TPlace& place = layout.Places[next++];
             def.XOffset = static_cast<std::int32_t>(place.To);
@@ -316,15 +344,16 @@ TEditedDocument ApplyGlyphEdits(const TSFTFile& unedited, const TGlyphEdits& edi
             composeCell(place, from, bytesPerPixel, ink, to);
         }
     }
+    result.Document->Images.Replace(0, std::move(strip));
     return result;
 }
 
 void RepaintTouchUps(const TSFTFile& unedited, const TGlyphEdits& before, const TGlyphEdits& after, std::uint16_t ink,
                      TSFTFile& document) {
-    const TBMImage& from = stripOf(unedited);
+    const TBMImageView from = stripOf(unedited);
     const int bytesPerPixel = unedited.BMHeader.BytesPerPixel();
     const TLayout layout = layoutOf(unedited, after);
-    TBMImage& to = document.Images.Get(0);
+    const TCanvas to = canvasOf(document);
     for (const TPlace& place : layout.Places) {
         const auto old = before.TouchUps.find(place.Code);
         const TTouchUp* was = old == before.TouchUps.end() ? nullptr : &old->second;
@@ -350,7 +379,7 @@ void RepaintTouchUps(const TSFTFile& unedited, const TGlyphEdits& before, const 
 TGlyphEdits PaintedEdits(const TSFTFile& unedited, const TGlyphEdits& edits, const std::vector<TPaintPixel>& pixels,
                          std::optional<std::uint16_t> ink, std::vector<TPaintPixel>& loose) {
     loose.clear();
-    const TBMImage& from = stripOf(unedited);
+    const TBMImageView from = stripOf(unedited);
     const int bytesPerPixel = unedited.BMHeader.BytesPerPixel();
     const TLayout layout = layoutOf(unedited, edits);
     const std::int64_t width = layout.Relaid ? layout.Width : from.Width;

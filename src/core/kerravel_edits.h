@@ -108,7 +108,7 @@ struct TFittedEdits {
 [[nodiscard]] std::uint16_t PenValue(std::int32_t bitsPerPixel, const TPalette& palette, std::uint8_t index);
 
 // A pixel of an image as a number: its byte, or its little-endian 16-bit value at 2 bytes a pixel.
-[[nodiscard]] std::uint16_t PixelValue(const TBMImage& image, int bytesPerPixel, std::int32_t x, std::int32_t y);
+[[nodiscard]] std::uint16_t PixelValue(const TBMImageView& image, int bytesPerPixel, std::int32_t x, std::int32_t y);
 
 // A copy of every part of the document.
 [[nodiscard]] std::unique_ptr<TSFTFile> CopyDocument(const TSFTFile& document);

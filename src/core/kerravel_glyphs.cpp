@@ -42,7 +42,7 @@ std::vector<std::uint8_t> CellCoverage(const TInkBox& box, const std::vector<std
 void ApplyGlyphMetrics(const std::vector<std::int32_t>& widths, TSFTFile& document) {
     std::size_t next = 0;
     std::int32_t x = 0;
-    for (TSFTCharTable& table : document.Tables) {
+    for (TSFTCharTable table : document.Tables) {
         for (TSFTCharDef& def : table.Defs) {
             if (next >= widths.size()) {
                 throw EListError("Glyph index is out of bounds: " + std::to_string(next));

@@ -48,6 +48,10 @@ struct TGlyphSet {
     std::int32_t LineHeight = 0;  // the font's ascent plus descent
     std::vector<std::string> Faces;
     std::vector<TGlyphRecord> Glyphs;
+    // Strikes of a face of bitmaps only, and which one drew.
+    std::vector<std::int32_t> Strikes;
+    std::int32_t StrikeDrawn = 0;
+    std::int32_t StrikeAsked = 0;
 
     // The sum of the widths.
     [[nodiscard]] std::int64_t StripWidth() const;

@@ -1,5 +1,7 @@
 #include "kerravel_json.h"
 
+#include "kerravel_cp1252.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -189,24 +191,6 @@ private:
         }
     }
 
-    static void appendUtf8(std::string& out, std::uint32_t code) {
-        if (code < 0x80) {
-            out += static_cast<char>(code);
-        } else if (code < 0x800) {
-            out += static_cast<char>(0xC0 | (code >> 6));
-            out += static_cast<char>(0x80 | (code & 0x3F));
-        } else if (code < 0x10000) {
-            out += static_cast<char>(0xE0 | (code >> 12));
-            out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (code & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (code >> 18));
-            out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (code & 0x3F));
-        }
-    }
-
     std::uint32_t hex4() {
         if (at_ + 4 > text_.size()) {
             fail("four hexadecimal digits");
@@ -283,7 +267,7 @@ private:
                 } else if (code >= 0xD800 && code < 0xE000) {
                     fail("a whole surrogate pair");
                 }
-                appendUtf8(out, code);
+                AppendUtf8(out, static_cast<char32_t>(code));
                 break;
             }
             default:

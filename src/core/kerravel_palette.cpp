@@ -4,8 +4,11 @@
 #include <cmath>
 #include <cstddef>
 #include <limits>
+#include <optional>
+#include <string>
 #include <vector>
 
+#include "kerravel_text_lines.h"
 #include "lec_errors.h"
 #include "lec_io.h"
 #include "lec_paths.h"
@@ -74,37 +77,10 @@ TPalette buildDefaultPalette() {
     return palette;
 }
 
-constexpr char kCtrlZ = 26;
-constexpr int kPaintShopLines = 259;
-// A PaintShop palette is a few kilobytes; text beyond this is treated as the end of the file.
-constexpr std::size_t kMaxPaintShopText = 16u * 1024 * 1024;
+const std::string kPaintShopMagic = "JASC-PAL";
+const std::string kGimpMagic = "GIMP Palette";
 
-// Lines end at CR (an LF right after it belongs to the line end); an LF alone is text.
-class TPaintShopLines {
-public:
-    explicit TPaintShopLines(const std::string& text) : text_(text) {}
-
-    std::string Next() {
-        if (pos_ >= text_.size()) {
-            return std::string();
-        }
-        const auto cr = text_.find('\r', pos_);
-        const auto end = cr == std::string::npos ? text_.size() : cr;
-        std::string line = text_.substr(pos_, end - pos_);
-        pos_ = end;
-        if (cr != std::string::npos) {
-            ++pos_;
-            if (pos_ < text_.size() && text_[pos_] == '\n') {
-                ++pos_;
-            }
-        }
-        return line;
-    }
-
-private:
-    const std::string& text_;
-    std::size_t pos_ = 0;
-};
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
 [[noreturn]] void throwNotAnInteger(const std::string& text) {
     throw EConvertError(QuoteFileText(text) + " is not a valid integer value");
@@ -119,62 +95,179 @@ int hexValue(char c) {
     return (c >= 'a' && c <= 'f') ? c - 'a' + 10 : c - 'A' + 10;
 }
 
-// The part of a PaintShop file that decides how it parses, line ends as they stand.
-// Reading stops as soon as the outcome is fixed: after the last colour line, at Ctrl-Z, or once
-// the first or third line can no longer match. The ignored second line is not kept, and a
-// first or third line is kept only far enough to show that it does not match, so a large file
-// of another kind costs a few bytes, not its size.
-std::string readPaintShopText(TFileReader& reader) {
-    static const std::string kFirst = "JASC-PAL";
-    static const std::string kThird = "256";
-    std::string text;
-    std::string line;
-    int lineIndex = 0;
-    bool afterCR = false;
-    char chunk[4096];
-    while (reader.Remaining() > 0 && text.size() + line.size() < kMaxPaintShopText) {
-        const auto size = static_cast<std::size_t>(std::min<std::uint64_t>(
-            {sizeof chunk, reader.Remaining(), kMaxPaintShopText - text.size() - line.size()}));
-        reader.Read(chunk, size);
-        for (std::size_t i = 0; i < size; ++i) {
-            const char c = chunk[i];
-            if (c == kCtrlZ) {
-                return text + line;
+// StrToInt without the exception, for callers that name the place in their own message.
+bool parseInteger(const std::string& text, std::int32_t& result) {
+    std::size_t i = 0;
+    while (i < text.size() && text[i] == ' ') {
+        ++i;
+    }
+    if (i < text.size() && text[i] == '$') {
+        ++i;
+        if (i == text.size()) {
+            return false;
+        }
+        std::uint64_t value = 0;
+        for (; i < text.size(); ++i) {
+            if (!isHexDigit(text[i])) {
+                return false;
             }
-            if (afterCR) {
-                afterCR = false;
-                if (c == '\n') {
-                    // Kept: without it an LF that begins the next line would join this line end.
-                    text += '\n';
-                    continue;
-                }
-            }
-            if (c == '\r') {
-                text += line;
-                text += '\r';
-                const bool wrong = (lineIndex == 0 && line != kFirst) || (lineIndex == 2 && line != kThird);
-                line.clear();
-                if (wrong || ++lineIndex == kPaintShopLines) {
-                    return text;
-                }
-                afterCR = true;
-                continue;
-            }
-            if (lineIndex == 1) {
-                continue;
-            }
-            line += c;
-            const bool tooLong = (lineIndex == 0 && line.size() > kFirst.size()) ||
-                                 (lineIndex == 2 && line.size() > kThird.size());
-            if (tooLong) {
-                return text + line;
+            value = value * 16 + static_cast<std::uint64_t>(hexValue(text[i]));
+            if (value > std::numeric_limits<std::uint32_t>::max()) {
+                return false;
             }
         }
+        result = static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
+        return true;
     }
-    return text + line;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    if (i == text.size()) {
+        return false;
+    }
+    const std::int64_t limit = negative ? 2147483648LL : 2147483647LL;
+    std::int64_t value = 0;
+    for (; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c < '0' || c > '9') {
+            return false;
+        }
+        value = value * 10 + (c - '0');
+        if (value > limit) {
+            return false;
+        }
+    }
+    result = static_cast<std::int32_t>(negative ? -value : value);
+    return true;
 }
 
-TPaletteLoadResult notLoaded(const std::string& message) { return TPaletteLoadResult{false, message}; }
+// "name, line N: ", the place a message about a line of a text file starts with.
+std::string lineOf(const std::string& fileName, const TTextLines& lines) {
+    return fileName + ", line " + std::to_string(lines.LineNumber()) + ": ";
+}
+
+TPaletteLoadResult notLoaded(const std::string& message) { return TPaletteLoadResult{false, message, std::string()}; }
+
+// The colours were read; `count` of them, the rest black.
+TPaletteLoadResult loaded(const std::string& fileName, int count) {
+    return TPaletteLoadResult{true, std::string(), count < 256 ? FewerColoursNotice(fileName, count) : std::string()};
+}
+
+// The third line of a PaintShop file: the number of colours, 1 to 256, in decimal digits; 0 for
+// anything else.
+int paintShopCount(const std::optional<std::string>& line) {
+    if (!line || line->empty()) {
+        return 0;
+    }
+    int count = 0;
+    for (const char c : *line) {
+        if (c < '0' || c > '9') {
+            return 0;
+        }
+        count = count * 10 + (c - '0');
+    }
+    return count <= 256 ? count : 0;
+}
+
+TPaletteLoadResult readPaintShop(TTextLines& lines, const std::string& fileName, TPalette& palette) {
+    if (lines.NextShort(kPaintShopMagic.size()) != kPaintShopMagic) {
+        return notLoaded(fileName + " is not a PaintShop palette");
+    }
+    lines.Skip();
+    // Three digits hold every count there is; a longer line is no count.
+    const int count = paintShopCount(lines.NextShort(3));
+    if (count == 0) {
+        return notLoaded(fileName + " is not a 256-color PaintShop palette");
+    }
+    // A malformed line must not leave half a palette behind; entries past the count are black.
+    TPalette parsed{};
+    auto convert = [&](const std::string& text, std::size_t at) {
+        std::int32_t value = 0;
+        if (!parseInteger(text, value)) {
+            throw EConvertError(lineOf(fileName, lines) + QuoteFileText(text) + " is not a valid integer value");
+        }
+        parsed[at] = static_cast<std::uint8_t>(value);
+    };
+    for (std::size_t i = 0; i < static_cast<std::size_t>(count); ++i) {
+        const std::string line = lines.Next();
+        const auto firstSpace = line.find(' ');
+        const std::string red = firstSpace == std::string::npos ? std::string() : line.substr(0, firstSpace);
+        const std::string rest = firstSpace == std::string::npos ? line : line.substr(firstSpace + 1);
+        const auto secondSpace = rest.find(' ');
+        const std::string green = secondSpace == std::string::npos ? std::string() : rest.substr(0, secondSpace);
+        const std::string blue = secondSpace == std::string::npos ? rest : rest.substr(secondSpace + 1);
+        convert(red, 3 * i);
+        convert(green, 3 * i + 1);
+        convert(blue, 3 * i + 2);
+    }
+    palette = parsed;
+    return loaded(fileName, count);
+}
+
+// A GIMP colour value: decimal digits, 0 to 255.
+bool gimpValue(const std::string& text, std::uint8_t& value) {
+    if (text.empty() || text.size() > 3) {
+        return false;
+    }
+    int number = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') {
+            return false;
+        }
+        number = number * 10 + (c - '0');
+    }
+    value = static_cast<std::uint8_t>(number);
+    return number <= 255;
+}
+
+bool startsWith(const std::string& text, std::size_t at, const std::string& prefix) {
+    return text.compare(at, prefix.size(), prefix) == 0;
+}
+
+// "GIMP Palette", then "Name:" and "Columns:" lines, comments from "#", blank lines, and a line of
+// red, green and blue (separated by spaces or tabs, maybe followed by a colour name) per colour.
+TPaletteLoadResult readGimp(TTextLines& lines, const std::string& fileName, TPalette& palette) {
+    if (lines.NextShort(kGimpMagic.size()) != kGimpMagic) {
+        return notLoaded(fileName + " is not a GIMP palette");
+    }
+    TPalette parsed{};
+    int count = 0;
+    while (!lines.AtEnd()) {
+        const std::string line = lines.Next();
+        std::size_t at = 0;
+        while (at < line.size() && isBlank(line[at])) {
+            ++at;
+        }
+        if (at == line.size() || line[at] == '#' || startsWith(line, at, "Name:") || startsWith(line, at, "Columns:")) {
+            continue;
+        }
+        if (count == 256) {
+            return notLoaded(lineOf(fileName, lines) + "more than 256 colours");
+        }
+        for (std::size_t channel = 0; channel < 3; ++channel) {
+            while (at < line.size() && isBlank(line[at])) {
+                ++at;
+            }
+            const std::size_t from = at;
+            while (at < line.size() && !isBlank(line[at])) {
+                ++at;
+            }
+            const std::string text = line.substr(from, at - from);
+            if (!gimpValue(text, parsed[3 * static_cast<std::size_t>(count) + channel])) {
+                throw EConvertError(lineOf(fileName, lines) + QuoteFileText(text) +
+                                    " is not a colour value from 0 to 255");
+            }
+        }
+        ++count;
+    }
+    if (count == 0) {
+        return notLoaded(fileName + " holds no colours");
+    }
+    palette = parsed;
+    return loaded(fileName, count);
+}
 
 }  // namespace
 
@@ -197,88 +290,48 @@ TPaletteKind PaletteKindOf(const std::string& path) {
     if (ext == ".pal") {
         return TPaletteKind::PAL;
     }
+    if (ext == ".gpl") {
+        return TPaletteKind::GPL;
+    }
+    if (ext == ".act") {
+        return TPaletteKind::ACT;
+    }
+    if (ext == ".bmp") {
+        return TPaletteKind::BMP;
+    }
+    if (ext == ".png") {
+        return TPaletteKind::PNG;
+    }
     return TPaletteKind::None;
 }
 
 std::int32_t StrToInt(const std::string& text) {
-    std::size_t i = 0;
-    while (i < text.size() && text[i] == ' ') {
-        ++i;
-    }
-    if (i < text.size() && text[i] == '$') {
-        ++i;
-        if (i == text.size()) {
-            throwNotAnInteger(text);
-        }
-        std::uint64_t value = 0;
-        for (; i < text.size(); ++i) {
-            if (!isHexDigit(text[i])) {
-                throwNotAnInteger(text);
-            }
-            value = value * 16 + static_cast<std::uint64_t>(hexValue(text[i]));
-            if (value > std::numeric_limits<std::uint32_t>::max()) {
-                throwNotAnInteger(text);
-            }
-        }
-        return static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
-    }
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-        negative = text[i] == '-';
-        ++i;
-    }
-    if (i == text.size()) {
+    std::int32_t value = 0;
+    if (!parseInteger(text, value)) {
         throwNotAnInteger(text);
     }
-    const std::int64_t limit = negative ? 2147483648LL : 2147483647LL;
-    std::int64_t value = 0;
-    for (; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c < '0' || c > '9') {
-            throwNotAnInteger(text);
-        }
-        value = value * 10 + (c - '0');
-        if (value > limit) {
-            throwNotAnInteger(text);
-        }
-    }
-    return static_cast<std::int32_t>(negative ? -value : value);
+    return value;
 }
 
-TPaletteLoadResult ParsePaintShopPalette(const std::string& content, const std::string& fileName,
-                                         TPalette& palette) {
-    const auto ctrlZ = content.find(kCtrlZ);
-    const std::string text = ctrlZ == std::string::npos ? content : content.substr(0, ctrlZ);
-    TPaintShopLines lines(text);
-    if (lines.Next() != "JASC-PAL") {
-        return notLoaded(fileName + " is not a PaintShop palette");
-    }
-    (void)lines.Next();
-    if (lines.Next() != "256") {
-        return notLoaded(fileName + " is not a 256-color PaintShop palette");
-    }
-    // A malformed line must not leave half a palette behind.
-    TPalette parsed = palette;
-    for (std::size_t i = 0; i < 256; ++i) {
-        const std::string line = lines.Next();
-        const auto firstSpace = line.find(' ');
-        const std::string red = firstSpace == std::string::npos ? std::string() : line.substr(0, firstSpace);
-        const std::string rest = firstSpace == std::string::npos ? line : line.substr(firstSpace + 1);
-        const auto secondSpace = rest.find(' ');
-        const std::string green = secondSpace == std::string::npos ? std::string() : rest.substr(0, secondSpace);
-        const std::string blue = secondSpace == std::string::npos ? rest : rest.substr(secondSpace + 1);
-        parsed[3 * i] = static_cast<std::uint8_t>(StrToInt(red));
-        parsed[3 * i + 1] = static_cast<std::uint8_t>(StrToInt(green));
-        parsed[3 * i + 2] = static_cast<std::uint8_t>(StrToInt(blue));
-    }
-    palette = parsed;
-    return TPaletteLoadResult{true, std::string()};
+std::string FewerColoursNotice(const std::string& fileName, int count) {
+    const std::string held = fileName + " holds " + std::to_string(count) + (count == 1 ? " colour" : " colours");
+    return held + (count == 255 ? "; entry 255 is black" : "; entries " + std::to_string(count) + " to 255 are black");
+}
+
+TPaletteLoadResult ParsePaintShopPalette(const std::string& content, const std::string& fileName, TPalette& palette) {
+    TTextLines lines(content, TTextLines::TLineEnds::AsTheFirst, true);
+    return readPaintShop(lines, fileName, palette);
+}
+
+TPaletteLoadResult ParseGimpPalette(const std::string& content, const std::string& fileName, TPalette& palette) {
+    TTextLines lines(content, TTextLines::TLineEnds::Any, false);
+    return readGimp(lines, fileName, palette);
 }
 
 TPaletteLoadResult LoadCMPPalette(const std::string& path, TPalette& palette) {
     const auto file = TCMPFile::CreateFromFile(path);
     palette = file->Palette;
-    return TPaletteLoadResult{true, std::string()};
+    return loaded(ExtractFileName(path), 256);
 }
 
 TPaletteLoadResult LoadBMPalette(const std::string& path, TPalette& palette) {
@@ -287,7 +340,7 @@ TPaletteLoadResult LoadBMPalette(const std::string& path, TPalette& palette) {
         return notLoaded(ExtractFileName(path) + " does not contain a palette");
     }
     palette = file->Palette;
-    return TPaletteLoadResult{true, std::string()};
+    return loaded(ExtractFileName(path), 256);
 }
 
 TPaletteLoadResult LoadSFTPalette(const std::string& path, TPalette& palette) {
@@ -296,13 +349,34 @@ TPaletteLoadResult LoadSFTPalette(const std::string& path, TPalette& palette) {
         return notLoaded(ExtractFileName(path) + " does not contain a palette");
     }
     palette = file->Palette;
-    return TPaletteLoadResult{true, std::string()};
+    return loaded(ExtractFileName(path), 256);
 }
 
 TPaletteLoadResult LoadPALPalette(const std::string& path, TPalette& palette) {
     TFileReader reader(path);
-    const std::string text = readPaintShopText(reader);
-    return ParsePaintShopPalette(text, ExtractFileName(path), palette);
+    return ReadPALPalette(reader, ExtractFileName(path), palette);
+}
+
+TPaletteLoadResult ReadPALPalette(TFileReader& reader, const std::string& name, TPalette& palette) {
+    if (reader.Remaining() != kPaletteSize) {
+        TTextLines lines(reader, TTextLines::TLineEnds::AsTheFirst, true);
+        return readPaintShop(lines, name, palette);
+    }
+    // Either a short PaintShop file or 256 colours as they stand, which no text begins like.
+    std::string bytes(kPaletteSize, '\0');
+    reader.Read(bytes.data(), bytes.size());
+    const std::size_t mark = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+    if (bytes.compare(mark, kPaintShopMagic.size(), kPaintShopMagic) == 0) {
+        return ParsePaintShopPalette(bytes, name, palette);
+    }
+    std::copy(bytes.begin(), bytes.end(), palette.begin());
+    return loaded(name, 256);
+}
+
+TPaletteLoadResult LoadGPLPalette(const std::string& path, TPalette& palette) {
+    TFileReader reader(path);
+    TTextLines lines(reader, TTextLines::TLineEnds::Any, false);
+    return readGimp(lines, ExtractFileName(path), palette);
 }
 
 TPaletteLoadResult LoadPaletteFile(const std::string& path, TPalette& palette) {
@@ -311,6 +385,10 @@ TPaletteLoadResult LoadPaletteFile(const std::string& path, TPalette& palette) {
         case TPaletteKind::BM: return LoadBMPalette(path, palette);
         case TPaletteKind::SFT: return LoadSFTPalette(path, palette);
         case TPaletteKind::PAL: return LoadPALPalette(path, palette);
+        case TPaletteKind::GPL: return LoadGPLPalette(path, palette);
+        case TPaletteKind::ACT: return LoadACTPalette(path, palette);
+        case TPaletteKind::BMP: return LoadBitmapPalette(path, palette);
+        case TPaletteKind::PNG: return LoadPNGPalette(path, palette);
         case TPaletteKind::None: break;
     }
     return TPaletteLoadResult{};
@@ -327,17 +405,23 @@ void SavePaintShopPalette(const TPalette& palette, const std::string& path) {
     writer.Commit();
 }
 
-TPalette LoadPaletteSource(const std::string& path) {
+TPalette LoadPaletteSource(const std::string& path, std::string& notice) {
     const std::string name = ExtractFileName(path);
     if (PaletteKindOf(path) == TPaletteKind::None) {
-        throw EKerravelError(name + " is not a palette file (.cmp, .bm, .sft or .pal)");
+        throw EKerravelError(name + " is not a palette file (.cmp, .bm, .sft, .pal, .gpl, .act, .bmp or .png)");
     }
     TPalette palette = DefaultPalette();
     const TPaletteLoadResult result = LoadPaletteFile(path, palette);
     if (!result.Loaded) {
         throw EKerravelError(result.Message.empty() ? name + " holds no palette" : result.Message);
     }
+    notice = result.Notice;
     return palette;
+}
+
+TPalette LoadPaletteSource(const std::string& path) {
+    std::string notice;
+    return LoadPaletteSource(path, notice);
 }
 
 }  // namespace kerravel

@@ -413,7 +413,8 @@ std::string RelativeRecipePath(const std::string& folder, const std::string& pat
     if (relative.empty() || *relative.begin() == "..") {
         return path;
     }
-    return relative.string();
+    // "/" on every system, so that a recipe moves between them with its fonts.
+    return relative.generic_string();
 }
 
 TRecipe RecipeFromJson(const TJsonValue& json, const std::string& folder) {

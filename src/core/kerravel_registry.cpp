@@ -23,6 +23,10 @@ void forEachValue(Settings& s, Integer integer, YesNo yesNo, Text text) {
     for (int i = 0; i < kNumRecentFiles; ++i) {
         text(("RECENT_FILE_" + std::to_string(i)).c_str(), s.RecentFiles[static_cast<std::size_t>(i)]);
     }
+    integer("ZOOM", s.Zoom);
+    yesNo("CELL_GRID", s.CellGrid);
+    yesNo("SAMPLE_TEXT", s.SampleText);
+    integer("SAMPLE_BACKGROUND", s.SampleBackground);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #pragma once
-// The settings values and their load/save order. The key-value storage itself is a backend
-// (QSettings in the platform layer).
+// The settings values and their load/save order. The key-value storage itself is a backend: an
+// INI file of our own (kerravel_settings_file.h), or QSettings for the Windows registry.
 
 #include <cstdint>
 #include <optional>
@@ -29,6 +29,11 @@ struct TSettings {
     std::string LastSaveFont;
     std::string LastExportBitmap;
     TRecentFiles RecentFiles;
+    // The workbench beside the described window; the defaults show the window as described.
+    std::int32_t Zoom = 1;
+    bool CellGrid = false;
+    bool SampleText = false;
+    std::int32_t SampleBackground = 0;
 };
 
 class TSettingsBackend {
@@ -46,6 +51,9 @@ public:
     virtual bool WriteString(const std::string& name, const std::string& value) = 0;
     // Ends the reading or writing; for writing, false when the values could not be stored.
     virtual bool Close() = 0;
+    // Why the last OpenForReading left a store unread that is there (a file too large or of
+    // another kind), as a sentence for the user; empty when it was read or there was none.
+    [[nodiscard]] virtual std::string Warning() const { return std::string(); }
 };
 
 void LoadSettings(TSettings& settings, TSettingsBackend& backend);

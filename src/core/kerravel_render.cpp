@@ -64,6 +64,10 @@ TGlyphSet RenderGlyphs(const TSFTFile& document, TTextRenderer& renderer, const 
     }
     checkStripSize(glyphs.StripWidth(), glyphs.LineHeight);
     glyphs.Faces.push_back(surface->FaceName());
+    const TFaceSizes sizes = surface->Sizes();
+    glyphs.Strikes = sizes.Strikes;
+    glyphs.StrikeDrawn = sizes.Drawn;
+    glyphs.StrikeAsked = sizes.Asked;
 
     std::vector<TGlyphImage> drawn(glyphs.Glyphs.size());
     std::int32_t inkTop = 0;

@@ -40,6 +40,15 @@ struct TGlyphImage {
     bool Missing = false;  // the face has no glyph of its own for the character
 };
 
+// The sizes a face can be drawn at, when it holds only bitmaps of fixed sizes: each strike's height in
+// pixels, the strike drawn and the size asked for (points at 96 dpi as pixels). An outline face has
+// no strikes.
+struct TFaceSizes {
+    std::vector<std::int32_t> Strikes;
+    std::int32_t Drawn = 0;
+    std::int32_t Asked = 0;
+};
+
 // A surface carrying one font, which measures and draws coverage. Text is Windows-1252 bytes.
 class TTextSurface {
 public:
@@ -52,6 +61,7 @@ public:
     [[nodiscard]] virtual std::string FaceName() = 0;
     // Draws one character with the top-left corner of its line at (0, 0).
     [[nodiscard]] virtual TGlyphImage DrawGlyph(char code) = 0;
+    [[nodiscard]] virtual TFaceSizes Sizes() { return {}; }
 };
 
 class TTextRenderer {

@@ -1,6 +1,7 @@
 #include "kerravel_report.h"
 
 #include <algorithm>
+#include <array>
 
 #include "kerravel_cp1252.h"
 
@@ -20,21 +21,32 @@ std::string plural(std::size_t count, const char* one, const char* many) {
 
 }  // namespace
 
+bool FaceIsOfFamily(const std::string& face, const std::string& family) {
+    const std::string drawn = lowerAscii(face);
+    const std::string asked = lowerAscii(family);
+    return drawn == asked || drawn.compare(0, asked.size() + 1, asked + " ") == 0;
+}
+
 TRenderReport ReportRender(const TGlyphSet& glyphs, const TChosenFont& asked) {
     TRenderReport report;
     report.FaceAsked = asked.File.empty() ? asked.Name : asked.File;
     report.FaceDrawn = glyphs.Faces.empty() ? std::string() : glyphs.Faces.front();
-    // A face's full name is its family's followed by its style ("DejaVu Sans Bold").
-    const std::string drawn = lowerAscii(report.FaceDrawn);
-    const std::string family = lowerAscii(asked.Name);
-    report.Substituted = asked.File.empty() && !drawn.empty() && drawn != family &&
-                         drawn.compare(0, family.size() + 1, family + " ") != 0;
+    report.Substituted = asked.File.empty() && !report.FaceDrawn.empty() && !FaceIsOfFamily(report.FaceDrawn, asked.Name);
     for (const TGlyphRecord& glyph : glyphs.Glyphs) {
         if (glyph.Missing) {
             report.MissingCodes.push_back(glyph.Code);
         } else if (glyph.Clipped(glyphs.Height)) {
             report.ClippedCodes.push_back(glyph.Code);
         }
+    }
+    if (!glyphs.Strikes.empty() && glyphs.StrikeDrawn != glyphs.StrikeAsked) {
+        std::string sizes;
+        for (const std::int32_t strike : glyphs.Strikes) {
+            sizes += (sizes.empty() ? "" : ", ") + std::to_string(strike);
+        }
+        report.Warnings.push_back(report.FaceDrawn + " holds only bitmaps of " + sizes + " pixels: drawn at " +
+                                  std::to_string(glyphs.StrikeDrawn) + " pixels, not the " +
+                                  std::to_string(glyphs.StrikeAsked) + " asked for");
     }
     report.RowsAbove = glyphs.LineTop;
     report.RowsBelow = std::max(0, glyphs.Height - glyphs.LineTop - glyphs.LineHeight);
@@ -58,6 +70,19 @@ void CheckInkColour(TRenderReport& report, const TPalette& palette, std::int32_t
                    palette.begin() + static_cast<std::ptrdiff_t>(entry + 3), palette.begin())) {
         report.Warnings.push_back("The glyphs are drawn in " + name +
                                   ", which in this palette is the strip's background colour: they cannot be seen");
+    }
+}
+
+void NoteIndices(TRenderReport& report, TBMImageView strip) {
+    std::array<bool, 256> seen{};
+    for (const std::uint8_t pixel : strip.Pixels) {
+        seen[pixel] = true;
+    }
+    report.Indices.clear();
+    for (int i = 0; i < 256; ++i) {
+        if (seen[static_cast<std::size_t>(i)]) {
+            report.Indices.push_back(static_cast<std::uint8_t>(i));
+        }
     }
 }
 

@@ -21,6 +21,8 @@ struct TRenderReport {
     std::vector<std::uint8_t> ClippedCodes;
     std::int32_t RowsAbove = 0;
     std::int32_t RowsBelow = 0;
+    // The palette indices the strip holds, background included: the ink's, a ramp's, the effects'.
+    std::vector<std::uint8_t> Indices;
     std::vector<std::string> Warnings;  // everything else that makes the font differ from the request
 
     // True when nothing makes the font differ from what was asked; added rows are no problem.
@@ -28,6 +30,10 @@ struct TRenderReport {
         return !Substituted && MissingCodes.empty() && ClippedCodes.empty() && Warnings.empty();
     }
 };
+
+// True when the face's full name is the family's, or the family's followed by a style ("DejaVu Sans
+// Bold"), letter case aside.
+[[nodiscard]] bool FaceIsOfFamily(const std::string& face, const std::string& family);
 
 // The report of a render of that font. A family is substituted when the face drawn is not of it,
 // letter case aside; a font file's own face never is.
@@ -37,6 +43,9 @@ struct TRenderReport {
 // colour, or a palette entry equal to the strip's background (entry 0).
 void CheckInkColour(TRenderReport& report, const TPalette& palette, std::int32_t selectedColor,
                     std::int32_t transparentColor);
+
+// The palette indices an 8-bit strip holds, in order.
+void NoteIndices(TRenderReport& report, TBMImageView strip);
 
 // "65 A", "128 €": a code and its character, for lists of codes.
 [[nodiscard]] std::string CodeListText(const std::vector<std::uint8_t>& codes);

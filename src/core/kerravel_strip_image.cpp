@@ -31,7 +31,7 @@ std::string placeText(std::int32_t x, std::int32_t y, std::uint32_t colour) {
 
 std::vector<std::uint16_t> StripValuesFromImage(const TSFTFile& document, const TStripImage& image,
                                                 const TPalette& palette) {
-    const TBMImage& strip = document.Images.Get(0);
+    const TBMImageView strip = document.Images.Get(0);
     if (image.Width != strip.Width || image.Height != strip.Height) {
         throw EKerravelError("The image is " + std::to_string(image.Width) + " x " + std::to_string(image.Height) +
                              " pixels; the glyph strip of this font is " + std::to_string(strip.Width) + " x " +
@@ -103,14 +103,14 @@ std::vector<std::uint16_t> StripValuesFromImage(const TSFTFile& document, const 
 
 void ImportStripImage(TSFTFile& document, const TStripImage& image, const TPalette& palette) {
     const std::vector<std::uint16_t> values = StripValuesFromImage(document, image, palette);
-    TBMImage& strip = document.Images.Get(0);
+    std::uint8_t* pixels = document.Images.MutablePixels(0);
     const bool twoBytes = document.BMHeader.BytesPerPixel() == 2;
     for (std::size_t i = 0; i < values.size(); ++i) {
         if (twoBytes) {
-            strip.Pixels[2 * i] = static_cast<std::uint8_t>(values[i]);
-            strip.Pixels[2 * i + 1] = static_cast<std::uint8_t>(values[i] >> 8);
+            pixels[2 * i] = static_cast<std::uint8_t>(values[i]);
+            pixels[2 * i + 1] = static_cast<std::uint8_t>(values[i] >> 8);
         } else {
-            strip.Pixels[i] = static_cast<std::uint8_t>(values[i]);
+            pixels[i] = static_cast<std::uint8_t>(values[i]);
         }
     }
 }

@@ -65,7 +65,7 @@ std::unique_ptr<TSFTFile> MakeTemplateFont(const TTemplateFontRequest& request, 
 TMadeFont MakeFont(const TFontJob& job, TTextRenderer& renderer) {
     const TGlyphSet glyphs =
         RenderTemplateGlyphs(job.Request.TemplateIndex, renderer, job.Request.Font, job.Request.Options);
-    const TRenderReport report = ReportTemplateFont(job.Request, glyphs);
+    TRenderReport report = ReportTemplateFont(job.Request, glyphs);
     if (report.Substituted && !job.AcceptSubstitute) {
         throw EKerravelError("Font '" + report.FaceAsked + "' is not installed; the nearest is '" + report.FaceDrawn +
                              "' (use --substitute to accept it)");
@@ -77,7 +77,9 @@ TMadeFont MakeFont(const TFontJob& job, TTextRenderer& renderer) {
         }
         throw EKerravelError(text);
     }
-    return TMadeFont{ComposeTemplateFont(job.Request, glyphs), report};
+    TMadeFont made{ComposeTemplateFont(job.Request, glyphs), report};
+    NoteIndices(made.Report, made.Document->Images.Get(0));
+    return made;
 }
 
 TRenderReport MakeFontFile(const TFontJob& job, TTextRenderer& renderer) {

@@ -5,6 +5,8 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <utility>
@@ -14,16 +16,31 @@
 
 namespace kerravel {
 
+class TFileReader;
+
 constexpr int kPaletteSize = 768;
 using TPalette = std::array<std::uint8_t, kPaletteSize>;
+
+// The list message of TList (with "%d" replaced by the index) for an index outside 0..count-1.
+[[noreturn]] void ThrowListIndexError(const char* message, std::int32_t index);
+
+template <typename TList>
+std::size_t CheckedListIndex(std::int32_t index, std::int32_t count) {
+    if (index < 0 || index >= count) {
+        ThrowListIndexError(TList::kIndexMessage, index);
+    }
+    return static_cast<std::size_t>(index);
+}
 
 // An ordered list that holds its elements by value. Elements are never removed or reordered, but
 // an Add may move all of them: a reference from Get or an iterator lasts only until the next Add.
 // The index message is TList::kIndexMessage rather than a member, so an empty list is no bigger
-// than its vector; a font may hold millions of them.
+// than its vector.
 template <typename T, typename TList>
 class TObjectList {
 public:
+    using value_type = T;
+
     TObjectList() = default;
     // Moved, never copied: `auto table = Tables.Get(i)` must not quietly edit a copy.
     TObjectList(const TObjectList&) = delete;
@@ -37,8 +54,8 @@ public:
         return items_.back();
     }
     // Fails with the list's own message for an index outside 0..Count-1.
-    [[nodiscard]] T& Get(std::int32_t index) { return items_[checkedIndex(index)]; }
-    [[nodiscard]] const T& Get(std::int32_t index) const { return items_[checkedIndex(index)]; }
+    [[nodiscard]] T& Get(std::int32_t index) { return items_[CheckedListIndex<TList>(index, Count())]; }
+    [[nodiscard]] const T& Get(std::int32_t index) const { return items_[CheckedListIndex<TList>(index, Count())]; }
     void Reserve(std::size_t count) { items_.reserve(count); }
 
     [[nodiscard]] auto begin() { return items_.begin(); }
@@ -48,47 +65,129 @@ public:
 
 private:
     std::vector<T> items_;
-
-    [[nodiscard]] std::size_t checkedIndex(std::int32_t index) const {
-        if (index < 0 || index >= Count()) {
-            throw EListError(formatIndexMessage(TList::kIndexMessage, index));
-        }
-        return static_cast<std::size_t>(index);
-    }
-    static std::string formatIndexMessage(const char* message, std::int32_t index);
 };
-
-template <typename T, typename TList>
-std::string TObjectList<T, TList>::formatIndexMessage(const char* message, std::int32_t index) {
-    std::string text(message);
-    const auto at = text.find("%d");
-    if (at != std::string::npos) {
-        text.replace(at, 2, std::to_string(index));
-    }
-    return text;
-}
 
 struct TSFTCharDef {
     std::int32_t XOffset = 0;
     std::int32_t Width = 0;
 };
 
-class TSFTCharDefs : public TObjectList<TSFTCharDef, TSFTCharDefs> {
+// The definitions of one character table: a view onto the store of the list that holds the table.
+// Through a const view they can only be read.
+class TSFTCharDefs {
 public:
     static constexpr const char* kIndexMessage = "Character definition index is out of bounds: %d";
+
+    TSFTCharDefs() = default;
+    TSFTCharDefs(const TSFTCharDefs&) = default;
+    // A table's definitions are not rebound to another table's.
+    TSFTCharDefs& operator=(const TSFTCharDefs&) = delete;
+
+    [[nodiscard]] std::int32_t Count() const { return count_; }
+    [[nodiscard]] TSFTCharDef& Get(std::int32_t index) {
+        return data_[CheckedListIndex<TSFTCharDefs>(index, count_)];
+    }
+    [[nodiscard]] const TSFTCharDef& Get(std::int32_t index) const {
+        return data_[CheckedListIndex<TSFTCharDefs>(index, count_)];
+    }
+    [[nodiscard]] TSFTCharDef* begin() { return data_; }
+    [[nodiscard]] TSFTCharDef* end() { return data_ + count_; }
+    [[nodiscard]] const TSFTCharDef* begin() const { return data_; }
+    [[nodiscard]] const TSFTCharDef* end() const { return data_ + count_; }
+
+private:
+    friend class TSFTCharTables;
+    TSFTCharDefs(TSFTCharDef* data, std::int32_t count) : data_(data), count_(count) {}
+
+    TSFTCharDef* data_ = nullptr;
+    std::int32_t count_ = 0;
 };
 
+// One character table as its list hands it out: its codes, and a view onto its definitions. A
+// copy is a view onto the same definitions; a table from a const list is const.
 struct TSFTCharTable {
-    std::uint16_t FirstChar = 0;
-    std::uint16_t LastChar = 0;
+    const std::uint16_t FirstChar;
+    const std::uint16_t LastChar;
     TSFTCharDefs Defs;
 };
 
-class TSFTCharTables : public TObjectList<TSFTCharTable, TSFTCharTables> {
+// The character tables of a font. A font may hold millions of tables, so they are not objects of
+// their own: four bytes of codes each, the definitions of all of them in one store, and where every
+// sixteenth table's definitions begin. Tables are only ever appended.
+class TSFTCharTables {
 public:
     static constexpr const char* kIndexMessage = "Character table index is out of bounds: %d";
+
+    TSFTCharTables() = default;
+    TSFTCharTables(const TSFTCharTables&) = delete;
+    TSFTCharTables& operator=(const TSFTCharTables&) = delete;
+    TSFTCharTables(TSFTCharTables&&) noexcept = default;
+    TSFTCharTables& operator=(TSFTCharTables&&) noexcept = default;
+
+    [[nodiscard]] std::int32_t Count() const { return static_cast<std::int32_t>(codes_.size()); }
+    // A table of LastChar - FirstChar + 1 zeroed definitions, none when LastChar < FirstChar.
+    TSFTCharTable Add(std::uint16_t firstChar, std::uint16_t lastChar);
+    // Fails with the list's own message for an index outside 0..Count-1.
+    [[nodiscard]] TSFTCharTable Get(std::int32_t index);
+    [[nodiscard]] const TSFTCharTable Get(std::int32_t index) const;
+    void Reserve(std::size_t tableCount) { codes_.reserve(tableCount); }
+
+    // Hands out tables by value, as Get does.
+    template <typename TList, typename TTable>
+    class TIterator {
+    public:
+        using iterator_category = std::input_iterator_tag;
+        using value_type = TSFTCharTable;
+        using difference_type = std::ptrdiff_t;
+        using pointer = void;
+        using reference = TTable;
+
+        [[nodiscard]] TTable operator*() const { return list_->tableAt(index_, start_); }
+        TIterator& operator++() {
+            start_ += list_->defCountOf(index_);
+            ++index_;
+            return *this;
+        }
+        [[nodiscard]] bool operator==(const TIterator& other) const { return index_ == other.index_; }
+        [[nodiscard]] bool operator!=(const TIterator& other) const { return index_ != other.index_; }
+
+    private:
+        friend class TSFTCharTables;
+        TIterator(TList* list, std::int32_t index, std::size_t start) : list_(list), index_(index), start_(start) {}
+        TList* list_;
+        std::int32_t index_;
+        std::size_t start_;
+    };
+    using iterator = TIterator<TSFTCharTables, TSFTCharTable>;
+    using const_iterator = TIterator<const TSFTCharTables, const TSFTCharTable>;
+
+    [[nodiscard]] iterator begin() { return iterator(this, 0, 0); }
+    [[nodiscard]] iterator end() { return iterator(this, Count(), defs_.size()); }
+    [[nodiscard]] const_iterator begin() const { return const_iterator(this, 0, 0); }
+    [[nodiscard]] const_iterator end() const { return const_iterator(this, Count(), defs_.size()); }
+
+private:
+    friend class TSFTFile;
+    struct TCodes {
+        std::uint16_t First;
+        std::uint16_t Last;
+    };
+    static constexpr std::size_t kStartEvery = 16;
+
+    // `defCount` may differ from the codes' range only for a table a caller made that way.
+    TSFTCharTable add(std::uint16_t firstChar, std::uint16_t lastChar, std::size_t defCount);
+    [[nodiscard]] std::size_t defCountOf(std::int32_t index) const;
+    [[nodiscard]] std::size_t startOf(std::int32_t index) const;
+    [[nodiscard]] TSFTCharTable tableAt(std::int32_t index, std::size_t start) const;
+
+    std::vector<TCodes> codes_;
+    std::vector<std::size_t> starts_;  // where the definitions of tables 0, 16, 32, ... begin
+    std::vector<TSFTCharDef> defs_;
+    // (index, count) of the tables whose count is not their codes' range, in index order.
+    std::vector<std::pair<std::int32_t, std::size_t>> otherCounts_;
 };
 
+// An image to put into a list: it holds its pixels.
 struct TBMImage {
     std::int32_t Width = 0;
     std::int32_t Height = 0;
@@ -96,9 +195,131 @@ struct TBMImage {
     std::vector<std::uint8_t> Pixels;
 };
 
-class TBMImages : public TObjectList<TBMImage, TBMImages> {
+// Pixels held elsewhere, to be read: the bytes of an image in a list, or of a TBMImage.
+class TBMPixels {
+public:
+    using value_type = std::uint8_t;
+    using size_type = std::size_t;
+    using const_iterator = const std::uint8_t*;
+    using iterator = const_iterator;
+
+    TBMPixels() = default;
+    TBMPixels(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
+    // NOLINTNEXTLINE(google-explicit-constructor): compared with and passed as bytes in a vector
+    TBMPixels(const std::vector<std::uint8_t>& bytes) : data_(bytes.data()), size_(bytes.size()) {}
+
+    [[nodiscard]] std::size_t size() const { return size_; }
+    [[nodiscard]] bool empty() const { return size_ == 0; }
+    [[nodiscard]] const std::uint8_t* data() const { return data_; }
+    [[nodiscard]] const std::uint8_t* begin() const { return data_; }
+    [[nodiscard]] const std::uint8_t* end() const { return data_ + size_; }
+    [[nodiscard]] std::uint8_t operator[](std::size_t index) const { return data_[index]; }
+
+    friend bool operator==(TBMPixels a, TBMPixels b) {
+        return a.size_ == b.size_ && (a.size_ == 0 || std::memcmp(a.data_, b.data_, a.size_) == 0);
+    }
+    friend bool operator!=(TBMPixels a, TBMPixels b) { return !(a == b); }
+
+private:
+    const std::uint8_t* data_ = nullptr;
+    std::size_t size_ = 0;
+};
+
+// An image as its list hands it out, to be read; a TBMImage can be read through one too.
+struct TBMImageView {
+    // NOLINTNEXTLINE(google-explicit-constructor): whatever reads an image reads either kind
+    TBMImageView(const TBMImage& image) : Width(image.Width), Height(image.Height), Pixels(image.Pixels) {}
+    TBMImageView(std::int32_t width, std::int32_t height, TBMPixels pixels)
+        : Width(width), Height(height), Pixels(pixels) {}
+
+    const std::int32_t Width;
+    const std::int32_t Height;
+    const TBMPixels Pixels;
+};
+
+// The images of a font or BM file. A file may announce millions of tiny ones, so they are not
+// objects of their own: twelve bytes each, the pixels of small images in one store, where every
+// sixteenth image's pixels begin, and a buffer of its own for each large image (taken over from
+// the TBMImage added, never copied). Images are only ever appended.
+class TBMImages {
 public:
     static constexpr const char* kIndexMessage = "Image index is out of bounds: %d";
+
+    TBMImages() = default;
+    TBMImages(const TBMImages&) = delete;
+    TBMImages& operator=(const TBMImages&) = delete;
+    TBMImages(TBMImages&&) noexcept = default;
+    TBMImages& operator=(TBMImages&&) noexcept = default;
+
+    [[nodiscard]] std::int32_t Count() const { return static_cast<std::int32_t>(records_.size()); }
+    TBMImageView Add(TBMImage image);
+    // Fails with the list's own message for an index outside 0..Count-1.
+    [[nodiscard]] TBMImageView Get(std::int32_t index) const;
+    // The image's pixels to change in place; valid until the next Add or Replace.
+    [[nodiscard]] std::uint8_t* MutablePixels(std::int32_t index);
+    // The image at `index` becomes `image`, of any size; the others stay as they are.
+    void Replace(std::int32_t index, TBMImage image);
+    void Reserve(std::size_t count) { records_.reserve(count); }
+
+    class TIterator {
+    public:
+        using iterator_category = std::input_iterator_tag;
+        using value_type = TBMImageView;
+        using difference_type = std::ptrdiff_t;
+        using pointer = void;
+        using reference = TBMImageView;
+
+        [[nodiscard]] TBMImageView operator*() const { return list_->imageAt(index_, place_); }
+        TIterator& operator++() {
+            list_->advance(index_, place_);
+            ++index_;
+            return *this;
+        }
+        [[nodiscard]] bool operator==(const TIterator& other) const { return index_ == other.index_; }
+        [[nodiscard]] bool operator!=(const TIterator& other) const { return index_ != other.index_; }
+
+    private:
+        friend class TBMImages;
+        TIterator(const TBMImages* list, std::int32_t index) : list_(list), index_(index) {}
+        const TBMImages* list_;
+        std::int32_t index_;
+        std::pair<std::size_t, std::size_t> place_{0, 0};
+    };
+    using iterator = TIterator;
+    using const_iterator = TIterator;
+
+    [[nodiscard]] TIterator begin() const { return TIterator(this, 0); }
+    [[nodiscard]] TIterator end() const { return TIterator(this, Count()); }
+
+private:
+    friend class TSFTFile;
+    friend class TBMFile;
+    struct TRecord {
+        std::int32_t Width;
+        std::int32_t Height;
+        std::uint32_t SmallSize;  // the byte count in the small store, or kLarge
+    };
+    static constexpr std::uint32_t kLarge = 0xFFFFFFFF;
+    // Below this many bytes an image's pixels go into the small store.
+    static constexpr std::size_t kSmallLimit = 4096;
+    static constexpr std::size_t kPlaceEvery = 16;
+    // (where in the small store, which large buffer): the place of an image's pixels.
+    using TPlace = std::pair<std::size_t, std::size_t>;
+
+    // The image records and their pixels as a file holds them, `bytesPerPixel` bytes a pixel.
+    void read(TFileReader& reader, std::int32_t numImages, int bytesPerPixel);
+    // Room for the pixels of a new image of `byteCount` bytes.
+    std::uint8_t* append(std::int32_t width, std::int32_t height, std::size_t byteCount);
+    void roomForRecord();
+    void appendRecord(std::int32_t width, std::int32_t height, std::uint32_t smallSize, const TPlace& place);
+    void advance(std::int32_t index, TPlace& place) const;
+    [[nodiscard]] TPlace placeOf(std::int32_t index) const;
+    [[nodiscard]] TBMImageView imageAt(std::int32_t index, const TPlace& place) const;
+
+    std::vector<TRecord> records_;
+    std::vector<TPlace> places_;  // where the pixels of images 0, 16, 32, ... are
+    std::vector<std::uint8_t> small_;
+    std::vector<std::vector<std::uint8_t>> large_;
 };
 
 struct TSFTHeader {
@@ -160,6 +381,8 @@ public:
     TSFTFile& operator=(const TSFTFile&) = delete;
 
     [[nodiscard]] static std::unique_ptr<TSFTFile> CreateFromFile(const std::string& path);
+    // The font the reader's bytes hold, named `fileName`.
+    [[nodiscard]] static std::unique_ptr<TSFTFile> CreateFromReader(TFileReader& reader, const std::string& fileName);
     // Writes to a temporary file and replaces the target only when every byte is stored.
     void SaveToFile(const std::string& path) const;
     void AddCharTable(std::int32_t first, std::int32_t last);
@@ -180,6 +403,7 @@ public:
     TBMFile& operator=(const TBMFile&) = delete;
 
     [[nodiscard]] static std::unique_ptr<TBMFile> CreateFromFile(const std::string& path);
+    [[nodiscard]] static std::unique_ptr<TBMFile> CreateFromReader(TFileReader& reader, const std::string& fileName);
 
     std::string FileName;
     TBMHeader Header;
@@ -220,6 +444,7 @@ public:
     TCMPFile& operator=(const TCMPFile&) = delete;
 
     [[nodiscard]] static std::unique_ptr<TCMPFile> CreateFromFile(const std::string& path);
+    [[nodiscard]] static std::unique_ptr<TCMPFile> CreateFromReader(TFileReader& reader, const std::string& fileName);
 
     std::string FileName;
     TCMPHeader Header;

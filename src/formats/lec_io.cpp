@@ -7,9 +7,13 @@
 #include <csignal>
 #include <cstdint>
 #include <cstring>
+#include <chrono>
 #include <ctime>
 #include <optional>
 
+#ifdef _WIN32
+#include <process.h>
+#else
 #include <dirent.h>
 #include <fcntl.h>
 #include <pthread.h>
@@ -17,16 +21,20 @@
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include "lec_errors.h"
+#include "lec_io_system.h"
 #include "lec_paths.h"
 
 namespace kerravel {
 
 namespace {
-constexpr std::size_t kBufferSize = 64 * 1024;
+constexpr std::size_t kBufferSize = kIoBufferSize;
 
 TWriteHook gWriteHook = nullptr;
+
+#ifndef _WIN32
 TUnnamedOpenHook gUnnamedOpenHook = nullptr;
 
 long systemWrite(int fd, const void* data, std::size_t byteCount) {
@@ -41,7 +49,10 @@ mode_t currentUmask() {
     ::umask(mask);
     return mask;
 }
+#endif
 }  // namespace
+
+TWriteHook WriteHookForTesting() { return gWriteHook; }
 
 std::string SystemErrorText(int errorNumber) {
     const char* text = std::strerror(errorNumber);
@@ -53,12 +64,18 @@ std::string SystemErrorText(int errorNumber) {
 }
 
 std::string WriteErrorText(int errorNumber) {
-    return errorNumber == ENOSPC || errorNumber == EDQUOT ? std::string("Disk full")
-                                                          : SystemErrorText(errorNumber);
+#ifdef EDQUOT
+    const bool quota = errorNumber == EDQUOT;
+#else
+    const bool quota = false;
+#endif
+    return errorNumber == ENOSPC || quota ? std::string("Disk full") : SystemErrorText(errorNumber);
 }
 
 void SetWriteHookForTesting(TWriteHook hook) { gWriteHook = hook; }
+#ifndef _WIN32
 void SetUnnamedOpenHookForTesting(TUnnamedOpenHook hook) { gUnnamedOpenHook = hook; }
+#endif
 
 std::int32_t GetInt32LE(const std::uint8_t* bytes) {
     const std::uint32_t value = static_cast<std::uint32_t>(bytes[0]) |
@@ -78,30 +95,69 @@ void SetInt32LE(std::uint8_t* bytes, std::int32_t value) {
 
 // ---------------------------------------------------------------------------------------------
 
-TFileReader::TFileReader(const std::string& path) {
-    // O_NONBLOCK so that a FIFO without a writer cannot hang the open.
-    fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd_ < 0) {
-        throw ECannotOpen(ExtractFileName(path));
+std::size_t TMemorySource::ReadSome(std::uint8_t* destination, std::size_t byteCount) {
+    const std::size_t count = std::min(byteCount, size_ - position_);
+    if (count > 0) {
+        std::memcpy(destination, data_ + position_, count);
+        position_ += count;
     }
-    struct stat info {};
-    if (::fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd_);
-        fd_ = -1;
-        throw ECannotOpen(ExtractFileName(path));
-    }
-    const int flags = ::fcntl(fd_, F_GETFL);
-    if (flags >= 0) {
-        ::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK);
-    }
-    size_ = static_cast<std::uint64_t>(info.st_size);
+    return count;
 }
 
-TFileReader::~TFileReader() {
-    if (fd_ >= 0) {
-        ::close(fd_);
+#ifndef _WIN32
+namespace {
+
+class TPosixFileSource : public TByteSource {
+public:
+    explicit TPosixFileSource(const std::string& path) {
+        // O_NONBLOCK so that a FIFO without a writer cannot hang the open.
+        fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd_ < 0) {
+            throw ECannotOpen(ExtractFileName(path));
+        }
+        struct stat info {};
+        if (::fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode)) {
+            ::close(fd_);
+            throw ECannotOpen(ExtractFileName(path));
+        }
+        const int flags = ::fcntl(fd_, F_GETFL);
+        if (flags >= 0) {
+            ::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK);
+        }
+        size_ = static_cast<std::uint64_t>(info.st_size);
     }
+    ~TPosixFileSource() override { ::close(fd_); }
+
+    [[nodiscard]] std::uint64_t Size() const override { return size_; }
+    [[nodiscard]] std::size_t ReadSome(std::uint8_t* destination, std::size_t byteCount) override {
+        for (;;) {
+            const ssize_t got = ::read(fd_, destination, byteCount);
+            if (got >= 0) {
+                return static_cast<std::size_t>(got);
+            }
+            if (errno != EINTR) {
+                throw EReadError(SystemErrorText(errno));
+            }
+        }
+    }
+
+private:
+    int fd_ = -1;
+    std::uint64_t size_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<TByteSource> OpenFileSource(const std::string& path) {
+    return std::make_unique<TPosixFileSource>(path);
 }
+#endif
+
+TFileReader::TFileReader(const std::string& path) : TFileReader(OpenFileSource(path)) {}
+
+TFileReader::TFileReader(std::unique_ptr<TByteSource> source) : source_(std::move(source)), size_(source_->Size()) {}
+
+TFileReader::~TFileReader() = default;
 
 void TFileReader::Require(std::uint64_t byteCount) const {
     if (byteCount > Remaining()) {
@@ -111,19 +167,13 @@ void TFileReader::Require(std::uint64_t byteCount) const {
 
 void TFileReader::readDirect(std::uint8_t* destination, std::size_t byteCount) {
     while (byteCount > 0) {
-        const ssize_t got = ::read(fd_, destination, byteCount);
-        if (got < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            throw EReadError(SystemErrorText(errno));
-        }
+        const std::size_t got = source_->ReadSome(destination, byteCount);
         if (got == 0) {
             // The file shrank while it was read.
             throw EReadError();
         }
         destination += got;
-        byteCount -= static_cast<std::size_t>(got);
+        byteCount -= got;
     }
 }
 
@@ -178,16 +228,19 @@ std::uint16_t TFileReader::ReadUInt16() {
 
 namespace {
 
-// As many links as the kernel follows in one path.
-constexpr int kMaxLinks = 40;
 // Constants only, no objects built at start-up: the fault tests save before main.
 constexpr char kTemporaryTag[] = ".kerravel-";
 constexpr char kTemporarySuffix[] = ".tmp";
 constexpr std::size_t kTagLength = sizeof kTemporaryTag - 1;
 constexpr std::size_t kSuffixLength = sizeof kTemporarySuffix - 1;
 constexpr std::size_t kRandomLength = 6;
-// What of the target's name fits in "." + name + tag + random + suffix within NAME_MAX.
-constexpr std::size_t kMaxNamePart = NAME_MAX - 1 - kTagLength - kRandomLength - kSuffixLength;
+#ifdef NAME_MAX
+constexpr std::size_t kNameMax = NAME_MAX;
+#else
+constexpr std::size_t kNameMax = 255;  // Windows: UTF-16 units, at least as many as bytes of ASCII
+#endif
+// What of the target's name fits in "." + name + tag + random + suffix within the name limit.
+constexpr std::size_t kMaxNamePart = kNameMax - 1 - kTagLength - kRandomLength - kSuffixLength;
 
 std::string temporaryPrefix(const std::string& targetName) {
     std::size_t end = std::min(targetName.size(), kMaxNamePart);
@@ -200,19 +253,28 @@ std::string temporaryPrefix(const std::string& targetName) {
     return "." + targetName.substr(0, end) + kTemporaryTag;
 }
 
+#ifdef _WIN32
+int currentProcessId() { return ::_getpid(); }
+#else
+int currentProcessId() { return static_cast<int>(::getpid()); }
+#endif
+
 const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 constexpr std::size_t kLetterCount = sizeof kLetters - 1;
 
 std::string randomLetters() {
     unsigned char bytes[kRandomLength];
-    if (::getrandom(bytes, sizeof bytes, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof bytes)) {
-        // No entropy yet (early boot): the clock, the process and a counter differ enough for
-        // names that are created with O_EXCL anyway.
+#ifdef _WIN32
+    const bool random = false;
+#else
+    const bool random = ::getrandom(bytes, sizeof bytes, GRND_NONBLOCK) == static_cast<ssize_t>(sizeof bytes);
+#endif
+    if (!random) {
+        // No entropy yet (early boot), or Windows: the clock, the process and a counter differ
+        // enough for names that are created exclusively anyway.
         static std::atomic<std::uint64_t> counter{0};
-        timespec now {};
-        ::clock_gettime(CLOCK_REALTIME, &now);
-        std::uint64_t x = static_cast<std::uint64_t>(now.tv_nsec) ^ (static_cast<std::uint64_t>(now.tv_sec) << 30) ^
-                          (static_cast<std::uint64_t>(::getpid()) << 12) ^
+        const auto now = static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
+        std::uint64_t x = now ^ (static_cast<std::uint64_t>(currentProcessId()) << 40) ^
                           (counter.fetch_add(1) * 0x9E3779B97F4A7C15ULL);
         for (unsigned char& byte : bytes) {
             x ^= x >> 31;
@@ -227,9 +289,34 @@ std::string randomLetters() {
     return letters;
 }
 
-std::string newTemporaryName(const std::string& targetName) {
+}  // namespace
+
+std::string NewTemporaryFileName(const std::string& targetName) {
     return temporaryPrefix(targetName) + randomLetters() + kTemporarySuffix;
 }
+
+bool IsTemporaryFileNameFor(const std::string& fileName, const std::string& targetName) {
+    const std::string prefix = temporaryPrefix(targetName);
+    if (fileName.size() != prefix.size() + kRandomLength + kSuffixLength ||
+        fileName.compare(0, prefix.size(), prefix) != 0 ||
+        fileName.compare(prefix.size() + kRandomLength, std::string::npos, kTemporarySuffix) != 0) {
+        return false;
+    }
+    return std::all_of(fileName.begin() + static_cast<std::ptrdiff_t>(prefix.size()),
+                       fileName.begin() + static_cast<std::ptrdiff_t>(prefix.size() + kRandomLength),
+                       [](char c) { return std::memchr(kLetters, c, kLetterCount) != nullptr; });
+}
+
+#ifndef _WIN32
+// ---------------------------------------------------------------------------------------------
+// The POSIX file layer: unnamed files, links, ownership and the signal clean-up.
+
+namespace {
+
+// As many links as the kernel follows in one path.
+constexpr int kMaxLinks = 40;
+
+std::string newTemporaryName(const std::string& targetName) { return NewTemporaryFileName(targetName); }
 
 std::string joinFolder(const std::string& folder, const std::string& name) {
     if (folder.empty()) {
@@ -400,18 +487,6 @@ void InstallSaveSignalCleanup() {
         }
         ::sigaction(signalNumber, &action, nullptr);
     }
-}
-
-bool IsTemporaryFileNameFor(const std::string& fileName, const std::string& targetName) {
-    const std::string prefix = temporaryPrefix(targetName);
-    if (fileName.size() != prefix.size() + kRandomLength + kSuffixLength ||
-        fileName.compare(0, prefix.size(), prefix) != 0 ||
-        fileName.compare(prefix.size() + kRandomLength, std::string::npos, kTemporarySuffix) != 0) {
-        return false;
-    }
-    return std::all_of(fileName.begin() + static_cast<std::ptrdiff_t>(prefix.size()),
-                       fileName.begin() + static_cast<std::ptrdiff_t>(prefix.size() + kRandomLength),
-                       [](char c) { return std::memchr(kLetters, c, kLetterCount) != nullptr; });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -659,5 +734,6 @@ void TSafeFileWriter::Commit() {
     ::close(folderFd_);
     folderFd_ = -1;
 }
+#endif
 
 }  // namespace kerravel

@@ -5,15 +5,46 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace kerravel {
 
+// Where a reader's bytes come from: a regular file, or bytes in memory (parsers read fixtures and
+// fuzz inputs without a file).
+class TByteSource {
+public:
+    TByteSource() = default;
+    virtual ~TByteSource() = default;
+    TByteSource(const TByteSource&) = delete;
+    TByteSource& operator=(const TByteSource&) = delete;
+
+    // How many bytes there are to read, as known when reading starts.
+    [[nodiscard]] virtual std::uint64_t Size() const = 0;
+    // Up to byteCount bytes from where the last read ended; 0 only where the bytes end. A failure
+    // is an EReadError with the system's text.
+    [[nodiscard]] virtual std::size_t ReadSome(std::uint8_t* destination, std::size_t byteCount) = 0;
+};
+
+// Bytes the caller keeps while they are read.
+class TMemorySource : public TByteSource {
+public:
+    TMemorySource(const void* data, std::size_t size) : data_(static_cast<const std::uint8_t*>(data)), size_(size) {}
+    [[nodiscard]] std::uint64_t Size() const override { return size_; }
+    [[nodiscard]] std::size_t ReadSome(std::uint8_t* destination, std::size_t byteCount) override;
+
+private:
+    const std::uint8_t* data_;
+    std::size_t size_;
+    std::size_t position_ = 0;
+};
+
 class TFileReader {
 public:
     // Regular files only: a directory, FIFO or device fails as "Cannot open" without blocking.
     explicit TFileReader(const std::string& path);
+    explicit TFileReader(std::unique_ptr<TByteSource> source);
     ~TFileReader();
     TFileReader(const TFileReader&) = delete;
     TFileReader& operator=(const TFileReader&) = delete;
@@ -29,7 +60,7 @@ private:
     void fill();
     void readDirect(std::uint8_t* destination, std::size_t byteCount);
 
-    int fd_ = -1;
+    std::unique_ptr<TByteSource> source_;
     std::uint64_t size_ = 0;
     std::uint64_t position_ = 0;
     std::vector<std::uint8_t> buffer_;
@@ -46,6 +77,10 @@ private:
 // is followed to the file it names, which is created when it does not exist yet. The new file
 // takes the target's permissions without setuid, setgid and sticky bits, its group where the user
 // may set it and, for root, its owner.
+// On Windows the data goes into a named temporary file of the same form, which the system deletes
+// when its handle closes until it is complete and flushed; it is then moved over the target
+// (MoveFileExW, replacing, write-through). A read-only or non-file target cannot be saved; links
+// are not followed and no ownership is copied.
 class TSafeFileWriter {
 public:
     // Creates the temporary file; "Cannot save" + name when that is not possible. Temporary files
@@ -71,9 +106,7 @@ public:
 private:
     TSafeFileWriter() = default;
     void createNamed();
-    void linkUnnamed();
     void removeStaleTemporaries() const;
-    void applyOwnership();
     void flush();
     void writeAll(const std::uint8_t* data, std::size_t byteCount);
     void discard() noexcept;
@@ -82,21 +115,32 @@ private:
     std::string name_;        // the name the caller gave, for messages
     std::string folder_;      // the folder of the target, links followed
     std::string targetName_;  // the target's own name in that folder
+    std::string tempName_;    // the temporary file's name in the folder, while it has one
+    bool targetExists_ = false;
+    std::vector<std::uint8_t> buffer_;
+#ifdef _WIN32
+    void closeHandle() noexcept;
+
+    void* handle_ = nullptr;  // the temporary file's HANDLE
+    int hookFd_ = -1;         // a C runtime descriptor onto it, for the write hook of the tests
+    bool deleteOnClose_ = false;
+#else
+    void linkUnnamed();
+    void applyOwnership();
+
     int folderFd_ = -1;
     int fd_ = -1;
     bool unnamed_ = false;
-    std::string tempName_;  // the temporary file's name in the folder, while it has one
     int pendingSlot_ = -1;
-    bool targetExists_ = false;
     unsigned targetOwner_ = 0;
     unsigned targetGroup_ = 0;
     unsigned mode_ = 0;
-    std::vector<std::uint8_t> buffer_;
+#endif
 };
 
 // Makes SIGINT, SIGTERM and SIGHUP remove the temporary files of saves in progress that have a
 // name before the program ends as the signal asks. Signals the program ignores or handles itself
-// stay so. Called from main, before anything is saved.
+// stay so. Called from main, before anything is saved. Nothing to do on Windows (see above).
 void InstallSaveSignalCleanup();
 
 // Whether `fileName` has the form of a named temporary file of a save to `targetName`.

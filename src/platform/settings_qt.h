@@ -1,6 +1,6 @@
 #pragma once
-// The settings store on QSettings: the "Orvanta"/"Kerravel" key of the user's native store, or
-// an INI file at a given path (tests, and the CLI's --settings).
+// The settings store on QSettings: the "Orvanta"/"Kerravel" key of the user's native store (the
+// registry on Windows), or an INI file at a given path (tests compare it with the program's own).
 
 #include <memory>
 

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -94,13 +95,10 @@ TFaceSource findInstalledFace(FcConfig* config, const TChosenFont& chosen) {
     if (!pattern) {
         throw EOutOfMemory();
     }
-    // Scalable comes before the family in fontconfig's order, so a bitmap family gives way to a
-    // face that can be drawn at any size.
     const auto* family = reinterpret_cast<const FcChar8*>(chosen.Name.c_str());
     if (FcPatternAddString(pattern.get(), FC_FAMILY, family) == FcFalse ||
         FcPatternAddInteger(pattern.get(), FC_WEIGHT, chosen.Bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR) == FcFalse ||
-        FcPatternAddInteger(pattern.get(), FC_SLANT, chosen.Italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN) == FcFalse ||
-        FcPatternAddBool(pattern.get(), FC_SCALABLE, FcTrue) == FcFalse) {
+        FcPatternAddInteger(pattern.get(), FC_SLANT, chosen.Italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN) == FcFalse) {
         throw EOutOfMemory();
     }
     if (FcConfigSubstitute(config, pattern.get(), FcMatchPattern) == FcFalse) {
@@ -120,24 +118,6 @@ TFaceSource findInstalledFace(FcConfig* config, const TChosenFont& chosen) {
     return TFaceSource{reinterpret_cast<const char*>(file), index};
 }
 
-void appendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
 std::string decodeUtf16BigEndian(const FT_Byte* bytes, FT_UInt length) {
     std::string out;
     for (FT_UInt i = 0; i + 1 < length; i += 2) {
@@ -149,7 +129,7 @@ std::string decodeUtf16BigEndian(const FT_Byte* bytes, FT_UInt length) {
                 i += 2;
             }
         }
-        appendUtf8(out, c >= 0xD800 && c < 0xE000 ? 0xFFFD : c);
+        AppendUtf8(out, c >= 0xD800 && c < 0xE000 ? 0xFFFD : c);
     }
     return out;
 }
@@ -376,6 +356,8 @@ public:
 
     std::int32_t TextHeight(const std::string& /*text*/) override { return clampToInt32(ascent_ + descent_); }
 
+    TFaceSizes Sizes() override { return sizes_; }
+
     std::string FaceName() override {
         if (faceName_.empty()) {
             faceName_ = faceNameOf(face_.get());
@@ -392,6 +374,12 @@ public:
             return missing;
         }
         TCellWriter cell;
+        if (!FT_IS_SCALABLE(face_.get())) {
+            // Bitmaps only: every mode draws the strike as it is.
+            render(index, byte, FT_LOAD_DEFAULT, FT_RENDER_MODE_NORMAL);
+            putBitmap(cell);
+            return cell.Take();
+        }
         switch (mode_) {
             case TFreeTypeMode::Mono:
                 // An embedded bitmap in grey would break the two levels: the outline is drawn then.
@@ -451,8 +439,8 @@ private:
         }
         check(error);
         face_.reset(face);
-        if (!FT_IS_SCALABLE(face)) {
-            fail("it holds only bitmaps of fixed sizes, no outlines");
+        if (!FT_IS_SCALABLE(face) && face->num_fixed_sizes <= 0) {
+            fail("it holds neither outlines nor bitmaps");
         }
         // Without a Unicode map no code can be told apart from another, so every character misses.
         const bool unicode = FT_Select_Charmap(face, FT_ENCODING_UNICODE) == 0;
@@ -461,18 +449,39 @@ private:
         }
         advances_.fill(kUnknown);
         const auto size = static_cast<FT_F26Dot6>(points) * 64;
-        check(FT_Set_Char_Size(face, 0, size, kDotsPerInch, kDotsPerInch));
+        if (!FT_IS_SCALABLE(face)) {
+            selectStrike(points);
+        } else {
+            check(FT_Set_Char_Size(face, 0, size, kDotsPerInch, kDotsPerInch));
+        }
         base_ = face->size;
         // The size metrics are whole pixels already (FreeType grid-fits them for scalable faces).
         ascent_ = ceilPixels(face->size->metrics.ascender);
         descent_ = ceilPixels(-face->size->metrics.descender);
-        if (mode_ == TFreeTypeMode::Supersampled) {
+        if (mode_ == TFreeTypeMode::Supersampled && FT_IS_SCALABLE(face)) {
             check(FT_New_Size(face, &fine_));
             check(FT_Activate_Size(fine_));
             const FT_Error fineError = FT_Set_Char_Size(face, 0, size * kSupersample, kDotsPerInch, kDotsPerInch);
             check(FT_Activate_Size(base_));
             check(fineError);
         }
+    }
+
+    // A face of bitmaps only is drawn at the strike nearest the size asked, and says which it has.
+    void selectStrike(std::int32_t points) {
+        FT_Face face = face_.get();
+        const std::int64_t asked = (std::int64_t{points} * kDotsPerInch * 64 + 36) / 72;  // 26.6 pixels
+        int best = 0;
+        for (int i = 0; i < face->num_fixed_sizes; ++i) {
+            const FT_Bitmap_Size& strike = face->available_sizes[i];
+            sizes_.Strikes.push_back(clampToInt32((strike.y_ppem + 32) >> 6));
+            if (std::llabs(strike.y_ppem - asked) < std::llabs(face->available_sizes[best].y_ppem - asked)) {
+                best = i;
+            }
+        }
+        check(FT_Select_Size(face, best));
+        sizes_.Drawn = sizes_.Strikes[static_cast<std::size_t>(best)];
+        sizes_.Asked = clampToInt32((asked + 32) >> 6);
     }
 
     // The unhinted advance, as Qt measures it under the slight hinting Debian sets: the same in
@@ -592,6 +601,7 @@ private:
     std::array<std::int64_t, 256> advances_{};
     std::string faceName_;
     std::vector<std::uint8_t> counts_;
+    TFaceSizes sizes_;
 };
 
 }  // namespace
@@ -632,7 +642,75 @@ std::unique_ptr<TTextSurface> TFreeTypeTextRenderer::CreateSurface(const TChosen
     return std::make_unique<TFreeTypeTextSurface>(source, std::max(1, font.Size), mode_);
 }
 
-std::string FreeTypeFamilyOfFile(const std::string& path) {
+TFaceSizeHints FreeTypeFaceSizes(const TChosenFont& font) {
+    TFaceSource source{font.File, font.FaceIndex};
+    std::optional<TFontconfig> fontconfig;
+    if (font.File.empty()) {
+        fontconfig.emplace();
+        source = findInstalledFace(fontconfig->Config(), font);
+    }
+    // A surface opens and checks the face as a render would.
+    TFreeTypeTextSurface surface(source, 12, TFreeTypeMode::Unhinted);
+    TFaceSizeHints hints;
+    hints.Face = surface.FaceName();
+    FT_Library library = nullptr;
+    if (FT_Init_FreeType(&library) != 0) {
+        throw EOutOfMemory();
+    }
+    const TLibraryHandle libraryHandle(library, &FT_Done_FreeType);
+    FT_Face face = nullptr;
+    if (FT_New_Face(library, source.File.c_str(), source.Index, &face) != 0) {
+        throw EKerravelError("Cannot use font file " + source.File + ": it is not a font file");
+    }
+    const TFaceHandle faceHandle(face, &FT_Done_Face);
+    hints.Outlines = FT_IS_SCALABLE(face);
+    if (!hints.Outlines) {
+        for (int i = 0; i < face->num_fixed_sizes; ++i) {
+            hints.Strikes.push_back(static_cast<std::int32_t>((face->available_sizes[i].y_ppem + 32) >> 6));
+        }
+        return hints;
+    }
+    FT_Select_Charmap(face, FT_ENCODING_UNICODE);
+    std::vector<FT_UInt> glyphs;
+    for (int code = 33; code < 256; ++code) {
+        if (code == 127 || code == 0xA0 || code == 0xAD) {
+            continue;
+        }
+        const FT_UInt index = FT_Get_Char_Index(face, Cp1252ToUnicode(static_cast<std::uint8_t>(code)));
+        if (index != 0) {
+            glyphs.push_back(index);
+        }
+    }
+    for (std::int32_t pixels = 6; pixels <= 64 && !glyphs.empty(); ++pixels) {
+        if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixels)) != 0) {
+            continue;
+        }
+        bool clean = true;
+        for (std::size_t g = 0; g < glyphs.size() && clean; ++g) {
+            if (FT_Load_Glyph(face, glyphs[g], FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0 ||
+                FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) != 0) {
+                clean = false;
+                break;
+            }
+            const FT_Bitmap& bitmap = face->glyph->bitmap;
+            for (unsigned row = 0; row < bitmap.rows && clean; ++row) {
+                const unsigned char* line = bitmap.buffer + static_cast<std::ptrdiff_t>(row) * bitmap.pitch;
+                for (unsigned column = 0; column < bitmap.width; ++column) {
+                    if (line[column] != 0 && line[column] != 255) {
+                        clean = false;
+                        break;
+                    }
+                }
+            }
+        }
+        if (clean) {
+            hints.CleanPixelSizes.push_back(pixels);
+        }
+    }
+    return hints;
+}
+
+TFaceNames FreeTypeFaceNames(const std::string& path, std::int32_t index) {
     const std::string name = ExtractFileName(path);
     std::error_code unknown;
     if (!std::filesystem::is_regular_file(path, unknown)) {
@@ -644,16 +722,25 @@ std::string FreeTypeFamilyOfFile(const std::string& path) {
     }
     const TLibraryHandle libraryHandle(library, &FT_Done_FreeType);
     FT_Face face = nullptr;
-    const FT_Error error = FT_New_Face(library, path.c_str(), 0, &face);
+    const FT_Error error = FT_New_Face(library, path.c_str(), std::max<std::int32_t>(index, 0), &face);
     if (error == FT_Err_Cannot_Open_Resource) {
         throw ECannotOpen(name);
+    }
+    if (error == FT_Err_Invalid_Argument && index > 0) {
+        throw EKerravelError(name + " holds no face " + std::to_string(index));
     }
     if (error != 0) {
         throw EKerravelError(name + " is not a font file");
     }
     const TFaceHandle faceHandle(face, &FT_Done_Face);
-    return face->family_name != nullptr ? face->family_name : std::string();
+    if (index < 0 || index >= face->num_faces) {
+        throw EKerravelError(name + " holds no face " + std::to_string(index));
+    }
+    return TFaceNames{face->family_name != nullptr ? face->family_name : "",
+                      face->style_name != nullptr ? face->style_name : ""};
 }
+
+std::string FreeTypeFamilyOfFile(const std::string& path) { return FreeTypeFaceNames(path, 0).Family; }
 
 std::unique_ptr<TTextRenderer> MakeFreeTypeRenderer(TRenderMode mode) {
     switch (mode) {

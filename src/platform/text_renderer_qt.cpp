@@ -8,6 +8,7 @@
 
 #include <QFont>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
@@ -41,18 +42,15 @@ QImage makeImage(int width, int height) {
 }
 
 // A font file's face as Qt knows it once the file is registered: its family and style.
-QFont fileFont(const std::string& file) {
-    const QString path = QString::fromStdString(file);
+// Every face of a collection is registered with it; the face's own names pick the one asked for.
+QFont fileFont(const std::string& file, std::int32_t index) {
+    const TFaceNames names = FreeTypeFaceNames(file, index);
     static std::set<std::string> registered;
     if (registered.insert(file).second) {
-        QFontDatabase::addApplicationFont(path);
+        QFontDatabase::addApplicationFont(QString::fromStdString(file));
     }
-    const QRawFont face(path, 12);
-    if (!face.isValid()) {
-        throw EKerravelError(ExtractFileName(file) + " is not a font file");
-    }
-    QFont font(face.familyName());
-    font.setStyleName(face.styleName());
+    QFont font(QString::fromStdString(names.Family));
+    font.setStyleName(QString::fromStdString(names.Style));
     return font;
 }
 
@@ -64,7 +62,7 @@ QFont makeFont(const TChosenFont& chosen) {
     QFont font;
     if (!chosen.File.empty()) {
         // A file's face is drawn in its own style.
-        font = fileFont(chosen.File);
+        font = fileFont(chosen.File, chosen.FaceIndex);
     } else {
         // The name stays as chosen; fontconfig picks the nearest installed face.
         font = QFont(QString::fromStdString(chosen.Name));
@@ -77,6 +75,8 @@ QFont makeFont(const TChosenFont& chosen) {
     font.setStyleStrategy(QFont::StyleStrategy(QFont::NoAntialias | QFont::NoFontMerging));
     return font;
 }
+
+int pointsToPixels(int points) { return (points * 96 + 36) / 72; }
 
 void toQString(const std::string& text, QString& out) {
     out.resize(static_cast<qsizetype>(text.size()));
@@ -114,6 +114,20 @@ public:
     std::int32_t TextHeight(const std::string& /*text*/) override { return metrics_.height(); }
 
     std::string FaceName() override { return rawFont().familyName().toStdString(); }
+
+    TFaceSizes Sizes() override {
+        const QFontInfo info(font_);
+        TFaceSizes sizes;
+        if (QFontDatabase::isScalable(info.family(), info.styleName())) {
+            return sizes;
+        }
+        for (const int points : QFontDatabase::pointSizes(info.family(), info.styleName())) {
+            sizes.Strikes.push_back(pointsToPixels(points));
+        }
+        sizes.Drawn = info.pixelSize();
+        sizes.Asked = pointsToPixels(font_.pointSize());
+        return sizes;
+    }
 
     TGlyphImage DrawGlyph(char code) override {
         toQString(std::string(1, code), buffer_);

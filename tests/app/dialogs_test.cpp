@@ -14,7 +14,11 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QSpinBox>
+#include <QTableWidget>
+#include <QTest>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -56,9 +60,12 @@ TEST(NameFilterTest, PairsBecomeQtFilters) {
     EXPECT_EQ(QtNameFilters(kFontFilter), "LucasArts SFT font (*.sft)");
     EXPECT_EQ(QtNameFilters(kBitmapFilter), "Windows bitmap (*.bmp)");
     EXPECT_EQ(QtNameFilters(kPaletteFilter),
+              "All palettes (*.cmp *.bm *.sft *.pal *.gpl *.act *.bmp *.png);;"
               "LucasArts CMP palette (*.cmp);;LucasArts BM palette (*.bm);;LucasArts SFT palette (*.sft);;"
-              "PaintShop palette (*.pal)");
+              "PaintShop palette (*.pal);;GIMP palette (*.gpl);;Photoshop palette (*.act);;"
+              "Indexed bitmap (*.bmp);;Indexed PNG image (*.png)");
     EXPECT_EQ(QtNameFilters("Text|*.txt"), "Text (*.txt)");
+    EXPECT_EQ(QtNameFilters("Pictures|*.png;*.bmp|Text (*.txt)|*.txt"), "Pictures (*.png *.bmp);;Text (*.txt)");
 }
 
 TEST(MessageBoxTest, EachKindHasItsCaptionIconAndButtons) {
@@ -118,13 +125,14 @@ TEST(FileDialogTest, AsksWithTitleFilterFolderSuffixAndName) {
     TQtUserDialogs dialogs;
     dialogs.SetForms(&owner, nullptr, nullptr, nullptr);
 
-    QString title, suffix, folder;
+    QString title, suffix, folder, selectedFilter;
     QStringList filters;
     whenShown<QFileDialog>([&](QFileDialog* dialog) {
         title = dialog->windowTitle();
         suffix = dialog->defaultSuffix();
         folder = dialog->directory().absolutePath();
         filters = dialog->nameFilters();
+        selectedFilter = dialog->selectedNameFilter();
         dialog->reject();
     });
     const std::string folderText = dir.path().toStdString();
@@ -132,7 +140,9 @@ TEST(FileDialogTest, AsksWithTitleFilterFolderSuffixAndName) {
     EXPECT_EQ(title, "Open Palette");
     EXPECT_EQ(suffix, "cmp");
     EXPECT_EQ(folder, dir.path());
-    EXPECT_EQ(filters.size(), 4);
+    EXPECT_EQ(filters.size(), 9);
+    // Every kind at once, until the user picks one.
+    EXPECT_EQ(selectedFilter, "All palettes (*.cmp *.bm *.sft *.pal *.gpl *.act *.bmp *.png)");
 
     QString proposed;
     whenShown<QFileDialog>([&](QFileDialog* dialog) {
@@ -185,9 +195,12 @@ protected:
 
 TEST_F(NewFontFormTest, ListsTheFifteenTemplatesAndNoDefaultButton) {
     EXPECT_EQ(form.windowTitle(), "New Font");
-    EXPECT_EQ(form.size(), QSize(321, 231));
+    // The described size, wider only when the longest caption needs it in the face at hand.
+    EXPECT_EQ(form.height(), 231);
+    EXPECT_GE(form.width(), 321);
     auto* list = form.findChild<QListWidget*>("FontListBox");
     ASSERT_NE(list, nullptr);
+    EXPECT_EQ(form.width() - list->width(), 10);
     ASSERT_EQ(list->count(), kNumTemplates);
     for (int i = 0; i < kNumTemplates; ++i) {
         EXPECT_EQ(list->item(i)->text().toStdString(), FontTemplates()[static_cast<std::size_t>(i)].Caption);
@@ -242,6 +255,55 @@ TEST_F(NewFontFormTest, ADoubleClickChoosesTheRow) {
     EXPECT_EQ(dialogs.ChooseTemplate(), std::optional<std::int32_t>(3));
 }
 
+TEST_F(NewFontFormTest, EnterChoosesEscapeCancelsAndTheListNeedsNoSideways) {
+    const struct {
+        Qt::Key Key;
+        const char* Focus;  // the widget with the focus when the key is pressed
+        QDialog::DialogCode Result;
+    } cases[] = {{Qt::Key_Return, "FontListBox", QDialog::Accepted}, {Qt::Key_Enter, "FontListBox", QDialog::Accepted},
+                 {Qt::Key_Return, "Button1", QDialog::Accepted},     {Qt::Key_Return, "BNCancel", QDialog::Rejected},
+                 {Qt::Key_Escape, "FontListBox", QDialog::Rejected}, {Qt::Key_Escape, "Button1", QDialog::Rejected}};
+    auto* list = form.findChild<QListWidget*>("FontListBox");
+    for (const auto& c : cases) {
+        form.show();
+        list->setCurrentRow(4);
+        QWidget* focus = form.findChild<QWidget*>(c.Focus);
+        focus->setFocus();
+        QTest::keyClick(focus, c.Key);
+        EXPECT_FALSE(form.isVisible()) << c.Focus;
+        EXPECT_EQ(form.result(), c.Result) << c.Focus << " " << c.Key;
+    }
+    EXPECT_EQ(form.SelectedTemplate(), 4);
+
+    form.show();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(list->horizontalScrollBar()->isVisible());
+    for (int i = 0; i < list->count(); ++i) {
+        EXPECT_LE(list->visualItemRect(list->item(i)).left() + list->fontMetrics().horizontalAdvance(list->item(i)->text()),
+                  list->viewport()->width())
+            << list->item(i)->text().toStdString();
+    }
+    form.reject();
+}
+
+// The dialogs open in the middle of the screen, not over the main window in its corner.
+TEST(ProgramDialogsTest, DialogsOpenCentredOnTheScreen) {
+    QWidget owner;
+    owner.setGeometry(0, 0, 329, 258);
+    owner.show();
+    TKerravelInfoForm info(&owner);
+    TKerravelAboutForm about(&owner);
+    TNewFontForm newFont(&owner);
+    const QPoint centre = QGuiApplication::primaryScreen()->availableGeometry().center();
+    for (QDialog* dialog : std::initializer_list<QDialog*>{&info, &about, &newFont}) {
+        dialog->show();
+        QCoreApplication::processEvents();
+        const QPoint middle = dialog->frameGeometry().center();
+        EXPECT_LE((middle - centre).manhattanLength(), 2) << dialog->objectName().toStdString();
+        dialog->reject();
+    }
+}
+
 TEST(ProgramDialogsTest, InformationAndAboutAreShownModally) {
     QWidget owner;
     TKerravelInfoForm info(&owner);
@@ -256,8 +318,19 @@ TEST(ProgramDialogsTest, InformationAndAboutAreShownModally) {
     });
     TSFTFile document;
     document.AddCharTable(48, 58);
-    dialogs.ShowFontInfo(document);
+    EXPECT_FALSE(dialogs.ShowFontInfo(document, TCharRef{}).has_value());
     EXPECT_TRUE(infoShown);
+
+    // Opened on the picked character; a row chosen in it is the answer.
+    int shownRow = -1;
+    whenShown<TKerravelInfoForm>([&](TKerravelInfoForm* shown) {
+        auto* grid = shown->findChild<QTableWidget*>("CharGrid");
+        shownRow = grid->currentRow();
+        grid->setCurrentCell(7, 2);
+        shown->accept();
+    });
+    EXPECT_EQ(dialogs.ShowFontInfo(document, TCharRef{0, 3}), std::optional<TCharRef>(TCharRef{0, 7}));
+    EXPECT_EQ(shownRow, 3);
 
     for (int i = 0; i < 2; ++i) {
         bool aboutShown = false;

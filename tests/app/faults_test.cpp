@@ -19,6 +19,7 @@
 
 #include "kerravel_fakes_qt.h"
 #include "kerravel_faults.h"
+#include "kerravel_glyph_view.h"
 #include "kerravel_main.h"
 #include "text_renderer_qt.h"
 
@@ -43,6 +44,9 @@ protected:
         action->trigger();
     }
     std::string path(const std::string& name) const { return PathIn(dir, name); }
+    QString title() const {
+        return QString(form->windowTitle()).replace("[*]", form->isWindowModified() ? "*" : "");
+    }
 
     QTemporaryDir dir;
     TSettings settings;
@@ -80,10 +84,11 @@ TEST_P(HugeFontWindowTest, OpensShowsItsSizeSavesAndExports) {
     create();
     dialogs.FileAnswers.push_back(path("huge.sft"));
     trigger("Open1");
-    EXPECT_EQ(form->windowTitle(), "Kerravel - huge.sft");
-    auto* shown = form->findChild<QLabel*>("FontImage");
+    EXPECT_EQ(title(), "Kerravel - huge.sft");
+    auto* shown = form->findChild<TGlyphView*>("FontImage");
     ASSERT_NE(shown, nullptr);
-    EXPECT_EQ(shown->pixmap().size(), QSize(30000, 300));
+    EXPECT_EQ(QSize(shown->Source().Width, shown->Source().Height), QSize(30000, 300));
+    EXPECT_EQ(shown->ContentSize(), QSize(30000, 300));
     ASSERT_NE(form->Editor().CurrentSFT(), nullptr);
     EXPECT_EQ(form->Editor().CurrentSFT()->Tables.Get(0).Defs.Count(), 65536);
 
@@ -135,7 +140,7 @@ TEST_F(WindowFaultsTest, RecentEntriesThatAreNoFileSayCannotOpenAndReturn) {
         const std::string name = entry.substr(entry.rfind('/') + 1);
         EXPECT_EQ(dialogs.Log, std::vector<std::string>{"message:Cannot open " + name});
     }
-    EXPECT_EQ(form->windowTitle(), "Kerravel");
+    EXPECT_EQ(title(), "Kerravel");
     EXPECT_EQ(form->Editor().CurrentSFT(), nullptr);
     // The entries stay as they were, in their places.
     EXPECT_EQ(std::vector<std::string>(settings.RecentFiles.begin(), settings.RecentFiles.end()), entries);

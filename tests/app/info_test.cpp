@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
@@ -23,7 +25,7 @@ std::unique_ptr<TSFTFile> makeDocument(const std::vector<std::pair<int, int>>& r
     }
     int n = 0;
     for (int t = 0; t < document->Tables.Count(); ++t) {
-        TSFTCharDefs& defs = document->Tables.Get(t).Defs;
+        TSFTCharDefs defs = document->Tables.Get(t).Defs;
         for (int i = 0; i < defs.Count(); ++i, ++n) {
             defs.Get(i).XOffset = 10 * n;
             defs.Get(i).Width = 100 + n;
@@ -49,7 +51,11 @@ protected:
 
 TEST_F(InfoFormTest, LaysOutTheDialog) {
     EXPECT_EQ(form.windowTitle(), "Font Infomation");
-    EXPECT_EQ(form.size(), QSize(274, 255));
+    // The described layout and one row more for the strip's size; it may grow, never shrink.
+    EXPECT_EQ(form.size(), QSize(274, 271));
+    EXPECT_EQ(form.minimumSize(), QSize(274, 271));
+    EXPECT_GT(form.maximumWidth(), 274);
+    EXPECT_GT(form.maximumHeight(), 271);
     EXPECT_EQ(label("Label1"), "Character table:");
     EXPECT_EQ(label("LTableNum"), "1 of 1");
     ASSERT_NE(grid(), nullptr);
@@ -252,6 +258,48 @@ TEST_F(InfoFormTest, TableMissingFromTheListRaisesTheListError) {
     } catch (const EListError& error) {
         EXPECT_STREQ(error.what(), "Character table index is out of bounds: 2");
     }
+}
+
+TEST_F(InfoFormTest, OpensOnThePickedCharacterAndTellsWhichRowIsChosen) {
+    const auto document = makeDocument({{48, 58}, {65, 90}, {97, 97}});
+    form.ShowFontInfo(*document, TCharRef{1, 20});
+    EXPECT_EQ(label("LTableNum"), "2 of 3");
+    EXPECT_EQ(grid()->currentRow(), 20);
+    EXPECT_EQ(cell(grid()->currentRow(), 1), "U");
+    EXPECT_EQ(form.ChosenChar(), (TCharRef{1, 20}));
+    grid()->setCurrentCell(4, 0);
+    EXPECT_EQ(form.ChosenChar(), (TCharRef{1, 4}));
+    clickRight();
+    EXPECT_FALSE(form.ChosenChar().Valid()) << "another table: no row chosen yet";
+
+    // A pick the document does not have opens where the last showing was, nothing chosen.
+    form.ShowFontInfo(*document, TCharRef{5, 0});
+    EXPECT_EQ(label("LTableNum"), "3 of 3");
+    EXPECT_FALSE(form.ChosenChar().Valid());
+    form.ShowFontInfo(*document);
+    EXPECT_FALSE(form.ChosenChar().Valid());
+}
+
+TEST_F(InfoFormTest, ShowsTheStripsSizeAndGrowsItsGrid) {
+    auto document = makeDocument({{48, 58}});
+    form.ShowFontInfo(*document);
+    EXPECT_EQ(label("LImageSize"), "No image");
+    TBMImage strip;
+    strip.Width = 1242;
+    strip.Height = 19;
+    document->Images.Add(std::move(strip));
+    form.ShowFontInfo(*document);
+    EXPECT_EQ(label("LImageSize"), "1242 x 19");
+
+    form.show();
+    const QSize gridBefore = grid()->size();
+    const QPoint closeBefore = form.findChild<QPushButton*>("BNClose")->pos();
+    form.resize(474, 371);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(grid()->size(), gridBefore + QSize(200, 100));
+    EXPECT_EQ(form.findChild<QPushButton*>("BNClose")->pos(), closeBefore + QPoint(100, 100));
+    EXPECT_EQ(form.findChild<QGroupBox*>("GBImage")->y(), 120 + 100);
+    form.reject();
 }
 
 TEST_F(InfoFormTest, CloseAccepts) {

@@ -30,6 +30,7 @@
 #include "kerravel_fakes_qt.h"
 #include "kerravel_build_config.h"
 #include "kerravel_dialogs.h"
+#include "kerravel_glyph_view.h"
 #include "kerravel_main.h"
 #include "kerravel_palette.h"
 #include "kerravel_palette_image.h"
@@ -75,6 +76,10 @@ protected:
             button->click();
         }
     }
+    // The title as Qt hands it to the window system: "*" in the marker's place while modified.
+    QString title() const {
+        return QString(form->windowTitle()).replace("[*]", form->isWindowModified() ? "*" : "");
+    }
     QString panel(int index) { return find<QLabel>(index == 0 ? "SBarPanel0" : "SBarPanel1")->text(); }
     QMenu* reopen() { return find<QMenu>("Reopen1"); }
     void release(int x, int y) {
@@ -100,19 +105,27 @@ TEST_F(WindowTest, MenusHoldEveryItemInOrderWithItsCaption) {
     create();
     struct Item {
         const char* Name;
-        const char* Caption;  // empty for a separator
+        const char* Caption;    // empty for a separator
+        const char* Shortcuts;  // in portable text, "; " between two; empty for none
+        bool Checkable = false;
     };
+    // The described items in their order, with the workbench's beside them: Save before Save As,
+    // zoom, grid and sample after Information, and standard shortcuts beside the accelerators.
     const std::vector<std::pair<const char*, std::vector<Item>>> menus = {
         {"File1",
-         {{"New1", "&New..."}, {"N3", ""}, {"Open1", "&Open..."}, {"LoadPalette1", "&Load Palette..."},
-          {"Reopen1Item", "&Reopen"}, {"N1", ""}, {"SaveAs1", "Save &As..."}, {"ExportAsBMP1", "Export As &BMP..."},
-          {"N2", ""}, {"Exit1", "&Exit"}}},
-        {"Edit1", {{"ChangeFont1", "&Change Font..."}, {"IncludePalette1", "&Include Palette"}}},
-        {"View1", {{"Information1", "Information..."}}},
+         {{"New1", "&New...", "Ctrl+N"}, {"N3", "", ""}, {"Open1", "&Open...", "Ctrl+O"},
+          {"LoadPalette1", "&Load Palette...", ""}, {"Reopen1Item", "&Reopen", ""}, {"N1", "", ""},
+          {"Save1", "&Save", "Ctrl+S"}, {"SaveAs1", "Save &As...", "Ctrl+Shift+S"},
+          {"ExportAsBMP1", "Export As &BMP...", "Ctrl+E"}, {"N2", "", ""}, {"Exit1", "&Exit", "Ctrl+Q"}}},
+        {"Edit1", {{"ChangeFont1", "&Change Font...", ""}, {"IncludePalette1", "&Include Palette", ""}}},
+        {"View1",
+         {{"Information1", "Information...", "Ctrl+I"}, {"N6", "", ""}, {"ZoomIn1", "Zoom &In", "Ctrl++; Ctrl+="},
+          {"ZoomOut1", "Zoom &Out", "Ctrl+-"}, {"ActualSize1", "&Actual Size", "Ctrl+0"}, {"N7", "", ""},
+          {"CellGrid1", "&Cell Grid", "Ctrl+G", true}, {"SampleText1", "&Sample Text", "Ctrl+T", true}}},
         {"Help1",
-         {{"Contents1", "&Contents"}, {"N4", ""}, {"EmailQuorrin1", "&Email Quorrin"},
-          {"VelmoorHomePage1", "&Velmoor Web Site"}, {"CorvessaWebSite1", "&Corvessa Web Site"}, {"N5", ""},
-          {"About1", "&About..."}}},
+         {{"Contents1", "&Contents", "F1"}, {"N4", "", ""}, {"EmailQuorrin1", "&Email Quorrin", ""},
+          {"VelmoorHomePage1", "&Velmoor Web Site", ""}, {"CorvessaWebSite1", "&Corvessa Web Site", ""},
+          {"N5", "", ""}, {"About1", "&About...", ""}}},
     };
     const QList<QAction*> bar = form->menuBar()->actions();
     ASSERT_EQ(bar.size(), 4);
@@ -129,8 +142,14 @@ TEST_F(WindowTest, MenusHoldEveryItemInOrderWithItsCaption) {
             EXPECT_EQ(actions[static_cast<int>(i)]->objectName(), item.Name);
             EXPECT_EQ(actions[static_cast<int>(i)]->isSeparator(), std::string(item.Caption).empty()) << item.Name;
             if (!std::string(item.Caption).empty()) {
-                EXPECT_EQ(actions[static_cast<int>(i)]->text(), item.Caption);
-                EXPECT_TRUE(actions[static_cast<int>(i)]->shortcut().isEmpty());
+                QAction* action = actions[static_cast<int>(i)];
+                EXPECT_EQ(action->text(), item.Caption);
+                QStringList keys;
+                for (const QKeySequence& keySequence : action->shortcuts()) {
+                    keys << keySequence.toString(QKeySequence::PortableText);
+                }
+                EXPECT_EQ(keys.join("; "), item.Shortcuts) << item.Name;
+                EXPECT_EQ(action->isCheckable(), item.Checkable) << item.Name;
             }
         }
     }
@@ -170,7 +189,7 @@ TEST_F(WindowTest, ClientAreaHoldsViewGridAndStatusPanels) {
     create();
     auto* scroll = find<QScrollArea>("ScrollBox1");
     ASSERT_NE(scroll, nullptr);
-    EXPECT_EQ(scroll->widget(), find<QLabel>("FontImage"));
+    EXPECT_EQ(scroll->widget(), find<TGlyphView>("FontImage"));
     auto* bottom = find<QWidget>("Panel1");
     auto* grid = find<TPaletteImage>("PaletteImage");
     ASSERT_TRUE(bottom && grid);
@@ -214,7 +233,7 @@ TEST_F(WindowTest, StartsAtTheClampedPlacement) {
     const Case cases[] = {{QRect(0, 0, 100, 50), QRect(0, 0, w, h)},
                           {QRect(-40, 0, w, h), QRect(0, 0, w, h)},
                           {QRect(900, 0, w, h), QRect(1024 - w, 0, w, h)},
-                          {QRect(0, 0, 1200, 300), QRect(-176, 0, 1200, 300)}};
+                          {QRect(0, 0, 1200, 300), QRect(0, 0, 1024, 300)}};
     for (const Case& c : cases) {
         settings.FormLeft = c.Stored.x();
         settings.FormTop = c.Stored.y();
@@ -223,7 +242,7 @@ TEST_F(WindowTest, StartsAtTheClampedPlacement) {
         create(QSize(1024, 768));
         EXPECT_EQ(form->geometry(), c.Expected);
         EXPECT_EQ(QRect(settings.FormLeft, settings.FormTop, settings.FormWidth, settings.FormHeight), c.Expected);
-        EXPECT_EQ(form->windowTitle(), "Kerravel");
+        EXPECT_EQ(title(), "Kerravel");
     }
 }
 
@@ -299,11 +318,13 @@ TEST_F(WindowTest, NewShowsTheRenderedStrip) {
     create();
     dialogs.TemplateAnswers.push_back(5);
     trigger("New1");
-    EXPECT_EQ(form->windowTitle(), "Kerravel - msgfont.sft");
-    auto* image = find<QLabel>("FontImage");
-    const TBMImage& strip = form->Editor().CurrentSFT()->Images.Get(0);
-    EXPECT_EQ(image->pixmap().size(), QSize(strip.Width, strip.Height));
-    EXPECT_EQ(image->size(), image->pixmap().size());
+    EXPECT_EQ(title(), "Kerravel - msgfont.sft*");
+    auto* image = find<TGlyphView>("FontImage");
+    const TBMImageView strip = form->Editor().CurrentSFT()->Images.Get(0);
+    EXPECT_EQ(QSize(image->Source().Width, image->Source().Height), QSize(strip.Width, strip.Height));
+    // At the default zoom the strip is shown at its size.
+    EXPECT_EQ(image->Zoom(), 1);
+    EXPECT_EQ(image->ContentSize(), QSize(strip.Width, strip.Height));
 }
 
 TEST_F(WindowTest, ChangeFontOnALoadedFontChangesOnlyTheStatusPanel) {
@@ -311,16 +332,16 @@ TEST_F(WindowTest, ChangeFontOnALoadedFontChangesOnlyTheStatusPanel) {
     create();
     dialogs.FileAnswers.push_back(path("loaded.sft"));
     click("BNFontOpen");
-    auto* image = find<QLabel>("FontImage");
-    const qint64 shown = image->pixmap().cacheKey();
-    EXPECT_EQ(image->pixmap().size(), QSize(4, 3));
+    auto* image = find<TGlyphView>("FontImage");
+    const std::uint8_t* shown = image->Source().Top;
+    EXPECT_EQ(QSize(image->Source().Width, image->Source().Height), QSize(4, 3));
 
     dialogs.FontAnswers.push_back(TChosenFont{TestFontFamily(), 9, true, true});
     trigger("ChangeFont1");
     EXPECT_EQ(panel(1), QString::fromStdString(TestFontFamily() + ", 9 Point, Bold, Italic"));
     EXPECT_EQ(panel(0), "uicolormap.cmp");
-    EXPECT_EQ(image->pixmap().cacheKey(), shown);
-    EXPECT_EQ(form->windowTitle(), "Kerravel - loaded.sft");
+    EXPECT_EQ(image->Source().Top, shown) << "the picture was not replaced";
+    EXPECT_EQ(title(), "Kerravel - loaded.sft");
     EXPECT_FALSE(form->Editor().Modified());
 }
 
@@ -384,7 +405,7 @@ TEST_F(WindowTest, ReopeningAnEntryMovesItToTheTopAndRebuildsTheMenu) {
     second->trigger();
     flushDeletes();
     EXPECT_TRUE(second.isNull());
-    EXPECT_EQ(form->windowTitle(), "Kerravel - two.sft");
+    EXPECT_EQ(title(), "Kerravel - two.sft");
     const QList<QAction*> items = reopen()->actions();
     ASSERT_EQ(items.size(), 2);
     EXPECT_EQ(items[0]->text(), QString::fromStdString(path("two.sft")));
@@ -401,7 +422,7 @@ TEST_F(WindowTest, AnAmpersandInAPathIsShownAndOpenedAsIs) {
     item->trigger();
     flushDeletes();
     EXPECT_TRUE(dialogs.Log.empty());
-    EXPECT_EQ(form->windowTitle(), "Kerravel - R&D.sft");
+    EXPECT_EQ(title(), "Kerravel - R&D.sft");
     EXPECT_EQ(settings.RecentFiles[0], odd);
     EXPECT_EQ(settings.RecentFiles[1], "");
 }
@@ -415,7 +436,7 @@ TEST_F(WindowTest, AMissingEntryIsReportedAndKeepsItsPlace) {
     EXPECT_EQ(dialogs.Log, std::vector<std::string>{"message:Cannot open gone.sft"});
     ASSERT_EQ(reopen()->actions().size(), 2);
     EXPECT_EQ(reopen()->actions().at(1)->text(), QString::fromStdString(path("gone.sft")));
-    EXPECT_EQ(form->windowTitle(), "Kerravel");
+    EXPECT_EQ(title(), "Kerravel");
 }
 
 // ---- drop and command line -------------------------------------------------------------------
@@ -440,7 +461,7 @@ TEST_F(WindowTest, ADroppedFontOpensAndOtherFilesAreRefused) {
     EXPECT_TRUE(enter.isAccepted());
     QDropEvent drop(QPointF(5, 5), Qt::CopyAction, sft.get(), Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(form.get(), &drop);
-    EXPECT_EQ(form->windowTitle(), "Kerravel - dropped.sft");
+    EXPECT_EQ(title(), "Kerravel - dropped.sft");
     EXPECT_FALSE(form->Editor().Modified());
 }
 
@@ -451,10 +472,10 @@ TEST_F(WindowTest, AFontOnTheCommandLineAsksBeforeReplacingChanges) {
     trigger("New1");
     dialogs.ConfirmAnswers.push_back(TConfirmAnswer::Cancel);
     form->OpenFromCommandLine(QString::fromStdString(path("given.sft")));
-    EXPECT_EQ(form->windowTitle(), "Kerravel - msgfont.sft");
+    EXPECT_EQ(title(), "Kerravel - msgfont.sft*");
     dialogs.ConfirmAnswers.push_back(TConfirmAnswer::No);
     form->OpenFromCommandLine(QString::fromStdString(path("given.sft")));
-    EXPECT_EQ(form->windowTitle(), "Kerravel - given.sft");
+    EXPECT_EQ(title(), "Kerravel - given.sft");
 }
 
 // ---- help and links --------------------------------------------------------------------------
@@ -489,7 +510,10 @@ TEST_F(WindowTest, LinksOpenTheConfiguredTargets) {
 class TRecordingQtDesktop : public TQtDesktop {
 public:
     std::vector<std::string> Opened;
-    void OpenDocument(const std::string& path) override { Opened.push_back(path); }
+    bool OpenDocument(const std::string& path) override {
+        Opened.push_back(path);
+        return true;
+    }
     void OpenUrl(const std::string& url) override { Opened.push_back(url); }
 };
 
@@ -521,6 +545,16 @@ TEST(DesktopTest, TheManualIsFoundBesideTheProgramFromAnotherWorkingFolder) {
     const QFileInfo opened(QString::fromStdString(desktop.Opened[0]));
     EXPECT_EQ(opened.fileName(), "kerravel.html");
     EXPECT_EQ(QDir(opened.absolutePath()).canonicalPath(), QDir(programFolder).canonicalPath());
+}
+
+// An installed tree may be moved to another prefix: the manual is looked for from the program.
+TEST(DesktopTest, TheInstalledManualIsLookedForFromTheProgramsFolder) {
+    TQtDesktop desktop;
+    const QString expected =
+        QDir::cleanPath(QCoreApplication::applicationDirPath() + "/" + KERRAVEL_DOCS_FROM_PROGRAM);
+    EXPECT_EQ(QDir::fromNativeSeparators(QString::fromStdString(desktop.DocumentationFolder())), expected);
+    EXPECT_TRUE(QDir::isAbsolutePath(expected));
+    EXPECT_TRUE(expected.endsWith("/doc/kerravel")) << expected.toStdString();
 }
 
 }  // namespace

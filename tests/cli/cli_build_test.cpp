@@ -91,5 +91,33 @@ TEST(CliBuild, ARecipeThatCannotBeReadWritesNothing) {
     EXPECT_EQ(box.WorkEntries(), std::vector<std::string>{"set.json"});
 }
 
+// A recipe whose fonts FreeType draws is made without Qt, by several workers, and gives the very
+// fonts the whole tool makes of it (a Qt font in the recipe sends it there).
+TEST(CliBuild, FreeTypeRecipesNeedNoQtAndMakeTheSameFonts) {
+    TCliSandbox box;
+    const std::string face = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    const std::string entries =
+        R"({"template": "msgfont.sft", "output": "D/msgfont.sft", "render": "mono", "font": {"file": ")" + face +
+        R"(", "size": 12}},
+    {"template": 0, "output": "D/amonums.sft", "render": "light", "ink": {"ramp": {"first": 200, "last": 207}},
+     "font": {"file": ")" + face + R"(", "size": 20}})";
+    write(box.Work("free.json"), "{\"format\": \"kerravel-recipe\", \"fonts\": [" + entries + "]}");
+    write(box.Work("mixed.json"), "{\"format\": \"kerravel-recipe\", \"fonts\": [" + entries +
+                                      ", {\"template\": 4, \"output\": \"D/qt.sft\", \"font\": {\"file\": \"" + face +
+                                      "\", \"size\": 12}}]}");
+    box.SetEnvironment("LD_DEBUG", "libs");
+    const auto free = box.Run({"build", "free.json", "-o", "free", "--jobs", "2"});
+    EXPECT_EQ(free.ExitCode, 0);
+    EXPECT_EQ(free.Err.find("libQt6"), std::string::npos) << "Qt was loaded";
+    const auto mixed = box.Run({"build", "mixed.json", "-o", "mixed"});
+    EXPECT_EQ(mixed.ExitCode, 0);
+    EXPECT_NE(mixed.Err.find("libQt6"), std::string::npos) << "the whole tool did not run";
+    for (const char* name : {"D/msgfont.sft", "D/amonums.sft"}) {
+        const std::string made = contentOf(box.Work(std::string("free/") + name));
+        ASSERT_FALSE(made.empty()) << name;
+        EXPECT_TRUE(made == contentOf(box.Work(std::string("mixed/") + name))) << name << " differs";
+    }
+}
+
 }  // namespace
 }  // namespace kerravel

@@ -22,6 +22,25 @@ TEST(CliJson, MagicBytesAreLatin1) {
     EXPECT_EQ(Latin1ToUtf8(std::string("\0A", 2)), std::string("\0A", 2));
 }
 
+TEST(CliQuotedStart, PrintableAsItIsTheRestEscapedNeverCutInTwo) {
+    struct TCase {
+        std::string Bytes;
+        std::size_t Limit;
+        std::string Shown;
+    };
+    for (const TCase& c : {TCase{"JASC-PAL\r\n0100\r\n", 40, "JASC-PAL\\r\\n0100\\r\\n"},
+                           TCase{std::string("\x89PNG\r\n\x1a\n\0", 9), 40, "\\x89PNG\\r\\n\\x1A\\n\\x00"},
+                           TCase{"a\\b\tc'd", 40, "a\\\\b\\tc'd"},
+                           TCase{"\x7f\xff", 40, "\\x7F\\xFF"},
+                           TCase{"abcdef", 4, "abcd"},
+                           TCase{"abc\ndef", 4, "abc"},     // "\n" would end at the fifth character
+                           TCase{"ab\x01", 5, "ab"},        // so would "\x01"
+                           TCase{"ab\x01", 6, "ab\\x01"},
+                           TCase{"", 40, ""}}) {
+        EXPECT_EQ(QuotedStart(c.Bytes, c.Limit), c.Shown) << c.Shown;
+    }
+}
+
 TEST(CliInfoJson, EmptyDocument) {
     TSFTFile font;
     EXPECT_EQ(FontInfoJson(font, "a\"b.sft"),
@@ -29,6 +48,32 @@ TEST(CliInfoJson, EmptyDocument) {
               "\"param2\": 0, \"param3\": 0, \"numTables\": 0}, \"tables\": [], \"image\": {\"magic\": \"BM  \", "
               "\"bmParam\": 70, \"paletteIncluded\": 0, \"numImages\": 1, \"offsetX\": 0, \"offsetY\": 0, "
               "\"transparentColor\": 0, \"bitsPerPixel\": 8}, \"images\": [], \"palette\": null}\n");
+}
+
+// A font of many tables and images is described in pieces of about 64 KiB that make up the whole.
+TEST(CliInfo, LargeDescriptionsComeInPiecesThatMakeTheWhole) {
+    TSFTFile font;
+    for (std::int32_t t = 0; t < 20000; ++t) {
+        font.AddCharTable(t % 200, t % 200 + t % 3);
+    }
+    font.AddCharTable(0, 9999);  // one table whose definitions alone are far more than a piece
+    for (std::int32_t i = 0; i < 3000; ++i) {
+        font.Images.Add(TBMImage{i, 1, std::vector<std::uint8_t>(static_cast<std::size_t>(i), 1)});
+    }
+    for (const bool json : {false, true}) {
+        SCOPED_TRACE(json ? "json" : "text");
+        std::vector<std::string> pieces;
+        WriteFontInfo(font, "many.sft", json, [&](const std::string& piece) { pieces.push_back(piece); });
+        ASSERT_GT(pieces.size(), 4u);
+        std::string whole;
+        for (const std::string& piece : pieces) {
+            EXPECT_LT(piece.size(), 2u * 64 * 1024);
+            whole += piece;
+        }
+        EXPECT_EQ(whole, json ? FontInfoJson(font, "many.sft") : FontInfoText(font, "many.sft"));
+        EXPECT_NE(whole.find(json ? "{\"code\": 9999, \"x\": 0, \"width\": 0}]}" : "  Table 20000: 0 to 9999, 10000 characters\n"),
+                  std::string::npos);
+    }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "cli_test_support.h"
 #include "kerravel_palette.h"
 #include "lec_files.h"
+#include "palette_fixtures.h"
 
 namespace kerravel {
 namespace {
@@ -109,20 +110,21 @@ TEST(CliExport, FontMadeByNewExports) {
     const auto result = box.Run({"export", "amonums.sft", "-o", "amonums.bmp"});
     ASSERT_EQ(result.ExitCode, 0) << result.Err;
     const TBytes bmp = ReadAll(box.Work("amonums.bmp"));
-    const TBMImage& strip = font->Images.Get(0);
+    const TBMImageView strip = font->Images.Get(0);
     EXPECT_EQ(static_cast<std::int32_t>(u32(bmp, 18)), strip.Width);
     EXPECT_EQ(static_cast<std::int32_t>(u32(bmp, 22)), strip.Height);
     const std::size_t stride = (static_cast<std::size_t>(strip.Width) + 3) / 4 * 4;
     EXPECT_EQ(bmp.size(), 1078 + stride * static_cast<std::size_t>(strip.Height));
     // The top row is stored last.
     EXPECT_EQ(slice(bmp, 1078 + stride * static_cast<std::size_t>(strip.Height - 1), static_cast<std::size_t>(strip.Width)),
-              slice(strip.Pixels, 0, static_cast<std::size_t>(strip.Width)));
+              TBytes(strip.Pixels.begin(), strip.Pixels.begin() + strip.Width));
 }
 
 struct TPaletteSourceCase {
     const char* Name;
     const char* File;
     std::function<TBytes(const TPalette&)> Build;
+    int Count = 256;  // the colours the source holds; fewer are noted on standard error
 };
 
 void PrintTo(const TPaletteSourceCase& c, std::ostream* os) { *os << c.Name; }
@@ -136,12 +138,15 @@ TEST_P(CliPaletteTest, WrittenPaletteLoadsBackToTheSameColours) {
     WriteAll(box.Work(c.File), c.Build(colours));
     const auto result = box.Run({"palette", c.File, "-o", "out.pal"});
     ASSERT_EQ(result.ExitCode, 0) << result.Err;
-    EXPECT_EQ(result.Out + result.Err, "");
+    EXPECT_EQ(result.Out, "");
+    EXPECT_EQ(result.Err, c.Count == 256 ? std::string()
+                                         : "Note: " + std::string(c.File) + " holds " + std::to_string(c.Count) +
+                                               " colours; entries " + std::to_string(c.Count) + " to 255 are black\n");
     const TBytes written = ReadAll(box.Work("out.pal"));
     EXPECT_EQ(std::string(written.begin(), written.begin() + 10), "JASC-PAL\r\n");
     TPalette loaded = DefaultPalette();
     ASSERT_TRUE(LoadPaletteFile(box.Work("out.pal"), loaded).Loaded);
-    EXPECT_EQ(loaded, colours);
+    EXPECT_EQ(loaded, testing::FirstColours(colours, c.Count));
 }
 
 TBytes paintShopText(const TPalette& colours) {
@@ -177,8 +182,47 @@ INSTANTIATE_TEST_SUITE_P(
                                    .Append(TBytes(p.begin(), p.end()))
                                    .Data;
                            }},
-        TPaletteSourceCase{"PaintShop", "in.pal", paintShopText}),
+        TPaletteSourceCase{"PaintShop", "in.pal", paintShopText},
+        TPaletteSourceCase{"PaintShopLfOnlyOfSixteen", "sixteen.pal",
+                           [](const TPalette& p) { return testing::Bytes(testing::PaintShopText(p, 16, "\n")); }, 16},
+        TPaletteSourceCase{"RawPal", "raw.pal", [](const TPalette& p) { return TBytes(p.begin(), p.end()); }},
+        TPaletteSourceCase{"Gimp", "colours.gpl",
+                           [](const TPalette& p) { return testing::Bytes(testing::GimpText(p)); }},
+        TPaletteSourceCase{"GimpOfSixteen", "sixteen.gpl",
+                           [](const TPalette& p) { return testing::Bytes(testing::GimpText(p, 16)); }, 16},
+        TPaletteSourceCase{"Photoshop", "colours.act",
+                           [](const TPalette& p) { return testing::PhotoshopTable(p, 256); }},
+        TPaletteSourceCase{"Bitmap", "picture.bmp", [](const TPalette& p) { return testing::WindowsBitmap(p, 8); }},
+        TPaletteSourceCase{"BitmapOfSixteen", "picture.bmp",
+                           [](const TPalette& p) { return testing::WindowsBitmap(p, 4); }, 16},
+        TPaletteSourceCase{"Png", "picture.png", [](const TPalette& p) { return testing::PngImage(p); }},
+        TPaletteSourceCase{"PngOfTwenty", "picture.png", [](const TPalette& p) { return testing::PngImage(p, 20); },
+                           20}),
     [](const ::testing::TestParamInfo<TPaletteSourceCase>& info) { return std::string(info.param.Name); });
+
+TEST(CliPalette, ASourceOfFewerColoursIsNotedByEachCommandThatReadsOne) {
+    TCliSandbox box;
+    const TPalette sixteen = testing::FirstColours(testPalette(), 16);
+    WriteAll(box.Work("sixteen.png"), testing::PngImage(testPalette(), 16));
+    const std::string note = "Note: sixteen.png holds 16 colours; entries 16 to 255 are black\n";
+
+    WriteAll(box.Work("f.sft"), TByteBuilder().SFTHeader(1).FullTable(48, 49).BMHeader(0, 1, 8).Image(5, 2, 1).Data);
+    auto result = box.Run({"export", "f.sft", "-o", "f.bmp", "--palette", "sixteen.png"});
+    ASSERT_EQ(result.ExitCode, 0) << result.Err;
+    EXPECT_EQ(result.Out, "");
+    EXPECT_EQ(result.Err, note);
+    const TBytes bmp = ReadAll(box.Work("f.bmp"));
+    ASSERT_GE(bmp.size(), 54u + 1024u);
+    for (std::size_t i = 0; i < 256; ++i) {
+        EXPECT_EQ(slice(bmp, 54 + 4 * i, 3), (TBytes{sixteen[3 * i + 2], sixteen[3 * i + 1], sixteen[3 * i]})) << i;
+    }
+
+    result = box.Run({"new", "4", "--font-file", KERRAVEL_TEST_FONT, "--size", "9", "--color", "7", "-o", "out.sft",
+                      "--palette", "sixteen.png", "--include-palette"});
+    ASSERT_EQ(result.ExitCode, 0) << result.Err;
+    EXPECT_EQ(result.Err.substr(0, note.size()), note);
+    EXPECT_EQ(TSFTFile::CreateFromFile(box.Work("out.sft"))->Palette, sixteen);
+}
 
 }  // namespace
 }  // namespace kerravel

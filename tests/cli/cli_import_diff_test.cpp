@@ -102,8 +102,10 @@ TEST(CliImport, AnImageThatDoesNotFitIsRefusedAndNothingIsWritten) {
     }
     const auto usage = box.Run({"import", "f.sft", "wide.png"});
     EXPECT_EQ(usage.ExitCode, 2);
-    EXPECT_EQ(usage.Err.rfind("Missing option -o OUT\n", 0), 0u) << usage.Err;
-    EXPECT_NE(usage.Err.find("Usage: kerravel-cli import [options] FONT IMAGE"), std::string::npos) << usage.Err;
+    EXPECT_EQ(usage.Err, "Missing option -o OUT\nTry 'kerravel-cli import --help'.\n");
+    const auto help = box.Run({"import", "--help"});
+    EXPECT_EQ(help.ExitCode, 0);
+    EXPECT_EQ(help.Out.rfind("Usage: kerravel-cli import [options] FONT IMAGE", 0), 0u) << help.Out;
 }
 
 TBytes reorderedFont() {

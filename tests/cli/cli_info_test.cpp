@@ -9,6 +9,7 @@
 #include "cli_test_support.h"
 #include "kerravel_templates.h"
 #include "lec_files.h"
+#include "palette_fixtures.h"
 
 namespace kerravel {
 namespace {
@@ -212,6 +213,27 @@ INSTANTIATE_TEST_SUITE_P(
                      },
                      {"info", "cut.sft"},
                      "Read beyond end of file"},
+        // A file of another kind says what it looks like; one that starts like a font was cut short.
+        TFailureCase{"InfoOnAPaintShopPalette",
+                     [](const TCliSandbox& box) { WriteAll(box.Work("game.pal"), badPaintShop()); },
+                     {"info", "game.pal"},
+                     "game.pal is not an SFT font: it starts with 'JASC-PAL\\r\\n0100\\r\\n256\\r\\n1 2 3\\r\\n1 2 '"},
+        TFailureCase{"InfoOnAnImage",
+                     [](const TCliSandbox& box) {
+                         const TByteBuilder png =
+                             TByteBuilder().U8(0x89).Text("PNG\r\n").U8(0x1A).Text("\n").I32(13).Text("IHDR");
+                         WriteAll(box.Work("strip.png"), png.Data);
+                     },
+                     {"info", "--json", "strip.png"},
+                     "strip.png is not an SFT font: it starts with '\\x89PNG\\r\\n\\x1A\\n\\r\\x00\\x00\\x00IHDR'"},
+        TFailureCase{"InfoOnAFontCutInItsMagic",
+                     [](const TCliSandbox& box) { WriteAll(box.Work("cut.sft"), TByteBuilder().Text("SFN").Data); },
+                     {"info", "cut.sft"},
+                     "Read beyond end of file"},
+        TFailureCase{"InfoOnAnEmptyFile",
+                     [](const TCliSandbox& box) { WriteAll(box.Work("empty.sft"), TBytes()); },
+                     {"info", "empty.sft"},
+                     "Read beyond end of file"},
         TFailureCase{"ResaveTruncated",
                      [](const TCliSandbox& box) { WriteAll(box.Work("cut.sft"), TByteBuilder().Fill(39, 0).Data); },
                      {"resave", "cut.sft", "out.sft"},
@@ -258,23 +280,42 @@ INSTANTIATE_TEST_SUITE_P(
         TFailureCase{"PaletteBadColourLine",
                      [](const TCliSandbox& box) { WriteAll(box.Work("bad.pal"), badPaintShop()); },
                      {"palette", "bad.pal", "-o", "out.pal"},
-                     "'x' is not a valid integer value"},
+                     "bad.pal, line 259: 'x' is not a valid integer value"},
         TFailureCase{"PaletteNotPaintShop",
+                     [](const TCliSandbox& box) {
+                         WriteAll(box.Work("lower.pal"), TByteBuilder().Text("jasc-pal\r\n0100\r\n256\r\n").Data);
+                     },
+                     {"palette", "lower.pal", "-o", "out.pal"},
+                     "lower.pal is not a PaintShop palette"},
+        TFailureCase{"PaletteLfOnlyWithoutColours",
                      [](const TCliSandbox& box) {
                          WriteAll(box.Work("lf.pal"), TByteBuilder().Text("JASC-PAL\n0100\n256\n").Data);
                      },
                      {"palette", "lf.pal", "-o", "out.pal"},
-                     "lf.pal is not a PaintShop palette"},
+                     "lf.pal, line 4: '' is not a valid integer value"},
         TFailureCase{"PaletteUnknownKind",
                      [](const TCliSandbox& box) { WriteAll(box.Work("colours.txt"), TByteBuilder().Fill(900, 1).Data); },
                      {"palette", "colours.txt", "-o", "out.pal"},
-                     "colours.txt is not a palette file (.cmp, .bm, .sft or .pal)"},
+                     "colours.txt is not a palette file (.cmp, .bm, .sft, .pal, .gpl, .act, .bmp or .png)"},
+        TFailureCase{"PaletteGimpValueOutOfRange",
+                     [](const TCliSandbox& box) {
+                         WriteAll(box.Work("g.gpl"), TByteBuilder().Text("GIMP Palette\n#\n1 2 3\n4 5 300\n").Data);
+                     },
+                     {"palette", "g.gpl", "-o", "out.pal"},
+                     "g.gpl, line 4: '300' is not a colour value from 0 to 255"},
+        TFailureCase{"ExportPaletteOfATrueColourImage",
+                     [](const TCliSandbox& box) {
+                         WriteAll(box.Work("f.sft"), infoFixture(1));
+                         WriteAll(box.Work("photo.png"), testing::PngHeader(2));
+                     },
+                     {"export", "f.sft", "-o", "f.bmp", "--palette", "photo.png"},
+                     "photo.png is not an indexed PNG image (colour type 2)"},
         TFailureCase{"PaletteShortColormap",
                      [](const TCliSandbox& box) { WriteAll(box.Work("map.cmp"), TByteBuilder().Fill(17215, 1).Data); },
                      {"palette", "map.cmp", "-o", "out.pal"},
                      "Read beyond end of file"},
         TFailureCase{"NewWithUnknownPaletteKind", nothing, {"new", "0", "--palette", "x.gif"},
-                     "x.gif is not a palette file (.cmp, .bm, .sft or .pal)"},
+                     "x.gif is not a palette file (.cmp, .bm, .sft, .pal, .gpl, .act, .bmp or .png)"},
         TFailureCase{"NewWithMissingFontFile", nothing, {"new", "0", "--font-file", "gone.ttf"},
                      "Cannot open gone.ttf"},
         TFailureCase{"NewWithFontFileThatIsNoFont",
@@ -287,61 +328,67 @@ struct TUsageCase {
     const char* Name;
     QStringList Arguments;
     std::string Message;  // the first line of standard error
-    std::string Usage;    // the help that follows
+    std::string Command;  // whose help the second line points to; empty for the tool's own
 };
 
 void PrintTo(const TUsageCase& c, std::ostream* os) { *os << c.Name; }
 
 class CliUsageTest : public ::testing::TestWithParam<TUsageCase> {};
 
-TEST_P(CliUsageTest, ExitsWithTwoAndTheHelp) {
+// The message and one line that points to the help: the help itself would bury the message.
+TEST_P(CliUsageTest, ExitsWithTwoTheMessageAndWhereTheHelpIs) {
     const TUsageCase& c = GetParam();
     TCliSandbox box;
     const auto result = box.Run(c.Arguments);
     EXPECT_EQ(result.ExitCode, 2);
-    EXPECT_EQ(result.Err.substr(0, result.Err.find('\n')), c.Message);
-    EXPECT_NE(result.Err.find(c.Usage), std::string::npos) << result.Err;
+    const std::string hint = "Try 'kerravel-cli " + (c.Command.empty() ? std::string() : c.Command + " ") + "--help'.";
+    EXPECT_EQ(result.Err, c.Message + "\n" + hint + "\n");
     EXPECT_EQ(result.Out, "");
     EXPECT_TRUE(box.WorkEntries().empty());
+
+    // The command the hint names answers it.
+    QStringList help;
+    if (!c.Command.empty()) {
+        help << Q(c.Command);
+    }
+    const auto answer = box.Run(help << "--help");
+    EXPECT_EQ(answer.ExitCode, 0);
+    EXPECT_EQ(answer.Out.rfind("Usage: kerravel-cli" + (c.Command.empty() ? std::string() : " " + c.Command), 0), 0u)
+        << answer.Out;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     CommandLines, CliUsageTest,
     ::testing::Values(
-        TUsageCase{"NoCommand", {}, "Missing command", "Usage: kerravel-cli [options] COMMAND"},
-        TUsageCase{"UnknownCommand", {"show", "x.sft"}, "Unknown command 'show'", "Usage: kerravel-cli [options]"},
-        TUsageCase{"UnknownToolOption", {"--frobnicate"}, "Unknown option 'frobnicate'.", "Usage: kerravel-cli"},
-        TUsageCase{"UnknownCommandOption", {"info", "x.sft", "--xml"}, "Unknown option 'xml'.",
-                   "Usage: kerravel-cli info [options] FILE"},
-        TUsageCase{"MissingArgument", {"resave", "in.sft"}, "Missing argument",
-                   "Usage: kerravel-cli resave [options] IN OUT"},
-        TUsageCase{"ExtraArgument", {"templates", "all"}, "Unexpected argument 'all'",
-                   "Usage: kerravel-cli templates"},
-        TUsageCase{"MissingOptionValue", {"export", "f.sft", "-o"}, "Missing value after '-o'.",
-                   "Usage: kerravel-cli export [options] FONT"},
-        TUsageCase{"ExportWithoutOutput", {"export", "f.sft"}, "Missing option -o OUT", "Usage: kerravel-cli export"},
-        TUsageCase{"PaletteWithoutOutput", {"palette", "p.cmp"}, "Missing option -o OUT",
-                   "Usage: kerravel-cli palette"},
+        TUsageCase{"NoCommand", {}, "Missing command", ""},
+        TUsageCase{"UnknownCommand", {"show", "x.sft"}, "Unknown command 'show'", ""},
+        TUsageCase{"UnknownToolOption", {"--frobnicate"}, "Unknown option 'frobnicate'.", ""},
+        TUsageCase{"UnknownCommandOption", {"info", "x.sft", "--xml"}, "Unknown option 'xml'.", "info"},
+        TUsageCase{"MissingArgument", {"resave", "in.sft"}, "Missing argument", "resave"},
+        TUsageCase{"ExtraArgument", {"templates", "all"}, "Unexpected argument 'all'", "templates"},
+        TUsageCase{"MissingOptionValue", {"export", "f.sft", "-o"}, "Missing value after '-o'.", "export"},
+        TUsageCase{"ExportWithoutOutput", {"export", "f.sft"}, "Missing option -o OUT", "export"},
+        TUsageCase{"PaletteWithoutOutput", {"palette", "p.cmp"}, "Missing option -o OUT", "palette"},
         TUsageCase{"TemplateIndexTooLarge", {"new", "15"},
-                   "Unknown template '15'; 'kerravel-cli templates' lists them", "Usage: kerravel-cli new"},
+                   "Unknown template '15'; 'kerravel-cli templates' lists them", "new"},
         TUsageCase{"TemplateIndexNegative", {"new", "--", "-1"},
-                   "Unknown template '-1'; 'kerravel-cli templates' lists them", "Usage: kerravel-cli new"},
+                   "Unknown template '-1'; 'kerravel-cli templates' lists them", "new"},
         TUsageCase{"TemplateNameUnknown", {"new", "bigfont.sft"},
-                   "Unknown template 'bigfont.sft'; 'kerravel-cli templates' lists them", "Usage: kerravel-cli new"},
+                   "Unknown template 'bigfont.sft'; 'kerravel-cli templates' lists them", "new"},
         TUsageCase{"ColourTooLarge", {"new", "0", "--color", "256"},
-                   "The colour must be a palette index from 0 to 255, not '256'", "Usage: kerravel-cli new"},
+                   "The colour must be a palette index from 0 to 255, not '256'", "new"},
         TUsageCase{"ColourNegative", {"new", "0", "--color", "-1"},
-                   "The colour must be a palette index from 0 to 255, not '-1'", "Usage: kerravel-cli new"},
+                   "The colour must be a palette index from 0 to 255, not '-1'", "new"},
         TUsageCase{"ColourNotANumber", {"new", "0", "--color", "red"},
-                   "The colour must be a palette index from 0 to 255, not 'red'", "Usage: kerravel-cli new"},
+                   "The colour must be a palette index from 0 to 255, not 'red'", "new"},
         TUsageCase{"SizeZero", {"new", "0", "--size", "0"},
-                   "The size must be a positive whole number of points, not '0'", "Usage: kerravel-cli new"},
+                   "The size must be a positive whole number of points, not '0'", "new"},
         TUsageCase{"SizeNegative", {"new", "0", "--size", "-8"},
-                   "The size must be a positive whole number of points, not '-8'", "Usage: kerravel-cli new"},
+                   "The size must be a positive whole number of points, not '-8'", "new"},
         TUsageCase{"SizeNotANumber", {"new", "0", "--size", "big"},
-                   "The size must be a positive whole number of points, not 'big'", "Usage: kerravel-cli new"},
+                   "The size must be a positive whole number of points, not 'big'", "new"},
         TUsageCase{"SizeFraction", {"new", "0", "--size", "8.5"},
-                   "The size must be a positive whole number of points, not '8.5'", "Usage: kerravel-cli new"}),
+                   "The size must be a positive whole number of points, not '8.5'", "new"}),
     [](const ::testing::TestParamInfo<TUsageCase>& info) { return std::string(info.param.Name); });
 
 TEST(CliHelp, ToolAndEveryCommandAnswerHelpAndVersion) {
@@ -407,7 +454,7 @@ TEST(CliHelp, EveryListedCommandDispatchesToItsOwnHelp) {
         EXPECT_EQ(help.Out.substr(second, help.Out.find('\n', second) - second), description) << name;
     }
     EXPECT_EQ(names, (std::vector<std::string>{"info", "resave", "templates", "new", "export", "import", "palette",
-                                               "build", "diff"}));
+                                               "build", "sizes", "diff"}));
     EXPECT_TRUE(box.WorkEntries().empty());
 }
 

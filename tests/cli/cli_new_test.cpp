@@ -53,7 +53,7 @@ TStripFacts checkRendered(const TSFTFile& font, std::uint8_t color) {
         ADD_FAILURE() << "no glyph strip";
         return facts;
     }
-    const TBMImage& strip = font.Images.Get(0);
+    const TBMImageView strip = font.Images.Get(0);
     facts.Width = strip.Width;
     facts.Height = strip.Height;
     EXPECT_EQ(strip.Width, x);
@@ -306,6 +306,13 @@ INSTANTIATE_TEST_SUITE_P(
         TReportCase{"FontAndFontFile", {"--font", "DejaVu Sans", "--font-file", kFont}, 2, false,
                     "--font and --font-file cannot be used together"},
         TReportCase{"MissingCharactersWarn", {"--font-file", kIcons}, 0, true, "has no glyph for "},
+        TReportCase{"SecondFaceOfACollection",
+                    {"--font-file", "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc", "--face", "1", "--json"}, 0,
+                    true, ""},
+        TReportCase{"NoSuchFace", {"--font-file", "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc", "--face", "2"}, 1,
+                    false, "wqy-microhei.ttc holds no face 2"},
+        TReportCase{"FaceWithoutAFile", {"--font", "DejaVu Sans", "--face", "1"}, 2, false,
+                    "--face picks a face of the file --font-file names"},
         TReportCase{"MissingCharactersFailWhenStrict", {"--font-file", kIcons, "--strict"}, 1, false,
                     "has no glyph for "},
         TReportCase{"InvisibleColourWarns", {"--font", "DejaVu Sans", "--color", "0"}, 0, true,
@@ -326,6 +333,8 @@ TEST(CliNew, JsonTellsWhatTheRenderReports) {
     EXPECT_FALSE(report.value("substituted").toBool(true));
     EXPECT_GT(report.value("missing").toArray().size(), 100);
     EXPECT_TRUE(report.value("warnings").toArray().isEmpty());
+    // Icons only: nothing of the text template is drawn, and the strip is background alone.
+    EXPECT_EQ(report.value("indices").toArray(), (QJsonArray{0}));
 }
 
 // The accents of DejaVu Sans's capitals reach above its ascent at 8 points: rows are added for them
@@ -400,7 +409,7 @@ TEST(CliNew, EveryRenderingModeLaysOutTheSameCellsAndFillsTheRamp) {
     for (const TModeCase& c : {TModeCase{"mono", false}, TModeCase{"light", true}, TModeCase{"unhinted", true},
                                TModeCase{"supersampled", true}, TModeCase{"qt", false}}) {
         const auto font = makeFontWith(box, {"--font", "DejaVu Sans", "--render", c.Mode, "--ramp", "200-207"});
-        const std::vector<std::uint8_t>& pixels = font->Images.Get(0).Pixels;
+        const TBMPixels pixels = font->Images.Get(0).Pixels;
         std::set<std::uint8_t> seen(pixels.begin(), pixels.end());
         for (const std::uint8_t index : seen) {
             EXPECT_TRUE(index == 0 || (index >= 200 && index <= 207)) << c.Mode << " " << int{index};
@@ -449,7 +458,39 @@ TEST(CliNew, FreeTypeModesNeedNoQtAndMakeTheSameFont) {
     const auto bad = box.Run({"new", "5", "--font-file", file, "--size", "0", "--render", "mono"});
     EXPECT_EQ(bad.ExitCode, 2);
     EXPECT_NE(bad.Err.find("The size must be a positive whole number of points, not '0'"), std::string::npos);
-    EXPECT_NE(bad.Err.find("Usage: kerravel-cli new"), std::string::npos) << bad.Err;
+    EXPECT_NE(bad.Err.find("Try 'kerravel-cli new --help'."), std::string::npos) << bad.Err;
+}
+
+// sizes: a face's strikes, or the pixel sizes its outlines draw cleanly at, with the whole points.
+TEST(CliSizes, StrikesOrCleanSizesAndWhatIsNotInstalled) {
+    TCliSandbox box;
+    struct TSizesCase {
+        QString Font;
+        int ExitCode;
+        std::string Out;
+        std::string Err;
+    };
+    const TSizesCase cases[] = {
+        {"/usr/share/fonts/opentype/terminus/terminus-normal.otb", 0,
+         "Terminus Medium: bitmaps only, at 12, 14, 16, 18, 20, 22, 24, 28, 32 pixels\nIn points: 9, 12, 15, 18, 21, 24\n",
+         ""},
+        {"/usr/share/fonts/opentype/unifont/unifont.otf", 0,
+         "Unifont: outlines, drawn without partly covered pixels at 16, 32, 48, 64 pixels\nIn points: 12, 24, 36, 48\n", ""},
+        {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 0,
+         "DejaVu Sans: outlines; no size from 6 to 64 pixels draws without partly covered pixels\n", ""},
+        {"DejaVu Sans Mono", 0,
+         "DejaVu Sans Mono: outlines; no size from 6 to 64 pixels draws without partly covered pixels\n", ""},
+        {"gone.ttf", 1, "", "Cannot open gone.ttf\n"},
+    };
+    for (const TSizesCase& c : cases) {
+        const auto result = box.Run({"sizes", c.Font});
+        EXPECT_EQ(result.ExitCode, c.ExitCode) << c.Font.toStdString();
+        EXPECT_EQ(result.Out, c.Out) << c.Font.toStdString();
+        EXPECT_EQ(result.Err, c.Err) << c.Font.toStdString();
+    }
+    const auto missing = box.Run({"sizes", "No Such Face"});
+    EXPECT_EQ(missing.ExitCode, 0);
+    EXPECT_EQ(missing.Out.rfind("Font 'No Such Face' is not installed; the nearest is '", 0), 0u) << missing.Out;
 }
 
 }  // namespace kerravel

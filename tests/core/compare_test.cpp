@@ -31,7 +31,7 @@ std::unique_ptr<TSFTFile> font(bool xFirst = false) {
     image.Pixels.assign(24, 0);
     std::int32_t x = 0;
     for (const auto& [code, width] : order) {
-        for (TSFTCharTable& table : made->Tables) {
+        for (TSFTCharTable table : made->Tables) {
             if (code >= table.FirstChar && code <= table.LastChar) {
                 table.Defs.Get(code - table.FirstChar) = TSFTCharDef{x, width};
             }
@@ -48,8 +48,7 @@ std::unique_ptr<TSFTFile> font(bool xFirst = false) {
 }
 
 std::uint8_t& pixel(TSFTFile& font, std::int32_t x, std::int32_t y) {
-    TBMImage& image = font.Images.Get(0);
-    return image.Pixels[static_cast<std::size_t>(y * image.Width + x)];
+    return font.Images.MutablePixels(0)[static_cast<std::size_t>(y * font.Images.Get(0).Width + x)];
 }
 
 TEST(CompareFonts, TheSameFontHasNoDifferences) {
@@ -78,8 +77,7 @@ TEST(CompareFonts, EachCharacterThatDiffersSaysHow) {
     b->Tables.Get(1).Defs.Get(0).XOffset = 6;  // 'x' shows the first column of 'c'
     b->AddCharTable('z', 'z');
     b->Tables.Get(2).Defs.Get(0) = TSFTCharDef{7, 1};
-    b->Images.Get(0).Height = 2;
-    b->Images.Get(0).Pixels.resize(16);
+    b->Images.Replace(0, TBMImage{8, 2, {b->Images.Get(0).Pixels.begin(), b->Images.Get(0).Pixels.begin() + 16}});
     b->Header.SetHeaderParam2(7);
     b->BMHeader.SetTransparentColor(4);
     b->Header.Bytes[30] = 1;
@@ -122,13 +120,13 @@ TEST(CompareFonts, AcrossDepthsInkIsComparedWithInkAndPalettesEntryByEntry) {
     auto a = font();
     auto b = font();
     b->BMHeader.SetBitsPerPixel(16);
-    TBMImage& image = b->Images.Get(0);
+    const TBMImageView image = b->Images.Get(0);
     std::vector<std::uint8_t> wide;
     for (const std::uint8_t value : image.Pixels) {
         wide.push_back(value);
         wide.push_back(value == 0 ? 0 : 0x80);
     }
-    image.Pixels = wide;
+    b->Images.Replace(0, TBMImage{image.Width, image.Height, wide});
     const TFontComparison deeper = CompareFonts(*a, *b);
     EXPECT_TRUE(deeper.Characters.empty()) << "the same pixels are ink";
     ASSERT_EQ(deeper.Header.size(), 1u);

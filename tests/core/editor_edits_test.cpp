@@ -65,12 +65,15 @@ protected:
     }
 
     [[nodiscard]] std::uint8_t pixel(std::int32_t x, std::int32_t y) const {
-        const TBMImage& image = editor.CurrentSFT()->Images.Get(0);
+        const TBMImageView image = editor.CurrentSFT()->Images.Get(0);
         return image.Pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(image.Width) +
                             static_cast<std::size_t>(x)];
     }
 
-    [[nodiscard]] std::vector<std::uint8_t> strip() const { return editor.CurrentSFT()->Images.Get(0).Pixels; }
+    [[nodiscard]] std::vector<std::uint8_t> strip() const {
+        const TBMPixels pixels = editor.CurrentSFT()->Images.Get(0).Pixels;
+        return {pixels.begin(), pixels.end()};
+    }
 
     TTempDir dir;
     TSettings settings;

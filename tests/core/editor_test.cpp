@@ -17,6 +17,7 @@
 #include "kerravel_templates.h"
 #include "lec_errors.h"
 #include "lec_test_support.h"
+#include "palette_fixtures.h"
 
 namespace kerravel {
 namespace {
@@ -126,8 +127,22 @@ INSTANTIATE_TEST_SUITE_P(Screen1024x768, PlacementTest,
                                            PlacementCase{{-40, -16, kW, kH}, 1024, 768, {0, 0, kW, kH}},
                                            PlacementCase{{900, 10, kW, kH}, 1024, 768, {1024 - kW, 10, kW, kH}},
                                            PlacementCase{{0, 600, kW, kH}, 1024, 768, {0, 768 - kH, kW, kH}},
-                                           PlacementCase{{-40, -40, 1200, 1000}, 1024, 768, {-176, -232, 1200, 1000}},
-                                           PlacementCase{{50, 60, 500, 400}, 1024, 768, {50, 60, 500, 400}}),
+                                           PlacementCase{{-40, -40, 1200, 1000}, 1024, 768, {0, 0, 1024, 768}},
+                                           PlacementCase{{50, 60, 500, 400}, 1024, 768, {50, 60, 500, 400}},
+                                           PlacementCase{{300, 200, 2147483647, 2147483647}, 1024, 768,
+                                                         {0, 0, 1024, 768}},
+                                           PlacementCase{{900, 10, 1024, 300}, 1024, 768, {0, 10, 1024, 300}},
+                                           PlacementCase{{5, 5, 20000, 20000}, 1024, 768, {0, 0, 1024, 768}}),
+                         [](const ::testing::TestParamInfo<PlacementCase>& info) {
+                             return "Case" + std::to_string(info.index);
+                         });
+
+// A screen smaller than the design size: the window keeps that size and starts off the screen's
+// left and top.
+INSTANTIATE_TEST_SUITE_P(Screen200x100, PlacementTest,
+                         ::testing::Values(PlacementCase{{0, 0, 100, 50}, 200, 100, {200 - kW, 100 - kH, kW, kH}},
+                                           PlacementCase{{10, 10, 5000, 5000}, 200, 100,
+                                                         {200 - kW, 100 - kH, kW, kH}}),
                          [](const ::testing::TestParamInfo<PlacementCase>& info) {
                              return "Case" + std::to_string(info.index);
                          });
@@ -275,12 +290,17 @@ TEST_F(EditorTest, EachChangeIsToldOnceInTheOrderTheWindowShowsIt) {
         {"Change Font on a template",
          [&] { dialogs.FontAnswers.push_back(TChosenFont{kFace, 9, false, false}); editor.ChangeFont(); },
          {C::Status, C::Picture, C::Report}},
-        {"colour click on a template", [&] { editor.PaletteClick(3); }, {C::Picture, C::Report}},
+        {"colour click on a template", [&] { editor.PaletteClick(3); }, {C::Notice, C::Picture, C::Report}},
         {"Open", [&] { dialogs.ConfirmAnswers.push_back(TConfirmAnswer::No);
                        dialogs.FileAnswers.push_back(path("plain.sft")); editor.OpenFont(); },
          {C::Title, C::Picture, C::Report, C::RecentFiles}},
-        {"colour click on a loaded font", [&] { editor.PaletteClick(4); }, {}},
-        {"Include Palette", [&] { editor.IncludePalette(); }, {}},
+        {"colour click on a loaded font", [&] { editor.PaletteClick(4); }, {C::Notice}},
+        {"Include Palette", [&] { editor.IncludePalette(); }, {C::Notice}},
+        {"a character picked", [&] { editor.SelectChar({0, 1}); }, {C::Selection}},
+        {"the same character again", [&] { editor.SelectChar({0, 1}); }, {}},
+        {"Save", [&] { editor.SaveFont(); }, {C::Notice}},
+        {"Reopen drops the pick", [&] { editor.RecentFileClick(path("plain.sft")); },
+         {C::Selection, C::Title, C::Picture, C::Report, C::RecentFiles}},
     };
     for (const Step& step : steps) {
         view.Changes.clear();
@@ -333,15 +353,37 @@ TEST_F(EditorTest, NoThenCancelInTheNewFontDialogKeepsTheModifiedDocument) {
     EXPECT_EQ(editor.Title(), "Kerravel - msgfont.sft");
 }
 
-TEST_F(EditorTest, YesThenCancelledSaveGoesOnAndTheChangesAreLost) {
-    newTemplate(kMsgFont);
-    dialogs.ConfirmAnswers.push_back(TConfirmAnswer::Yes);
-    dialogs.FileAnswers.push_back(std::nullopt);
-    dialogs.TemplateAnswers.push_back(kAmmoFont);
-    ASSERT_TRUE(run(&TEditor::NewFont));
-    EXPECT_EQ(dialogs.Log,
-              (std::vector<std::string>{"confirm:Save changes to msgfont.sft?", "save:Save As Font", "template"}));
-    EXPECT_EQ(editor.CurrentSFT()->FileName, "amonums.sft");
+// Yes and then a cancelled save dialog keeps the changes: the asking command stops before its own
+// dialog, and the document stays open and modified.
+TEST_F(EditorTest, YesThenACancelledSaveStopsEveryAskingCommand) {
+    WriteFontFixture(path("other.sft"), 8, false);
+    struct Case {
+        const char* What;
+        std::function<void()> Ask;
+    };
+    const Case cases[] = {
+        {"New", [&] { editor.NewFont(); }},
+        {"Open", [&] { editor.OpenFont(); }},
+        {"Reopen", [&] { editor.RecentFileClick(path("other.sft")); }},
+        {"a font named or dropped", [&] { editor.OpenFontPath(path("other.sft")); }},
+        {"closing", [&] { EXPECT_FALSE(editor.ConfirmSave()); }},
+    };
+    for (const Case& c : cases) {
+        if (editor.CurrentSFT()) {
+            dialogs.ConfirmAnswers.push_back(TConfirmAnswer::No);  // the last case's document goes
+        }
+        newTemplate(kMsgFont);
+        const TSFTFile* before = editor.CurrentSFT();
+        dialogs.ConfirmAnswers.push_back(TConfirmAnswer::Yes);
+        dialogs.FileAnswers.push_back(std::nullopt);
+        ASSERT_TRUE(run(c.Ask)) << c.What;
+        EXPECT_EQ(dialogs.Log, (std::vector<std::string>{"confirm:Save changes to msgfont.sft?", "save:Save As Font"}))
+            << c.What;
+        EXPECT_EQ(editor.CurrentSFT(), before) << c.What;
+        EXPECT_TRUE(editor.Modified()) << c.What;
+        EXPECT_EQ(editor.Title(), "Kerravel - msgfont.sft") << c.What;
+        EXPECT_TRUE(dialogs.ScriptUsed()) << c.What;
+    }
     EXPECT_FALSE(std::filesystem::exists(path("msgfont.sft")));
 }
 
@@ -367,6 +409,92 @@ TEST_F(EditorTest, YesThenASaveWritesTheFileBeforeGoingOn) {
     EXPECT_TRUE(std::filesystem::exists(path("kept.sft")));
     EXPECT_FALSE(editor.Modified());
     EXPECT_EQ(settings.LastSaveFont, dir.Path().string());
+}
+
+// ---- Save --------------------------------------------------------------------------------------
+
+TEST_F(EditorTest, SaveWritesWhereTheFontWasOpenedWithoutAsking) {
+    WriteFontFixture(path("opened.sft"), 8, false);
+    openFont(path("opened.sft"));
+    EXPECT_EQ(editor.SavePath(), path("opened.sft"));
+    ASSERT_TRUE(run(&TEditor::IncludePalette));
+    dialogs.Log.clear();
+    ASSERT_TRUE(run(&TEditor::SaveFont));
+    EXPECT_TRUE(dialogs.Log.empty());
+    EXPECT_FALSE(editor.Modified());
+    EXPECT_EQ(editor.Notice(), "Saved " + path("opened.sft"));
+    EXPECT_EQ(TSFTFile::CreateFromFile(path("opened.sft"))->BMHeader.PaletteIncluded(), 2);
+    EXPECT_EQ(settings.LastSaveFont, "") << "the folder of the last Save As";
+    EXPECT_EQ(editor.Title(), "Kerravel - opened.sft");
+}
+
+TEST_F(EditorTest, SaveOfATemplateNeverSavedIsSaveAsThenWritesThere) {
+    newTemplate(kMsgFont);
+    EXPECT_EQ(editor.SavePath(), "");
+    dialogs.FileAnswers.push_back(std::nullopt);
+    ASSERT_TRUE(run(&TEditor::SaveFont));
+    EXPECT_EQ(dialogs.Log, std::vector<std::string>{"save:Save As Font"});
+    EXPECT_TRUE(editor.Modified());
+
+    dialogs.FileAnswers.push_back(path("first.sft"));
+    ASSERT_TRUE(run(&TEditor::SaveFont));
+    EXPECT_FALSE(editor.Modified());
+    EXPECT_EQ(editor.SavePath(), path("first.sft"));
+    ASSERT_TRUE(run([&] { editor.PaletteClick(3); }));
+    dialogs.Log.clear();
+    ASSERT_TRUE(run(&TEditor::SaveFont));
+    EXPECT_TRUE(dialogs.Log.empty());
+    EXPECT_FALSE(editor.Modified());
+    EXPECT_EQ(TSFTFile::CreateFromFile(path("first.sft"))->Images.Get(0).Pixels, editor.CurrentSFT()->Images.Get(0).Pixels);
+
+    // Save As elsewhere moves where Save writes; a new document has no place yet.
+    dialogs.FileAnswers.push_back(path("second.sft"));
+    ASSERT_TRUE(run(&TEditor::SaveFontAs));
+    EXPECT_EQ(editor.SavePath(), path("second.sft"));
+    dialogs.TemplateAnswers.push_back(kAmmoFont);
+    ASSERT_TRUE(run(&TEditor::NewFont));
+    EXPECT_EQ(editor.SavePath(), "");
+    EXPECT_TRUE(dialogs.ScriptUsed());
+}
+
+TEST_F(EditorTest, AFailedSaveKeepsTheChangesAndThePlace) {
+    WriteFontFixture(path("opened.sft"), 8, false);
+    openFont(path("opened.sft"));
+    ASSERT_TRUE(run(&TEditor::IncludePalette));
+    std::filesystem::remove(path("opened.sft"));
+    std::filesystem::create_directory(path("opened.sft"));
+    EXPECT_FALSE(run(&TEditor::SaveFont));
+    EXPECT_EQ(dialogs.Log.back(), "message:Cannot save opened.sft");
+    EXPECT_TRUE(editor.Modified());
+    EXPECT_EQ(editor.SavePath(), path("opened.sft"));
+}
+
+TEST_F(EditorTest, CommandsSayWhatTheyDid) {
+    newTemplate(kMsgFont);
+    struct Step {
+        const char* What;
+        std::function<void()> Do;
+        std::string Notice;
+    };
+    const Step steps[] = {
+        {"Include Palette", [&] { editor.IncludePalette(); }, "Palette uicolormap.cmp included in msgfont.sft"},
+        {"Include Palette again", [&] { editor.IncludePalette(); }, "msgfont.sft already carries a palette"},
+        {"a colour picked", [&] { editor.PaletteClick(6); }, "Colour 6 selected: 255, 0, 0"},
+        {"Export", [&] { dialogs.FileAnswers.push_back(path("strip.bmp")); editor.ExportBitmap(); },
+         "Exported " + path("strip.bmp")},
+        {"Save As", [&] { dialogs.FileAnswers.push_back(path("kept.sft")); editor.SaveFontAs(); },
+         "Saved " + path("kept.sft")},
+    };
+    for (const Step& step : steps) {
+        view.Notices = 0;
+        ASSERT_TRUE(run(step.Do)) << step.What;
+        EXPECT_EQ(editor.Notice(), step.Notice) << step.What;
+        EXPECT_EQ(view.Notices, 1) << step.What;
+    }
+    // A cancelled export says nothing new.
+    dialogs.FileAnswers.push_back(std::nullopt);
+    ASSERT_TRUE(run(&TEditor::ExportBitmap));
+    EXPECT_EQ(editor.Notice(), "Saved " + path("kept.sft"));
 }
 
 // ---- Save As, Change Font, Information -------------------------------------------------------
@@ -409,6 +537,26 @@ TEST_F(EditorTest, InformationShowsTheCurrentDocument) {
     EXPECT_EQ(dialogs.Log, std::vector<std::string>{"info:amonums.sft"});
 }
 
+TEST_F(EditorTest, InformationOpensOnThePickedCharacterAndKeepsThePickItMade) {
+    newTemplate(kMsgFont);
+    ASSERT_TRUE(run([&] { editor.SelectChar({0, 33}); }));
+    dialogs.InfoSelections.push_back({2, 4});
+    ASSERT_TRUE(run(&TEditor::ShowInformation));
+    ASSERT_EQ(dialogs.InfoSelectionsOffered.size(), 1U);
+    EXPECT_EQ(dialogs.InfoSelectionsOffered[0], (TCharRef{0, 33}));
+    EXPECT_EQ(editor.SelectedChar(), (TCharRef{2, 4}));
+
+    // Nothing picked in the dialog keeps the pick; a re-render keeps it, a new document drops it.
+    ASSERT_TRUE(run(&TEditor::ShowInformation));
+    EXPECT_EQ(editor.SelectedChar(), (TCharRef{2, 4}));
+    ASSERT_TRUE(run([&] { editor.PaletteClick(3); }));
+    EXPECT_EQ(editor.SelectedChar(), (TCharRef{2, 4}));
+    dialogs.ConfirmAnswers.push_back(TConfirmAnswer::No);
+    dialogs.TemplateAnswers.push_back(kAmmoFont);
+    ASSERT_TRUE(run(&TEditor::NewFont));
+    EXPECT_FALSE(editor.SelectedChar().Valid());
+}
+
 TEST_F(EditorTest, ChangeFontOnALoadedFontChangesOnlyTheStatus) {
     WriteFontFixture(path("loaded.sft"), 8, false);
     openFont(path("loaded.sft"));
@@ -449,11 +597,12 @@ TEST_F(EditorTest, AColourPickRecoloursWithoutDrawingTextAgain) {
     newTemplate(kMsgFont);
     const std::int64_t drawn = renderer.DrawnGlyphs;
     ASSERT_EQ(drawn, 138);
-    const std::vector<std::uint8_t> white = editor.CurrentSFT()->Images.Get(0).Pixels;
+    const TBMPixels whitePixels = editor.CurrentSFT()->Images.Get(0).Pixels;
+    const std::vector<std::uint8_t> white(whitePixels.begin(), whitePixels.end());
     ASSERT_TRUE(run([&] { editor.PaletteClick(4); }));
     EXPECT_EQ(renderer.DrawnGlyphs, drawn) << "no glyph drawn for a colour";
     EXPECT_EQ(renderer.Fonts.size(), 1u);
-    const std::vector<std::uint8_t>& four = editor.CurrentSFT()->Images.Get(0).Pixels;
+    const TBMPixels four = editor.CurrentSFT()->Images.Get(0).Pixels;
     ASSERT_EQ(four.size(), white.size());
     for (std::size_t i = 0; i < white.size(); ++i) {
         ASSERT_EQ(four[i], white[i] == 0 ? 0 : 4) << i;
@@ -477,6 +626,7 @@ TEST_F(EditorTest, TheReportSaysWhenTheColourCannotBeSeenAndAFileClearsIt) {
     newTemplate(kMsgFont);
     EXPECT_TRUE(editor.RenderReport().Clean());
     EXPECT_EQ(editor.RenderReport().FaceDrawn, kFace);
+    EXPECT_EQ(editor.RenderReport().Indices, (std::vector<std::uint8_t>{0, 255}));
     ASSERT_TRUE(run([&] { editor.PaletteClick(0); }));
     ASSERT_EQ(editor.RenderReport().Warnings.size(), 1u);
     EXPECT_NE(editor.RenderReport().Warnings[0].find("colour 0"), std::string::npos);
@@ -570,7 +720,7 @@ TEST_F(EditorTest, AColourClickRendersATemplateDocumentAgainInThatColour) {
 
     ASSERT_TRUE(run([&] { editor.PaletteClick(1); }));
     EXPECT_EQ(editor.SelectedColor(), 1);
-    const TBMImage& image = editor.CurrentSFT()->Images.Get(0);
+    const TBMImageView image = editor.CurrentSFT()->Images.Get(0);
     bool onlyOneAndZero = true;
     bool anyOne = false;
     for (std::uint8_t pixel : image.Pixels) {
@@ -650,9 +800,12 @@ TEST_F(EditorTest, APaletteIntoAn8BitFontWithAPaletteUpdatesItAndThePreview) {
     dialogs.FileAnswers.push_back(path("Level.CMP"));
     ASSERT_TRUE(run(&TEditor::OpenPalette));
     EXPECT_EQ(dialogs.FileRequests.back().Title, "Open Palette");
+    // Every kind at once first, then each kind, the game's own first.
     EXPECT_EQ(dialogs.FileRequests.back().Filter,
+              "All palettes|*.cmp;*.bm;*.sft;*.pal;*.gpl;*.act;*.bmp;*.png|"
               "LucasArts CMP palette (*.cmp)|*.cmp|LucasArts BM palette (*.bm)|*.bm|LucasArts SFT palette "
-              "(*.sft)|*.sft|PaintShop palette (*.pal)|*.pal");
+              "(*.sft)|*.sft|PaintShop palette (*.pal)|*.pal|GIMP palette (*.gpl)|*.gpl|Photoshop palette "
+              "(*.act)|*.act|Indexed bitmap (*.bmp)|*.bmp|Indexed PNG image (*.png)|*.png");
     EXPECT_EQ(dialogs.FileRequests.back().DefaultSuffix, "cmp");
     TPalette expected;
     expected.fill(0x22);
@@ -713,6 +866,57 @@ TEST_F(EditorTest, AMissingPaletteEndsTheCommandBeforeTheFolderIsKept) {
     EXPECT_FALSE(run(&TEditor::OpenPalette));
     EXPECT_EQ(dialogs.Log.back(), "message:Cannot open gone.cmp");
     EXPECT_EQ(settings.LastOpenPalette, "");
+}
+
+// The dialogs of the fixture, which also keep the colours the grid showed when a message came.
+struct TPaletteWatchingDialogs : TScriptedDialogs {
+    const TEditor* Editor = nullptr;
+    std::vector<TPalette> ShownAtMessages;
+    void ShowMessage(const std::string& text) override {
+        TScriptedDialogs::ShowMessage(text);
+        ShownAtMessages.push_back(Editor->Palette());
+    }
+};
+
+TEST(EditorPaletteNotice, AShortPaletteLoadsAndThenSaysHowManyColoursItHeld) {
+    TTempDir dir;
+    TSettings settings;
+    settings.FontName = kFace;
+    settings.FontSize = 12;
+    TPaletteWatchingDialogs dialogs;
+    TRecordingDesktop desktop;
+    TFakeTextRenderer renderer;
+    TCountingView view;
+    TEditor editor{settings, dialogs, renderer, desktop};
+    dialogs.Editor = &editor;
+    editor.SetView(&view);
+    editor.FormCreate();
+
+    const TPalette colours = testing::FixturePalette();
+    const std::string sixteen = dir.File("sixteen.gpl");
+    testing::WriteAll(sixteen, testing::Bytes(testing::GimpText(colours, 16)));
+    dialogs.FileAnswers.push_back(sixteen);
+    ASSERT_TRUE(editor.RunCommand([&] { editor.OpenPalette(); }));
+    EXPECT_EQ(dialogs.Log,
+              (std::vector<std::string>{"open:Open Palette",
+                                        "message:sixteen.gpl holds 16 colours; entries 16 to 255 are black"}));
+    EXPECT_EQ(editor.Palette(), testing::FirstColours(colours, 16));
+    // Said once the grid shows the new colours, and the load went on as any other.
+    EXPECT_EQ(dialogs.ShownAtMessages, std::vector<TPalette>{editor.Palette()});
+    EXPECT_EQ(view.Palettes, 2);
+    EXPECT_EQ(editor.PaletteSource(), "sixteen.gpl");
+    EXPECT_EQ(settings.RecentFiles[0], sixteen);
+    EXPECT_EQ(settings.LastOpenPalette, dir.Path().string());
+
+    // Reopened, it says so again; a whole palette says nothing.
+    ASSERT_TRUE(editor.RunCommand([&] { editor.RecentFileClick(sixteen); }));
+    EXPECT_EQ(dialogs.Log.back(), "message:sixteen.gpl holds 16 colours; entries 16 to 255 are black");
+    const std::string whole = dir.File("whole.png");
+    testing::WriteAll(whole, testing::PngImage(colours));
+    const std::size_t said = dialogs.Log.size();
+    ASSERT_TRUE(editor.RunCommand([&] { editor.LoadPalette(whole); }));
+    EXPECT_EQ(dialogs.Log.size(), said);
+    EXPECT_EQ(editor.Palette(), colours);
 }
 
 // ---- export ----------------------------------------------------------------------------------
@@ -817,6 +1021,64 @@ TEST_F(EditorTest, HelpOpensTheManualBesideTheProgramOrWarns) {
     ASSERT_TRUE(run(&TEditor::ShowHelp));
     EXPECT_TRUE(dialogs.Log.empty());
     EXPECT_EQ(desktop.Opened, std::vector<std::string>{"document:" + path("kerravel.html")});
+
+    // With no program to show it, the user is told so.
+    desktop.CanOpenDocuments = false;
+    ASSERT_TRUE(run(&TEditor::ShowHelp));
+    EXPECT_EQ(dialogs.Log, std::vector<std::string>{"warning:No program could open \"" + path("kerravel.html") + "\""});
+}
+
+// Installed, the program lies in bin/ and the manual in the documentation folder; a build keeps a
+// copy beside the program, which wins.
+TEST_F(EditorTest, HelpOpensTheInstalledManualWhenNoneIsBesideTheProgram) {
+    struct TCase {
+        const char* Name;
+        bool Beside;
+        bool Installed;
+        std::string Opened;  // the folder whose manual opens; empty for the warning
+    };
+    std::filesystem::create_directories(dir.Path() / "bin");
+    std::filesystem::create_directories(dir.Path() / "share" / "doc" / "kerravel");
+    const std::string bin = path("bin");
+    const std::string doc = (dir.Path() / "share" / "doc" / "kerravel").string();
+    for (const TCase& c : {TCase{"neither", false, false, ""}, TCase{"installed", false, true, doc},
+                           TCase{"both", true, true, bin}, TCase{"beside", true, false, bin}}) {
+        for (const auto& [folder, present] : {std::pair{bin, c.Beside}, std::pair{doc, c.Installed}}) {
+            const std::string manual = (std::filesystem::path(folder) / "kerravel.html").string();
+            if (present) {
+                std::ofstream(manual) << "<html></html>";
+            } else {
+                std::filesystem::remove(manual);
+            }
+        }
+        desktop.Folder = bin;
+        desktop.DocFolder = doc;
+        desktop.Opened.clear();
+        dialogs.Log.clear();
+        ASSERT_TRUE(run(&TEditor::ShowHelp)) << c.Name;
+        if (c.Opened.empty()) {
+            EXPECT_TRUE(desktop.Opened.empty()) << c.Name;
+            EXPECT_EQ(dialogs.Log, std::vector<std::string>{"warning:Cannot find \"kerravel.html\""}) << c.Name;
+        } else {
+            EXPECT_TRUE(dialogs.Log.empty()) << c.Name;
+            const std::string manual = (std::filesystem::path(c.Opened) / "kerravel.html").string();
+            EXPECT_EQ(desktop.Opened, std::vector<std::string>{"document:" + manual}) << c.Name;
+        }
+    }
+}
+
+// A desktop that knows neither folder does not make the working folder one.
+TEST_F(EditorTest, HelpNeverOpensAManualInTheWorkingFolder) {
+    const auto before = std::filesystem::current_path();
+    std::filesystem::current_path(dir.Path());
+    std::ofstream(path("kerravel.html")) << "<html></html>";
+    desktop.Folder = "";
+    desktop.DocFolder = "";
+    const bool ran = run(&TEditor::ShowHelp);
+    std::filesystem::current_path(before);
+    ASSERT_TRUE(ran);
+    EXPECT_TRUE(desktop.Opened.empty());
+    EXPECT_EQ(dialogs.Log, std::vector<std::string>{"warning:Cannot find \"kerravel.html\""});
 }
 
 }  // namespace

@@ -52,7 +52,7 @@ std::unique_ptr<TSFTFile> stripFont(int bitsPerPixel, const std::vector<std::int
 // The cell's pixels by column, each column top to bottom.
 std::vector<std::vector<std::uint16_t>> cellColumns(const TSFTFile& font, std::int32_t index) {
     const TSFTCharDef& def = font.Tables.Get(0).Defs.Get(index);
-    const TBMImage& image = font.Images.Get(0);
+    const TBMImageView image = font.Images.Get(0);
     std::vector<std::vector<std::uint16_t>> columns;
     for (std::int32_t x = def.XOffset; x < def.XOffset + def.Width; ++x) {
         std::vector<std::uint16_t> column;
@@ -73,7 +73,7 @@ void expectTableAndStripAgree(const TSFTFile& font) {
             x += def.Width;
         }
     }
-    const TBMImage& image = font.Images.Get(0);
+    const TBMImageView image = font.Images.Get(0);
     EXPECT_EQ(image.Width, x);
     EXPECT_EQ(image.Pixels.size(),
               static_cast<std::size_t>(image.Width * image.Height * font.BMHeader.BytesPerPixel()));
@@ -92,8 +92,8 @@ TEST(GlyphEdits, APaintChangesExactlyThePixelsGivenAtEitherDepth) {
         EXPECT_EQ(edits.TouchUps.at('C').Cell, (TCellSize{4, kHeight}));
 
         const auto edited = ApplyGlyphEdits(*font, edits, 0).Document;
-        const TBMImage& before = font->Images.Get(0);
-        const TBMImage& after = edited->Images.Get(0);
+        const TBMImageView before = font->Images.Get(0);
+        const TBMImageView after = edited->Images.Get(0);
         ASSERT_EQ(after.Width, before.Width);
         for (std::int32_t y = 0; y < kHeight; ++y) {
             for (std::int32_t x = 0; x < before.Width; ++x) {
@@ -251,7 +251,8 @@ TEST(EditedFont, APaintStepAndOneUndoRestoreEveryByte) {
         std::unique_ptr<TSFTFile> shown;
         TEditedFont font(shown);
         font.Reset(stripFont(bits, {3, 2, 4}));
-        const std::vector<std::uint8_t> original = shown->Images.Get(0).Pixels;
+        const TBMPixels shownPixels = shown->Images.Get(0).Pixels;
+        const std::vector<std::uint8_t> original(shownPixels.begin(), shownPixels.end());
         const TSFTFile* document = shown.get();
         TUndoHistory history;
 
@@ -281,8 +282,7 @@ TEST(EditedFont, PixelsInNoCellArePaintedOnTheFontAsLoaded) {
     TEditedFont font(shown);
     auto loaded = stripFont(8, {2, 2});
     loaded->Tables.Get(0).Defs.Get(1).XOffset = 3;  // column 2 belongs to no character
-    loaded->Images.Get(0).Width = 5;
-    loaded->Images.Get(0).Pixels.assign(5 * kHeight, 9);
+    loaded->Images.Replace(0, TBMImage{5, kHeight, std::vector<std::uint8_t>(5 * kHeight, 9)});
     font.Reset(std::move(loaded));
     TUndoHistory history;
     const TEditedFont::TState before = font.Snapshot();

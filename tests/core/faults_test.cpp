@@ -125,7 +125,7 @@ TEST_P(FailedWriteTest, FullTmpfsKeepsTheEarlierFileAndLeavesNoTemporary) {
     // Room for the earlier file and a little more, not for a whole second file.
     const testing::TSmallDisk disk(mountPoint, 4096);
     if (!disk.Mounted()) {
-        GTEST_SKIP() << "mounting a tmpfs is not allowed here";
+        GTEST_SKIP() << testing::TSmallDisk::WhyNotMounted();
     }
     const std::string path = mountPoint + "/" + c.FileName;
     const TBytes big = TByteBuilder().Pattern(4096 - 512, 9).Data;
@@ -182,7 +182,8 @@ TEST(PaintShopFile, ALineThatBeginsWithLFReadsAsItsText) {
         }
         const std::string path = dir.File("lf.pal");
         WriteAll(path, TBytes(text.begin(), text.end()));
-        const std::string expected = "'\n" + std::to_string(at) + "' is not a valid integer value";
+        const std::string expected =
+            "lf.pal, line " + std::to_string(4 + at) + ": '\n" + std::to_string(at) + "' is not a valid integer value";
         TPalette fromText = rampPalette();
         TPalette fromFile = rampPalette();
         EXPECT_EQ(conversionErrorOf([&](TPalette& p) { (void)ParsePaintShopPalette(text, "lf.pal", p); }, fromText),
@@ -210,7 +211,7 @@ const TNotAFileCase kNotAFile[] = {
      }},
     {"FifoWithoutWriter",
      [](const TTempDir& dir, const std::string& ext) {
-         ::mkfifo(dir.File("pipe" + ext).c_str(), 0600);
+         testing::MakeFifo(dir.File("pipe" + ext));
          return dir.File("pipe" + ext);
      }},
     {"LinkToDevZero",
@@ -228,10 +229,15 @@ const TNotAFileCase kNotAFile[] = {
 class PaletteNotAFileTest : public ::testing::TestWithParam<TNotAFileCase> {};
 
 TEST_P(PaletteNotAFileTest, EveryKindSaysCannotOpenAndReturns) {
+#ifdef _WIN32
+    if (std::string(GetParam().Name) != "Folder") {
+        GTEST_SKIP() << testing::kNoFifosOrDevices;
+    }
+#endif
     TTempDir dir;
-    for (const std::string ext : {".cmp", ".bm", ".sft", ".pal"}) {
+    for (const std::string ext : {".cmp", ".bm", ".sft", ".pal", ".gpl", ".act", ".bmp", ".png"}) {
         const std::string path = GetParam().Make(dir, ext);
-        const std::string name = path.substr(path.rfind('/') + 1);
+        const std::string name = std::filesystem::path(path).filename().string();
         int result = -1;
         // 0: "Cannot open " + name and the palette untouched; 1: another outcome.
         const bool returned = testing::CallReturns(

@@ -2,13 +2,16 @@
 
 #include <cstdint>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
 
 #include "kerravel_palette.h"
+#include "lec_errors.h"
 #include "lec_io.h"
 #include "lec_test_support.h"
+#include "palette_fixtures.h"
 
 using kerravel::TPalette;
 using kerravel::testing::TTempDir;
@@ -168,6 +171,8 @@ struct PalCase {
     std::string message;
     int entryIndex = 0;
     std::uint32_t entryValue = 0;
+    // A file of fewer than 256 colours loads with this notice, entry 255 black.
+    std::string notice = std::string();
 };
 
 class PaintShopTable : public ::testing::TestWithParam<PalCase> {};
@@ -191,16 +196,28 @@ TEST_P(PaintShopTable, LoadsOrLeavesThePaletteAsItWas) {
     const auto result = kerravel::LoadPALPalette(path, palette);
     EXPECT_EQ(result.Message, c.message);
     EXPECT_EQ(result.Loaded, c.message.empty());
+    EXPECT_EQ(result.Notice, c.notice);
     if (result.Loaded) {
         EXPECT_EQ(entry(palette, c.entryIndex), c.entryValue);
-        EXPECT_EQ(entry(palette, 200), (200u << 16) | (55u << 8) | 100u);
+        if (c.notice.empty()) {
+            EXPECT_EQ(entry(palette, 200), (200u << 16) | (55u << 8) | 100u);
+        } else {
+            EXPECT_EQ(entry(palette, 255), 0u);
+        }
     } else {
         EXPECT_EQ(palette, before);
     }
 }
 
 namespace {
-const std::string kInvalidEmpty = "'' is not a valid integer value";
+// The conversion error's text, after the place it names.
+std::string atLine(int line, const std::string& text) {
+    return "colours.pal, line " + std::to_string(line) + ": '" + text + "' is not a valid integer value";
+}
+// UTF-8's byte-order mark.
+const char* const kMark = "\xEF\xBB\xBF";
+// Colour line 4 + i holds entry i.
+const std::string kInvalidEmpty = atLine(7, "");
 const std::string kNotPaintShop = "colours.pal is not a PaintShop palette";
 const std::string kNot256 = "colours.pal is not a 256-color PaintShop palette";
 
@@ -236,6 +253,20 @@ std::string badBlueOf(std::size_t count) {
     return paintShop(colourLines(256, 3, "1 2 " + std::string(count, 'q')));
 }
 
+std::string withoutTheLastCharacter(std::string text) {
+    text.pop_back();
+    return text;
+}
+
+// LF line ends from the first line on, CR LF ones later.
+std::string lfThenCrLf() {
+    std::string text = "JASC-PAL\n0100\r\n256\n";
+    for (const auto& line : colourLines()) {
+        text += line + (line[0] == '1' ? "\r\n" : "\n");
+    }
+    return text;
+}
+
 std::vector<std::string> paddedBlue() {
     auto lines = colourLines();
     for (auto& line : lines) {
@@ -253,28 +284,52 @@ INSTANTIATE_TEST_SUITE_P(
         PalCase{"LowBitsAndHex", paintShop(colourLines(256, 3, "300 -1 $10")), "", "", 3, 0x2CFF10},
         PalCase{"TwoSpacesBeforeBlue", paintShop(colourLines(256, 3, "1 2  3")), "", "", 3, 0x010203},
         PalCase{"TwoSpacesBeforeGreen", paintShop(colourLines(256, 3, "1  2 3")), kInvalidEmpty, ""},
-        PalCase{"FourthValue", paintShop(colourLines(256, 3, "1 2 3 4")), "'3 4' is not a valid integer value", ""},
-        PalCase{"TrailingSpace", paintShop(colourLines(256, 3, "1 2 3 ")), "'3 ' is not a valid integer value", ""},
+        PalCase{"FourthValue", paintShop(colourLines(256, 3, "1 2 3 4")), atLine(7, "3 4"), ""},
+        PalCase{"TrailingSpace", paintShop(colourLines(256, 3, "1 2 3 ")), "", "", 3, 0x010203},
+        PalCase{"TrailingTabsAndSpaces", paintShop(colourLines(256, 3, "1 2 3\t \t")), "", "", 3, 0x010203},
+        // The header lines too.
+        PalCase{"BlanksAfterEveryLine", paintShop(colourLines(), " \t\r\n"), "", "", 255, 0xFF007F},
+        PalCase{"LeadingSpaceLeavesRedEmpty", paintShop(colourLines(256, 3, " 1 2 3")), kInvalidEmpty, ""},
         PalCase{"OneValue", paintShop(colourLines(256, 3, "7")), kInvalidEmpty, ""},
         PalCase{"TwoValues", paintShop(colourLines(256, 3, "7 8")), kInvalidEmpty, ""},
-        PalCase{"BadGreen", paintShop(colourLines(256, 3, "7 x 9")), "'x' is not a valid integer value", ""},
+        PalCase{"BadGreen", paintShop(colourLines(256, 3, "7 x 9")), atLine(7, "x"), ""},
         // The message quotes at most 40 characters of the line.
-        PalCase{"BadBlueOfFortyCharacters", badBlueOf(40), "'" + std::string(40, 'q') + "' is not a valid integer value",
-                ""},
-        PalCase{"BadBlueOfFortyOneCharacters", badBlueOf(41),
-                "'" + std::string(40, 'q') + "...' is not a valid integer value", ""},
-        PalCase{"BadLineOfEightMegabytes", badBlueOf(8u << 20),
-                "'" + std::string(40, 'q') + "...' is not a valid integer value", ""},
-        PalCase{"OnlyTwoHundredFiftyFiveLines", paintShop(colourLines(255)), kInvalidEmpty, ""},
-        PalCase{"LfOnly", paintShop(colourLines(), "\n"), "", kNotPaintShop},
+        PalCase{"BadBlueOfFortyCharacters", badBlueOf(40), atLine(7, std::string(40, 'q')), ""},
+        PalCase{"BadBlueOfFortyOneCharacters", badBlueOf(41), atLine(7, std::string(40, 'q') + "..."), ""},
+        PalCase{"BadLineOfEightMegabytes", badBlueOf(8u << 20), atLine(7, std::string(40, 'q') + "..."), ""},
+        PalCase{"OnlyTwoHundredFiftyFiveLines", paintShop(colourLines(255)), atLine(259, ""), ""},
+        PalCase{"LfOnly", paintShop(colourLines(), "\n"), "", "", 0, 0x00FF00},
+        PalCase{"LfOnlyWithoutTheLastLineEnd", withoutTheLastCharacter(paintShop(colourLines(), "\n")), "", "", 255,
+                0xFF007F},
+        PalCase{"LfFirstThenCrLf", lfThenCrLf(), "", "", 1, 0x01FE00},
+        PalCase{"CrAloneIsTextAfterLf", paintShop(colourLines(256, 3, "1 2 3\r4"), "\n"), atLine(7, "3\r4"), ""},
+        PalCase{"ByteOrderMark", kMark + paintShop(colourLines()), "", "", 0, 0x00FF00},
+        PalCase{"ByteOrderMarkAndLfOnly", kMark + paintShop(colourLines(), "\n"), "", "", 0, 0x00FF00},
+        PalCase{"ByteOrderMarkOnlyAtTheStart", paintShop(colourLines(256, 3, std::string(kMark) + "1 2 3")),
+                atLine(7, std::string(kMark) + "1"), ""},
         PalCase{"LowerCaseFirstLine", paintShop(colourLines(), "\r\n", "jasc-pal"), "", kNotPaintShop},
-        PalCase{"PaddedFirstLine", paintShop(colourLines(), "\r\n", "JASC-PAL "), "", kNotPaintShop},
-        PalCase{"SixteenColours", paintShop(colourLines(), "\r\n", "JASC-PAL", "16"), "", kNot256},
+        PalCase{"PaddedFirstLine", paintShop(colourLines(), "\r\n", "JASC-PAL \t"), "", "", 0, 0x00FF00},
+        PalCase{"LeadingSpaceInFirstLine", paintShop(colourLines(), "\r\n", " JASC-PAL"), "", kNotPaintShop},
+        PalCase{"SixteenColours", paintShop(colourLines(16), "\r\n", "JASC-PAL", "16"), "", "", 15, 0x0FF007,
+                "colours.pal holds 16 colours; entries 16 to 255 are black"},
+        PalCase{"SixteenColoursOfMoreLines", paintShop(colourLines(), "\r\n", "JASC-PAL", "16"), "", "", 15, 0x0FF007,
+                "colours.pal holds 16 colours; entries 16 to 255 are black"},
+        PalCase{"SixteenColoursLfOnly", paintShop(colourLines(16), "\n", "JASC-PAL", "16"), "", "", 15, 0x0FF007,
+                "colours.pal holds 16 colours; entries 16 to 255 are black"},
+        PalCase{"OneColour", paintShop(colourLines(1, 0, "1 2 3"), "\r\n", "JASC-PAL", "1"), "", "", 0, 0x010203,
+                "colours.pal holds 1 colour; entries 1 to 255 are black"},
+        PalCase{"TwoHundredFiftyFiveColours", paintShop(colourLines(255), "\r\n", "JASC-PAL", "255"), "", "", 254,
+                0xFE017F, "colours.pal holds 255 colours; entry 255 is black"},
+        PalCase{"FifteenLinesOfSixteen", paintShop(colourLines(15), "\r\n", "JASC-PAL", "16"), atLine(19, ""), ""},
+        PalCase{"NoColours", paintShop(colourLines(), "\r\n", "JASC-PAL", "0"), "", kNot256},
+        PalCase{"CountWithSign", paintShop(colourLines(), "\r\n", "JASC-PAL", "+16"), "", kNot256},
+        PalCase{"CountAbove256", paintShop(colourLines(), "\r\n", "JASC-PAL", "257"), "", kNot256},
+        PalCase{"CountInHex", paintShop(colourLines(), "\r\n", "JASC-PAL", "$10"), "", kNot256},
         PalCase{"EmptyFile", "", "", kNotPaintShop},
-        PalCase{"CtrlZMidFile", withCtrlZAfter(100), kInvalidEmpty, ""},
+        PalCase{"CtrlZMidFile", withCtrlZAfter(100), atLine(104, ""), ""},
         PalCase{"CtrlZAfterLastLine", withCtrlZAfter(256), "", "", 0, 0x00FF00},
         PalCase{"CrAlone", paintShop(colourLines(256, 3, "255 0 0"), "\r"), "", "", 3, 0xFF0000},
-        PalCase{"LfInsideLineIsText", paintShop(colourLines(256, 3, "1 2\n 3")), "'2\n' is not a valid integer value", ""},
+        PalCase{"LfInsideLineIsText", paintShop(colourLines(256, 3, "1 2\n 3")), atLine(7, "2\n"), ""},
         PalCase{"LinesAfterTheLastAreNotRead", longTail(), "", "", 0, 0x00FF00},
         PalCase{"SpacedBlueAcrossReadChunks", paintShop(paddedBlue()), "", "", 255, 0xFF007F},
         PalCase{"LongSecondLineIsSkipped", longSecondLine(), "", "", 255, 0xFF007F},
@@ -374,6 +429,11 @@ TEST(PaletteLoaders, KindComesFromTheLowerCasedExtension) {
     EXPECT_EQ(kerravel::PaletteKindOf("/a/X.Bm"), TPaletteKind::BM);
     EXPECT_EQ(kerravel::PaletteKindOf("/a/font.SFT"), TPaletteKind::SFT);
     EXPECT_EQ(kerravel::PaletteKindOf("/a/PALETTE.PAL"), TPaletteKind::PAL);
+    EXPECT_EQ(kerravel::PaletteKindOf("/a/Colours.GPL"), TPaletteKind::GPL);
+    EXPECT_EQ(kerravel::PaletteKindOf("/a/table.act"), TPaletteKind::ACT);
+    EXPECT_EQ(kerravel::PaletteKindOf("/a/strip.Bmp"), TPaletteKind::BMP);
+    EXPECT_EQ(kerravel::PaletteKindOf("/a/icon.PNG"), TPaletteKind::PNG);
+    EXPECT_EQ(kerravel::PaletteKindOf("/a/x.gif"), TPaletteKind::None);
     EXPECT_EQ(kerravel::PaletteKindOf("/a/x.pal.txt"), TPaletteKind::None);
     EXPECT_EQ(kerravel::PaletteKindOf("/a.pal/noext"), TPaletteKind::None);
     EXPECT_EQ(kerravel::PaletteKindOf("/a/x.cmp2"), TPaletteKind::None);
@@ -451,7 +511,8 @@ TEST(PaletteLoaders, UpperCasePalLoadsAndOtherNamesDoNothing) {
 
 TEST(PaletteLoaders, MissingFileCannotBeOpened) {
     TTempDir dir;
-    for (const char* name : {"gone.cmp", "gone.bm", "gone.sft", "gone.pal"}) {
+    for (const char* name :
+         {"gone.cmp", "gone.bm", "gone.sft", "gone.pal", "gone.gpl", "gone.act", "gone.bmp", "gone.png"}) {
         TPalette palette = markerPalette();
         try {
             (void)kerravel::LoadPaletteFile(dir.Path().string() + "/sub/" + name, palette);
@@ -461,4 +522,318 @@ TEST(PaletteLoaders, MissingFileCannotBeOpened) {
         }
         EXPECT_EQ(palette, markerPalette());
     }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Every kind of palette file, each made from the fixture palette.
+
+namespace {
+
+using kerravel::testing::Bytes;
+using kerravel::testing::FirstColours;
+using kerravel::testing::FixturePalette;
+using kerravel::testing::PngChunk;
+using kerravel::testing::PngHeader;
+using kerravel::testing::TByteBuilder;
+using kerravel::testing::TBytes;
+
+struct TKindCase {
+    const char* Name;
+    const char* File;
+    std::function<TBytes(const TPalette&)> Make;
+    int Count;           // the colours the file holds
+    std::string Notice;  // what a file of fewer than 256 colours says
+};
+
+void PrintTo(const TKindCase& c, std::ostream* os) { *os << c.Name; }
+
+std::string sixteenOf(const char* file) { return std::string(file) + " holds 16 colours; entries 16 to 255 are black"; }
+
+TBytes withBytes(const TPalette& p) { return TBytes(p.begin(), p.end()); }
+
+// A PaintShop file of 16 colours whose second line makes it exactly as long as a raw palette.
+TBytes paintShopOf768Bytes(const TPalette& p) {
+    std::string text = kerravel::testing::PaintShopText(p, 16);
+    text.insert(10, std::string(768 - text.size(), 'v'));
+    return Bytes(text);
+}
+
+TBytes chunksBeforeThePalette() {
+    return TByteBuilder()
+        .Append(PngChunk("gAMA", TByteBuilder().U8(0).U8(0).U8(0xB1).U8(0x8F).Data))
+        .Append(PngChunk("tEXt", Bytes(std::string("Comment") + '\0' + std::string(5000, 'c'))))
+        .Data;
+}
+
+const TKindCase kKinds[] = {
+    {"Colormap", "map.cmp",
+     [](const TPalette& p) { return TByteBuilder().Fill(64, 0).Append(withBytes(p)).Pattern(64 * 256, 1).Data; }, 256,
+     ""},
+    {"LucasArtsImage", "image.bm",
+     [](const TPalette& p) { return TByteBuilder().BMHeader(2, 0, 8).Append(withBytes(p)).Data; }, 256, ""},
+    {"Font", "font.sft",
+     [](const TPalette& p) {
+         return TByteBuilder().SFTHeader(0).BMHeader(2, 1, 8).Image(2, 2, 1).Append(withBytes(p)).Data;
+     },
+     256, ""},
+    {"PaintShop", "in.pal", [](const TPalette& p) { return Bytes(kerravel::testing::PaintShopText(p)); }, 256, ""},
+    {"PaintShopLfOnly", "in.pal",
+     [](const TPalette& p) { return Bytes(kerravel::testing::PaintShopText(p, 256, "\n")); }, 256, ""},
+    {"PaintShopOfSixteen", "in.pal", [](const TPalette& p) { return Bytes(kerravel::testing::PaintShopText(p, 16)); },
+     16, sixteenOf("in.pal")},
+    {"PaintShopOf768Bytes", "in.pal", paintShopOf768Bytes, 16, sixteenOf("in.pal")},
+    {"RawPal", "raw.PAL", withBytes, 256, ""},
+    {"Gimp", "colours.gpl", [](const TPalette& p) { return Bytes(kerravel::testing::GimpText(p)); }, 256, ""},
+    {"GimpCrLf", "colours.gpl", [](const TPalette& p) { return Bytes(kerravel::testing::GimpText(p, 256, "\r\n")); },
+     256, ""},
+    {"GimpCrOnly", "colours.gpl", [](const TPalette& p) { return Bytes(kerravel::testing::GimpText(p, 256, "\r")); },
+     256, ""},
+    {"GimpOfSixteen", "colours.gpl", [](const TPalette& p) { return Bytes(kerravel::testing::GimpText(p, 16)); }, 16,
+     sixteenOf("colours.gpl")},
+    {"GimpWithByteOrderMark", "colours.gpl",
+     [](const TPalette& p) { return Bytes("\xEF\xBB\xBF" + kerravel::testing::GimpText(p, 16)); }, 16,
+     sixteenOf("colours.gpl")},
+    {"Photoshop", "colours.act", [](const TPalette& p) { return kerravel::testing::PhotoshopTable(p); }, 256, ""},
+    {"PhotoshopCounted", "colours.ACT", [](const TPalette& p) { return kerravel::testing::PhotoshopTable(p, 256); },
+     256, ""},
+    {"PhotoshopOfSixteen", "colours.act", [](const TPalette& p) { return kerravel::testing::PhotoshopTable(p, 16); },
+     16, sixteenOf("colours.act")},
+    {"Bitmap8", "pic.bmp", [](const TPalette& p) { return kerravel::testing::WindowsBitmap(p, 8); }, 256, ""},
+    {"Bitmap4", "pic.bmp", [](const TPalette& p) { return kerravel::testing::WindowsBitmap(p, 4); }, 16,
+     sixteenOf("pic.bmp")},
+    {"Bitmap2", "pic.bmp", [](const TPalette& p) { return kerravel::testing::WindowsBitmap(p, 2); }, 4,
+     "pic.bmp holds 4 colours; entries 4 to 255 are black"},
+    {"Bitmap1OldHeader", "pic.bmp", [](const TPalette& p) { return kerravel::testing::WindowsBitmap(p, 1, 12); }, 2,
+     "pic.bmp holds 2 colours; entries 2 to 255 are black"},
+    {"Bitmap8OldHeader", "pic.BMP", [](const TPalette& p) { return kerravel::testing::WindowsBitmap(p, 8, 12); }, 256,
+     ""},
+    {"Bitmap8FifthHeaderOfTwentyColours", "pic.bmp",
+     [](const TPalette& p) { return kerravel::testing::WindowsBitmap(p, 8, 124, 20, 20); }, 20,
+     "pic.bmp holds 20 colours; entries 20 to 255 are black"},
+    {"Png", "pic.png", [](const TPalette& p) { return kerravel::testing::PngImage(p); }, 256, ""},
+    {"PngOfSixteenAfterOtherChunks", "PIC.PNG",
+     [](const TPalette& p) { return kerravel::testing::PngImage(p, 16, chunksBeforeThePalette()); }, 16,
+     sixteenOf("PIC.PNG")},
+    {"PngOfOneColour", "pic.png", [](const TPalette& p) { return kerravel::testing::PngImage(p, 1); }, 1,
+     "pic.png holds 1 colour; entries 1 to 255 are black"},
+};
+
+}  // namespace
+
+class PaletteKindTest : public ::testing::TestWithParam<TKindCase> {};
+
+TEST_P(PaletteKindTest, GivesTheColoursOfTheFileAndBlackAfterThem) {
+    const TKindCase& c = GetParam();
+    TTempDir dir;
+    const TBytes bytes = c.Make(FixturePalette());
+    const std::string path = writeFile(dir, c.File, std::string(bytes.begin(), bytes.end()));
+    TPalette palette = markerPalette();
+    const auto result = kerravel::LoadPaletteFile(path, palette);
+    EXPECT_TRUE(result.Loaded);
+    EXPECT_EQ(result.Message, "");
+    EXPECT_EQ(result.Notice, c.Notice);
+    EXPECT_EQ(palette, FirstColours(FixturePalette(), c.Count));
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, PaletteKindTest, ::testing::ValuesIn(kKinds),
+                         [](const ::testing::TestParamInfo<TKindCase>& info) { return std::string(info.param.Name); });
+
+// ---------------------------------------------------------------------------------------------
+// Files that are refused: with a message and nothing loaded, or with an error that ends the command.
+// Either way the palette stays as it was.
+
+namespace {
+
+enum class TRefusal { Message, ConvertError, ReadError };
+
+struct TRefusalCase {
+    const char* Name;
+    const char* File;
+    std::function<TBytes()> Make;
+    TRefusal Kind;
+    std::string Text;
+};
+
+void PrintTo(const TRefusalCase& c, std::ostream* os) { *os << c.Name; }
+
+TBytes cut(TBytes bytes, std::size_t size) {
+    bytes.resize(size);
+    return bytes;
+}
+
+TBytes gimp(const std::string& body) { return Bytes("GIMP Palette\n" + body); }
+
+TBytes actWithCount(int count) {
+    return TByteBuilder()
+        .Append(withBytes(FixturePalette()))
+        .U8(static_cast<std::uint8_t>(count >> 8))
+        .U8(static_cast<std::uint8_t>(count))
+        .U8(0)
+        .U8(0)
+        .Data;
+}
+
+TBytes bitmapOfHeaderSize(std::int32_t size) {
+    return TByteBuilder().Text("BM").I32(2000).I32(0).I32(1078).I32(size).I32(2).I32(2).U16(1).U16(8).Fill(24, 0).Data;
+}
+
+TBytes pngWith(const TBytes& chunks) { return TByteBuilder().Append(PngHeader()).Append(chunks).Data; }
+
+TBytes colourBytes(std::size_t count) { return TByteBuilder().Pattern(count, 3).Data; }
+
+const std::string kNotIndexedPng = "i.png is not an indexed PNG image (colour type 2)";
+
+const TRefusalCase kRefusals[] = {
+    {"GimpLowerCaseHeader", "g.gpl", [] { return Bytes("GIMP palette\n1 2 3\n"); }, TRefusal::Message,
+     "g.gpl is not a GIMP palette"},
+    {"GimpOfAnotherKind", "g.gpl", [] { return Bytes(kerravel::testing::PaintShopText(FixturePalette())); },
+     TRefusal::Message, "g.gpl is not a GIMP palette"},
+    {"GimpEmpty", "g.gpl", [] { return TBytes(); }, TRefusal::Message, "g.gpl is not a GIMP palette"},
+    {"GimpWithoutColours", "g.gpl", [] { return gimp("Name: None\nColumns: 4\n# just a comment\n\n  \t\n"); },
+     TRefusal::Message, "g.gpl holds no colours"},
+    {"GimpValueAbove255", "g.gpl", [] { return gimp("Name: x\n1 2 3 first\n4 256 6 second\n"); },
+     TRefusal::ConvertError, "g.gpl, line 4: '256' is not a colour value from 0 to 255"},
+    {"GimpNegativeValue", "g.gpl", [] { return gimp("-1 2 3\n"); }, TRefusal::ConvertError,
+     "g.gpl, line 2: '-1' is not a colour value from 0 to 255"},
+    {"GimpMissingBlue", "g.gpl", [] { return gimp("1 2\n"); }, TRefusal::ConvertError,
+     "g.gpl, line 2: '' is not a colour value from 0 to 255"},
+    {"GimpHexValue", "g.gpl", [] { return gimp("1 2 $3\n"); }, TRefusal::ConvertError,
+     "g.gpl, line 2: '$3' is not a colour value from 0 to 255"},
+    {"GimpLinesCountedWithCrLf", "g.gpl", [] { return Bytes("GIMP Palette\r\n1 2 3\r\nx 2 3\r\n"); },
+     TRefusal::ConvertError, "g.gpl, line 3: 'x' is not a colour value from 0 to 255"},
+    {"GimpLongValueQuotedShort", "g.gpl", [] { return gimp("1 " + std::string(50, '9') + " 3\n"); },
+     TRefusal::ConvertError, "g.gpl, line 2: '" + std::string(40, '9') + "...' is not a colour value from 0 to 255"},
+    {"GimpOf257Colours", "g.gpl",
+     [] { return Bytes(kerravel::testing::GimpText(FixturePalette()) + "1 2 3 one more\n"); }, TRefusal::Message,
+     "g.gpl, line 261: more than 256 colours"},
+    {"PhotoshopShort", "t.act", [] { return cut(withBytes(FixturePalette()), 767); }, TRefusal::Message,
+     "t.act is not a Photoshop palette: it holds 767 bytes, not 768 or 772"},
+    {"PhotoshopBetween", "t.act", [] { return TByteBuilder().Append(withBytes(FixturePalette())).U16(16).Data; },
+     TRefusal::Message, "t.act is not a Photoshop palette: it holds 770 bytes, not 768 or 772"},
+    {"PhotoshopEmpty", "t.act", [] { return TBytes(); }, TRefusal::Message,
+     "t.act is not a Photoshop palette: it holds 0 bytes, not 768 or 772"},
+    {"PhotoshopCountZero", "t.act", [] { return actWithCount(0); }, TRefusal::Message,
+     "t.act, byte 768: 0 is not a colour count from 1 to 256"},
+    {"PhotoshopCountAbove256", "t.act", [] { return actWithCount(257); }, TRefusal::Message,
+     "t.act, byte 768: 257 is not a colour count from 1 to 256"},
+    {"BitmapOfAnotherKind", "b.bmp", [] { return Bytes("GIF89a" + std::string(800, 'g')); }, TRefusal::Message,
+     "b.bmp is not a Windows bitmap"},
+    {"BitmapEmpty", "b.bmp", [] { return TBytes(); }, TRefusal::Message, "b.bmp is not a Windows bitmap"},
+    {"BitmapCutInFileHeader", "b.bmp", [] { return Bytes("BM12345"); }, TRefusal::ReadError,
+     "b.bmp, byte 2: Read beyond end of file"},
+    {"BitmapCutInInfoHeader", "b.bmp", [] { return cut(kerravel::testing::WindowsBitmap(FixturePalette(), 8), 30); },
+     TRefusal::ReadError, "b.bmp, byte 18: Read beyond end of file"},
+    {"BitmapOldHeaderCut", "b.bmp", [] { return cut(kerravel::testing::WindowsBitmap(FixturePalette(), 8, 12), 20); },
+     TRefusal::ReadError, "b.bmp, byte 18: Read beyond end of file"},
+    {"BitmapOfTwentyFourBits", "b.bmp", [] { return kerravel::testing::WindowsBitmap(FixturePalette(), 24); },
+     TRefusal::Message, "b.bmp is not an indexed bitmap: it has 24 bits per pixel"},
+    {"BitmapOfZeroBits", "b.bmp", [] { return kerravel::testing::WindowsBitmap(FixturePalette(), 0, 40, 1); },
+     TRefusal::Message, "b.bmp is not an indexed bitmap: it has 0 bits per pixel"},
+    {"BitmapHeaderOfTwentyBytes", "b.bmp", [] { return bitmapOfHeaderSize(20); }, TRefusal::Message,
+     "b.bmp, byte 14: a bitmap header of 20 bytes is not one Kerravel reads"},
+    {"BitmapHeaderOfFourGigabytes", "b.bmp", [] { return bitmapOfHeaderSize(-16); }, TRefusal::ReadError,
+     "b.bmp, byte 54: Read beyond end of file"},
+    {"BitmapMoreColoursThanItsBits", "b.bmp",
+     [] { return kerravel::testing::WindowsBitmap(FixturePalette(), 4, 40, 17, 17); }, TRefusal::Message,
+     "b.bmp, byte 46: 17 colours do not fit 4 bits per pixel"},
+    {"BitmapTableCut", "b.bmp", [] { return cut(kerravel::testing::WindowsBitmap(FixturePalette(), 8), 54 + 1023); },
+     TRefusal::ReadError, "b.bmp, byte 54: Read beyond end of file"},
+    {"BitmapFifthHeaderTableCut", "b.bmp",
+     [] { return cut(kerravel::testing::WindowsBitmap(FixturePalette(), 8, 124), 140); }, TRefusal::ReadError,
+     "b.bmp, byte 138: Read beyond end of file"},
+    {"PngOfAnotherKind", "i.png", [] { return kerravel::testing::WindowsBitmap(FixturePalette(), 8); },
+     TRefusal::Message, "i.png is not a PNG image"},
+    {"PngCutInSignature", "i.png", [] { return cut(kerravel::testing::PngImage(FixturePalette()), 5); },
+     TRefusal::Message, "i.png is not a PNG image"},
+    {"PngOnlySignature", "i.png", [] { return cut(kerravel::testing::PngImage(FixturePalette()), 8); },
+     TRefusal::ReadError, "i.png, byte 8: Read beyond end of file"},
+    {"PngHeaderCut", "i.png", [] { return cut(kerravel::testing::PngImage(FixturePalette()), 30); },
+     TRefusal::ReadError, "i.png, byte 8: Read beyond end of file"},
+    {"PngFirstChunkNotTheHeader", "i.png",
+     [] { return TByteBuilder().Append(cut(PngHeader(), 8)).Append(PngChunk("PLTE", colourBytes(48))).Data; },
+     TRefusal::Message, "i.png, byte 8: the image does not begin with a header chunk (IHDR) of 13 bytes"},
+    {"PngTrueColour", "i.png",
+     [] { return TByteBuilder().Append(PngHeader(2)).Append(PngChunk("PLTE", colourBytes(48))).Data; },
+     TRefusal::Message, kNotIndexedPng},
+    {"PngPaletteNotOfWholeColours", "i.png", [] { return pngWith(PngChunk("PLTE", colourBytes(20))); },
+     TRefusal::Message, "i.png, byte 33: a PLTE chunk of 20 bytes is not 1 to 256 colours"},
+    {"PngPaletteOf257Colours", "i.png", [] { return pngWith(PngChunk("PLTE", colourBytes(771))); }, TRefusal::Message,
+     "i.png, byte 33: a PLTE chunk of 771 bytes is not 1 to 256 colours"},
+    {"PngEmptyPalette", "i.png", [] { return pngWith(PngChunk("PLTE", TBytes())); }, TRefusal::Message,
+     "i.png, byte 33: a PLTE chunk of 0 bytes is not 1 to 256 colours"},
+    {"PngImageDataBeforeThePalette", "i.png",
+     [] {
+         return pngWith(
+             TByteBuilder().Append(PngChunk("IDAT", colourBytes(9))).Append(PngChunk("PLTE", colourBytes(48))).Data);
+     },
+     TRefusal::Message, "i.png does not contain a palette"},
+    {"PngEndsAfterItsHeader", "i.png", [] { return PngHeader(); }, TRefusal::Message,
+     "i.png does not contain a palette"},
+    {"PngPaletteCut", "i.png", [] { return cut(pngWith(PngChunk("PLTE", colourBytes(48))), 33 + 8 + 40); },
+     TRefusal::ReadError, "i.png, byte 33: Read beyond end of file"},
+    {"PngLaterChunkCut", "i.png", [] { return cut(pngWith(chunksBeforeThePalette()), 33 + 16 + 100); },
+     TRefusal::ReadError, "i.png, byte 49: Read beyond end of file"},
+    {"PngChunkLongerThanAllowed", "i.png",
+     [] {
+         TByteBuilder b;
+         b.Append(PngHeader());
+         return kerravel::testing::U32BE(b, 0x80000000u).Text("tEXt").Fill(16, 0).Data;
+     },
+     TRefusal::Message, "i.png, byte 33: a chunk of 2147483648 bytes is longer than PNG allows"},
+    {"PalOf767BytesIsNoRawPalette", "x.pal", [] { return cut(withBytes(FixturePalette()), 767); }, TRefusal::Message,
+     "x.pal is not a PaintShop palette"},
+    {"PalOf769BytesIsNoRawPalette", "x.pal",
+     [] { return TByteBuilder().Append(withBytes(FixturePalette())).U8(0).Data; }, TRefusal::Message,
+     "x.pal is not a PaintShop palette"},
+};
+
+}  // namespace
+
+class PaletteRefusalTest : public ::testing::TestWithParam<TRefusalCase> {};
+
+TEST_P(PaletteRefusalTest, SaysWhereAndKeepsThePalette) {
+    const TRefusalCase& c = GetParam();
+    TTempDir dir;
+    const TBytes bytes = c.Make();
+    const std::string path = writeFile(dir, c.File, std::string(bytes.begin(), bytes.end()));
+    TPalette palette = markerPalette();
+    try {
+        const auto result = kerravel::LoadPaletteFile(path, palette);
+        EXPECT_EQ(c.Kind, TRefusal::Message) << "not refused with an error";
+        EXPECT_FALSE(result.Loaded);
+        EXPECT_EQ(result.Message, c.Text);
+        EXPECT_EQ(result.Notice, "");
+    } catch (const kerravel::EConvertError& e) {
+        EXPECT_EQ(c.Kind, TRefusal::ConvertError) << e.what();
+        EXPECT_EQ(std::string(e.what()), c.Text);
+    } catch (const kerravel::EReadError& e) {
+        EXPECT_EQ(c.Kind, TRefusal::ReadError) << e.what();
+        EXPECT_EQ(std::string(e.what()), c.Text);
+    }
+    EXPECT_EQ(palette, markerPalette());
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, PaletteRefusalTest, ::testing::ValuesIn(kRefusals),
+                         [](const ::testing::TestParamInfo<TRefusalCase>& info) {
+                             return std::string(info.param.Name);
+                         });
+
+TEST(PaletteSource, NamesTheKindsItReadsAndPassesTheNoticeOn) {
+    TTempDir dir;
+    try {
+        (void)kerravel::LoadPaletteSource(writeFile(dir, "x.gif", "GIF89a"));
+        ADD_FAILURE() << "a GIF read as a palette";
+    } catch (const kerravel::EKerravelError& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "x.gif is not a palette file (.cmp, .bm, .sft, .pal, .gpl, .act, .bmp or .png)");
+    }
+    const TPalette colours = FixturePalette();
+    std::string notice = "stale";
+    const TBytes sixteen = kerravel::testing::PngImage(colours, 16);
+    EXPECT_EQ(kerravel::LoadPaletteSource(writeFile(dir, "s.png", std::string(sixteen.begin(), sixteen.end())), notice),
+              FirstColours(colours, 16));
+    EXPECT_EQ(notice, "s.png holds 16 colours; entries 16 to 255 are black");
+    EXPECT_EQ(kerravel::LoadPaletteSource(writeFile(dir, "all.pal", kerravel::testing::PaintShopText(colours)), notice),
+              colours);
+    EXPECT_EQ(notice, "");
 }

@@ -280,3 +280,55 @@ TEST(ExportBitmap, UnwritableFolderCannotBeSaved) {
         EXPECT_EQ(std::string(e.what()), "Cannot save strip.bmp");
     }
 }
+
+// ---------------------------------------------------------------------------------------------
+
+struct TImageExportCase {
+    const char* Name;
+    std::int32_t Width, Height, BitsPerPixel;
+};
+
+void PrintTo(const TImageExportCase& c, std::ostream* os) { *os << c.Name; }
+
+class ExportImageBitmapTest : public ::testing::TestWithParam<TImageExportCase> {};
+
+// Written row by row from the image, the file is the one its preview gives: widths with each kind
+// of row padding, and rows enough to fill several blocks.
+TEST_P(ExportImageBitmapTest, WritesTheFileOfItsPreview) {
+    const TImageExportCase& c = GetParam();
+    TTempDir dir;
+    const TBMImage strip = image(c.Width, c.Height, c.BitsPerPixel / 8);
+    const TPalette palette = rampPalette();
+    kerravel::ExportImageBitmap(strip, c.BitsPerPixel, palette, dir.File("rows.bmp"));
+    kerravel::ExportBitmap(c.BitsPerPixel == 8 ? kerravel::Preview8Bit(strip, palette) : kerravel::Preview16Bit(strip),
+                           dir.File("preview.bmp"));
+    const Bytes fromPreview = readFile(dir.File("preview.bmp"));
+    ASSERT_GT(fromPreview.size(), 66u);
+    EXPECT_EQ(readFile(dir.File("rows.bmp")), fromPreview);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, ExportImageBitmapTest,
+                         ::testing::Values(TImageExportCase{"OnePixel", 1, 1, 8},
+                                           TImageExportCase{"WidthsOneToThreeOverFour", 7, 3, 8},
+                                           TImageExportCase{"NoPadding", 8, 2, 8},
+                                           TImageExportCase{"OnePixelWideTall", 1, 40000, 8},
+                                           TImageExportCase{"RowsLargerThanABlock", 70001, 2, 8},
+                                           TImageExportCase{"SixteenBitOdd", 3, 5, 16},
+                                           TImageExportCase{"SixteenBitTall", 1, 30000, 16}),
+                         [](const ::testing::TestParamInfo<TImageExportCase>& info) {
+                             return std::string(info.param.Name);
+                         });
+
+TEST(ExportImageBitmap, RefusesWhatItsPreviewRefusesAndWritesNothingForNoPixels) {
+    TTempDir dir;
+    const std::string path = dir.File("strip.bmp");
+    TBMImage shortPixels = image(4, 4, 1);
+    shortPixels.Pixels.pop_back();
+    EXPECT_THROW(kerravel::ExportImageBitmap(shortPixels, 8, rampPalette(), path), kerravel::EReadError);
+    TBMImage none;
+    none.Width = -4;
+    none.Height = 3;
+    kerravel::ExportImageBitmap(none, 8, rampPalette(), path);
+    kerravel::ExportImageBitmap(image(2, 2, 1), 24, rampPalette(), path);
+    EXPECT_EQ(dir.Entries(), std::vector<std::string>{});
+}

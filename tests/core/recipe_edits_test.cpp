@@ -118,7 +118,7 @@ TEST(TemplateFontEdits, EditsAreMadeAfterTheStyleAndWhatDoesNotFitIsReported) {
         return TCharCell{};
     }();
     EXPECT_EQ(g.Width, 8);
-    const TBMImage& image = edited->Images.Get(0);
+    const TBMImageView image = edited->Images.Get(0);
     EXPECT_EQ(image.Width, plain->Images.Get(0).Width + 1);
     const auto at = [&](std::int32_t x, std::int32_t y) {
         return image.Pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(image.Width) +

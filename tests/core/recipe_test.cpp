@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -12,17 +13,37 @@ namespace {
 
 using testing::TTempDir;
 
+// A path as this system writes it: the POSIX-style paths below with the native separator, and
+// with a drive before a root on Windows, where a path without one is not absolute.
+std::string native(const std::string& path) {
+#ifdef _WIN32
+    const std::string rooted = !path.empty() && path.front() == '/' ? "C:" + path : path;
+    return std::filesystem::path(rooted).make_preferred().string();
+#else
+    return path;
+#endif
+}
+
+// A path as a JSON string: quoted, its backslashes escaped.
+std::string quoted(const std::string& path) {
+    std::string text = "\"";
+    for (const char c : path) {
+        text += c == '\\' ? std::string("\\\\") : std::string(1, c);
+    }
+    return text + "\"";
+}
+
 // A job with every choice away from its default, its paths below the folder.
 TFontJob fullJob(const std::string& folder) {
     TFontJob job;
     job.Request.TemplateIndex = 13;
-    job.OutPath = folder + "/out/creditlarge.sft";
+    job.OutPath = native(folder + "/out/creditlarge.sft");
     job.Request.Font = TChosenFont{"Some Face", 14, true, true};
-    job.Request.Font.File = folder + "/fonts/face.ttc";
+    job.Request.Font.File = native(folder + "/fonts/face.ttc");
     job.Request.Font.FaceIndex = 2;
     job.Request.SelectedColor = 17;
     job.Request.Mode = TRenderMode::Supersampled;
-    job.PaletteSource = folder + "/game.cmp";
+    job.PaletteSource = native(folder + "/game.cmp");
     job.Request.IncludePalette = true;
     job.Request.Options.MetricHeight = true;
     job.Request.Options.FitCells = true;
@@ -65,7 +86,7 @@ TEST(Recipe, SavedAndLoadedGivesTheSameJobsWithPathsBelowItsFolderRelative) {
     recipe.Fonts.push_back(fullJob(folder));
     TFontJob plain;
     plain.Request.TemplateIndex = 0;
-    plain.OutPath = "/elsewhere/amonums.sft";  // outside the folder: kept whole
+    plain.OutPath = native("/elsewhere/amonums.sft");  // outside the folder: kept whole
     plain.Request.Palette = DefaultPalette();
     recipe.Fonts.push_back(plain);
     const std::string path = dir.File("set.json");
@@ -76,7 +97,7 @@ TEST(Recipe, SavedAndLoadedGivesTheSameJobsWithPathsBelowItsFolderRelative) {
     EXPECT_NE(text.find("\"output\": \"out/creditlarge.sft\""), std::string::npos) << text;
     EXPECT_NE(text.find("\"file\": \"fonts/face.ttc\""), std::string::npos) << text;
     EXPECT_NE(text.find("\"palette\": \"game.cmp\""), std::string::npos) << text;
-    EXPECT_NE(text.find("\"output\": \"/elsewhere/amonums.sft\""), std::string::npos) << text;
+    EXPECT_NE(text.find("\"output\": " + quoted(native("/elsewhere/amonums.sft"))), std::string::npos) << text;
     EXPECT_NE(text.find("\"template\": \"creditlarge.sft\""), std::string::npos) << text;
 
     const TRecipe loaded = LoadRecipe(path);
@@ -94,13 +115,13 @@ TEST(Recipe, AShortEntryTakesTheDefaults) {
     const TRecipe recipe = RecipeFromJson(
         ParseJson(R"({"format": "kerravel-recipe", "fonts": [{"template": 5}, {"template": "MED0.SFT", "output": "x/m.sft",
                    "render": "Light"}]})"),
-        "/games/set");
+        native("/games/set"));
     ASSERT_EQ(recipe.Fonts.size(), 2u);
     EXPECT_EQ(recipe.Fonts[1].Request.Mode, TRenderMode::Light);
     EXPECT_EQ(recipe.Fonts[1].Request.Style.Threshold, 128) << "a smoothed mode's own threshold";
     const TFontJob& first = recipe.Fonts[0];
     EXPECT_EQ(first.Request.TemplateIndex, 5);
-    EXPECT_EQ(first.OutPath, "/games/set/msgfont.sft");
+    EXPECT_EQ(first.OutPath, native("/games/set/msgfont.sft"));
     EXPECT_EQ(first.Request.Font, TChosenFont{});
     EXPECT_EQ(first.Request.SelectedColor, 255);
     EXPECT_EQ(first.Request.Palette, DefaultPalette());
@@ -109,7 +130,7 @@ TEST(Recipe, AShortEntryTakesTheDefaults) {
     EXPECT_EQ(first.Request.Options, TRenderOptions{});
     EXPECT_FALSE(first.AcceptSubstitute || first.Strict || first.Request.IncludePalette);
     EXPECT_EQ(recipe.Fonts[1].Request.TemplateIndex, 8);
-    EXPECT_EQ(recipe.Fonts[1].OutPath, "/games/set/x/m.sft");
+    EXPECT_EQ(recipe.Fonts[1].OutPath, native("/games/set/x/m.sft"));
 }
 
 TEST(Recipe, AWrongMemberIsNamedWithItsPlace) {
@@ -175,12 +196,14 @@ TEST(Recipe, PathsResolveBelowTheFolderAndComeBackRelative) {
     };
     for (const Case& c : {Case{"/a/b", "x.sft", "/a/b/x.sft"}, Case{"/a/b", "sub/../y.sft", "/a/b/y.sft"},
                           Case{"/a/b", "/c/z.sft", "/c/z.sft"}, Case{"", "x.sft", "x.sft"}}) {
-        EXPECT_EQ(ResolveRecipePath(c.Folder, c.Written), c.Used) << c.Written;
+        const std::string written = c.Written[0] == '/' ? native(c.Written) : std::string(c.Written);
+        EXPECT_EQ(ResolveRecipePath(native(c.Folder), written), native(c.Used)) << c.Written;
     }
-    EXPECT_EQ(RelativeRecipePath("/a/b", "/a/b/x.sft"), "x.sft");
-    EXPECT_EQ(RelativeRecipePath("/a/b", "/a/b/s/x.sft"), "s/x.sft");
-    EXPECT_EQ(RelativeRecipePath("/a/b", "/a/c/x.sft"), "/a/c/x.sft");
-    EXPECT_EQ(RelativeRecipePath("", "/a/c/x.sft"), "/a/c/x.sft");
+    // Written relative with "/" on every system, so that a set of fonts moves between them.
+    EXPECT_EQ(RelativeRecipePath(native("/a/b"), native("/a/b/x.sft")), "x.sft");
+    EXPECT_EQ(RelativeRecipePath(native("/a/b"), native("/a/b/s/x.sft")), "s/x.sft");
+    EXPECT_EQ(RelativeRecipePath(native("/a/b"), native("/a/c/x.sft")), native("/a/c/x.sft"));
+    EXPECT_EQ(RelativeRecipePath("", native("/a/c/x.sft")), native("/a/c/x.sft"));
 }
 
 }  // namespace

@@ -130,7 +130,7 @@ TEST(RenderFake, ThresholdTurnsAnyColourIntoTheIndexRowByRow) {
     doc->AddCharTable('A', 'C');  // widths 2, 3, 4
     FakeRenderer renderer;
     ASSERT_TRUE(RenderFont(doc.get(), renderer, TChosenFont{}, testPalette(), 255));
-    const TBMImage& image = doc->Images.Get(0);
+    const TBMImageView image = doc->Images.Get(0);
     ASSERT_EQ(image.Width, 9);
     ASSERT_EQ(image.Height, 3);
     // 'A' at 0 (w 2), 'B' at 2 (w 3), 'C' at 5 (w 4). The faint coverage at (1,2), (4,2) and (8,2)
@@ -153,7 +153,7 @@ TEST(RenderFake, SelectedColourTakesItsLowByteAndNeverLeavesThePalette) {
         auto doc = fromTemplate(2);
         FakeRenderer renderer;
         ASSERT_TRUE(RenderFont(doc.get(), renderer, TChosenFont{}, testPalette(), c.Selected));
-        const TBMImage& image = doc->Images.Get(0);
+        const TBMImageView image = doc->Images.Get(0);
         int glyph = 0;
         for (const std::uint8_t b : image.Pixels) {
             ASSERT_TRUE(b == 0 || b == c.Byte) << c.Selected;
@@ -168,7 +168,7 @@ TEST(RenderFake, BlackEntryOrIndexZeroGiveABlankStripWithWidths) {
         auto doc = fromTemplate(0);
         FakeRenderer renderer;
         ASSERT_TRUE(RenderFont(doc.get(), renderer, TChosenFont{}, testPalette(), selected));
-        const TBMImage& image = doc->Images.Get(0);
+        const TBMImageView image = doc->Images.Get(0);
         EXPECT_EQ(image.Width, widthSum(*doc));
         EXPECT_GT(image.Width, 0);
         EXPECT_EQ(image.Pixels.size(), static_cast<std::size_t>(image.Width) * 3u);

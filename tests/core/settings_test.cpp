@@ -19,7 +19,8 @@ const std::vector<std::string> kNames = {
     "FORM_LEFT",      "FORM_TOP",          "FORM_WIDTH",     "FORM_HEIGHT",        "FORM_MAXIMIZED",
     "FONT_NAME",      "FONT_SIZE",         "FONT_BOLD",      "FONT_ITALIC",        "LAST_OPEN_FONT",
     "LAST_OPEN_PALETTE", "LAST_SAVE_FONT", "LAST_EXPORT_BITMAP", "RECENT_FILE_0",   "RECENT_FILE_1",
-    "RECENT_FILE_2",  "RECENT_FILE_3",     "RECENT_FILE_4"};
+    "RECENT_FILE_2",  "RECENT_FILE_3",     "RECENT_FILE_4",  "ZOOM",               "CELL_GRID",
+    "SAMPLE_TEXT",    "SAMPLE_BACKGROUND"};
 
 // A store in memory that records what is asked of it. A value is an integer, a string, or
 // (std::monostate) something of a type the store cannot read.
@@ -90,7 +91,8 @@ TEST(SettingsStore, MissingKeyGivesTheDefaults) {
     EXPECT_TRUE(backend.reads.empty());
 }
 
-TEST(SettingsStore, ReadsAndWritesAllEighteenInOrder) {
+// The eighteen described values in their order, then the workbench's.
+TEST(SettingsStore, ReadsAndWritesEveryValueInOrder) {
     TFakeBackend backend;
     kerravel::SaveSettings(SampleSettings(), backend);
     EXPECT_EQ(backend.writes, kNames);
@@ -104,16 +106,21 @@ TEST(SettingsStore, ReadsAndWritesAllEighteenInOrder) {
 
 TEST(SettingsStore, YesNoReadsAnyNonZeroAndWritesOneOrZero) {
     TFakeBackend backend;
-    backend.values = {{"FORM_MAXIMIZED", -7}, {"FONT_BOLD", 5}, {"FONT_ITALIC", 0}};
+    backend.values = {{"FORM_MAXIMIZED", -7}, {"FONT_BOLD", 5}, {"FONT_ITALIC", 0}, {"CELL_GRID", 2},
+                      {"SAMPLE_TEXT", 0}};
     TSettings s;
     kerravel::LoadSettings(s, backend);
     EXPECT_TRUE(s.FormMaximized);
     EXPECT_TRUE(s.FontBold);
     EXPECT_FALSE(s.FontItalic);
+    EXPECT_TRUE(s.CellGrid);
+    EXPECT_FALSE(s.SampleText);
     kerravel::SaveSettings(s, backend);
     EXPECT_EQ(std::get<std::int32_t>(backend.values["FORM_MAXIMIZED"]), 1);
     EXPECT_EQ(std::get<std::int32_t>(backend.values["FONT_BOLD"]), 1);
     EXPECT_EQ(std::get<std::int32_t>(backend.values["FONT_ITALIC"]), 0);
+    EXPECT_EQ(std::get<std::int32_t>(backend.values["CELL_GRID"]), 1);
+    EXPECT_EQ(std::get<std::int32_t>(backend.values["SAMPLE_TEXT"]), 0);
 }
 
 TEST(SettingsStore, WrongTypesFallBackValueByValue) {
@@ -125,6 +132,8 @@ TEST(SettingsStore, WrongTypesFallBackValueByValue) {
     backend.values["RECENT_FILE_0"] = std::monostate{};
     backend.values.erase("FORM_TOP");
     backend.values.erase("LAST_SAVE_FONT");
+    backend.values["ZOOM"] = std::string("8");
+    backend.values.erase("SAMPLE_BACKGROUND");
     TSettings s;
     kerravel::LoadSettings(s, backend);
     TSettings expected = SampleSettings();
@@ -134,6 +143,8 @@ TEST(SettingsStore, WrongTypesFallBackValueByValue) {
     expected.RecentFiles[0] = "";
     expected.FormTop = 0;
     expected.LastSaveFont = "";
+    expected.Zoom = 1;
+    expected.SampleBackground = 0;
     ExpectSameSettings(s, expected);
 }
 

@@ -10,6 +10,7 @@ namespace {
 
 using testing::TByteBuilder;
 using testing::TBytes;
+using testing::ReadBytes;
 using testing::TTempDir;
 using testing::WriteAll;
 
@@ -45,23 +46,20 @@ class BMImageTest : public ::testing::TestWithParam<TBMImageCase> {};
 
 TEST_P(BMImageTest, FourByTwoImageThenPalette) {
     const TBMImageCase& c = GetParam();
-    TTempDir dir;
     const int bytesPerPixel = c.BitsPerPixel == 16 ? 2 : 1;
     const TBytes bytes = TByteBuilder().BMHeader(2, 1, c.BitsPerPixel).Image(4, 2, bytesPerPixel, 60).Palette(5).Data;
     ASSERT_EQ(bytes.size(), 128 + 8 + c.PixelBytes + 768);
-    WriteAll(dir.File("img.bm"), bytes);
-    auto file = TBMFile::CreateFromFile(dir.File("img.bm"));
+    auto file = ReadBytes<TBMFile>(bytes, "img.bm");
     ASSERT_EQ(file->Images.Count(), 1);
-    const TBMImage& image = file->Images.Get(0);
+    const TBMImageView image = file->Images.Get(0);
     EXPECT_EQ(image.Width, 4);
     EXPECT_EQ(image.Height, 2);
     EXPECT_EQ(image.Pixels, slice(bytes, 136, c.PixelBytes));
     EXPECT_EQ(paletteBytes(file->Palette), slice(bytes, 136 + c.PixelBytes, 768));
 
     // One byte short of the palette.
-    WriteAll(dir.File("short.bm"), slice(bytes, 0, bytes.size() - 1));
     try {
-        (void)TBMFile::CreateFromFile(dir.File("short.bm"));
+        (void)ReadBytes<TBMFile>(slice(bytes, 0, bytes.size() - 1), "short.bm");
         ADD_FAILURE() << "a short file was read";
     } catch (const EReadError& e) {
         EXPECT_STREQ(e.what(), "Read beyond end of file");
@@ -75,10 +73,8 @@ INSTANTIATE_TEST_SUITE_P(Depths, BMImageTest,
                          });
 
 TEST(BMRead, WithoutPaletteReadsNoPaletteBytes) {
-    TTempDir dir;
     for (std::int32_t included : {0, 1, 3, -2}) {
-        WriteAll(dir.File("nopal.bm"), TByteBuilder().BMHeader(included, 1, 8).Image(3, 3, 1).Palette(77).Data);
-        auto file = TBMFile::CreateFromFile(dir.File("nopal.bm"));
+        auto file = ReadBytes<TBMFile>(TByteBuilder().BMHeader(included, 1, 8).Image(3, 3, 1).Palette(77).Data, "nopal.bm");
         EXPECT_EQ(file->Header.PaletteIncluded(), included);
         EXPECT_EQ(file->Images.Count(), 1);
         EXPECT_EQ(paletteBytes(file->Palette), TBytes(768, 0)) << included;
@@ -86,13 +82,11 @@ TEST(BMRead, WithoutPaletteReadsNoPaletteBytes) {
 }
 
 TEST(BMRead, FailuresOfTheImageBlock) {
-    TTempDir dir;
-    WriteAll(dir.File("head.bm"), slice(TByteBuilder().BMHeader(2, 0, 8).Data, 0, 100));
-    EXPECT_THROW((void)TBMFile::CreateFromFile(dir.File("head.bm")), EReadError);
-    WriteAll(dir.File("big.bm"), TByteBuilder().BMHeader(0, 1, 8).I32(60000).I32(60000).Fill(50, 1).Data);
-    EXPECT_THROW((void)TBMFile::CreateFromFile(dir.File("big.bm")), EReadError);
-    WriteAll(dir.File("neg.bm"), TByteBuilder().BMHeader(0, 1, 16).I32(-4).I32(4).Fill(50, 1).Data);
-    EXPECT_THROW((void)TBMFile::CreateFromFile(dir.File("neg.bm")), EOutOfMemory);
+    EXPECT_THROW((void)ReadBytes<TBMFile>(slice(TByteBuilder().BMHeader(2, 0, 8).Data, 0, 100), "head.bm"), EReadError);
+    EXPECT_THROW((void)ReadBytes<TBMFile>(TByteBuilder().BMHeader(0, 1, 8).I32(60000).I32(60000).Fill(50, 1).Data, "big.bm"),
+                 EReadError);
+    EXPECT_THROW((void)ReadBytes<TBMFile>(TByteBuilder().BMHeader(0, 1, 16).I32(-4).I32(4).Fill(50, 1).Data, "neg.bm"),
+                 EOutOfMemory);
 }
 
 constexpr std::size_t kCMPBase = 64 + 768 + 64 * 256;        // 17216
@@ -118,21 +112,19 @@ class CMPReadTest : public ::testing::TestWithParam<TCMPCase> {};
 
 TEST_P(CMPReadTest, ReadsWhatItsHeaderAnnounces) {
     const TCMPCase& c = GetParam();
-    TTempDir dir;
     const TBytes bytes = cmpBytes(c.TransTablesIncluded, c.Size);
     ASSERT_EQ(bytes.size(), c.Size);
-    WriteAll(dir.File("map.cmp"), bytes);
     if (!c.Reads) {
         try {
-            (void)TCMPFile::CreateFromFile(dir.File("map.cmp"));
+            (void)ReadBytes<TCMPFile>(bytes, "map.cmp");
             ADD_FAILURE() << "a short colormap was read";
         } catch (const EReadError& e) {
             EXPECT_STREQ(e.what(), "Read beyond end of file");
         }
         return;
     }
-    auto file = TCMPFile::CreateFromFile(dir.File("map.cmp"));
-    EXPECT_EQ(file->FileName, dir.File("map.cmp"));
+    auto file = ReadBytes<TCMPFile>(bytes, "map.cmp");
+    EXPECT_EQ(file->FileName, "map.cmp");
     EXPECT_EQ(file->Header.TransTablesIncluded(), c.TransTablesIncluded);
     EXPECT_EQ(TBytes(file->Header.Bytes.begin(), file->Header.Bytes.end()), slice(bytes, 0, 64));
     EXPECT_EQ(paletteBytes(file->Palette), slice(bytes, 64, 768));
@@ -165,10 +157,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<TCMPCase>& info) { return std::string(info.param.Name); });
 
 TEST(CMPRead, ShortHeaderOrPaletteFails) {
-    TTempDir dir;
     for (std::size_t size : {std::size_t{0}, std::size_t{63}, std::size_t{64}, std::size_t{831}, std::size_t{832}}) {
-        WriteAll(dir.File("cut.cmp"), slice(cmpBytes(0, kCMPBase), 0, size));
-        EXPECT_THROW((void)TCMPFile::CreateFromFile(dir.File("cut.cmp")), EReadError) << size;
+        EXPECT_THROW((void)ReadBytes<TCMPFile>(slice(cmpBytes(0, kCMPBase), 0, size), "cut.cmp"), EReadError) << size;
     }
 }
 

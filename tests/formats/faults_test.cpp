@@ -31,7 +31,7 @@ std::unique_ptr<TSFTFile> makeFont(std::int32_t firstChar, std::int32_t lastChar
                                    std::int32_t height, std::int32_t bitsPerPixel = 8) {
     auto font = std::make_unique<TSFTFile>();
     font->AddCharTable(firstChar, lastChar);
-    TSFTCharTable& table = font->Tables.Get(0);
+    TSFTCharTable table = font->Tables.Get(0);
     for (std::int32_t i = 0; i < table.Defs.Count(); ++i) {
         table.Defs.Get(i).XOffset = i;
         table.Defs.Get(i).Width = i % 5;
@@ -115,7 +115,7 @@ TEST(FullDisk, SaveOnAFullTmpfsFailsWithDiskFullAndKeepsTheEarlierFile) {
     std::filesystem::create_directory(mountPoint);
     const testing::TSmallDisk disk(mountPoint, 64 * 1024);
     if (!disk.Mounted()) {
-        GTEST_SKIP() << "mounting a tmpfs is not allowed here";
+        GTEST_SKIP() << testing::TSmallDisk::WhyNotMounted();
     }
     const std::string path = mountPoint + "/font.sft";
     WriteAll(path, kEarlier);
@@ -156,13 +156,13 @@ const TNotAFileCase kNotAFile[] = {
      "folder.sft"},
     {"FifoWithoutWriter",
      [](const TTempDir& dir) {
-         ::mkfifo(dir.File("pipe.sft").c_str(), 0600);
+         testing::MakeFifo(dir.File("pipe.sft"));
          return dir.File("pipe.sft");
      },
      "pipe.sft"},
     {"LinkToAFifo",
      [](const TTempDir& dir) {
-         ::mkfifo(dir.File("pipe").c_str(), 0600);
+         testing::MakeFifo(dir.File("pipe"));
          std::filesystem::create_symlink(dir.File("pipe"), dir.Path() / "linked.cmp");
          return dir.File("linked.cmp");
      },
@@ -203,6 +203,11 @@ int readOutcome(const TReader& reader, const std::string& path, const std::strin
 }
 
 TEST_P(NotAFileTest, EveryReaderSaysCannotOpenAndReturns) {
+#ifdef _WIN32
+    if (std::string(GetParam().Name) != "Folder") {
+        GTEST_SKIP() << testing::kNoFifosOrDevices;
+    }
+#endif
     TTempDir dir;
     const std::string path = GetParam().Make(dir);
     for (const TReader& reader : kReaders) {
@@ -221,8 +226,11 @@ INSTANTIATE_TEST_SUITE_P(Paths, NotAFileTest, ::testing::ValuesIn(kNotAFile),
                          });
 
 TEST(NotAFile, SavingOntoAFifoOrAFolderSaysCannotSaveAndLeavesItAlone) {
+#ifdef _WIN32
+    GTEST_SKIP() << testing::kNoFifosOrDevices << " (a folder target: SafeWriter.AFolderOrAMissingFolderCannotBeSavedOnto)";
+#endif
     TTempDir dir;
-    ::mkfifo(dir.File("pipe.sft").c_str(), 0600);
+    testing::MakeFifo(dir.File("pipe.sft"));
     std::filesystem::create_directory(dir.Path() / "folder.sft");
     const auto font = makeFont(48, 57, 20, 10);
     for (const std::string name : {"pipe.sft", "folder.sft"}) {

@@ -5,6 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+// The whole of this file is about the POSIX writer; the Windows one has safe_writer_common_test.cpp.
+TEST(SafeWriterPosix, UnnamedFilesSignalsLocksModesOwnersAndLinks) {
+    GTEST_SKIP() << "POSIX only: O_TMPFILE through /proc, signals, flock, fork, file modes and umask, owners and "
+                    "groups as nobody, symbolic and hard links";
+}
+#else
+
 #include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
@@ -827,3 +835,4 @@ INSTANTIATE_TEST_SUITE_P(Kinds, KindTest, ::testing::Values(TKind::Unnamed, TKin
 
 }  // namespace
 }  // namespace kerravel
+#endif

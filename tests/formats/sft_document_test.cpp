@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -113,7 +114,8 @@ INSTANTIATE_TEST_SUITE_P(Ranges, AddCharTableTest,
                                            TAddTableCase{0, 65535, 0, 65535, 65536},
                                            // Codes keep their low 16 bits; the count comes from the
                                            // arguments as given.
-                                           TAddTableCase{65536 + 65, 65536 + 67, 65, 67, 3}));
+                                           TAddTableCase{65536 + 65, 65536 + 67, 65, 67, 3},
+                                           TAddTableCase{65530, 65536 + 2, 65530, 2, 9}));
 
 TEST(AddCharTable, EveryCallCountsInNumTablesEvenWithoutDefinitions) {
     TSFTFile file;
@@ -135,17 +137,48 @@ struct TGetCase {
 void PrintTo(const TGetCase& c, std::ostream* os) { *os << c.Name; }
 
 // Fills a two-element list, then asks for the index, through the list or a const view of it.
-template <typename TList, typename T>
+template <typename TList>
 void getFromTwo(std::int32_t index, bool throughConst) {
     TList list;
-    list.Add(T{});
-    list.Add(T{});
+    list.Add(typename TList::value_type{});
+    list.Add(typename TList::value_type{});
     if (throughConst) {
         const TList& view = list;
         (void)view.Get(index);
     } else {
         (void)list.Get(index);
     }
+}
+
+void getTableFromTwo(std::int32_t index, bool throughConst) {
+    TSFTCharTables tables;
+    tables.Add(65, 66);
+    tables.Add(67, 67);
+    if (throughConst) {
+        const TSFTCharTables& view = tables;
+        (void)view.Get(index);
+    } else {
+        (void)tables.Get(index);
+    }
+}
+
+void getDefFromTwo(std::int32_t index, bool throughConst) {
+    TSFTCharTables tables;
+    TSFTCharTable table = tables.Add(65, 66);
+    if (throughConst) {
+        const TSFTCharDefs& view = table.Defs;
+        (void)view.Get(index);
+    } else {
+        (void)table.Defs.Get(index);
+    }
+}
+
+void getImageFromTwo(std::int32_t index, bool /*throughConst*/) {
+    // Images in a list are only ever read: there is no other Get.
+    TBMImages images;
+    images.Add(TBMImage{});
+    images.Add(TBMImage{1, 1, {7}});
+    (void)images.Get(index);
 }
 
 class CheckedGetTest : public ::testing::TestWithParam<TGetCase> {};
@@ -174,37 +207,41 @@ TEST_P(CheckedGetTest, OutsideTheListFailsWithTheListsMessage) {
 INSTANTIATE_TEST_SUITE_P(
     Lists, CheckedGetTest,
     ::testing::Values(
-        TGetCase{"Tables", getFromTwo<TSFTCharTables, TSFTCharTable>, "Character table index is out of bounds: "},
-        TGetCase{"Defs", getFromTwo<TSFTCharDefs, TSFTCharDef>, "Character definition index is out of bounds: "},
-        TGetCase{"Images", getFromTwo<TBMImages, TBMImage>, "Image index is out of bounds: "},
-        TGetCase{"LightTables", getFromTwo<TCMPLightTables, TCMPLightTable>, "Light table index is out of bounds: "},
-        TGetCase{"TransTables", getFromTwo<TCMPTransTables, TCMPTransTable>,
-                 "Transparency table index is out of bounds: "}),
+        TGetCase{"Tables", getTableFromTwo, "Character table index is out of bounds: "},
+        TGetCase{"Defs", getDefFromTwo, "Character definition index is out of bounds: "},
+        TGetCase{"Images", getImageFromTwo, "Image index is out of bounds: "},
+        TGetCase{"LightTables", getFromTwo<TCMPLightTables>, "Light table index is out of bounds: "},
+        TGetCase{"TransTables", getFromTwo<TCMPTransTables>, "Transparency table index is out of bounds: "}),
     [](const ::testing::TestParamInfo<TGetCase>& info) { return std::string(info.param.Name); });
 
 TEST(CheckedGet, ReturnsTheElementThatWasAddedThere) {
-    TSFTCharDefs defs;
+    TSFTCharTables tables;
     for (int i = 0; i < 3; ++i) {
-        TSFTCharDef& added = defs.Add(TSFTCharDef{i * 10, 0});
-        EXPECT_EQ(&added, &defs.Get(i));  // Add hands back the stored element
+        const auto code = static_cast<std::uint16_t>(40 + i);
+        TSFTCharTable added = tables.Add(code, code);
+        added.Defs.Get(0).XOffset = i * 10;
+        // Add hands back the stored table: its definitions are the ones Get finds.
+        EXPECT_EQ(&added.Defs.Get(0), &tables.Get(i).Defs.Get(0));
     }
-    EXPECT_EQ(defs.Count(), 3);
-    EXPECT_EQ(defs.Get(2).XOffset, 20);
-    defs.Get(1).Width = 7;  // elements change in place
-    EXPECT_EQ(defs.Get(1).Width, 7);
+    EXPECT_EQ(tables.Count(), 3);
+    EXPECT_EQ(tables.Get(2).Defs.Get(0).XOffset, 20);
+    tables.Get(1).Defs.Get(0).Width = 7;  // elements change in place
+    EXPECT_EQ(tables.Get(1).Defs.Get(0).Width, 7);
+
+    TBMImages images;
+    images.Add(TBMImage{2, 1, {5, 6}});
+    const TBMImageView added = images.Add(TBMImage{1, 2, {8, 9}});
+    EXPECT_EQ(added.Pixels.data(), images.Get(1).Pixels.data());
+    EXPECT_EQ(images.Get(0).Pixels, (TBytes{5, 6}));
 }
 
 TEST(ListIteration, VisitsEveryElementInOrderAndChangesThemInPlace) {
     TSFTCharTables tables;
     EXPECT_EQ(tables.begin(), tables.end());
     for (const std::uint16_t code : {std::uint16_t{65}, std::uint16_t{48}, std::uint16_t{200}}) {
-        TSFTCharTable table;
-        table.FirstChar = code;
-        table.LastChar = code;
-        table.Defs.Add(TSFTCharDef{code, 1});
-        tables.Add(std::move(table));
+        tables.Add(code, code).Defs.Get(0) = TSFTCharDef{code, 1};
     }
-    for (TSFTCharTable& table : tables) {
+    for (TSFTCharTable table : tables) {
         for (TSFTCharDef& def : table.Defs) {
             def.Width += table.FirstChar;
         }
@@ -220,9 +257,56 @@ TEST(ListIteration, VisitsEveryElementInOrderAndChangesThemInPlace) {
     EXPECT_EQ(seen, (std::vector<std::int32_t>{65, 66, 48, 49, 200, 201}));
 }
 
-// Tables sit in a vector by value, so they must move cheaply; a copy of one is never meant.
-static_assert(std::is_nothrow_move_constructible_v<TSFTCharTable> && !std::is_copy_constructible_v<TSFTCharTable>);
+// Tables and images of many sizes between the places the lists keep, through Get and iteration.
+TEST(ListIteration, FindsEveryTableAndImageOfAMixedList) {
+    TSFTFile font;
+    TBMImages images;
+    std::vector<std::pair<std::int32_t, std::int32_t>> ranges;
+    for (std::int32_t t = 0; t < 70; ++t) {
+        const std::int32_t first = 30 + t;
+        const std::int32_t last = t % 3 == 0 ? first - 1 : first + t % 7;  // every third one empty
+        ranges.emplace_back(first, last);
+        font.AddCharTable(first, last);
+        // Small images beside ones large enough to keep a buffer of their own.
+        const std::size_t size = t % 5 == 0 ? 5000 + static_cast<std::size_t>(t) : static_cast<std::size_t>(t % 4);
+        images.Add(TBMImage{t, 1, TByteBuilder().Pattern(size, static_cast<std::uint8_t>(t)).Data});
+    }
+    std::int32_t number = 0;
+    for (TSFTCharTable table : font.Tables) {
+        for (TSFTCharDef& def : table.Defs) {
+            def.XOffset = number++;
+        }
+    }
+    number = 0;
+    std::int32_t t = 0;
+    for (const TSFTCharTable& table : font.Tables) {
+        const TSFTCharTable got = font.Tables.Get(t);
+        ASSERT_EQ(got.FirstChar, ranges[static_cast<std::size_t>(t)].first) << t;
+        ASSERT_EQ(got.Defs.Count(), std::max(0, ranges[static_cast<std::size_t>(t)].second -
+                                                    ranges[static_cast<std::size_t>(t)].first + 1)) << t;
+        ASSERT_EQ(table.Defs.begin(), got.Defs.begin()) << t;
+        for (std::int32_t i = 0; i < got.Defs.Count(); ++i) {
+            ASSERT_EQ(got.Defs.Get(i).XOffset, number++) << t;
+        }
+        ++t;
+    }
+    EXPECT_EQ(t, 70);
+    std::int32_t i = 0;
+    for (const TBMImageView image : images) {
+        const std::size_t size = i % 5 == 0 ? 5000 + static_cast<std::size_t>(i) : static_cast<std::size_t>(i % 4);
+        const TBytes expected = TByteBuilder().Pattern(size, static_cast<std::uint8_t>(i)).Data;
+        ASSERT_EQ(image.Width, i);
+        ASSERT_EQ(image.Pixels, expected) << i;
+        ASSERT_EQ(images.Get(i).Pixels, expected) << i;
+        ++i;
+    }
+    EXPECT_EQ(i, 70);
+}
+
+// A table's codes are what its definitions were made for: they cannot be set afterwards.
+static_assert(!std::is_assignable_v<decltype((std::declval<TSFTCharTable&>().FirstChar)), std::uint16_t>);
 static_assert(!std::is_copy_constructible_v<TSFTCharTables> && !std::is_copy_constructible_v<TBMImages>);
+static_assert(std::is_nothrow_move_constructible_v<TSFTCharTables> && std::is_nothrow_move_constructible_v<TBMImages>);
 
 }  // namespace
 }  // namespace kerravel

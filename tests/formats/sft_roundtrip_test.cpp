@@ -214,7 +214,7 @@ TEST(SFTRead, FieldsAreTakenFromTheFile) {
     EXPECT_EQ(file->BMHeader.ImageOffsetX(), 4);
     EXPECT_EQ(file->BMHeader.ImageOffsetY(), -5);
     EXPECT_EQ(file->BMHeader.TransparentColor(), 17);
-    const TBMImage& image = file->Images.Get(0);
+    const TBMImageView image = file->Images.Get(0);
     EXPECT_EQ(image.Width, 2);
     EXPECT_EQ(image.Height, 1);
     EXPECT_EQ(image.Pixels, (TBytes{0x00, 0xF8, 0x1F, 0x00}));

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 #include <functional>
+#include <vector>
 
 #include "lec_files.h"
 #include "lec_io.h"
@@ -49,7 +50,7 @@ TEST(SFTSave, NewDocumentLayout) {
         expected.I32(i * 3).I32(3);
     }
     expected.Append(TBytes(file->BMHeader.Bytes.begin(), file->BMHeader.Bytes.end()));
-    expected.I32(33).I32(4).Append(file->Images.Get(0).Pixels);
+    expected.I32(33).I32(4).Append(TBytes(file->Images.Get(0).Pixels.begin(), file->Images.Get(0).Pixels.end()));
     const TBytes written = ReadAll(dir.File("digits.sft"));
     EXPECT_EQ(written.size(), 40u + (4 + 8 * 11) + 128 + (8 + 33 * 4));
     EXPECT_EQ(written, expected.Data);
@@ -261,8 +262,12 @@ TEST(WriteErrorText, FullDiskOrQuotaIsDiskFullOtherwiseTheSystemText) {
         int ErrorNumber;
         std::string Text;
     };
-    for (const TCase& c : {TCase{ENOSPC, "Disk full"}, TCase{EDQUOT, "Disk full"},
-                           TCase{EIO, std::strerror(EIO)}, TCase{987654, "I/O error 987654"}}) {
+    std::vector<TCase> cases = {TCase{ENOSPC, "Disk full"}, TCase{EIO, std::strerror(EIO)},
+                                TCase{987654, "I/O error 987654"}};
+#ifdef EDQUOT  // no quotas on Windows
+    cases.push_back(TCase{EDQUOT, "Disk full"});
+#endif
+    for (const TCase& c : cases) {
         EXPECT_EQ(WriteErrorText(c.ErrorNumber), c.Text) << c.ErrorNumber;
     }
 }

@@ -35,7 +35,7 @@ TEST(FreeTypeWithoutQt, RendersByNameAndByFileInEveryMode) {
             auto document = fromTemplate(5);
             TFreeTypeTextRenderer renderer(mode);
             ASSERT_TRUE(RenderFont(document.get(), renderer, font, testPalette(), 255));
-            const TBMImage& strip = document->Images.Get(0);
+            const TBMImageView strip = document->Images.Get(0);
             EXPECT_EQ(strip.Width, widthSum(*document));
             EXPECT_GT(strip.Height, 0);
             EXPECT_GT(std::count(strip.Pixels.begin(), strip.Pixels.end(), 255), 1000);

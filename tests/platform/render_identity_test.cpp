@@ -49,7 +49,7 @@ void referenceRender(TSFTFile& document, const TChosenFont& chosen, const TPalet
     std::vector<Placed> placed;
     int x = 0;
     for (std::int32_t t = 0; t < document.Tables.Count(); ++t) {
-        TSFTCharTable& table = document.Tables.Get(t);
+        TSFTCharTable table = document.Tables.Get(t);
         for (std::int32_t i = 0; i < table.Defs.Count(); ++i) {
             const auto code = static_cast<std::uint8_t>((table.FirstChar + i) & 0xFF);
             TSFTCharDef& def = table.Defs.Get(i);
@@ -119,8 +119,8 @@ void expectSameFont(const TSFTFile& got, const TSFTFile& want, const TPalette& p
     }
     ASSERT_EQ(got.Images.Count(), 1);
     ASSERT_EQ(want.Images.Count(), 1);
-    const TBMImage& a = got.Images.Get(0);
-    const TBMImage& b = want.Images.Get(0);
+    const TBMImageView a = got.Images.Get(0);
+    const TBMImageView b = want.Images.Get(0);
     ASSERT_EQ(a.Width, b.Width);
     ASSERT_EQ(a.Height, b.Height);
     ASSERT_EQ(a.Pixels, b.Pixels);

@@ -1,8 +1,11 @@
-// The settings values stored with QSettings in an INI file of the test's own.
+// The settings values stored in an INI file of the test's own, with QSettings and with the
+// program's own store alike.
 
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <string>
 
 #include <QPoint>
@@ -11,6 +14,7 @@
 #include <QTemporaryDir>
 
 #include "kerravel_registry.h"
+#include "kerravel_settings_file.h"
 #include "kerravel_settings_samples.h"
 #include "settings_qt.h"
 
@@ -26,48 +30,65 @@ void writeText(const std::string& path, const std::string& text) {
     out << text;
 }
 
+struct TStoreKind {
+    const char* Name;
+    std::function<std::unique_ptr<kerravel::TSettingsBackend>(const QString& path)> Open;
+};
+
+class IniFileStores : public ::testing::TestWithParam<TStoreKind> {
+protected:
+    std::unique_ptr<kerravel::TSettingsBackend> open(const QString& path) const { return GetParam().Open(path); }
+};
+
 }  // namespace
 
-TEST(QtSettingsStore, RoundTripKeepsEveryValueExactly) {
+INSTANTIATE_TEST_SUITE_P(
+    Stores, IniFileStores,
+    ::testing::Values(TStoreKind{"QSettings",
+                                 [](const QString& path) {
+                                     return std::make_unique<kerravel::TQtSettingsBackend>(path);
+                                 }},
+                      TStoreKind{"ProgramsOwn",
+                                 [](const QString& path) {
+                                     return std::make_unique<kerravel::TIniSettingsBackend>(path.toStdString());
+                                 }}),
+    [](const ::testing::TestParamInfo<TStoreKind>& info) { return std::string(info.param.Name); });
+
+TEST_P(IniFileStores, RoundTripKeepsEveryValueExactly) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString path = dir.filePath("Kerravel.ini");
-    {
-        kerravel::TQtSettingsBackend backend(path);
-        kerravel::SaveSettings(SampleSettings(), backend);
-    }
+    kerravel::SaveSettings(SampleSettings(), *open(path));
     TSettings s;
-    kerravel::TQtSettingsBackend backend(path);
-    kerravel::LoadSettings(s, backend);
+    kerravel::LoadSettings(s, *open(path));
     ExpectSameSettings(s, SampleSettings());
 }
 
-TEST(QtSettingsStore, BoldFiveIsWrittenBackAsOne) {
+TEST_P(IniFileStores, BoldFiveIsWrittenBackAsOne) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const std::string path = dir.filePath("Kerravel.ini").toStdString();
     writeText(path, "[General]\nFONT_BOLD=5\nFONT_ITALIC=0\n");
-    kerravel::TQtSettingsBackend backend(QString::fromStdString(path));
+    const auto backend = open(QString::fromStdString(path));
     TSettings s;
-    kerravel::LoadSettings(s, backend);
+    kerravel::LoadSettings(s, *backend);
     EXPECT_TRUE(s.FontBold);
-    kerravel::SaveSettings(s, backend);
-    EXPECT_TRUE(backend.OpenForReading());
-    EXPECT_EQ(backend.ReadInteger("FONT_BOLD"), 1);
-    EXPECT_EQ(backend.ReadInteger("FONT_ITALIC"), 0);
-    EXPECT_TRUE(backend.Close());
+    kerravel::SaveSettings(s, *backend);
+    EXPECT_TRUE(backend->OpenForReading());
+    EXPECT_EQ(backend->ReadInteger("FONT_BOLD"), 1);
+    EXPECT_EQ(backend->ReadInteger("FONT_ITALIC"), 0);
+    EXPECT_TRUE(backend->Close());
 }
 
-TEST(QtSettingsStore, MissingFileGivesTheDefaults) {
+TEST_P(IniFileStores, MissingFileGivesTheDefaults) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    kerravel::TQtSettingsBackend backend(dir.filePath("none/Kerravel.ini"));
     TSettings s = SampleSettings();
-    kerravel::LoadSettings(s, backend);
+    kerravel::LoadSettings(s, *open(dir.filePath("none/Kerravel.ini")));
     ExpectDefaultSettings(s);
 }
 
-TEST(QtSettingsStore, StoredValuesOfTheWrongKindFallBack) {
+TEST_P(IniFileStores, StoredValuesOfTheWrongKindFallBack) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const std::string path = dir.filePath("Kerravel.ini").toStdString();
@@ -87,9 +108,8 @@ TEST(QtSettingsStore, StoredValuesOfTheWrongKindFallBack) {
         other.setValue("FONT_BOLD", QPoint(1, 2));
         other.setValue("RECENT_FILE_1", QStringList{"a", "b"});
     }
-    kerravel::TQtSettingsBackend backend(QString::fromStdString(path));
     TSettings s;
-    kerravel::LoadSettings(s, backend);
+    kerravel::LoadSettings(s, *open(QString::fromStdString(path)));
     EXPECT_EQ(s.FormLeft, -16);
     EXPECT_EQ(s.FormTop, 0);
     EXPECT_EQ(s.FormWidth, 10);
@@ -104,15 +124,15 @@ TEST(QtSettingsStore, StoredValuesOfTheWrongKindFallBack) {
     EXPECT_EQ(s.RecentFiles[1], "");
 }
 
-TEST(QtSettingsStore, UnwritablePlaceWritesNothing) {
+TEST_P(IniFileStores, UnwritablePlaceWritesNothing) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const std::string blocker = dir.filePath("file").toStdString();
     writeText(blocker, "not a folder");
-    kerravel::TQtSettingsBackend backend(QString::fromStdString(blocker + "/Kerravel.ini"));
-    EXPECT_FALSE(backend.OpenForWriting());
-    kerravel::SaveSettings(SampleSettings(), backend);
+    const auto backend = open(QString::fromStdString(blocker + "/Kerravel.ini"));
+    EXPECT_FALSE(backend->OpenForWriting());
+    kerravel::SaveSettings(SampleSettings(), *backend);
     TSettings s;
-    kerravel::LoadSettings(s, backend);
+    kerravel::LoadSettings(s, *backend);
     ExpectDefaultSettings(s);
 }

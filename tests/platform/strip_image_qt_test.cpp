@@ -43,7 +43,7 @@ TEST(StripImageQt, AnExportFollowedByAnImportGivesTheSameBytes) {
 
         const TStripImage image = ReadStripImage(dir.File("a.bmp"));
         EXPECT_EQ(image.Indexed, bits == 8) << "an 8-bit BMP comes with its indices";
-        std::fill(font->Images.Get(0).Pixels.begin(), font->Images.Get(0).Pixels.end(), 0);
+        std::fill_n(font->Images.MutablePixels(0), font->Images.Get(0).Pixels.size(), 0);
         ImportStripImage(*font, image, palette);
         font->SaveToFile(dir.File("b.sft"));
         EXPECT_EQ(ReadAll(dir.File("b.sft")), ReadAll(dir.File("a.sft"))) << bits;
@@ -51,7 +51,7 @@ TEST(StripImageQt, AnExportFollowedByAnImportGivesTheSameBytes) {
         // The same picture saved as RGB by another program comes back the same too.
         QImage rgb(QString::fromStdString(dir.File("a.bmp")));
         ASSERT_TRUE(rgb.convertToFormat(QImage::Format_RGB32).save(QString::fromStdString(dir.File("rgb.png"))));
-        std::fill(font->Images.Get(0).Pixels.begin(), font->Images.Get(0).Pixels.end(), 0);
+        std::fill_n(font->Images.MutablePixels(0), font->Images.Get(0).Pixels.size(), 0);
         ImportStripImage(*font, ReadStripImage(dir.File("rgb.png")), palette);
         font->SaveToFile(dir.File("c.sft"));
         EXPECT_EQ(ReadAll(dir.File("c.sft")), ReadAll(dir.File("a.sft"))) << bits;

@@ -59,7 +59,7 @@ TEST_F(RenderQt, DigitsShareOneAdvanceAndTheColonComesLast) {
         EXPECT_EQ(table.Defs.Get(i).XOffset, i * a) << "code " << 48 + i;
         EXPECT_EQ(table.Defs.Get(i).Width, a);
     }
-    const TBMImage& image = doc->Images.Get(0);
+    const TBMImageView image = doc->Images.Get(0);
     EXPECT_EQ(image.Width, 11 * a);
     EXPECT_GT(image.Height, 0);
 }
@@ -72,7 +72,7 @@ TEST_F(RenderQt, TextTemplateStripIsTheSumOfTheWidths) {
     }
     EXPECT_EQ(doc->Tables.Get(1).FirstChar, 161);
     EXPECT_EQ(doc->Tables.Get(1).Defs.Get(0).XOffset, firstTable);
-    const TBMImage& image = doc->Images.Get(0);
+    const TBMImageView image = doc->Images.Get(0);
     EXPECT_EQ(image.Width, widthSum(*doc));
     EXPECT_EQ(image.Pixels.size(), static_cast<std::size_t>(image.Width) * static_cast<std::size_t>(image.Height));
     // 12 points at 96 dpi is 16 pixels of em; the line is a little taller.
@@ -104,7 +104,7 @@ TEST_F(RenderQt, SameInputsGiveTheSameBytes) {
 TEST_F(RenderQt, BlackOrZeroGiveBlankPixelsWithWidths) {
     for (const std::int32_t selected : {0, 7}) {
         const auto doc = render(5, font(12), selected);
-        const TBMImage& image = doc->Images.Get(0);
+        const TBMImageView image = doc->Images.Get(0);
         EXPECT_EQ(image.Width, widthSum(*doc));
         EXPECT_GT(image.Width, 0);
         for (const std::uint8_t b : image.Pixels) {
@@ -140,7 +140,7 @@ TEST_P(RenderQtCells, EveryGlyphLiesInItsOwnCell) {
     const auto [bold, italic] = GetParam();
     const TChosenFont f = font(11, bold, italic);
     const auto doc = render(5, f);
-    const TBMImage& strip = doc->Images.Get(0);
+    const TBMImageView strip = doc->Images.Get(0);
     ASSERT_EQ(strip.Width, widthSum(*doc));
     TQtTextRenderer renderer;
     for (std::int32_t t = 0; t < doc->Tables.Count(); ++t) {
@@ -150,7 +150,7 @@ TEST_P(RenderQtCells, EveryGlyphLiesInItsOwnCell) {
             TSFTFile alone;
             alone.AddCharTable(table.FirstChar + i, table.FirstChar + i);
             ASSERT_TRUE(RenderFont(&alone, renderer, f, testPalette(), 255));
-            const TBMImage& cell = alone.Images.Get(0);
+            const TBMImageView cell = alone.Images.Get(0);
             ASSERT_EQ(cell.Width, def.Width);
             ASSERT_EQ(cell.Height, strip.Height);
             for (std::int32_t y = 0; y < strip.Height; ++y) {
@@ -183,7 +183,7 @@ TEST_F(RenderQt, HugeSizeIsRefusedNotFatal) {
 TEST_F(RenderQt, ZeroOrNegativeSizeStillGivesAConsistentStrip) {
     for (const std::int32_t size : {0, -7, 1}) {
         const auto doc = render(5, font(size));
-        const TBMImage& image = doc->Images.Get(0);
+        const TBMImageView image = doc->Images.Get(0);
         EXPECT_EQ(image.Width, widthSum(*doc));
         EXPECT_GT(image.Height, 0);
         EXPECT_EQ(image.Pixels.size(), static_cast<std::size_t>(image.Width) * static_cast<std::size_t>(image.Height));
@@ -196,7 +196,8 @@ TEST_F(RenderQt, CodesAreWindows1252) {
         TSFTFile doc;
         doc.AddCharTable(code, code);
         EXPECT_TRUE(RenderFont(&doc, renderer, font(16), testPalette(), 255));
-        return doc.Images.Get(0).Pixels;
+        const TBMPixels pixels = doc.Images.Get(0).Pixels;
+        return std::vector<std::uint8_t>(pixels.begin(), pixels.end());  // the document goes
     };
     // 0x80 is the euro sign, not a control character with nothing to draw.
     const auto euro = glyphOf(0x80);
@@ -375,6 +376,33 @@ TEST_F(RenderQt, AFontFileDrawsTheFaceInThatFile) {
         ADD_FAILURE() << "a file that is no font was drawn";
     } catch (const EKerravelError& error) {
         EXPECT_EQ(std::string(error.what()), "junk.ttf is not a font file");
+    }
+}
+
+// A collection file holds several faces: the face index picks one, for Qt as for FreeType.
+TEST_F(RenderQt, AFaceIndexPicksTheFaceOfACollection) {
+    const std::string file = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
+    TQtTextRenderer renderer;
+    TSFTFile doc;
+    doc.AddCharTable('i', 'i');
+    doc.AddCharTable('m', 'm');
+    auto render = [&](std::int32_t index) {
+        TChosenFont chosen{"WenQuanYi Micro Hei", 12};
+        chosen.File = file;
+        chosen.FaceIndex = index;
+        return RenderGlyphs(doc, renderer, chosen);
+    };
+    const TGlyphSet proportional = render(0);
+    const TGlyphSet monospaced = render(1);
+    EXPECT_EQ(proportional.Faces, std::vector<std::string>{"WenQuanYi Micro Hei"});
+    EXPECT_EQ(monospaced.Faces, std::vector<std::string>{"WenQuanYi Micro Hei Mono"});
+    EXPECT_LT(proportional.Glyphs[0].Width, proportional.Glyphs[1].Width);
+    EXPECT_EQ(monospaced.Glyphs[0].Width, monospaced.Glyphs[1].Width);
+    try {
+        (void)render(2);
+        ADD_FAILURE() << "a third face was drawn";
+    } catch (const EKerravelError& error) {
+        EXPECT_EQ(std::string(error.what()), "wqy-microhei.ttc holds no face 2");
     }
 }
 

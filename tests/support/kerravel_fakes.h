@@ -22,7 +22,7 @@ namespace kerravel {
 
 // For readable failures: the change by name.
 inline void PrintTo(TEditorChange what, std::ostream* os) {
-    const char* const names[] = {"Title", "Picture", "Palette", "Status", "RecentFiles"};
+    const char* const names[] = {"Title", "Picture", "Palette", "Status", "RecentFiles", "Report", "Notice", "Selection"};
     *os << names[static_cast<int>(what)];
 }
 
@@ -41,6 +41,10 @@ public:
     std::deque<std::optional<TChosenFont>> FontAnswers;
     std::deque<std::optional<std::int32_t>> TemplateAnswers;
     std::vector<TChosenFont> FontsOffered;
+    // The character the Font Information dialog was opened on, and what it answers when it closes:
+    // the queue's front, or nothing selected in it when the queue is empty.
+    std::vector<TCharRef> InfoSelectionsOffered;
+    std::deque<TCharRef> InfoSelections;
 
     std::optional<std::string> OpenFileName(const TFileRequest& request) override {
         Log.push_back("open:" + request.Title);
@@ -68,12 +72,22 @@ public:
         Log.push_back("template");
         return next(TemplateAnswers, std::optional<std::int32_t>());
     }
-    void ShowFontInfo(const TSFTFile& document) override { Log.push_back("info:" + document.FileName); }
+    std::optional<TCharRef> ShowFontInfo(const TSFTFile& document, const TCharRef& selected) override {
+        Log.push_back("info:" + document.FileName);
+        InfoSelectionsOffered.push_back(selected);
+        if (InfoSelections.empty()) {
+            return std::nullopt;
+        }
+        const TCharRef answer = InfoSelections.front();
+        InfoSelections.pop_front();
+        return answer;
+    }
     void ShowAbout() override { Log.push_back("about"); }
 
     // True when every scripted answer was used.
     [[nodiscard]] bool ScriptUsed() const {
-        return FileAnswers.empty() && ConfirmAnswers.empty() && FontAnswers.empty() && TemplateAnswers.empty();
+        return FileAnswers.empty() && ConfirmAnswers.empty() && FontAnswers.empty() && TemplateAnswers.empty() &&
+               InfoSelections.empty();
     }
 
 private:
@@ -92,10 +106,16 @@ private:
 class TRecordingDesktop : public TDesktop {
 public:
     std::string Folder;
+    std::string DocFolder;
     std::vector<std::string> Opened;
+    bool CanOpenDocuments = true;  // false: as if no program were set up to open one
 
     std::string ProgramFolder() override { return Folder; }
-    void OpenDocument(const std::string& path) override { Opened.push_back("document:" + path); }
+    std::string DocumentationFolder() override { return DocFolder; }
+    bool OpenDocument(const std::string& path) override {
+        Opened.push_back("document:" + path);
+        return CanOpenDocuments;
+    }
     void OpenUrl(const std::string& url) override { Opened.push_back("url:" + url); }
 };
 
@@ -107,6 +127,8 @@ struct TCountingView : TEditorView {
     int Statuses = 0;
     int Recents = 0;
     int Reports = 0;
+    int Notices = 0;
+    int Selections = 0;
     std::vector<TEditorChange> Changes;
     void EditorChanged(TEditorChange what) override {
         Changes.push_back(what);
@@ -128,6 +150,12 @@ struct TCountingView : TEditorView {
             break;
         case TEditorChange::Report:
             ++Reports;
+            break;
+        case TEditorChange::Notice:
+            ++Notices;
+            break;
+        case TEditorChange::Selection:
+            ++Selections;
             break;
         }
     }

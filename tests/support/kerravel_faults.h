@@ -1,16 +1,23 @@
 #pragma once
 // Tools for tests of faults that must lose nothing: a step run without write permission (as the
 // user nobody when the tests run as root, whom permissions do not stop) or as nobody in a group,
-// a call that must return instead of blocking, and a small tmpfs that fills up.
+// or in a fresh process of its own, a call that must return instead of blocking, and a small
+// tmpfs that fills up.
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
+#include <future>
+#include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
+#ifndef _WIN32
 #include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
@@ -18,6 +25,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 namespace kerravel::testing {
 
@@ -32,23 +40,32 @@ inline std::vector<std::uint8_t> LargePattern(std::size_t count, std::uint8_t se
 
 inline std::vector<std::uint8_t> ReadLargeFile(const std::string& path) {
     std::vector<std::uint8_t> bytes;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in) {
         return bytes;
     }
-    struct stat info {};
-    if (::fstat(fd, &info) == 0 && info.st_size > 0) {
-        bytes.resize(static_cast<std::size_t>(info.st_size));
-        std::size_t done = 0;
-        ssize_t got = 0;
-        while (done < bytes.size() && (got = ::read(fd, bytes.data() + done, bytes.size() - done)) > 0) {
-            done += static_cast<std::size_t>(got);
-        }
-        bytes.resize(done);
+    const std::streamoff size = in.tellg();
+    if (size > 0) {
+        bytes.resize(static_cast<std::size_t>(size));
+        in.seekg(0);
+        in.read(reinterpret_cast<char*>(bytes.data()), size);
+        bytes.resize(static_cast<std::size_t>(in.gcount()));
     }
-    ::close(fd);
     return bytes;
 }
+
+// A FIFO at `path`; false where there are none.
+inline bool MakeFifo(const std::string& path) {
+#ifdef _WIN32
+    (void)path;
+    return false;
+#else
+    return ::mkfifo(path.c_str(), 0600) == 0;
+#endif
+}
+
+// Why tests of FIFOs and of /dev devices (and links to them) are skipped on Windows.
+constexpr const char* kNoFifosOrDevices = "POSIX only: FIFOs, /dev/zero and /dev/null, and symbolic links to them";
 
 using TFaultStep = std::function<std::string(const std::string& argument)>;
 
@@ -79,6 +96,45 @@ struct TStepOutcome {
     std::string Output;
 };
 
+#ifdef _WIN32
+// What the steps below need that Windows has not: users and modes, fork, tmpfs.
+constexpr const char* kNoPosixPermissions =
+    "POSIX only: runs a step as the user nobody or in a folder made read-only with chmod";
+
+inline TStepOutcome RunWithoutWritePermission(const std::string&, const std::string&, const TFaultStep&,
+                                              const std::string&) {
+    TStepOutcome outcome;
+    outcome.SkipReason = kNoPosixPermissions;
+    return outcome;
+}
+
+inline TStepOutcome RunAsNobody(const std::string&, const std::string&, const std::string& = std::string()) {
+    TStepOutcome outcome;
+    outcome.SkipReason = kNoPosixPermissions;
+    return outcome;
+}
+
+// Whether `call` returns within `seconds`, run on a thread of its own (no fork here); a call that
+// blocks is left blocked. Its result is the call's: 0 for what the test expected.
+inline bool CallReturns(const std::function<int()>& call, unsigned seconds, int* exitCode) {
+    auto task = std::make_shared<std::packaged_task<int()>>(call);
+    std::future<int> result = task->get_future();
+    std::thread([task] { (*task)(); }).detach();
+    if (result.wait_for(std::chrono::seconds(seconds)) != std::future_status::ready) {
+        return false;
+    }
+    *exitCode = result.get();
+    return true;
+}
+
+// No tmpfs on Windows: never mounted.
+class TSmallDisk {
+public:
+    TSmallDisk(const std::string&, std::size_t) {}
+    [[nodiscard]] bool Mounted() const { return false; }
+    [[nodiscard]] static const char* WhyNotMounted() { return "POSIX only: a small tmpfs mounted to fill up"; }
+};
+#else
 namespace detail {
 
 inline const char* runuserProgram() {
@@ -240,6 +296,39 @@ inline TStepOutcome RunAsNobody(const std::string& name, const std::string& argu
     return outcome;
 }
 
+// Runs `name` (registered with RegisterFaultStep) in a fresh start of this program, which holds
+// nothing but the step (a measure of its memory is its own): whether it ended well, and its
+// standard output.
+inline std::pair<bool, std::string> RunStepInFreshProcess(const std::string& name, const std::string& argument) {
+    int pipeEnds[2];
+    if (::pipe(pipeEnds) != 0) {
+        return {false, std::string()};
+    }
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::dup2(pipeEnds[1], STDOUT_FILENO);
+        ::close(pipeEnds[0]);
+        ::close(pipeEnds[1]);
+        ::setenv("KERRAVEL_FAULT_STEP", name.c_str(), 1);
+        ::setenv("KERRAVEL_FAULT_ARGUMENT", argument.c_str(), 1);
+        ::execl("/proc/self/exe", "step", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(pipeEnds[1]);
+    std::string output;
+    char buffer[512];
+    ssize_t got = 0;
+    while ((got = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0) {
+        output.append(buffer, static_cast<std::size_t>(got));
+    }
+    ::close(pipeEnds[0]);
+    int status = 0;
+    const bool ended =
+        child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return {ended, output};
+}
+
 // Whether `call` returns (in a child process) within `seconds`; a call that blocks is ended by an
 // alarm. The child's exit code is the call's result: 0 for what the test expected.
 inline bool CallReturns(const std::function<int()>& call, unsigned seconds, int* exitCode) {
@@ -274,10 +363,12 @@ public:
     TSmallDisk& operator=(const TSmallDisk&) = delete;
 
     [[nodiscard]] bool Mounted() const { return mounted_; }
+    [[nodiscard]] static const char* WhyNotMounted() { return "mounting a tmpfs is not allowed here"; }
 
 private:
     std::string folder_;
     bool mounted_ = false;
 };
+#endif
 
 }  // namespace kerravel::testing

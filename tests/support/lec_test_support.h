@@ -2,14 +2,21 @@
 // Builds game-file fixtures byte by byte and gives each test a temporary folder of its own.
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
+#include <random>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 #include <vector>
+
+#include "lec_files.h"
+#include "lec_io.h"
 
 namespace kerravel::testing {
 
@@ -110,15 +117,37 @@ inline void WriteAll(const std::filesystem::path& path, const TBytes& bytes) {
     }
 }
 
+// A font, image or colormap read from the bytes themselves, with no file in between.
+template <typename TFile>
+std::unique_ptr<TFile> ReadBytes(const TBytes& bytes, const std::string& fileName) {
+    TFileReader reader(std::make_unique<TMemorySource>(bytes.data(), bytes.size()));
+    return TFile::CreateFromReader(reader, fileName);
+}
+
 // A fresh folder under the system's temporary folder, removed with everything in it.
 class TTempDir {
 public:
     TTempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "kerravel-test-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) {
+        static const char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+        std::random_device seed;
+        std::mt19937_64 random((static_cast<std::uint64_t>(seed()) << 32) ^
+                               static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+        const std::filesystem::path base = std::filesystem::temp_directory_path();
+        for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
+            std::string name = "kerravel-test-";
+            for (int i = 0; i < 8; ++i) {
+                name += letters[random() % (sizeof letters - 1)];
+            }
+            std::error_code error;
+            if (std::filesystem::create_directory(base / name, error)) {
+                path_ = base / name;
+            }
+        }
+        if (path_.empty()) {
             throw std::runtime_error("test cannot make a temporary folder");
         }
-        path_ = pattern;
+        // Others may not look in, as with mkdtemp; tests that need more say so.
+        std::filesystem::permissions(path_, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace);
     }
     ~TTempDir() {
         std::error_code ignored;

@@ -1,0 +1,679 @@
+// The workbench in the main window, offscreen: the zoomed strip grabbed and compared block by
+// block, the grid at the recorded offsets, the readout, the sample line, Save, the shortcuts, and
+// the window's frame and title.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCoreApplication>
+#include <QHelpEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <QToolTip>
+#include <QWheelEvent>
+#include <QWindow>
+
+#include <filesystem>
+#include <memory>
+#include <set>
+
+#include "kerravel_fakes_qt.h"
+#include "kerravel_forms.h"
+#include "kerravel_glyph_view.h"
+#include "kerravel_main.h"
+#include "kerravel_palette.h"
+#include "kerravel_palette_image.h"
+#include "text_renderer_qt.h"
+
+namespace kerravel {
+namespace {
+
+using testing::PathIn;
+using testing::TRecordingDesktop;
+using testing::TScriptedDialogs;
+using testing::TestFontFamily;
+
+// Five capitals of widths 3, 4, 2, 5, 3 side by side, six rows: ink in rows 0..3 in palette
+// entries 1..10 (greens and reds, neither black nor white), rows 4 and 5 the transparent ground.
+constexpr std::int32_t kWidths[] = {3, 4, 2, 5, 3};
+constexpr std::int32_t kStripWidth = 17;
+constexpr std::int32_t kStripHeight = 6;
+
+std::uint8_t stripPixel(std::int32_t x, std::int32_t y) {
+    return y < 4 ? static_cast<std::uint8_t>(1 + (x * 3 + y) % 10) : 0;
+}
+
+// `repeats` times the five cells, as A to E, F to J and so on.
+void writeStripFont(const std::string& path, std::int32_t repeats = 1) {
+    TSFTFile font;
+    font.AddCharTable(65, 65 + 5 * repeats - 1);
+    std::int32_t offset = 0;
+    for (std::int32_t i = 0; i < 5 * repeats; ++i) {
+        font.Tables.Get(0).Defs.Get(i) = TSFTCharDef{offset, kWidths[i % 5]};
+        offset += kWidths[i % 5];
+    }
+    TBMImage strip;
+    strip.Width = kStripWidth * repeats;
+    strip.Height = kStripHeight;
+    for (std::int32_t y = 0; y < kStripHeight; ++y) {
+        for (std::int32_t x = 0; x < strip.Width; ++x) {
+            strip.Pixels.push_back(stripPixel(x, y));
+        }
+    }
+    font.Images.Add(std::move(strip));
+    font.SaveToFile(path);
+}
+
+QColor paletteColour(std::int32_t index) {
+    const TPalette& palette = DefaultPalette();
+    return QColor(palette[3 * index], palette[3 * index + 1], palette[3 * index + 2]);
+}
+
+class WorkbenchTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        settings.FontName = TestFontFamily();
+        settings.FontSize = 12;
+        settings.FormWidth = 640;
+        settings.FormHeight = 480;
+    }
+
+    TKerravelForm& create() {
+        form = std::make_unique<TKerravelForm>(settings, dialogs, renderer, desktop, QSize(1024, 768));
+        form->show();
+        QCoreApplication::processEvents();
+        return *form;
+    }
+    void openStrip(std::int32_t repeats = 1) {
+        writeStripFont(path("strip.sft"), repeats);
+        dialogs.FileAnswers.push_back(path("strip.sft"));
+        trigger("Open1");
+        dialogs.Log.clear();
+    }
+    template <typename T = QAction>
+    T* find(const char* name) {
+        T* found = form->findChild<T*>(name);
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+    void trigger(const char* name) {
+        if (QAction* action = find(name)) {
+            action->trigger();
+        }
+    }
+    TGlyphView* view() { return find<TGlyphView>("FontImage"); }
+    QImage grabView() {
+        QCoreApplication::processEvents();
+        return view()->grab().toImage();
+    }
+    void zoomTo(int zoom) {
+        trigger("ActualSize1");
+        for (int z = 1; z < zoom; ++z) {
+            trigger("ZoomIn1");
+        }
+        ASSERT_EQ(form->Zoom(), zoom);
+    }
+    void moveOver(QWidget* widget, QPoint at) {
+        QMouseEvent event(QEvent::MouseMove, QPointF(at), widget->mapToGlobal(QPointF(at)), Qt::NoButton, Qt::NoButton,
+                          Qt::NoModifier);
+        QCoreApplication::sendEvent(widget, &event);
+    }
+    void press(QWidget* widget, QPoint at) {
+        QMouseEvent event(QEvent::MouseButtonPress, QPointF(at), widget->mapToGlobal(QPointF(at)), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(widget, &event);
+    }
+    std::string path(const std::string& name) const { return PathIn(dir, name); }
+
+    QTemporaryDir dir;
+    TSettings settings;
+    TScriptedDialogs dialogs;
+    TRecordingDesktop desktop;
+    TQtTextRenderer renderer;
+    std::unique_ptr<TKerravelForm> form;
+};
+
+// ---- zoom ------------------------------------------------------------------------------------
+
+TEST_F(WorkbenchTest, EveryZoomShowsEachPixelAsOneUniformBlock) {
+    create();
+    openStrip();
+    for (const int zoom : {1, 2, 3, 8, 16}) {
+        zoomTo(zoom);
+        const QImage shown = grabView();
+        const int columns = std::min<int>(kStripWidth, shown.width() / zoom);
+        const int rows = std::min<int>(kStripHeight, shown.height() / zoom);
+        ASSERT_GT(columns, 0);
+        ASSERT_GT(rows, 0);
+        for (int y = 0; y < rows; ++y) {
+            for (int x = 0; x < columns; ++x) {
+                const QColor expected = paletteColour(stripPixel(x, y));
+                for (const QPoint corner : {QPoint(0, 0), QPoint(zoom - 1, 0), QPoint(0, zoom - 1), QPoint(zoom - 1, zoom - 1),
+                                            QPoint(zoom / 2, zoom / 2)}) {
+                    ASSERT_EQ(shown.pixelColor(QPoint(x * zoom, y * zoom) + corner), expected)
+                        << "zoom " << zoom << ", pixel " << x << "," << y;
+                }
+            }
+        }
+        EXPECT_EQ(view()->ContentSize(), QSize(kStripWidth * zoom, kStripHeight * zoom));
+        EXPECT_EQ(settings.Zoom, zoom);
+    }
+}
+
+TEST_F(WorkbenchTest, AtAnyDevicePixelRatioAScreenPixelShowsOneImagePixel) {
+    create();
+    openStrip();
+    zoomTo(3);
+    std::set<QRgb> used;
+    for (std::int32_t y = 0; y < kStripHeight; ++y) {
+        for (std::int32_t x = 0; x < kStripWidth; ++x) {
+            used.insert(paletteColour(stripPixel(x, y)).rgb());
+        }
+    }
+    used.insert(view()->palette().button().color().rgb());
+    for (const double ratio : {1.0, 1.5, 2.0, 3.0}) {
+        const QSize logical(kStripWidth * 3 + 5, kStripHeight * 3 + 5);
+        QImage device(logical * ratio, QImage::Format_RGB32);
+        device.setDevicePixelRatio(ratio);
+        QPainter painter(&device);
+        view()->PaintTo(painter, QRect(QPoint(0, 0), logical), ratio);
+        painter.end();
+        // No colour between two pixels' colours, so no smoothing.
+        for (int y = 0; y < device.height(); ++y) {
+            for (int x = 0; x < device.width(); ++x) {
+                ASSERT_TRUE(used.count(device.pixel(x, y)) == 1) << "ratio " << ratio << " at " << x << "," << y;
+            }
+        }
+        // At a whole ratio each image pixel is a block of 3 x ratio device pixels.
+        const int block = static_cast<int>(3 * ratio);
+        if (block == 3 * ratio) {
+            for (std::int32_t y = 0; y < kStripHeight; ++y) {
+                for (std::int32_t x = 0; x < kStripWidth; ++x) {
+                    const QRgb expected = paletteColour(stripPixel(x, y)).rgb();
+                    for (int d = 0; d < block; ++d) {
+                        ASSERT_EQ(device.pixel(x * block + d, y * block + d), expected) << ratio;
+                        ASSERT_EQ(device.pixel(x * block + block - 1 - d, y * block + d), expected) << ratio;
+                    }
+                }
+            }
+        }
+    }
+}
+
+TEST_F(WorkbenchTest, ZoomStepsStopAtTheLimitsAndTheWheelZoomsAtThePointer) {
+    settings.Zoom = 40;  // a damaged store
+    create();
+    EXPECT_EQ(form->Zoom(), 16);
+    EXPECT_FALSE(find("ZoomIn1")->isEnabled());
+    trigger("ZoomIn1");
+    EXPECT_EQ(form->Zoom(), 16);
+    trigger("ActualSize1");
+    EXPECT_FALSE(find("ZoomOut1")->isEnabled());
+    trigger("ZoomOut1");
+    EXPECT_EQ(form->Zoom(), 1);
+
+    openStrip(4);
+    zoomTo(2);
+    // Sent to the viewport, where a wheel over the strip arrives: Qt passes only the window
+    // system's own wheel events on from the strip to its parents.
+    QWidget* viewport = find<QScrollArea>("ScrollBox1")->viewport();
+    auto wheel = [&](int delta, Qt::KeyboardModifiers modifiers) {
+        const QPointF at(10, 5);
+        QWheelEvent event(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, modifiers,
+                          Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(viewport, &event);
+    };
+    wheel(120, Qt::ControlModifier);
+    EXPECT_EQ(form->Zoom(), 3);
+    wheel(60, Qt::ControlModifier);
+    wheel(60, Qt::ControlModifier);
+    EXPECT_EQ(form->Zoom(), 4);
+    wheel(-360, Qt::ControlModifier);
+    EXPECT_EQ(form->Zoom(), 1);
+    zoomTo(16);
+    QScrollBar* bar = find<QScrollArea>("ScrollBox1")->horizontalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    wheel(-120, Qt::NoModifier);
+    EXPECT_EQ(form->Zoom(), 16) << "without Ctrl the wheel scrolls";
+    EXPECT_GT(bar->value(), 0) << "along the strip, one screen high";
+    EXPECT_TRUE(dialogs.Log.empty());
+}
+
+TEST_F(WorkbenchTest, ZoomingKeepsThePixelUnderTheAnchorAndScrollsAlongTheStrip) {
+    settings.FormWidth = 400;
+    create();
+    openStrip(4);
+    zoomTo(16);
+    QScrollBar* bar = find<QScrollArea>("ScrollBox1")->horizontalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    bar->setValue(100);
+    const QImage shown = grabView();
+    // 100 screen pixels in at 16x: picture column 6 begins 4 pixels before the view's edge.
+    EXPECT_EQ(view()->PictureX(0), 6);
+    EXPECT_EQ(shown.pixelColor(0, 0), paletteColour(stripPixel(6, 0)));
+    EXPECT_EQ(shown.pixelColor(12, 0), paletteColour(stripPixel(7, 0)));
+    const std::int64_t centre = view()->PictureX(view()->width() / 2);
+    trigger("ZoomOut1");
+    EXPECT_EQ(view()->PictureX(view()->width() / 2), centre);
+}
+
+// ---- grid, readout and selection ---------------------------------------------------------------
+
+TEST_F(WorkbenchTest, TheGridMarksEveryRecordedCellEdgeAndTheBaseline) {
+    create();
+    openStrip();
+    zoomTo(8);
+    QImage shown = grabView();
+    EXPECT_EQ(shown.pixelColor(3 * 8, 0), paletteColour(stripPixel(3, 0))) << "no grid yet";
+    trigger("CellGrid1");
+    EXPECT_TRUE(settings.CellGrid);
+    shown = grabView();
+    auto gridColour = [](QColor c) { return c == TGlyphView::kEdgeDark || c == TGlyphView::kEdgeLight; };
+    const std::int32_t edges[] = {0, 3, 7, 9, 14, 17};
+    for (const std::int32_t edge : edges) {
+        const int x = edge * 8;
+        if (x >= shown.width()) {
+            continue;
+        }
+        for (int y = 0; y < kStripHeight * 8; ++y) {
+            const QColor c = shown.pixelColor(x, y);
+            ASSERT_TRUE(gridColour(c) || (y == 4 * 8 && c == TGlyphView::kBaseDark)) << "edge " << edge << ", row " << y;
+        }
+        if (edge < kStripWidth) {
+            // The columns beside an edge keep the glyph's pixels.
+            EXPECT_EQ(shown.pixelColor(x + 1, 0), paletteColour(stripPixel(edge, 0)));
+        }
+    }
+    // Between the edges: the picture, except on the baseline under row 3.
+    for (int x = 1; x < 3 * 8; ++x) {
+        EXPECT_EQ(shown.pixelColor(x, 3 * 8 + 4), paletteColour(stripPixel(x / 8, 3))) << x;
+        const QColor base = shown.pixelColor(x, 4 * 8);
+        EXPECT_TRUE(base == TGlyphView::kBaseDark || base == TGlyphView::kEdgeLight) << "baseline at " << x;
+    }
+    trigger("CellGrid1");
+    EXPECT_FALSE(settings.CellGrid);
+    EXPECT_EQ(grabView().pixelColor(3 * 8, 0), paletteColour(stripPixel(3, 0)));
+}
+
+TEST_F(WorkbenchTest, HoveringNamesTheCharacterAndThePixel) {
+    create();
+    openStrip();
+    zoomTo(8);
+    auto* hover = find<QLabel>("SBarHover");
+    EXPECT_TRUE(hover->isHidden());
+    // Column 8 row 2 lies in the third cell, C (offset 7, width 2): palette entry 1 + (24 + 2) % 10 = 7.
+    moveOver(view(), QPoint(8 * 8 + 3, 2 * 8 + 5));
+    EXPECT_FALSE(hover->isHidden());
+    const QColor seven = paletteColour(7);
+    EXPECT_EQ(hover->text(), QString("67 C, X offset 7, width 2 | pixel 8, 2: index 7 (%1, %2, %3)")
+                                 .arg(seven.red())
+                                 .arg(seven.green())
+                                 .arg(seven.blue()));
+    EXPECT_TRUE(find<QLabel>("SBarReport")->isHidden());
+    // Past the strip's end there is nothing to read.
+    moveOver(view(), QPoint(kStripWidth * 8 + 2, 3));
+    EXPECT_TRUE(hover->isHidden());
+    moveOver(view(), QPoint(1, 1));
+    EXPECT_TRUE(hover->text().startsWith("65 A, X offset 0, width 3 | pixel 0, 0: index 1 "));
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(view(), &leave);
+    EXPECT_TRUE(hover->isHidden());
+    EXPECT_FALSE(find<QLabel>("SBarReport")->isHidden());
+}
+
+TEST_F(WorkbenchTest, AClickSelectsTheCharacterWhichTheInformationDialogIsOpenedOn) {
+    create();
+    openStrip();
+    zoomTo(4);
+    press(view(), QPoint(10 * 4 + 1, 4));  // column 10: D
+    EXPECT_EQ(form->Editor().SelectedChar(), (TCharRef{0, 3}));
+    const QImage shown = grabView();
+    EXPECT_EQ(shown.pixelColor(9 * 4, 8), TGlyphView::kSelection) << "the frame's left side";
+    EXPECT_EQ(shown.pixelColor(14 * 4 - 1, 8), TGlyphView::kSelection) << "the frame's right side";
+    EXPECT_EQ(shown.pixelColor(11 * 4 + 2, 8), paletteColour(stripPixel(11, 2)));
+
+    dialogs.InfoSelections.push_back({0, 1});
+    trigger("Information1");
+    ASSERT_EQ(dialogs.InfoSelectionsOffered.size(), 1U);
+    EXPECT_EQ(dialogs.InfoSelectionsOffered[0], (TCharRef{0, 3}));
+    EXPECT_EQ(form->Editor().SelectedChar(), (TCharRef{0, 1}));
+    EXPECT_EQ(view()->SelectedCell(), 1);
+    press(view(), QPoint(kStripWidth * 4 + 3, 4));  // past the strip: nothing selected
+    EXPECT_FALSE(form->Editor().SelectedChar().Valid());
+    EXPECT_EQ(view()->SelectedCell(), -1);
+}
+
+// ---- the sample line -------------------------------------------------------------------------
+
+TEST_F(WorkbenchTest, TheSampleLineIsComposedFromTheStripsSlices) {
+    create();
+    openStrip();
+    auto* panel = find<QWidget>("SamplePanel");
+    EXPECT_TRUE(panel->isHidden());
+    trigger("SampleText1");
+    EXPECT_TRUE(settings.SampleText);
+    EXPECT_FALSE(panel->isHidden());
+    auto* edit = find<QLineEdit>("SampleEdit");
+    EXPECT_EQ(edit->text(), "ABCDE") << "the font's own characters when it has neither the pangram nor digits";
+
+    edit->setText("DAZ\u2603A");
+    const TSampleLine& line = form->SampleLine();
+    ASSERT_EQ(line.Height, kStripHeight);
+    // D (9..13), A (0..2), two gaps of 3, A again.
+    const std::vector<std::pair<std::int32_t, std::int32_t>> slices = {{9, 5}, {0, 3}, {-1, 3}, {-1, 3}, {0, 3}};
+    ASSERT_EQ(line.Width, 17);
+    std::int32_t at = 0;
+    for (const auto& [from, width] : slices) {
+        for (std::int32_t x = 0; x < width; ++x, ++at) {
+            for (std::int32_t y = 0; y < kStripHeight; ++y) {
+                const std::uint8_t expected = from < 0 ? 0 : stripPixel(from + x, y);
+                ASSERT_EQ(line.Pixels[static_cast<std::size_t>(y * line.Width + at)], expected) << at << "," << y;
+            }
+        }
+    }
+    auto* missing = find<QLabel>("SampleMissing");
+    EXPECT_FALSE(missing->isHidden());
+    EXPECT_EQ(missing->text(), QString("Not in the font: Z \u2603"));
+    auto* sample = find<TSampleView>("SampleImage");
+    EXPECT_EQ(sample->Source().Width, 17);
+
+    // The background shows through the transparent ground and in the gaps, and is remembered.
+    find<QSpinBox>("SampleBackground")->setValue(6);
+    EXPECT_EQ(settings.SampleBackground, 6);
+    EXPECT_EQ(form->SampleLine().Pixels[static_cast<std::size_t>(5 * 17)], 6);   // row 5 of D: ground
+    EXPECT_EQ(form->SampleLine().Pixels[static_cast<std::size_t>(8)], 6);        // a gap
+    EXPECT_EQ(form->SampleLine().Pixels[0], stripPixel(9, 0));                   // ink stays
+    QCoreApplication::processEvents();
+    EXPECT_EQ(sample->grab().toImage().pixelColor(0, 0), paletteColour(stripPixel(9, 0)));
+    EXPECT_EQ(sample->grab().toImage().pixelColor(1, 5), paletteColour(6));
+    EXPECT_TRUE(dialogs.Log.empty());
+}
+
+TEST_F(WorkbenchTest, AnUneditedSampleFollowsTheFontAndAnEditedOneStays) {
+    settings.SampleText = true;
+    create();
+    dialogs.TemplateAnswers.push_back(5);
+    trigger("New1");
+    auto* edit = find<QLineEdit>("SampleEdit");
+    EXPECT_EQ(edit->text(), QString::fromStdU32String(kSamplePangram));
+    EXPECT_TRUE(find<QLabel>("SampleMissing")->isHidden());
+    dialogs.ConfirmAnswers.push_back(TConfirmAnswer::No);
+    dialogs.TemplateAnswers.push_back(0);
+    trigger("New1");
+    EXPECT_EQ(edit->text(), "0123456789:");
+    edit->setText("12:30");
+    dialogs.ConfirmAnswers.push_back(TConfirmAnswer::No);
+    dialogs.TemplateAnswers.push_back(2);
+    trigger("New1");
+    EXPECT_EQ(edit->text(), "12:30");
+    EXPECT_GT(form->SampleLine().Width, 0);
+    EXPECT_TRUE(dialogs.ScriptUsed());
+}
+
+// ---- saving ----------------------------------------------------------------------------------
+
+TEST_F(WorkbenchTest, SaveAfterOpenWritesToTheOpenedPath) {
+    create();
+    openStrip();
+    trigger("IncludePalette1");
+    EXPECT_EQ(find<QLabel>("SBarNotice")->text(), "Palette uicolormap.cmp included in strip.sft");
+    ASSERT_TRUE(form->Editor().Modified());
+    EXPECT_TRUE(form->isWindowModified());
+    trigger("Save1");
+    EXPECT_TRUE(dialogs.Log.empty());
+    EXPECT_FALSE(form->isWindowModified());
+    EXPECT_EQ(TSFTFile::CreateFromFile(path("strip.sft"))->BMHeader.PaletteIncluded(), 2);
+    EXPECT_EQ(find<QLabel>("SBarNotice")->text(), QString::fromStdString("Saved " + path("strip.sft")));
+    EXPECT_FALSE(find<QLabel>("SBarNotice")->isHidden());
+
+    // The tool bar's Save font keeps asking, as described.
+    dialogs.FileAnswers.push_back(std::nullopt);
+    find<QToolButton>("BNSave")->click();
+    EXPECT_EQ(dialogs.Log, std::vector<std::string>{"save:Save As Font"});
+}
+
+TEST_F(WorkbenchTest, YesThenACancelledSaveKeepsTheDocumentOpenAndModified) {
+    create();
+    struct Case {
+        const char* What;
+        std::function<void()> Ask;
+        std::vector<std::string> Log;
+    };
+    const Case cases[] = {
+        {"New", [&] { trigger("New1"); }, {"confirm:Save changes to msgfont.sft?", "save:Save As Font"}},
+        {"Open", [&] { trigger("Open1"); }, {"confirm:Save changes to msgfont.sft?", "save:Save As Font"}},
+        {"close", [&] { EXPECT_FALSE(form->close()); }, {"confirm:Save changes to msgfont.sft?", "save:Save As Font"}},
+    };
+    dialogs.TemplateAnswers.push_back(5);
+    trigger("New1");
+    const TSFTFile* document = form->Editor().CurrentSFT();
+    for (const Case& c : cases) {
+        dialogs.Log.clear();
+        dialogs.ConfirmAnswers.push_back(TConfirmAnswer::Yes);
+        dialogs.FileAnswers.push_back(std::nullopt);
+        c.Ask();
+        EXPECT_EQ(dialogs.Log, c.Log) << c.What;
+        EXPECT_EQ(form->Editor().CurrentSFT(), document) << c.What;
+        EXPECT_TRUE(form->Editor().Modified()) << c.What;
+        EXPECT_TRUE(form->isVisible()) << c.What;
+        EXPECT_EQ(form->windowTitle(), "Kerravel - msgfont.sft[*]") << c.What;
+    }
+    EXPECT_TRUE(dialogs.ScriptUsed());
+}
+
+TEST_F(WorkbenchTest, DocumentCommandsWaitForADocument) {
+    create();
+    const char* actions[] = {"Save1", "SaveAs1", "ExportAsBMP1", "Information1"};
+    const char* buttons[] = {"BNSave", "BNInformation"};
+    for (const char* name : actions) {
+        EXPECT_FALSE(find(name)->isEnabled()) << name;
+    }
+    for (const char* name : buttons) {
+        EXPECT_FALSE(find<QToolButton>(name)->isEnabled()) << name;
+    }
+    EXPECT_TRUE(find("New1")->isEnabled());
+    EXPECT_TRUE(find("IncludePalette1")->isEnabled()) << "as described: always enabled";
+    openStrip();
+    for (const char* name : actions) {
+        EXPECT_TRUE(find(name)->isEnabled()) << name;
+    }
+    for (const char* name : buttons) {
+        EXPECT_TRUE(find<QToolButton>(name)->isEnabled()) << name;
+    }
+}
+
+// ---- keyboard --------------------------------------------------------------------------------
+
+TEST_F(WorkbenchTest, ShortcutsReachTheirCommands) {
+    desktop.Folder = dir.path().toStdString();
+    create();
+    QApplication::setActiveWindow(form.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    auto key = [&](Qt::Key k, Qt::KeyboardModifiers modifiers) { QTest::keyClick(form.get(), k, modifiers); };
+    const Qt::KeyboardModifiers ctrl = Qt::ControlModifier;
+
+    dialogs.TemplateAnswers.push_back(std::nullopt);
+    key(Qt::Key_N, ctrl);
+    dialogs.FileAnswers.push_back(std::nullopt);
+    key(Qt::Key_O, ctrl);
+    key(Qt::Key_F1, Qt::NoModifier);
+    EXPECT_EQ(dialogs.Log, (std::vector<std::string>{"template", "open:Open LucasArts Font",
+                                                    "warning:Cannot find \"kerravel.html\""}));
+    openStrip();
+    const struct {
+        Qt::Key Key;
+        Qt::KeyboardModifiers Modifiers;
+        const char* Logged;
+    } prompts[] = {
+        {Qt::Key_S, ctrl | Qt::ShiftModifier, "save:Save As Font"},
+        {Qt::Key_E, ctrl, "save:Save  As Bitmap"},
+        {Qt::Key_I, ctrl, "info:" },
+    };
+    for (const auto& p : prompts) {
+        dialogs.Log.clear();
+        if (std::string(p.Logged).rfind("save:", 0) == 0) {
+            dialogs.FileAnswers.push_back(std::nullopt);
+        }
+        key(p.Key, p.Modifiers);
+        ASSERT_EQ(dialogs.Log.size(), 1U) << p.Logged;
+        EXPECT_EQ(dialogs.Log[0].rfind(p.Logged, 0), 0U) << dialogs.Log[0];
+    }
+    dialogs.Log.clear();
+    trigger("IncludePalette1");
+    key(Qt::Key_S, ctrl);
+    EXPECT_TRUE(dialogs.Log.empty()) << "Save writes without asking";
+    EXPECT_FALSE(form->Editor().Modified());
+
+    key(Qt::Key_Equal, ctrl);
+    EXPECT_EQ(form->Zoom(), 2);
+    key(Qt::Key_Plus, ctrl);
+    EXPECT_EQ(form->Zoom(), 3);
+    key(Qt::Key_Minus, ctrl);
+    EXPECT_EQ(form->Zoom(), 2);
+    key(Qt::Key_0, ctrl);
+    EXPECT_EQ(form->Zoom(), 1);
+    key(Qt::Key_G, ctrl);
+    EXPECT_TRUE(view()->Grid());
+    key(Qt::Key_T, ctrl);
+    EXPECT_FALSE(find<QWidget>("SamplePanel")->isHidden());
+    key(Qt::Key_Q, ctrl);
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_TRUE(dialogs.ScriptUsed());
+}
+
+// ---- the colour drawn in -----------------------------------------------------------------------
+
+TEST_F(WorkbenchTest, TheSelectedPaletteCellIsFramedAndEveryCellHasItsTip) {
+    create();
+    auto* grid = find<TPaletteImage>("PaletteImage");
+    QImage shown = grid->grab().toImage();
+    // Entry 255 at start: black around, white inside, its own colour in the middle.
+    EXPECT_EQ(shown.pixelColor(310, 70), QColor(Qt::black));
+    EXPECT_EQ(shown.pixelColor(311, 71), QColor(Qt::white));
+    EXPECT_EQ(shown.pixelColor(315, 75), paletteColour(255));
+    EXPECT_EQ(shown.pixelColor(60, 0), paletteColour(6)) << "no frame elsewhere";
+
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(65, 5), grid->mapToGlobal(QPointF(65, 5)), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(grid, &release);
+    shown = grid->grab().toImage();
+    EXPECT_EQ(shown.pixelColor(60, 0), QColor(Qt::black));
+    EXPECT_EQ(shown.pixelColor(61, 1), QColor(Qt::white));
+    EXPECT_EQ(shown.pixelColor(310, 70), paletteColour(255));
+    EXPECT_EQ(grid->Picture().pixelColor(60, 0), paletteColour(6)) << "the grid's picture stays plain";
+    EXPECT_EQ(find<QLabel>("SBarNotice")->text(), "Colour 6 selected: 255, 0, 0");
+
+    QHelpEvent tip(QEvent::ToolTip, QPoint(65, 5), grid->mapToGlobal(QPoint(65, 5)));
+    QCoreApplication::sendEvent(grid, &tip);
+    EXPECT_EQ(QToolTip::text(), "Index 6: 255, 0, 0");
+    EXPECT_EQ(grid->CellTip(319, 79), "Index 255: 255, 255, 255");
+    QToolTip::hideText();
+}
+
+// ---- the window ------------------------------------------------------------------------------
+
+TEST_F(WorkbenchTest, TheFramePlacedAtTheStoredCornerStaysOnTheScreen) {
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const struct {
+        const char* What;
+        QPoint Stored;
+    } cases[] = {{"first start", QPoint(0, 0)}, {"a stored place", QPoint(100, 50)}};
+    for (const auto& c : cases) {
+        settings = TSettings();
+        settings.FormLeft = c.Stored.x();
+        settings.FormTop = c.Stored.y();
+        form = std::make_unique<TKerravelForm>(settings, dialogs, renderer, desktop, PrimaryScreenSize());
+        form->show();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(form->frameGeometry().topLeft(), c.Stored) << c.What;
+        EXPECT_TRUE(screen.contains(form->frameGeometry())) << c.What;
+        EXPECT_EQ(form->size(), QSize(kDesignFormWidth, kDesignFormHeight)) << c.What;
+        // Closed and started again, it comes back to the same place.
+        EXPECT_TRUE(form->close());
+        EXPECT_EQ(QPoint(settings.FormLeft, settings.FormTop), c.Stored) << c.What;
+    }
+}
+
+TEST_F(WorkbenchTest, TheWindowGrowsAndTheStripTakesTheGrowth) {
+    create();
+    auto* scroll = find<QWidget>("ScrollBox1");
+    const QSize before = scroll->size();
+    form->resize(form->width() + 200, form->height() + 150);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(scroll->size(), before + QSize(200, 150));
+    EXPECT_EQ(find<QWidget>("Panel1")->height(), 84);
+    EXPECT_EQ(view()->size(), find<QScrollArea>("ScrollBox1")->viewport()->size());
+}
+
+TEST_F(WorkbenchTest, TheTitleCarriesQtsModifiedMarkerAndNoSuffix) {
+    SetUpApplication();
+    // No display name: Qt would append it to every title. Without one it follows the name.
+    QCoreApplication::setApplicationName("Probe");
+    EXPECT_EQ(QGuiApplication::applicationDisplayName(), "Probe");
+    QCoreApplication::setApplicationName("Kerravel");
+
+    create();
+    EXPECT_EQ(form->windowHandle()->title(), "Kerravel");
+    dialogs.TemplateAnswers.push_back(5);
+    trigger("New1");
+    EXPECT_EQ(form->windowHandle()->title(), "Kerravel - msgfont.sft*");
+    dialogs.FileAnswers.push_back(path("kept.sft"));
+    trigger("SaveAs1");
+    EXPECT_EQ(form->windowHandle()->title(), "Kerravel - msgfont.sft");
+}
+
+// ---- huge strips -----------------------------------------------------------------------------
+
+TEST_F(WorkbenchTest, AStripWiderThanAnyWidgetIsShownToItsEnd) {
+    constexpr std::int32_t kWide = 40000000;
+    {
+        TSFTFile font;
+        font.AddCharTable(65, 65);
+        font.Tables.Get(0).Defs.Get(0) = TSFTCharDef{kWide - 4, 4};
+        TBMImage strip;
+        strip.Width = kWide;
+        strip.Height = 1;
+        strip.Pixels.resize(kWide);
+        for (std::int32_t x = 0; x < kWide; ++x) {
+            strip.Pixels[static_cast<std::size_t>(x)] = static_cast<std::uint8_t>(1 + x % 10);
+        }
+        font.Images.Add(std::move(strip));
+        font.SaveToFile(path("wide.sft"));
+    }
+    create();
+    dialogs.FileAnswers.push_back(path("wide.sft"));
+    trigger("Open1");
+    EXPECT_EQ(dialogs.Log, std::vector<std::string>{"open:Open LucasArts Font"});
+    EXPECT_EQ(view()->Source().Width, kWide);
+    EXPECT_TRUE(view()->Message().isEmpty());
+    zoomTo(16);
+    QScrollBar* bar = find<QScrollArea>("ScrollBox1")->horizontalScrollBar();
+    EXPECT_EQ(bar->maximum(), kWide * 16 - view()->width());
+    for (const int value : {0, bar->maximum() / 2, bar->maximum()}) {
+        bar->setValue(value);
+        const QImage shown = grabView();
+        const std::int64_t first = view()->PictureX(0);
+        for (int x = 0; x < shown.width(); x += 5) {
+            const std::int64_t column = view()->PictureX(x);
+            ASSERT_EQ(shown.pixelColor(x, 3), paletteColour(static_cast<std::int32_t>(1 + column % 10)))
+                << "scrolled to " << value << ", first column " << first << ", x " << x;
+        }
+    }
+    // The last cell is there to point at.
+    moveOver(view(), QPoint(view()->width() - 2, 3));
+    EXPECT_TRUE(find<QLabel>("SBarHover")->text().startsWith("65 A, X offset 39999996, width 4 | pixel 39999999, 0"));
+}
+
+}  // namespace
+}  // namespace kerravel

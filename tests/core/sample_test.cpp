@@ -1,0 +1,139 @@
+// The sample line: each character's slice of the strip, side by side, byte for byte.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "kerravel_sample.h"
+#include "kerravel_templates.h"
+
+namespace kerravel {
+namespace {
+
+constexpr std::int32_t kMissing = -1;
+
+// "a" is columns 0..1, "b" 2..4, " " 5, "c" 5..7 (past the strip's right edge at 6); rows of 6
+// pixels, each pixel its own value, with a 0 in each row to stand for the transparent ground.
+std::unique_ptr<TSFTFile> sampleFont(std::int32_t bitsPerPixel) {
+    auto font = std::make_unique<TSFTFile>();
+    font->AddCharTable(97, 99);
+    font->AddCharTable(32, 32);
+    font->Tables.Get(0).Defs.Get(0) = TSFTCharDef{0, 2};
+    font->Tables.Get(0).Defs.Get(1) = TSFTCharDef{2, 3};
+    font->Tables.Get(0).Defs.Get(2) = TSFTCharDef{5, 3};
+    font->Tables.Get(1).Defs.Get(0) = TSFTCharDef{5, 1};
+    font->BMHeader.SetBitsPerPixel(bitsPerPixel);
+    const int bytes = bitsPerPixel == 16 ? 2 : 1;
+    TBMImage strip;
+    strip.Width = 6;
+    strip.Height = 2;
+    for (int i = 0; i < 12 * bytes; ++i) {
+        strip.Pixels.push_back(static_cast<std::uint8_t>(i % 7 == 3 ? 0 : 10 + i));
+    }
+    font->Images.Add(std::move(strip));
+    return font;
+}
+
+struct TSampleCase {
+    const char* Name;
+    std::int32_t BitsPerPixel;
+    std::vector<std::int32_t> Codes;
+    std::int32_t Background;
+    // Each piece: the strip column it starts at, or kMissing for a gap, and its width.
+    std::vector<std::pair<std::int32_t, std::int32_t>> Pieces;
+};
+
+void PrintTo(const TSampleCase& c, std::ostream* os) { *os << c.Name; }
+
+class SampleLayoutTest : public ::testing::TestWithParam<TSampleCase> {};
+
+TEST_P(SampleLayoutTest, EachCharacterIsItsSliceOfTheStrip) {
+    const TSampleCase& c = GetParam();
+    const auto font = sampleFont(c.BitsPerPixel);
+    const TStripCells cells(*font);
+    const TSampleLine line = LayoutSample(*font, cells, c.Codes, c.Background);
+    const int bytes = c.BitsPerPixel == 16 ? 2 : 1;
+    const TBMImageView strip = font->Images.Get(0);
+
+    ASSERT_EQ(line.Pieces.size(), c.Pieces.size());
+    ASSERT_EQ(line.Height, 2);
+    std::int32_t left = 0;
+    for (std::size_t p = 0; p < c.Pieces.size(); ++p) {
+        EXPECT_EQ(line.Pieces[p].Left, left) << p;
+        EXPECT_EQ(line.Pieces[p].Width, c.Pieces[p].second) << p;
+        EXPECT_EQ(line.Pieces[p].Missing, c.Pieces[p].first == kMissing) << p;
+        left += c.Pieces[p].second;
+    }
+    ASSERT_EQ(line.Width, left);
+    ASSERT_EQ(line.Pixels.size(), static_cast<std::size_t>(left * 2 * bytes));
+
+    // Byte by byte against the strip; ground, gaps and columns past the strip show the background
+    // (16-bit lines have no palette index to show, so theirs is 0).
+    const std::uint8_t ground = bytes == 1 ? static_cast<std::uint8_t>(c.Background) : 0;
+    for (std::int32_t y = 0; y < 2; ++y) {
+        std::int32_t at = 0;
+        for (const auto& [from, width] : c.Pieces) {
+            for (std::int32_t x = 0; x < width; ++x, ++at) {
+                for (int b = 0; b < bytes; ++b) {
+                    const std::uint8_t got = line.Pixels[static_cast<std::size_t>((y * left + at) * bytes + b)];
+                    std::uint8_t expected = ground;
+                    if (from != kMissing && from + x < strip.Width) {
+                        expected = strip.Pixels[static_cast<std::size_t>((y * strip.Width + from + x) * bytes + b)];
+                        if (bytes == 1 && expected == 0) {
+                            expected = ground;  // the transparent colour
+                        }
+                    }
+                    ASSERT_EQ(got, expected) << "row " << y << ", column " << at << ", byte " << b;
+                }
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, SampleLayoutTest,
+    ::testing::Values(
+        TSampleCase{"SlicesSideBySide", 8, {98, 97, 32, 97}, 0, {{2, 3}, {0, 2}, {5, 1}, {0, 2}}},
+        TSampleCase{"BackgroundShowsThroughTheTransparentColour", 8, {97, 98}, 9, {{0, 2}, {2, 3}}},
+        TSampleCase{"MissingCharactersAreGaps", 8, {97, 122, kMissing, 98}, 4, {{0, 2}, {kMissing, 2}, {kMissing, 2}, {2, 3}}},
+        TSampleCase{"ASlicePastTheStripEndsInBackground", 8, {99, 97}, 6, {{5, 3}, {0, 2}}},
+        TSampleCase{"SixteenBitSlicesAreCopiedWhole", 16, {98, 122, 97}, 9, {{2, 3}, {kMissing, 2}, {0, 2}}},
+        TSampleCase{"AnEmptyLine", 8, {}, 3, {}}),
+    [](const ::testing::TestParamInfo<TSampleCase>& info) { return std::string(info.param.Name); });
+
+TEST(SampleTextTest, CodesAreWindows1252) {
+    EXPECT_EQ(Cp1252Codes(U"A\u00E9\u20AC\u2603"), (std::vector<std::int32_t>{65, 233, 128, -1}));
+}
+
+TEST(SampleTextTest, TheDefaultFollowsTheFont) {
+    std::unique_ptr<TSFTFile> font;
+    BuildFromTemplate(font, 5);  // text
+    EXPECT_EQ(DefaultSampleText(TStripCells(*font)), std::u32string(kSamplePangram));
+    BuildFromTemplate(font, 0);  // digits and the colon
+    EXPECT_EQ(DefaultSampleText(TStripCells(*font)), U"0123456789:");
+    const auto own = sampleFont(8);
+    EXPECT_EQ(DefaultSampleText(TStripCells(*own)), U"abc");
+    // Every letter of the pangram is in the text templates, accents included.
+    BuildFromTemplate(font, 5);
+    const TStripCells cells(*font);
+    for (const std::int32_t code : Cp1252Codes(kSamplePangram)) {
+        EXPECT_GE(cells.FindCode(code), 0) << code;
+    }
+}
+
+TEST(SampleTextTest, TheLinesPixelsShowInThePalettesColours) {
+    const auto font = sampleFont(8);
+    const TStripCells cells(*font);
+    const TSampleLine line = LayoutSample(*font, cells, {98}, 0);
+    TPalette palette{};
+    palette[3 * 12] = 0x12;
+    const TPixelSource source = PixelSourceOf(line, palette);
+    ASSERT_FALSE(source.Empty());
+    EXPECT_EQ(source.Width, 3);
+    EXPECT_EQ(PixelAt(source, 0, 0)->Value, 12);
+    EXPECT_EQ(PixelAt(source, 0, 0)->Colour, 0xFF120000U);
+}
+
+}  // namespace
+}  // namespace kerravel

@@ -1,0 +1,15 @@
+# Runs COMMAND (a list) and fails when it fails or says anything but lines matching ALLOWED: a
+# checker's warnings and hints are failures too.
+cmake_minimum_required(VERSION 3.25)
+execute_process(COMMAND ${COMMAND} RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+string(REPLACE "\n" ";" lines "${output}")
+set(said)
+foreach(line IN LISTS lines)
+  if(NOT line STREQUAL "" AND (NOT DEFINED ALLOWED OR NOT line MATCHES "${ALLOWED}"))
+    list(APPEND said "${line}")
+  endif()
+endforeach()
+if(NOT result EQUAL 0 OR said)
+  list(JOIN COMMAND " " command)
+  message(FATAL_ERROR "${command}: exit status ${result}\n${output}")
+endif()
