@@ -119,8 +119,8 @@ void TEditor::FormCreate() {
     font_ = TChosenFont{settings_.FontName, settings_.FontSize, false, false};
     notify(TEditorChange::Status);
     AddRecentFile("");
-    modified_ = false;
-    currentSFT_.reset();
+    edited_.Reset(nullptr);
+    history_.Clear(true);
     setTitle("Kerravel");
 }
 
@@ -164,13 +164,34 @@ std::unique_ptr<TSFTFile> TEditor::renderedTemplate(const TTemplateFontRequest& 
     return document;
 }
 
-void TEditor::rebuildTemplateDocument() {
+std::uint16_t TEditor::templateInk() const { return TemplateInk(currentRequest(0, false)); }
+
+void TEditor::commit(const std::string& step, const TEditedFont::TState& next, bool counts, bool merge,
+                     std::function<void(bool redone)> restored) {
+    const TEditedFont::TState before = edited_.Snapshot();
+    auto change = std::make_unique<TFontChange>(step, edited_, before, next, counts);
+    change->Restored = std::move(restored);
+    edited_.Restore(next);
+    history_.Push(std::move(change), merge);
+}
+
+void TEditor::rebuildTemplateDocument(const std::string& step, const TRenderInputs& before) {
     // A palette included before the re-render stays included, in the current colours.
     auto document = renderedTemplate(currentSFT_->TemplateIndex, currentSFT_->BMHeader.PaletteIncluded() == 2);
-    currentSFT_ = std::move(document);
+    // The hand edits are made again on the new glyphs where they still fit.
+    const TEditedFont::TState next = edited_.Rerendered(std::move(document), templateInk());
+    commit(step, next, true, false, [this, before, after = renderInputs()](bool redone) {
+        const TRenderInputs& inputs = redone ? after : before;
+        font_ = inputs.Font;
+        selectedColor_ = inputs.SelectedColor;
+        choices_ = inputs.Choices;
+        StoreRenderChoices(choices_, settings_);
+        report_ = inputs.Report;
+        notify(TEditorChange::Palette);
+        notify(TEditorChange::Status);
+    });
     UpdatePreview();
     notify(TEditorChange::Report);
-    modified_ = true;
 }
 
 void TEditor::NewFont() {
@@ -183,13 +204,13 @@ void TEditor::NewFont() {
     }
     // Rendered before it replaces anything, so a font that cannot be drawn keeps the open document.
     auto document = renderedTemplate(*index, false);
-    currentSFT_ = std::move(document);
+    edited_.Reset(std::move(document), templateInk());
+    history_.Clear(false);
     savePath_.clear();
     documentReplaced();
     setTitle("Kerravel - " + currentSFT_->FileName);
     UpdatePreview();
     notify(TEditorChange::Report);
-    modified_ = true;
 }
 
 void TEditor::OpenFont() {
@@ -202,12 +223,13 @@ void TEditor::OpenFont() {
     }
     LoadFont(*path);
     settings_.LastOpenFont = ExtractFileDir(*path);
-    modified_ = false;
+    history_.MarkSaved();
 }
 
 void TEditor::LoadFont(const std::string& path) {
     auto document = TSFTFile::CreateFromFile(path);
-    currentSFT_ = std::move(document);
+    edited_.Reset(std::move(document));
+    history_.Clear(true);
     savePath_ = path;
     documentReplaced();
     setTitle("Kerravel - " + ExtractFileName(path));
@@ -218,7 +240,7 @@ void TEditor::LoadFont(const std::string& path) {
 }
 
 bool TEditor::ConfirmSave() {
-    if (!modified_ || !currentSFT_) {
+    if (!Modified() || !currentSFT_) {
         return true;
     }
     switch (dialogs_.Confirm("Save changes to " + ExtractFileName(currentSFT_->FileName) + "?")) {
@@ -263,7 +285,7 @@ bool TEditor::saveFontAs() {
 
 void TEditor::saveTo(const std::string& path) {
     currentSFT_->SaveToFile(path);
-    modified_ = false;
+    history_.MarkSaved();
     savePath_ = path;
     setNotice("Saved " + path);
 }
@@ -292,10 +314,11 @@ void TEditor::ChangeFont() {
     if (!font) {
         return;
     }
+    const TRenderInputs before = renderInputs();
     font_ = *font;
     notify(TEditorChange::Status);
     if (currentSFT_ && currentSFT_->TemplateIndex != -1) {
-        rebuildTemplateDocument();
+        rebuildTemplateDocument("Change Font", before);
     }
 }
 
@@ -335,7 +358,8 @@ void TEditor::LoadPalette(const std::string& path) {
     notify(TEditorChange::Status);
     if (currentSFT_) {
         if (currentSFT_->BMHeader.PaletteIncluded() == 2) {
-            currentSFT_->Palette = palette_;
+            // Undone like any change, yet counted as none: the unsaved-changes flag stays as it was.
+            commit("Load Palette", edited_.WithPalette(2, palette_), false);
         }
         if (currentSFT_->BMHeader.BitsPerPixel() == 8) {
             UpdatePreview();
@@ -357,9 +381,7 @@ void TEditor::IncludePalette() {
         setNotice(name + " already carries a palette");
         return;
     }
-    currentSFT_->BMHeader.SetPaletteIncluded(2);
-    currentSFT_->Palette = palette_;
-    modified_ = true;
+    commit("Include Palette", edited_.WithPalette(2, palette_));
     setNotice("Palette " + paletteSource_ + " included in " + name);
 }
 
@@ -377,6 +399,7 @@ void TEditor::ChooseRendering() {
 
 void TEditor::SetRenderChoices(const TRenderChoices& choices) {
     const bool changed = choices != choices_;
+    const TRenderInputs before = renderInputs();
     choices_ = choices;
     StoreRenderChoices(choices_, settings_);
     // The grid marks the ramp; the status bar's font panel tells the rendering.
@@ -384,7 +407,7 @@ void TEditor::SetRenderChoices(const TRenderChoices& choices) {
     notify(TEditorChange::Status);
     setNotice("Rendering: " + RenderChoicesText(choices_));
     if (changed && currentSFT_ && currentSFT_->TemplateIndex != -1) {
-        rebuildTemplateDocument();
+        rebuildTemplateDocument("Rendering", before);
     }
 }
 
@@ -450,6 +473,7 @@ void TEditor::UseFontFile(const std::string& path) {
         }
         index = *picked;
     }
+    const TRenderInputs before = renderInputs();
     TChosenFont font;
     font.Name = faces[static_cast<std::size_t>(index)].Family;
     font.Size = font_.Size;
@@ -459,7 +483,7 @@ void TEditor::UseFontFile(const std::string& path) {
     notify(TEditorChange::Status);
     setNotice("Drawing in " + FaceTitle(faces[static_cast<std::size_t>(index)]) + " from " + ExtractFileName(path));
     if (currentSFT_ && currentSFT_->TemplateIndex != -1) {
-        rebuildTemplateDocument();
+        rebuildTemplateDocument("Change Font", before);
     }
 }
 
@@ -476,6 +500,14 @@ void TEditor::SaveFontRecipe() {
     }
     TFontJob job;
     job.Request = currentRequest(index, currentSFT_->BMHeader.PaletteIncluded() == 2);
+    // The hand edits go with it, those waiting aside too: a later render may fit them again.
+    job.Request.Edits = edited_.Aside();
+    for (const auto& [code, touchUp] : edited_.Edits().TouchUps) {
+        job.Request.Edits.TouchUps[code] = touchUp;
+    }
+    for (const auto& [code, metric] : edited_.Edits().Metrics) {
+        job.Request.Edits.Metrics[code] = metric;
+    }
     // Where the font was saved, or else the template's name beside the recipe.
     job.OutPath = savePath_.empty() ? templateName : savePath_;
     job.PaletteSource = palettePath_;
@@ -521,8 +553,23 @@ void TEditor::LoadFontRecipe(const std::string& path) {
     // Everything is read and drawn before anything is replaced, so a recipe that cannot be made
     // keeps the open document and the window's choices.
     LoadJobPalette(job);
-    auto document = renderedTemplate(job.Request);
-    currentSFT_ = std::move(document);
+    // The recipe's hand edits become the document's own, so that they can be undone and survive
+    // the next render like any other.
+    TTemplateFontRequest unedited = job.Request;
+    unedited.Edits = {};
+    auto document = renderedTemplate(unedited);
+    const std::uint16_t ink = TemplateInk(job.Request);
+    edited_.Reset(std::move(document), ink);
+    if (!job.Request.Edits.Empty()) {
+        TEditedFont::TState kept = edited_.Snapshot();
+        kept.Aside = job.Request.Edits;
+        edited_.Restore(kept);
+        edited_.Restore(edited_.Rerendered(renderedTemplate(unedited), ink));
+        for (const std::string& line : AsideEditLines()) {
+            report_.Warnings.push_back(line);
+        }
+    }
+    history_.Clear(false);
     font_ = job.Request.Font;
     palette_ = job.Request.Palette;
     palettePath_ = job.PaletteSource;
@@ -537,15 +584,15 @@ void TEditor::LoadFontRecipe(const std::string& path) {
     setTitle("Kerravel - " + currentSFT_->FileName);
     UpdatePreview();
     notify(TEditorChange::Report);
-    modified_ = true;
     setNotice("Made " + ExtractFileName(job.OutPath) + " from the recipe " + name);
 }
 
 void TEditor::PaletteClick(std::int32_t index) {
+    const TRenderInputs before = renderInputs();
     selectedColor_ = index;
     setNotice(SelectedColourText(palette_, index));
     if (currentSFT_ && currentSFT_->TemplateIndex != -1) {
-        rebuildTemplateDocument();
+        rebuildTemplateDocument("Colour Pick", before);
     }
 }
 
@@ -576,6 +623,84 @@ void TEditor::ExportBitmap() {
     }
 }
 
+void TEditor::historyMoved() {
+    // A font without a strip has no picture to show again; its palette can still be undone.
+    if (currentSFT_ && currentSFT_->Images.Count() > 0) {
+        UpdatePreview();
+    }
+    notify(TEditorChange::Report);
+}
+
+void TEditor::Undo() {
+    if (history_.CanUndo()) {
+        history_.Undo();
+        historyMoved();
+    }
+}
+
+void TEditor::Redo() {
+    if (history_.CanRedo()) {
+        history_.Redo();
+        historyMoved();
+    }
+}
+
+void TEditor::PaintPixels(const std::vector<TStripPoint>& points, bool background, bool continues) {
+    if (!currentSFT_) {
+        return;
+    }
+    const std::uint16_t value =
+        background ? 0 : PenValue(currentSFT_->BMHeader.BitsPerPixel(), palette_, static_cast<std::uint8_t>(selectedColor_));
+    std::vector<TPaintPixel> pixels;
+    pixels.reserve(points.size());
+    for (const TStripPoint& point : points) {
+        pixels.push_back(TPaintPixel{point.X, point.Y, value});
+    }
+    commit("Draw Pixels", edited_.Painted(pixels), true, continues);
+    UpdatePreview();
+}
+
+void TEditor::SetCharacterWidth(std::uint16_t code, std::int32_t width, bool continues) {
+    if (currentSFT_) {
+        commit("Change Width", edited_.Resized(code, width), true, continues);
+        UpdatePreview();
+    }
+}
+
+void TEditor::ShiftCharacterInk(std::uint16_t code, std::int32_t dx) {
+    if (currentSFT_) {
+        commit("Shift Ink", edited_.Shifted(code, dx));
+        UpdatePreview();
+    }
+}
+
+void TEditor::ImportStrip(const TStripImage& image) {
+    if (!currentSFT_) {
+        return;
+    }
+    // Painted like any pixel, so that on a template font the import survives a render too.
+    const TBMImageView strip = currentSFT_->Images.Get(0);
+    const std::vector<std::uint16_t> values = StripValuesFromImage(*currentSFT_, image, palette_);
+    std::vector<TPaintPixel> pixels;
+    pixels.reserve(values.size());
+    for (std::int32_t y = 0; y < strip.Height; ++y) {
+        for (std::int32_t x = 0; x < strip.Width; ++x) {
+            pixels.push_back(TPaintPixel{x, y, values[static_cast<std::size_t>(y) * static_cast<std::size_t>(strip.Width) +
+                                                      static_cast<std::size_t>(x)]});
+        }
+    }
+    commit("Import Strip Image", edited_.Painted(pixels));
+    UpdatePreview();
+}
+
+void TEditor::DropAsideEdits() {
+    if (currentSFT_ && !edited_.Aside().Empty()) {
+        // The font itself does not change; only what a recipe would keep of it.
+        commit("Drop Edits Aside", edited_.WithoutAside(), false);
+        notify(TEditorChange::Report);
+    }
+}
+
 void TEditor::AddRecentFile(const std::string& path) {
     kerravel::AddRecentFile(settings_.RecentFiles, path);
     notify(TEditorChange::RecentFiles);
@@ -586,7 +711,7 @@ void TEditor::OpenFontPath(const std::string& path) {
         return;
     }
     LoadFont(path);
-    modified_ = false;
+    history_.MarkSaved();
 }
 
 void TEditor::RecentFileClick(const std::string& path) {

@@ -11,11 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "kerravel_history.h"
 #include "kerravel_preview.h"
 #include "kerravel_registry.h"
 #include "kerravel_render.h"
 #include "kerravel_rendering.h"
 #include "kerravel_report.h"
+#include "kerravel_strip_image.h"
 #include "kerravel_template_font.h"
 #include "kerravel_workbench.h"
 #include "lec_files.h"
@@ -159,7 +161,8 @@ public:
     [[nodiscard]] const TSFTFile* CurrentSFT() const { return currentSFT_.get(); }
     [[nodiscard]] const TPalette& Palette() const { return palette_; }
     [[nodiscard]] std::int32_t SelectedColor() const { return selectedColor_; }
-    [[nodiscard]] bool Modified() const { return modified_; }
+    // Follows the undo history: undoing back to the state last saved clears it.
+    [[nodiscard]] bool Modified() const { return history_.Modified(); }
     [[nodiscard]] const TChosenFont& Font() const { return font_; }
     // The shown picture; only a completed preview replaces it.
     [[nodiscard]] const std::optional<TPreview>& Picture() const { return picture_; }
@@ -233,6 +236,29 @@ public:
     void UpdatePreview();
     void ExportBitmap();
 
+    // Every change to the document is a step that can be undone and redone.
+    void Undo();
+    void Redo();
+    [[nodiscard]] bool CanUndo() const { return history_.CanUndo(); }
+    [[nodiscard]] bool CanRedo() const { return history_.CanRedo(); }
+    [[nodiscard]] std::string UndoText() const { return history_.UndoText(); }
+    [[nodiscard]] std::string RedoText() const { return history_.RedoText(); }
+
+    // Paints the strip's pixels at these points in the selected colour, or with `background` in
+    // index 0 (black at 16 bits). `continues` joins the points to the step before, the same drag.
+    void PaintPixels(const std::vector<TStripPoint>& points, bool background, bool continues = false);
+    // A character's cell made that wide, the strip laid out again; `continues` as for the pixels.
+    void SetCharacterWidth(std::uint16_t code, std::int32_t width, bool continues = false);
+    // A character's ink moved `dx` pixels right (left when negative) inside its cell.
+    void ShiftCharacterInk(std::uint16_t code, std::int32_t dx);
+    // The strip's pixels from an edited image of it (see StripPixelsFromImage), in the shown palette.
+    void ImportStrip(const TStripImage& image);
+    // The hand edits on the document, and those a render left aside since their cells changed size.
+    [[nodiscard]] const TGlyphEdits& GlyphEdits() const { return edited_.Edits(); }
+    [[nodiscard]] const TGlyphEdits& AsideEdits() const { return edited_.Aside(); }
+    [[nodiscard]] std::vector<std::string> AsideEditLines() const { return kerravel::AsideEditLines(edited_.Aside()); }
+    void DropAsideEdits();
+
     void AddRecentFile(const std::string& path);
     void RecentFileClick(const std::string& path);
     // A font given on the command line or dropped on the window: the save prompt, then the load.
@@ -244,9 +270,10 @@ public:
 
 private:
     std::unique_ptr<TSFTFile> currentSFT_;
+    TEditedFont edited_{currentSFT_};
+    TUndoHistory history_;
     TPalette palette_{};
     std::int32_t selectedColor_ = 255;
-    bool modified_ = false;
     TChosenFont font_;
     std::optional<TPreview> picture_;
     std::string paletteSource_ = "uicolormap.cmp";
@@ -293,7 +320,22 @@ private:
     }
     // The faces of a font file: the first one or the file's error, then every further one it holds.
     [[nodiscard]] std::vector<TFaceNames> facesOf(const std::string& path);
-    void rebuildTemplateDocument();
+    // What a template document is rendered from; a render's step restores it on undo and redo.
+    struct TRenderInputs {
+        TChosenFont Font;
+        std::int32_t SelectedColor;
+        TRenderChoices Choices;
+        TRenderReport Report;
+    };
+    [[nodiscard]] TRenderInputs renderInputs() const { return {font_, selectedColor_, choices_, report_}; }
+    void rebuildTemplateDocument(const std::string& step, const TRenderInputs& before);
+    // After an undo or redo: the picture and the report again.
+    void historyMoved();
+    // The value of the glyphs' ink in a template document.
+    [[nodiscard]] std::uint16_t templateInk() const;
+    // The edited font goes to `next` as one step of the history; `restored` as TFontChange's.
+    void commit(const std::string& step, const TEditedFont::TState& next, bool counts = true, bool merge = false,
+                std::function<void(bool redone)> restored = {});
     // False when the save dialog was cancelled.
     bool saveFontAs();
     void saveTo(const std::string& path);

@@ -453,7 +453,8 @@ TEST(CliHelp, EveryListedCommandDispatchesToItsOwnHelp) {
         const std::size_t second = help.Out.find('\n') + 1;
         EXPECT_EQ(help.Out.substr(second, help.Out.find('\n', second) - second), description) << name;
     }
-    EXPECT_EQ(names, (std::vector<std::string>{"info", "resave", "templates", "new", "export", "palette", "build", "sizes"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"info", "resave", "templates", "new", "export", "import", "palette",
+                                               "build", "sizes", "diff"}));
     EXPECT_TRUE(box.WorkEntries().empty());
 }
 
