@@ -125,7 +125,7 @@ TEST(IniSettingsFile, BytesBeyondUtf8StayAsTheyAre) {
         TIniSettingsBackend store(path);
         SaveSettings(s, store);
     }
-    EXPECT_NE(readText(path).find("LAST_OPEN_FONT=/home/caf\xE9/fonts\n"), std::string::npos);
+    EXPECT_NE(readText(path).find(withLineEnds("LAST_OPEN_FONT=/home/caf\xE9/fonts\n")), std::string::npos);
     EXPECT_EQ(loadFrom(path).LastOpenFont, s.LastOpenFont);
 }
 
