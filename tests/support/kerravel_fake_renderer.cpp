@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "lec_errors.h"
+#include "lec_paths.h"
 
 namespace kerravel::testing {
 
@@ -91,7 +92,7 @@ std::unique_ptr<TTextRenderer> TFakeFontTools::MakeRenderer(TRenderMode mode) {
 
 TFaceNames TFakeFontTools::FaceNames(const std::string& path, std::int32_t index) {
     const auto file = Files.find(path);
-    const std::string name = path.substr(path.find_last_of('/') + 1);
+    const std::string name = ExtractFileName(path);
     if (file == Files.end()) {
         throw EKerravelError(name + " is not a font file");
     }
@@ -104,7 +105,7 @@ TFaceNames TFakeFontTools::FaceNames(const std::string& path, std::int32_t index
 TFaceSizeHints TFakeFontTools::FaceSizes(const TChosenFont& font) {
     SizesAsked.push_back(font);
     if (!font.File.empty() && Files.count(font.File) == 0) {
-        throw EKerravelError(font.File.substr(font.File.find_last_of('/') + 1) + " is not a font file");
+        throw EKerravelError(ExtractFileName(font.File) + " is not a font file");
     }
     return Sizes;
 }
