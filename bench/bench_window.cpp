@@ -18,7 +18,7 @@
 #include "kerravel_glyph_view.h"
 #include "kerravel_main.h"
 #include "kerravel_palette_image.h"
-#include "text_renderer_qt.h"
+#include "font_tools_qt.h"
 
 namespace kerravel::bench {
 
@@ -37,11 +37,15 @@ public:
     TConfirmAnswer Confirm(const std::string&) override { return TConfirmAnswer::No; }
     void ShowWarning(const std::string& text) override { LastError = text; }
     void ShowError(const std::string& text) override { LastError = text; }
-    std::optional<TChosenFont> ChooseFont(const TChosenFont&, std::int32_t) override { return std::nullopt; }
+    std::optional<TChosenFont> ChooseFont(const TChosenFont&, TFontLookup&, std::int32_t) override {
+        return std::nullopt;
+    }
+    std::optional<TRenderChoices> ChooseRendering(const TRenderChoices&, TFontLookup&) override { return std::nullopt; }
+    std::optional<std::int32_t> PickFromList(const TListRequest&) override { return std::nullopt; }
     std::optional<TTemplateChoice> ChooseTemplate(std::int32_t codePage) override {
         return TTemplateChoice{kTextTemplate, codePage};
     }
-    std::optional<TCharRef> ShowFontInfo(const TSFTFile&, const TCharRef&, std::int32_t) override {
+    std::optional<TCharRef> ShowFontInfo(const TSFTFile&, const TCharRef&, const TRenderReport&, std::int32_t) override {
         return std::nullopt;
     }
     void ShowAbout() override {}
@@ -83,9 +87,9 @@ void BM_PaletteClick(benchmark::State& state) {
     settings.FontName = BenchFamily().toStdString();
     settings.FontSize = static_cast<std::int32_t>(state.range(0));
     TBenchDialogs dialogs;
-    TQtTextRenderer renderer;
+    TQtFontTools fonts;
     TBenchDesktop desktop;
-    TKerravelForm window(settings, dialogs, renderer, desktop, QSize(1920, 1080));
+    TKerravelForm window(settings, dialogs, fonts, desktop, QSize(1920, 1080));
     window.show();
     window.Editor().RunCommand([&] { window.Editor().NewFont(); });
     QCoreApplication::processEvents();
@@ -142,10 +146,10 @@ void BM_GlyphViewFrame(benchmark::State& state) {
     settings.Zoom = 8;
     settings.CellGrid = true;
     TBenchDialogs dialogs;
-    TQtTextRenderer renderer;
+    TQtFontTools fonts;
     TBenchDesktop desktop;
     {
-        TKerravelForm window(settings, dialogs, renderer, desktop, QSize(1920, 1080));
+        TKerravelForm window(settings, dialogs, fonts, desktop, QSize(1920, 1080));
         window.show();
         window.Editor().RunCommand([&] { window.Editor().OpenFontPath(font); });
         QCoreApplication::processEvents();

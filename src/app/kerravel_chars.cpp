@@ -138,6 +138,7 @@ void TAddCharactersForm::SetDialog(const TAddCharsDialog& dialog) {
     document_ = &dialog.Document;
     proposal_ = dialog.Proposal;
     preview_ = dialog.Preview;
+    lookup_ = &dialog.Lookup;
     if (!proposal_.Font) {
         proposal_.Font = TChosenFont{};
     }
@@ -195,7 +196,7 @@ std::optional<TAddCharsRequest> TAddCharactersForm::Request() const {
 }
 
 void TAddCharactersForm::chooseFace() {
-    TFontChooser chooser(this);
+    TFontChooser chooser(*lookup_, this);
     TChosenFont current = *proposal_.Font;
     current.Size = FaceSize->value();
     chooser.SetCodePage(proposal_.CodePage);

@@ -54,6 +54,7 @@ private:
     const TSFTFile* document_ = nullptr;
     TAddCharsRequest proposal_;
     std::function<std::optional<TPreview>(const TAddCharsRequest&)> preview_;
+    TFontLookup* lookup_ = nullptr;
 
     [[nodiscard]] TCodesVerdict verdict() const;
     void chooseFace();

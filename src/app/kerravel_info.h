@@ -1,13 +1,18 @@
 #pragma once
 // The Font Information dialog: the current document's tables, one at a time, and its image header.
 
+#include <vector>
+
+#include <QColor>
 #include <QDialog>
 
 #include "kerravel_codepage.h"
+#include "kerravel_report.h"
 #include "kerravel_workbench.h"
 
 class QGroupBox;
 class QLabel;
+class QListWidget;
 class QPushButton;
 class QTableWidget;
 class QToolButton;
@@ -50,10 +55,15 @@ class TKerravelInfoForm : public QDialog {
 public:
     explicit TKerravelInfoForm(QWidget* parent = nullptr);
 
+    // The marks of the rows of characters the face lacks, and of those whose ink was cut off.
+    static const QColor kMissingColour;
+    static const QColor kClippedColour;
+
     // Fills the dialog from the document, opened on the selected character's table and row when
-    // there is one, each code's character the one it stands for in the code page; the window shows
-    // it modally afterwards.
-    void ShowFontInfo(const TSFTFile& document, const TCharRef& selected = {},
+    // there is one, each code's character the one it stands for in the code page, the rows the
+    // report names marked and its lines listed below the image information; the window shows it
+    // modally afterwards.
+    void ShowFontInfo(const TSFTFile& document, const TCharRef& selected = {}, const TRenderReport& report = {},
                       std::int32_t codePage = kDefaultCodePage);
     // The character whose row is selected, if any.
     [[nodiscard]] TCharRef ChosenChar() const;
@@ -69,10 +79,15 @@ protected:
 
 private:
     void showTableNumber();
+    void showReport();
+    void placeControls();
+    // Room below the image information for the report's lines; none without them.
+    [[nodiscard]] int reportRoom() const;
 
     // The document being shown, from ShowFontInfo until the dialog closes.
     const TSFTFile* document_ = nullptr;
     std::int32_t codePage_ = kDefaultCodePage;
+    TRenderReport report_;
 
     QLabel* Label1;
     QLabel* LTableNum;
@@ -85,6 +100,7 @@ private:
     QLabel* LNumImages;
     QLabel* LNumBits;
     QLabel* LImageSize;
+    QListWidget* ReportList;
     QPushButton* BNClose;
 };
 

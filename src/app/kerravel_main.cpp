@@ -47,9 +47,9 @@ QSize PrimaryScreenSize() {
     return screen != nullptr ? screen->size() : QSize(kDesignFormWidth, kDesignFormHeight);
 }
 
-TKerravelForm::TKerravelForm(TSettings& settings, TUserDialogs& dialogs, TTextRenderer& renderer, TDesktop& desktop,
+TKerravelForm::TKerravelForm(TSettings& settings, TUserDialogs& dialogs, TFontTools& fonts, TDesktop& desktop,
                              QSize screenSize, QWidget* parent)
-    : QMainWindow(parent), editor_(settings, dialogs, renderer, desktop), zoom_(ClampZoom(settings.Zoom)) {
+    : QMainWindow(parent), editor_(settings, dialogs, fonts, desktop), zoom_(ClampZoom(settings.Zoom)) {
     setObjectName("KerravelForm");
     // Kerravel's own icon once installed; until then the theme's font icon.
     setWindowIcon(QIcon::fromTheme(KERRAVEL_APP_ID, QIcon::fromTheme("preferences-desktop-font",
@@ -105,6 +105,7 @@ void TKerravelForm::createMenus() {
     addMenuItem(file, "New1", "&New...", [&e] { e.NewFont(); });
     addSeparator(file, "N3");
     addMenuItem(file, "Open1", "&Open...", [&e] { e.OpenFont(); });
+    addMenuItem(file, "OpenRecipe1", "Open Re&cipe...", [&e] { e.OpenFontRecipe(); });
     addMenuItem(file, "LoadPalette1", "&Load Palette...", [&e] { e.OpenPalette(); });
     Reopen1 = file->addMenu("&Reopen");
     Reopen1->setObjectName("Reopen1");
@@ -113,6 +114,7 @@ void TKerravelForm::createMenus() {
     addSeparator(file, "N1");
     QAction* save = addMenuItem(file, "Save1", "&Save", [&e] { e.SaveFont(); });
     QAction* saveAs = addMenuItem(file, "SaveAs1", "Save &As...", [&e] { e.SaveFontAs(); });
+    QAction* saveRecipe = addMenuItem(file, "SaveRecipe1", "Save &Recipe...", [&e] { e.SaveFontRecipe(); });
     QAction* exportAs = addMenuItem(file, "ExportAsBMP1", "Export As &BMP...", [&e] { e.ExportBitmap(); });
     addSeparator(file, "N2");
     auto* exit = new QAction("&Exit", this);
@@ -123,10 +125,11 @@ void TKerravelForm::createMenus() {
     QMenu* edit = addMenu("Edit1", "&Edit");
     addMenuItem(edit, "ChangeFont1", "&Change Font...", [&e] { e.ChangeFont(); });
     addMenuItem(edit, "IncludePalette1", "&Include Palette", [&e] { e.IncludePalette(); });
+    addMenuItem(edit, "Rendering1", "&Rendering...", [&e] { e.ChooseRendering(); });
     // The characters a font holds, for translations.
     addSeparator(edit, "NCharacters");
-    addMenuItem(edit, "AddCharacters1", "Add &Characters...", [&e] { e.AddCharacters(); });
-    addMenuItem(edit, "RemoveCharacters1", "&Remove Characters...", [&e] { e.RemoveCharacters(); });
+    addMenuItem(edit, "AddCharacters1", "&Add Characters...", [&e] { e.AddCharacters(); });
+    addMenuItem(edit, "RemoveCharacters1", "Re&move Characters...", [&e] { e.RemoveCharacters(); });
 
     QMenu* view = addMenu("View1", "&View");
     QAction* information = addMenuItem(view, "Information1", "Information...", [&e] { e.ShowInformation(); });
@@ -152,6 +155,7 @@ void TKerravelForm::createMenus() {
         action->setShortcut(keys);
     }
     documentActions_ = {save, saveAs, exportAs, information};
+    templateActions_ = {saveRecipe};
     createWorkbenchMenus(view);
 }
 
@@ -414,7 +418,16 @@ QString TKerravelForm::droppedFont(const QDropEvent* event) {
         return {};
     }
     const QString path = data->urls().front().toLocalFile();
-    return IsFontPath(path.toStdString()) ? path : QString();
+    return IsFontPath(path.toStdString()) || IsFaceFilePath(path.toStdString()) ? path : QString();
+}
+
+void TKerravelForm::OpenDropped(const QString& path) {
+    const std::string file = path.toStdString();
+    if (IsFaceFilePath(file)) {
+        run([this, file] { editor_.UseFontFile(file); });
+    } else {
+        OpenFromCommandLine(path);
+    }
 }
 
 void TKerravelForm::dragEnterEvent(QDragEnterEvent* event) {
@@ -427,7 +440,7 @@ void TKerravelForm::dropEvent(QDropEvent* event) {
     const QString path = droppedFont(event);
     if (!path.isEmpty()) {
         event->acceptProposedAction();
-        OpenFromCommandLine(path);
+        OpenDropped(path);
     }
 }
 
@@ -559,6 +572,10 @@ void TKerravelForm::showEditState() {
     for (QToolButton* button : documentButtons_) {
         button->setEnabled(document);
     }
+    const bool fromTemplate = document && editor_.CurrentSFT()->TemplateIndex != -1;
+    for (QAction* action : templateActions_) {
+        action->setEnabled(fromTemplate);
+    }
 }
 
 void TKerravelForm::hoverAt(qint64 x, qint64 y) {
@@ -583,11 +600,15 @@ void TKerravelForm::hoverLeft() {
     SBarReport->show();
 }
 
-void TKerravelForm::showPalette() { PaletteImage->DrawPalette(editor_.Palette()); }
+void TKerravelForm::showPalette() {
+    PaletteImage->DrawPalette(editor_.Palette());
+    PaletteImage->SetMarked(RampIndices(editor_.RenderChoices().Style));
+}
 
 void TKerravelForm::showStatus() {
     SBarPanels[0]->setText(qs(editor_.PaletteSource()));
     SBarPanels[1]->setText(qs(editor_.FontStatus()));
+    SBarPanels[1]->setToolTip("Rendering: " + qs(RenderChoicesText(editor_.RenderChoices())));
 }
 
 void TKerravelForm::showReport() {

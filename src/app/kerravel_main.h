@@ -38,7 +38,7 @@ class TKerravelForm : public QMainWindow, private TEditorView {
     Q_OBJECT
 public:
     // The settings are read here (placement, font, recent files) and written back on close.
-    TKerravelForm(TSettings& settings, TUserDialogs& dialogs, TTextRenderer& renderer, TDesktop& desktop,
+    TKerravelForm(TSettings& settings, TUserDialogs& dialogs, TFontTools& fonts, TDesktop& desktop,
                   QSize screenSize, QWidget* parent = nullptr);
     ~TKerravelForm() override;
 
@@ -49,6 +49,8 @@ public:
     [[nodiscard]] const TSampleLine& SampleLine() const { return sample_; }
     // A font named on the command line opens as Open would.
     void OpenFromCommandLine(const QString& path);
+    // A dropped SFT font opens; a dropped font file draws from now on.
+    void OpenDropped(const QString& path);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -72,6 +74,8 @@ private:
     // The workbench beside the described window.
     // Disabled while there is no document.
     std::vector<QAction*> documentActions_;
+    // Disabled while the document is not made from a template.
+    std::vector<QAction*> templateActions_;
     std::vector<QToolButton*> documentButtons_;
     QAction* ZoomIn1 = nullptr;
     QAction* ZoomOut1 = nullptr;

@@ -869,4 +869,133 @@ std::string ConvertPalette(const std::string& inPath, const std::string& outPath
     return notice;
 }
 
+void ImportFont(const std::string& fontPath, const TStripImage& image, const std::string& outPath,
+                const TPalette& palette) {
+    const auto font = TSFTFile::CreateFromFile(fontPath);
+    ImportStripImage(*font, image, palette);
+    font->SaveToFile(outPath);
+}
+
+namespace {
+
+std::string codeText(std::uint16_t code, const TCodeTable& table) {
+    std::string text = std::to_string(code);
+    const char32_t character = code <= 0xFF ? table.ToUnicode(static_cast<std::uint8_t>(code)) : 0;
+    if (character > 32 && character != 127 && !(character >= 0x80 && character < 0xA0) && character != kNoCharacter) {
+        text += " " + Utf8Of(character);
+    }
+    return text;
+}
+
+std::string rangesText(const std::vector<TTableRange>& ranges) {
+    std::string text;
+    for (const TTableRange& range : ranges) {
+        text += (text.empty() ? "" : ", ") + std::to_string(range.First) + "-" + std::to_string(range.Last);
+    }
+    return text.empty() ? "none" : text;
+}
+
+template <typename T>
+std::string change(const T& a, const T& b) {
+    return a == b ? std::to_string(a) : std::to_string(a) + " -> " + std::to_string(b);
+}
+
+std::string plural(std::int64_t count, const char* one, const char* many) {
+    return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+}  // namespace
+
+std::string FontDiffText(const TFontComparison& c, const std::string& pathA, const std::string& pathB,
+                         std::int32_t codePage) {
+    const TCodeTable& table = CodeTableOf(codePage);
+    std::ostringstream out;
+    out << "A: " << pathA << "\n"
+        << "B: " << pathB << "\n";
+    if (c.Header.empty()) {
+        out << "Header fields: the same\n";
+    } else {
+        out << "Header fields:\n";
+        for (const THeaderDifference& field : c.Header) {
+            const std::string a = field.Number ? field.A : "\"" + printableMagic(field.A) + "\"";
+            const std::string b = field.Number ? field.B : "\"" + printableMagic(field.B) + "\"";
+            out << "  " << field.Field << ": " << a << " -> " << b << "\n";
+        }
+    }
+    if (c.PaletteEntriesDiffering != 0) {
+        out << "Palette: " << plural(c.PaletteEntriesDiffering, "entry differs", "entries differ") << "\n";
+    }
+    if (c.TablesDiffer()) {
+        out << "Tables: A " << rangesText(c.TablesA) << "; B " << rangesText(c.TablesB) << "\n";
+    } else {
+        out << "Tables: the same, " << rangesText(c.TablesA) << "\n";
+    }
+    out << "Strip: " << change(c.StripWidthA, c.StripWidthB) << " x " << change(c.StripHeightA, c.StripHeightB);
+    if (c.StripHeightA != c.StripHeightB) {
+        const std::int32_t taller = c.StripHeightB - c.StripHeightA;
+        out << " (B " << plural(taller < 0 ? -taller : taller, "row", "rows") << (taller < 0 ? " lower)" : " higher)");
+    }
+    out << "\n";
+    out << "Characters: " << change(c.CharactersA, c.CharactersB) << ", "
+        << plural(static_cast<std::int64_t>(c.Characters.size()), "differs", "differ") << "\n";
+    for (const TCharDifference& d : c.Characters) {
+        out << "  " << codeText(d.Code, table) << ": ";
+        if (!d.InA || !d.InB) {
+            out << "only in " << (d.InA ? "A" : "B") << ", width " << (d.InA ? d.WidthA : d.WidthB) << "\n";
+            continue;
+        }
+        out << "width " << change(d.WidthA, d.WidthB) << ", "
+            << plural(d.PixelsDiffering, "pixel differs", "pixels differ") << ", ink " << change(d.InkA, d.InkB) << "\n";
+    }
+    if (!c.ImagesDiffering.empty()) {
+        out << "Images after the strip that differ:";
+        for (const std::int32_t image : c.ImagesDiffering) {
+            out << " " << image;
+        }
+        out << "\n";
+    }
+    out << (c.Identical() ? "The fonts are the same.\n" : "The fonts differ.\n");
+    return out.str();
+}
+
+std::string FontDiffJson(const TFontComparison& c, const std::string& pathA, const std::string& pathB) {
+    std::ostringstream out;
+    out << "{\"a\": " << JsonString(pathA) << ", \"b\": " << JsonString(pathB)
+        << ", \"identical\": " << (c.Identical() ? "true" : "false") << ", \"header\": [";
+    for (std::size_t i = 0; i < c.Header.size(); ++i) {
+        const THeaderDifference& field = c.Header[i];
+        const auto value = [&field](const std::string& text) {
+            return field.Number ? text : JsonString(Latin1ToUtf8(text));
+        };
+        out << (i == 0 ? "" : ", ") << "{\"field\": " << JsonString(field.Field) << ", \"a\": " << value(field.A)
+            << ", \"b\": " << value(field.B) << "}";
+    }
+    const auto ranges = [](const std::vector<TTableRange>& list) {
+        std::string text = "[";
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            text += (i == 0 ? "" : ", ") + std::string("{\"first\": ") + std::to_string(list[i].First) +
+                    ", \"last\": " + std::to_string(list[i].Last) + "}";
+        }
+        return text + "]";
+    };
+    out << "], \"paletteEntriesDiffering\": " << c.PaletteEntriesDiffering << ", \"tables\": {\"a\": "
+        << ranges(c.TablesA) << ", \"b\": " << ranges(c.TablesB) << ", \"same\": " << (c.TablesDiffer() ? "false" : "true")
+        << "}, \"strip\": {\"a\": {\"width\": " << c.StripWidthA << ", \"height\": " << c.StripHeightA
+        << "}, \"b\": {\"width\": " << c.StripWidthB << ", \"height\": " << c.StripHeightB
+        << "}}, \"characters\": {\"a\": " << c.CharactersA << ", \"b\": " << c.CharactersB << ", \"differing\": [";
+    for (std::size_t i = 0; i < c.Characters.size(); ++i) {
+        const TCharDifference& d = c.Characters[i];
+        out << (i == 0 ? "" : ", ") << "{\"code\": " << d.Code << ", \"inA\": " << (d.InA ? "true" : "false")
+            << ", \"inB\": " << (d.InB ? "true" : "false") << ", \"widthA\": " << d.WidthA
+            << ", \"widthB\": " << d.WidthB << ", \"inkA\": " << d.InkA << ", \"inkB\": " << d.InkB
+            << ", \"pixelsDiffering\": " << d.PixelsDiffering << "}";
+    }
+    out << "]}, \"imagesDiffering\": [";
+    for (std::size_t i = 0; i < c.ImagesDiffering.size(); ++i) {
+        out << (i == 0 ? "" : ", ") << c.ImagesDiffering[i];
+    }
+    out << "]}\n";
+    return out.str();
+}
+
 }  // namespace kerravel::cli

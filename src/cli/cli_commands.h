@@ -13,8 +13,10 @@
 #include <vector>
 
 #include "kerravel_characters.h"
+#include "kerravel_compare.h"
 #include "kerravel_recipe.h"
 #include "kerravel_registry.h"
+#include "kerravel_strip_image.h"
 #include "kerravel_template_font.h"
 #include "text_renderer_ft.h"
 #include "lec_files.h"
@@ -164,5 +166,19 @@ void ExportFont(const std::string& fontPath, const std::string& outPath, const T
 // Writes the palette of any palette source as a PaintShop palette. The result is the source's
 // notice (a palette of fewer than 256 colours), empty when there is none.
 [[nodiscard]] std::string ConvertPalette(const std::string& inPath, const std::string& outPath);
+
+// The font with its glyph strip replaced by an edited image of it (see StripValuesFromImage), an
+// RGB image read in the given palette; nothing is written when the image is refused.
+void ImportFont(const std::string& fontPath, const TStripImage& image, const std::string& outPath,
+                const TPalette& palette);
+
+// How font B differs from font A: header fields, tables, the strip's size and each character that
+// differs, named by its code and its character in the code page, with its widths and pixels; the
+// text ends by saying whether the fonts are the same.
+[[nodiscard]] std::string FontDiffText(const TFontComparison& comparison, const std::string& pathA,
+                                       const std::string& pathB, std::int32_t codePage = kDefaultCodePage);
+// The same as one JSON object, keys in a fixed order.
+[[nodiscard]] std::string FontDiffJson(const TFontComparison& comparison, const std::string& pathA,
+                                       const std::string& pathB);
 
 }  // namespace kerravel::cli

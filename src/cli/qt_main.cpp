@@ -21,6 +21,7 @@
 #include "kerravel_templates.h"
 #include "lec_io.h"
 #include "settings_store.h"
+#include "strip_image_qt.h"
 #include "text_renderer_ft.h"
 #include "text_renderer_qt.h"
 
@@ -31,6 +32,7 @@ using kerravel::cli::EUsageError;
 
 constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
+constexpr int kExitDifferent = 1;  // diff's answer, as diff(1) gives it
 
 // Paths go to the file layer in the file system's own encoding.
 std::string localPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
@@ -183,6 +185,28 @@ int runExport(const QStringList& arguments, TCommandLine& line, int& /*argc*/, c
     const TPalette colours =
         line.IsSet(palette) ? cli::LoadPaletteNoted(localPath(line.Value(palette))) : DefaultPalette();
     cli::ExportFont(localPath(line.Argument(0)), localPath(line.Value(output)), colours);
+    return EXIT_SUCCESS;
+}
+
+int runImport(const QStringList& arguments, TCommandLine& line, int& /*argc*/, char** /*argv*/) {
+    line.AddArgument("FONT", "The SFT font whose glyph strip is replaced.");
+    line.AddArgument("IMAGE", "The edited strip: a BMP or PNG image of exactly the strip's size.");
+    const QCommandLineOption& output = line.AddOption(outputOption("The SFT file to write."));
+    const QCommandLineOption& palette = line.AddOption(paletteOption(
+        "Maps the colours of an RGB image of an 8-bit font onto the palette of this file (" + kPaletteKinds +
+        "), as export shows them."));
+    line.SetEpilogue("\nAn indexed image keeps its indices; an RGB image's colours must all be in the palette. A "
+                     "16-bit font takes every pixel's colour as 5-6-5.\n");
+    if (!line.Parse(arguments)) {
+        return EXIT_SUCCESS;
+    }
+    if (!line.IsSet(output)) {
+        throw EUsageError("Missing option -o OUT");
+    }
+    const TPalette colours =
+        line.IsSet(palette) ? cli::LoadPaletteNoted(localPath(line.Value(palette))) : DefaultPalette();
+    const TStripImage image = ReadStripImage(localPath(line.Argument(1)));
+    cli::ImportFont(localPath(line.Argument(0)), image, localPath(line.Value(output)), colours);
     return EXIT_SUCCESS;
 }
 
@@ -527,6 +551,29 @@ int runBuild(const QStringList& arguments, TCommandLine& line, int& argc, char**
     return cli::RunBuild(plan, options, MakeTextRenderer);
 }
 
+int runDiff(const QStringList& arguments, TCommandLine& line, int& /*argc*/, char** /*argv*/) {
+    line.AddArgument("A", "The SFT font to compare with, such as the game's original.");
+    line.AddArgument("B", "The SFT font compared with it.");
+    const QCommandLineOption& json = line.AddOption({QStringList{"json"}, "Writes the differences as JSON."});
+    const QCommandLineOption& codePage = line.AddOption(
+        {QStringList{"codepage"}, "Names the characters as this code page has them (default 1252).", "CP"});
+    line.SetEpilogue("\nExit status: 0 when the fonts are the same, 1 when they differ, 2 when the command line is "
+                     "wrong or a font cannot be read.\n");
+    if (!line.Parse(arguments)) {
+        return EXIT_SUCCESS;
+    }
+    const std::int32_t page =
+        line.IsSet(codePage) ? cli::ParseCodePage(line.Value(codePage).toStdString()) : kDefaultCodePage;
+    const auto a = TSFTFile::CreateFromFile(localPath(line.Argument(0)));
+    const auto b = TSFTFile::CreateFromFile(localPath(line.Argument(1)));
+    const TFontComparison comparison = CompareFonts(*a, *b);
+    const std::string pathA = line.Argument(0).toStdString();
+    const std::string pathB = line.Argument(1).toStdString();
+    cli::WriteOut(line.IsSet(json) ? cli::FontDiffJson(comparison, pathA, pathB)
+                                   : cli::FontDiffText(comparison, pathA, pathB, page));
+    return comparison.Identical() ? EXIT_SUCCESS : kExitDifferent;
+}
+
 // The tool's commands in the order of its help. The description heads the command's own help too.
 // A command that makes its own application gets argc and argv to make it from; the others run
 // inside the QCoreApplication that main makes for them.
@@ -545,9 +592,11 @@ const TCommand kCommands[] = {
     {"add-chars", "Adds characters to an SFT font, drawn from a font or as empty cells.", runAddChars, true},
     {"remove-chars", "Removes characters from an SFT font.", runRemoveChars, false},
     {"export", "Writes an SFT font's glyph strip as a Windows BMP.", runExport, false},
+    {"import", "Replaces an SFT font's glyph strip by an edited BMP or PNG image of it.", runImport, false},
     {"palette", "Writes the palette of a palette source as a PaintShop palette.", runPalette, false},
     {"build", "Makes every font of a recipe.", runBuild, true},
     {"sizes", "Lists the sizes a face draws best at.", runSizes, false},
+    {"diff", "Lists how one SFT font differs from another, character by character.", runDiff, false},
 };
 
 const TCommand* commandNamed(const QString& name) {
@@ -608,6 +657,8 @@ int main(int argc, char** argv) {
     if (!command || !command->MakesOwnApplication) {
         app.emplace(argc, argv);
     }
+    // diff answers 1 for "they differ", so it fails with 2, as diff(1) does.
+    const int failed = command != nullptr && command->Run == runDiff ? kExitUsage : kExitFailed;
     try {
         return run(argc, argv, command);
     } catch (const EUsageError& e) {
@@ -619,5 +670,5 @@ int main(int argc, char** argv) {
     } catch (const std::exception& e) {
         cli::WriteError(e.what());
     }
-    return kExitFailed;
+    return failed;
 }

@@ -7,6 +7,7 @@
 
 #include "kerravel_palette.h"
 #include "kerravel_recent.h"
+#include "kerravel_recipe.h"
 #include "kerravel_template_font.h"
 #include "kerravel_templates.h"
 #include "lec_errors.h"
@@ -22,6 +23,15 @@ const char* const kPaletteFilter =
     "Indexed bitmap (*.bmp)|*.bmp|Indexed PNG image (*.png)|*.png";
 const char* const kBitmapFilter = "Windows bitmap (*.bmp)|*.bmp";
 const char* const kHelpFileName = "kerravel.html";
+const char* const kRecipeFilter = "Kerravel recipe (*.json)|*.json";
+
+namespace {
+// The most faces a collection is searched for, as many as a face index may name.
+constexpr std::int32_t kMaxFaceIndex = 65535;
+// The box one mode's preview fits into on the screen.
+constexpr std::int32_t kPreviewWidth = 160;
+constexpr std::int32_t kPreviewHeight = 96;
+}  // namespace
 
 TPlacement ClampPlacement(TSettings& settings, std::int32_t screenWidth, std::int32_t screenHeight) {
     // At most the screen: a stored 2147483647 would ask for a window of gigabytes.
@@ -50,21 +60,44 @@ std::string ErrorReportText(const std::string& message) {
     return message;
 }
 
-TEditor::TEditor(TSettings& settings, TUserDialogs& dialogs, TTextRenderer& renderer, TDesktop& desktop)
-    : palette_(DefaultPalette()), settings_(settings), dialogs_(dialogs), renderer_(renderer), desktop_(desktop) {}
+TEditor::TEditor(TSettings& settings, TUserDialogs& dialogs, TFontTools& fonts, TDesktop& desktop)
+    : palette_(DefaultPalette()), settings_(settings), dialogs_(dialogs), fonts_(fonts), desktop_(desktop) {}
 
-bool TEditor::RunCommand(const std::function<void()>& command) {
+std::optional<TEditor::TCommandFailure> TEditor::commandFailure(const std::function<void()>& command) {
     try {
         command();
-        return true;
+        return std::nullopt;
     } catch (const EFileAccessError& error) {
-        dialogs_.ShowMessage(error.what());
+        return TCommandFailure{error.what(), true};
     } catch (const std::bad_alloc&) {
-        dialogs_.ShowError(ErrorReportText(EOutOfMemory().what()));
+        return TCommandFailure{ErrorReportText(EOutOfMemory().what()), false};
     } catch (const std::exception& error) {
-        dialogs_.ShowError(ErrorReportText(error.what()));
+        return TCommandFailure{ErrorReportText(error.what()), false};
+    }
+}
+
+bool TEditor::RunCommand(const std::function<void()>& command) {
+    const std::optional<TCommandFailure> failure = commandFailure(command);
+    if (!failure) {
+        return true;
+    }
+    if (failure->Plain) {
+        dialogs_.ShowMessage(failure->Text);
+    } else {
+        dialogs_.ShowError(failure->Text);
     }
     return false;
+}
+
+TTextRenderer& TEditor::rendererOf(TRenderMode mode) {
+    std::unique_ptr<TTextRenderer>& renderer = renderers_[static_cast<std::size_t>(mode)];
+    if (!renderer) {
+        renderer = fonts_.MakeRenderer(mode);
+        if (!renderer) {
+            throw EKerravelError(std::string("No renderer draws in the ") + RenderModeTitle(mode) + " mode");
+        }
+    }
+    return *renderer;
 }
 
 void TEditor::notify(TEditorChange what) {
@@ -79,14 +112,15 @@ void TEditor::setTitle(const std::string& title) {
 }
 
 void TEditor::FormCreate() {
+    choices_ = RenderChoicesOf(settings_);
     palette_ = DefaultPalette();
     selectedColor_ = 255;
     notify(TEditorChange::Palette);
     font_ = TChosenFont{settings_.FontName, settings_.FontSize, false, false};
     notify(TEditorChange::Status);
     AddRecentFile("");
-    modified_ = false;
-    currentSFT_.reset();
+    edited_.Reset(nullptr);
+    history_.Clear(true);
     setTitle("Kerravel");
 }
 
@@ -103,21 +137,28 @@ void TEditor::FormClose(bool maximized, const TPlacement& normalPlacement) {
     currentSFT_.reset();
 }
 
-std::unique_ptr<TSFTFile> TEditor::renderedTemplate(std::int32_t index, bool includePalette,
-                                                    std::int32_t codePage) {
+TTemplateFontRequest TEditor::currentRequest(std::int32_t index, bool includePalette) const {
     TTemplateFontRequest request;
     request.TemplateIndex = index;
     request.Font = font_;
     request.Palette = palette_;
     request.SelectedColor = selectedColor_;
     request.IncludePalette = includePalette;
-    request.Options = renderOptions_;
-    request.CodePage = codePage;
-    if (!kept_ || kept_->TemplateIndex != index || kept_->Font != font_ || kept_->Options != renderOptions_ ||
-        kept_->CodePage != codePage) {
+    request.Mode = choices_.Mode;
+    request.Options = choices_.Options;
+    request.Style = choices_.Style;
+    request.CodePage = codePage_;
+    return request;
+}
+
+std::unique_ptr<TSFTFile> TEditor::renderedTemplate(const TTemplateFontRequest& request) {
+    if (!kept_ || kept_->TemplateIndex != request.TemplateIndex || kept_->Font != request.Font ||
+        kept_->Mode != request.Mode || kept_->Options != request.Options || kept_->CodePage != request.CodePage) {
         kept_.reset();
-        kept_ = TKeptGlyphs{index, font_, renderOptions_, codePage,
-                            RenderTemplateGlyphs(index, renderer_, font_, renderOptions_, codePage)};
+        TTextRenderer& renderer = rendererOf(request.Mode);
+        kept_ = TKeptGlyphs{request.TemplateIndex, request.Font, request.Mode, request.Options, request.CodePage,
+                            RenderTemplateGlyphs(request.TemplateIndex, renderer, request.Font, request.Options,
+                                                 request.CodePage)};
     }
     auto document = ComposeTemplateFont(request, kept_->Glyphs);
     report_ = ReportTemplateFont(request, kept_->Glyphs);
@@ -125,14 +166,35 @@ std::unique_ptr<TSFTFile> TEditor::renderedTemplate(std::int32_t index, bool inc
     return document;
 }
 
-void TEditor::rebuildTemplateDocument() {
+std::uint16_t TEditor::templateInk() const { return TemplateInk(currentRequest(0, false)); }
+
+void TEditor::commit(const std::string& step, const TEditedFont::TState& next, bool counts, bool merge,
+                     std::function<void(bool redone)> restored) {
+    const TEditedFont::TState before = edited_.Snapshot();
+    auto change = std::make_unique<TFontChange>(step, edited_, before, next, counts);
+    change->Restored = std::move(restored);
+    edited_.Restore(next);
+    history_.Push(std::move(change), merge);
+}
+
+void TEditor::rebuildTemplateDocument(const std::string& step, const TRenderInputs& before) {
     // A palette included before the re-render stays included, in the current colours.
-    auto document =
-        renderedTemplate(currentSFT_->TemplateIndex, currentSFT_->BMHeader.PaletteIncluded() == 2, codePage_);
-    currentSFT_ = std::move(document);
+    auto document = renderedTemplate(currentSFT_->TemplateIndex, currentSFT_->BMHeader.PaletteIncluded() == 2);
+    // The hand edits are made again on the new glyphs where they still fit.
+    const TEditedFont::TState next = edited_.Rerendered(std::move(document), templateInk());
+    commit(step, next, true, false, [this, before, after = renderInputs()](bool redone) {
+        const TRenderInputs& inputs = redone ? after : before;
+        font_ = inputs.Font;
+        selectedColor_ = inputs.SelectedColor;
+        choices_ = inputs.Choices;
+        StoreRenderChoices(choices_, settings_);
+        report_ = inputs.Report;
+        codePage_ = inputs.CodePage;
+        notify(TEditorChange::Palette);
+        notify(TEditorChange::Status);
+    });
     UpdatePreview();
     notify(TEditorChange::Report);
-    modified_ = true;
 }
 
 void TEditor::NewFont() {
@@ -145,8 +207,11 @@ void TEditor::NewFont() {
     }
     // Rendered before it replaces anything, so a font that cannot be drawn keeps the open document
     // and its code page.
-    auto document = renderedTemplate(choice->TemplateIndex, false, choice->CodePage);
-    currentSFT_ = std::move(document);
+    TTemplateFontRequest request = currentRequest(choice->TemplateIndex, false);
+    request.CodePage = choice->CodePage;
+    auto document = renderedTemplate(request);
+    edited_.Reset(std::move(document), TemplateInk(request));
+    history_.Clear(false);
     codePage_ = choice->CodePage;
     settings_.NewFontCodePage = choice->CodePage;
     savePath_.clear();
@@ -154,7 +219,6 @@ void TEditor::NewFont() {
     setTitle("Kerravel - " + currentSFT_->FileName);
     UpdatePreview();
     notify(TEditorChange::Report);
-    modified_ = true;
 }
 
 void TEditor::OpenFont() {
@@ -167,12 +231,13 @@ void TEditor::OpenFont() {
     }
     LoadFont(*path);
     settings_.LastOpenFont = ExtractFileDir(*path);
-    modified_ = false;
+    history_.MarkSaved();
 }
 
 void TEditor::LoadFont(const std::string& path) {
     auto document = TSFTFile::CreateFromFile(path);
-    currentSFT_ = std::move(document);
+    edited_.Reset(std::move(document));
+    history_.Clear(true);
     savePath_ = path;
     documentReplaced();
     setTitle("Kerravel - " + ExtractFileName(path));
@@ -185,7 +250,7 @@ void TEditor::LoadFont(const std::string& path) {
 }
 
 bool TEditor::ConfirmSave() {
-    if (!modified_ || !currentSFT_) {
+    if (!Modified() || !currentSFT_) {
         return true;
     }
     switch (dialogs_.Confirm("Save changes to " + ExtractFileName(currentSFT_->FileName) + "?")) {
@@ -230,7 +295,7 @@ bool TEditor::saveFontAs() {
 
 void TEditor::saveTo(const std::string& path) {
     currentSFT_->SaveToFile(path);
-    modified_ = false;
+    history_.MarkSaved();
     savePath_ = path;
     setNotice("Saved " + path);
 }
@@ -255,14 +320,15 @@ void TEditor::SelectChar(const TCharRef& ref) {
 }
 
 void TEditor::ChangeFont() {
-    const auto font = dialogs_.ChooseFont(font_, codePage_);
+    const auto font = dialogs_.ChooseFont(font_, *this, codePage_);
     if (!font) {
         return;
     }
+    const TRenderInputs before = renderInputs();
     font_ = *font;
     notify(TEditorChange::Status);
     if (currentSFT_ && currentSFT_->TemplateIndex != -1) {
-        rebuildTemplateDocument();
+        rebuildTemplateDocument("Change Font", before);
     }
 }
 
@@ -270,7 +336,7 @@ void TEditor::ShowInformation() {
     if (!currentSFT_) {
         return;
     }
-    if (const auto chosen = dialogs_.ShowFontInfo(*currentSFT_, selectedChar_, codePage_)) {
+    if (const auto chosen = dialogs_.ShowFontInfo(*currentSFT_, selectedChar_, report_, codePage_)) {
         SelectChar(*chosen);
     }
 }
@@ -298,10 +364,12 @@ void TEditor::LoadPalette(const std::string& path) {
     notify(TEditorChange::Palette);
     AddRecentFile(path);
     paletteSource_ = ExtractFileName(path);
+    palettePath_ = path;
     notify(TEditorChange::Status);
     if (currentSFT_) {
         if (currentSFT_->BMHeader.PaletteIncluded() == 2) {
-            currentSFT_->Palette = palette_;
+            // Undone like any change, yet counted as none: the unsaved-changes flag stays as it was.
+            commit("Load Palette", edited_.WithPalette(2, palette_), false);
         }
         if (currentSFT_->BMHeader.BitsPerPixel() == 8) {
             UpdatePreview();
@@ -323,24 +391,219 @@ void TEditor::IncludePalette() {
         setNotice(name + " already carries a palette");
         return;
     }
-    currentSFT_->BMHeader.SetPaletteIncluded(2);
-    currentSFT_->Palette = palette_;
-    modified_ = true;
+    commit("Include Palette", edited_.WithPalette(2, palette_));
     setNotice("Palette " + paletteSource_ + " included in " + name);
 }
 
 void TEditor::SetRenderOptions(const TRenderOptions& options) {
-    renderOptions_ = options;
-    if (currentSFT_ && currentSFT_->TemplateIndex != -1) {
-        rebuildTemplateDocument();
+    TRenderChoices choices = choices_;
+    choices.Options = options;
+    SetRenderChoices(choices);
+}
+
+void TEditor::ChooseRendering() {
+    if (const auto choices = dialogs_.ChooseRendering(choices_, *this)) {
+        SetRenderChoices(*choices);
     }
 }
 
+void TEditor::SetRenderChoices(const TRenderChoices& choices) {
+    const bool changed = choices != choices_;
+    const TRenderInputs before = renderInputs();
+    choices_ = choices;
+    StoreRenderChoices(choices_, settings_);
+    // The grid marks the ramp; the status bar's font panel tells the rendering.
+    notify(TEditorChange::Palette);
+    notify(TEditorChange::Status);
+    setNotice("Rendering: " + RenderChoicesText(choices_));
+    if (changed && currentSFT_ && currentSFT_->TemplateIndex != -1) {
+        rebuildTemplateDocument("Rendering", before);
+    }
+}
+
+std::vector<TFaceNames> TEditor::facesOf(const std::string& path) {
+    std::vector<TFaceNames> faces{fonts_.FaceNames(path, 0)};
+    // A collection's faces follow one another up to the first index it does not hold.
+    for (std::int32_t index = 1; index <= kMaxFaceIndex; ++index) {
+        if (commandFailure([&] { faces.push_back(fonts_.FaceNames(path, index)); })) {
+            break;
+        }
+    }
+    return faces;
+}
+
+TFaceList TEditor::FacesOf(const std::string& path) {
+    TFaceList list;
+    if (const auto failure = commandFailure([&] { list.Faces = facesOf(path); })) {
+        list.Problem = failure->Text;
+    }
+    return list;
+}
+
+std::string TEditor::SizeHint(const TChosenFont& font) {
+    std::string hint;
+    if (const auto failure = commandFailure([&] { hint = SizeHintText(fonts_.FaceSizes(font, codePage_), font); })) {
+        hint = failure->Text;
+    }
+    return hint;
+}
+
+TRenderingPreview TEditor::PreviewRendering(const TRenderChoices& choices) {
+    TRenderingPreview preview;
+    preview.Font = ChosenFontText(font_);
+    preview.Palette = palette_;
+    const std::uint8_t ink = StripInkIndex(palette_, selectedColor_);
+    for (const TRenderMode mode : kRenderModes) {
+        TModePreview shown;
+        shown.Mode = mode;
+        // Each mode as choosing it would draw.
+        const TRenderChoices drawn = ChoicesInMode(choices, mode);
+        if (const auto failure =
+                commandFailure([&] { shown.Image = PreviewStrip(kPreviewText, rendererOf(mode), font_, drawn, ink); })) {
+            shown.Problem = failure->Text;
+        }
+        preview.Modes.push_back(std::move(shown));
+    }
+    preview.Zoom = PreviewZoom(preview.Modes, kPreviewWidth, kPreviewHeight);
+    return preview;
+}
+
+void TEditor::UseFontFile(const std::string& path) {
+    const std::vector<TFaceNames> faces = facesOf(path);
+    std::int32_t index = 0;
+    if (faces.size() > 1) {
+        std::vector<std::string> items;
+        for (const TFaceNames& face : faces) {
+            items.push_back(FaceTitle(face));
+        }
+        const auto picked = dialogs_.PickFromList(
+            {"Font Face", ExtractFileName(path) + " holds " + std::to_string(faces.size()) + " faces:", items});
+        if (!picked || *picked < 0 || *picked >= static_cast<std::int32_t>(faces.size())) {
+            return;
+        }
+        index = *picked;
+    }
+    const TRenderInputs before = renderInputs();
+    TChosenFont font;
+    font.Name = faces[static_cast<std::size_t>(index)].Family;
+    font.Size = font_.Size;
+    font.File = path;
+    font.FaceIndex = index;
+    font_ = font;
+    notify(TEditorChange::Status);
+    setNotice("Drawing in " + FaceTitle(faces[static_cast<std::size_t>(index)]) + " from " + ExtractFileName(path));
+    if (currentSFT_ && currentSFT_->TemplateIndex != -1) {
+        rebuildTemplateDocument("Change Font", before);
+    }
+}
+
+void TEditor::SaveFontRecipe() {
+    if (!currentSFT_ || currentSFT_->TemplateIndex == -1) {
+        return;
+    }
+    const std::int32_t index = currentSFT_->TemplateIndex;
+    const std::string templateName = FontTemplates()[static_cast<std::size_t>(index)].FileName;
+    const std::string stem = templateName.substr(0, templateName.rfind('.'));
+    const auto path = dialogs_.SaveFileName({"Save Recipe", kRecipeFilter, settings_.LastRecipe, "json", stem + ".json"});
+    if (!path) {
+        return;
+    }
+    TFontJob job;
+    job.Request = currentRequest(index, currentSFT_->BMHeader.PaletteIncluded() == 2);
+    // The hand edits go with it, those waiting aside too: a later render may fit them again.
+    job.Request.Edits = edited_.Aside();
+    for (const auto& [code, touchUp] : edited_.Edits().TouchUps) {
+        job.Request.Edits.TouchUps[code] = touchUp;
+    }
+    for (const auto& [code, metric] : edited_.Edits().Metrics) {
+        job.Request.Edits.Metrics[code] = metric;
+    }
+    // Where the font was saved, or else the template's name beside the recipe.
+    job.OutPath = savePath_.empty() ? templateName : savePath_;
+    job.PaletteSource = palettePath_;
+    // The window draws a substitute and says so; the recipe makes what the window made.
+    job.AcceptSubstitute = report_.Substituted;
+    SaveRecipe(TRecipe{{job}}, *path);
+    settings_.LastRecipe = ExtractFileDir(*path);
+    setNotice("Saved recipe " + *path);
+}
+
+void TEditor::OpenFontRecipe() {
+    if (currentSFT_ && !ConfirmSave()) {
+        return;
+    }
+    const auto path = dialogs_.OpenFileName({"Open Recipe", kRecipeFilter, settings_.LastRecipe, "json", ""});
+    if (!path) {
+        return;
+    }
+    LoadFontRecipe(*path);
+    settings_.LastRecipe = ExtractFileDir(*path);
+}
+
+void TEditor::LoadFontRecipe(const std::string& path) {
+    const TRecipe recipe = LoadRecipe(path);
+    const std::string name = ExtractFileName(path);
+    if (recipe.Fonts.empty()) {
+        throw EKerravelError(name + " holds no fonts");
+    }
+    std::size_t picked = 0;
+    if (recipe.Fonts.size() > 1) {
+        std::vector<std::string> items;
+        for (const TFontJob& job : recipe.Fonts) {
+            items.push_back(ExtractFileName(job.OutPath) + ": " + ChosenFontText(job.Request.Font));
+        }
+        const auto chosen = dialogs_.PickFromList(
+            {"Open Recipe", name + " makes " + std::to_string(recipe.Fonts.size()) + " fonts; open which one?", items});
+        if (!chosen || *chosen < 0 || *chosen >= static_cast<std::int32_t>(items.size())) {
+            return;
+        }
+        picked = static_cast<std::size_t>(*chosen);
+    }
+    TFontJob job = recipe.Fonts[picked];
+    // Everything is read and drawn before anything is replaced, so a recipe that cannot be made
+    // keeps the open document and the window's choices.
+    LoadJobPalette(job);
+    // The recipe's hand edits become the document's own, so that they can be undone and survive
+    // the next render like any other.
+    TTemplateFontRequest unedited = job.Request;
+    unedited.Edits = {};
+    auto document = renderedTemplate(unedited);
+    const std::uint16_t ink = TemplateInk(job.Request);
+    edited_.Reset(std::move(document), ink);
+    if (!job.Request.Edits.Empty()) {
+        TEditedFont::TState kept = edited_.Snapshot();
+        kept.Aside = job.Request.Edits;
+        edited_.Restore(kept);
+        edited_.Restore(edited_.Rerendered(renderedTemplate(unedited), ink));
+        for (const std::string& line : kerravel::AsideEditLines(edited_.Aside(), job.Request.CodePage)) {
+            report_.Warnings.push_back(line);
+        }
+    }
+    history_.Clear(false);
+    font_ = job.Request.Font;
+    palette_ = job.Request.Palette;
+    palettePath_ = job.PaletteSource;
+    paletteSource_ = job.PaletteSource.empty() ? std::string("uicolormap.cmp") : ExtractFileName(job.PaletteSource);
+    selectedColor_ = job.Request.SelectedColor;
+    choices_ = TRenderChoices{job.Request.Mode, job.Request.Style, job.Request.Options};
+    StoreRenderChoices(choices_, settings_);
+    codePage_ = job.Request.CodePage;
+    notify(TEditorChange::Palette);
+    notify(TEditorChange::Status);
+    savePath_.clear();
+    documentReplaced();
+    setTitle("Kerravel - " + currentSFT_->FileName);
+    UpdatePreview();
+    notify(TEditorChange::Report);
+    setNotice("Made " + ExtractFileName(job.OutPath) + " from the recipe " + name);
+}
+
 void TEditor::PaletteClick(std::int32_t index) {
+    const TRenderInputs before = renderInputs();
     selectedColor_ = index;
     setNotice(SelectedColourText(palette_, index));
     if (currentSFT_ && currentSFT_->TemplateIndex != -1) {
-        rebuildTemplateDocument();
+        rebuildTemplateDocument("Colour Pick", before);
     }
 }
 
@@ -374,12 +637,22 @@ void TEditor::ExportBitmap() {
 void TEditor::SetCodePage(std::int32_t codePage) {
     // Its table first: a page the C library cannot convert changes nothing.
     (void)CodeTableOf(codePage);
+    const TRenderInputs before = renderInputs();
     codePage_ = codePage;
     if (currentSFT_ && currentSFT_->TemplateIndex != -1) {
-        rebuildTemplateDocument();
+        rebuildTemplateDocument("Code Page", before);
         return;
     }
     report_.CodePage = codePage;
+    if (currentSFT_) {
+        // The glyphs stay as they are and no file records the page, so the step changes nothing
+        // to save; undone, the page names the characters again as before.
+        commit("Code Page", edited_.Snapshot(), false, false, [this, before, after = renderInputs()](bool redone) {
+            const TRenderInputs& inputs = redone ? after : before;
+            codePage_ = inputs.CodePage;
+            report_ = inputs.Report;
+        });
+    }
     notify(TEditorChange::Report);
     // The same glyphs, but what they stand for changed: the sample line is mapped again.
     if (currentSFT_) {
@@ -395,10 +668,29 @@ std::optional<TPreview> TEditor::PreviewAddedCharacters(const TAddCharsRequest& 
     RunCommand([&] {
         TAddCharsRequest asked = request;
         asked.Palette = palette_;
-        const TBMImage strip = AddedCharactersPreview(*currentSFT_, asked, RenderAddedGlyphs(asked, renderer_));
+        const TBMImage strip =
+            AddedCharactersPreview(*currentSFT_, asked, RenderAddedGlyphs(asked, rendererOf(choices_.Mode)));
         preview = currentSFT_->BMHeader.BitsPerPixel() == 16 ? Preview16Bit(strip) : Preview8Bit(strip, palette_);
     });
     return preview;
+}
+
+void TEditor::commitOwnFont(const std::string& step, std::unique_ptr<TSFTFile> changed, const TRenderReport& report) {
+    // The hand edits are in the changed font's pixels now: no template draws it again, so they
+    // have nothing left to be made again on.
+    TEditedFont::TState next;
+    next.PaletteIncluded = changed->BMHeader.PaletteIncluded();
+    next.Palette = changed->Palette;
+    next.Unedited = std::move(changed);
+    commit(step, next, true, false,
+           [this, templateBefore = currentSFT_->TemplateIndex, before = report_, after = report](bool redone) {
+               currentSFT_->TemplateIndex = redone ? -1 : templateBefore;
+               report_ = redone ? after : before;
+           });
+    currentSFT_->TemplateIndex = -1;
+    report_ = report;
+    UpdatePreview();
+    notify(TEditorChange::Report);
 }
 
 void TEditor::AddCharacters() {
@@ -411,21 +703,19 @@ void TEditor::AddCharacters() {
     proposal.SelectedColor = selectedColor_;
     proposal.Palette = palette_;
     const TAddCharsDialog dialog{*currentSFT_, proposal,
-                                 [this](const TAddCharsRequest& request) { return PreviewAddedCharacters(request); }};
+                                 [this](const TAddCharsRequest& request) { return PreviewAddedCharacters(request); },
+                                 *this};
     const std::optional<TAddCharsRequest> chosen = dialogs_.ChooseCharactersToAdd(dialog);
     if (!chosen) {
         return;
     }
     TAddCharsRequest request = *chosen;
     request.Palette = palette_;
-    // Drawn before anything changes, so that a refusal keeps the document as it was.
-    const TGlyphSet glyphs = RenderAddedGlyphs(request, renderer_);
-    report_ = AddGlyphs(*currentSFT_, request, glyphs);
-    currentSFT_->TemplateIndex = -1;
-    kept_.reset();
-    UpdatePreview();
-    notify(TEditorChange::Report);
-    modified_ = true;
+    // Drawn and added to a copy, so that a refusal keeps the document as it was.
+    const TGlyphSet glyphs = RenderAddedGlyphs(request, rendererOf(choices_.Mode));
+    std::unique_ptr<TSFTFile> added = CopyDocument(*currentSFT_);
+    const TRenderReport report = AddGlyphs(*added, request, glyphs);
+    commitOwnFont("Add Characters", std::move(added), report);
 }
 
 void TEditor::RemoveCharacters() {
@@ -436,17 +726,93 @@ void TEditor::RemoveCharacters() {
     if (!codes) {
         return;
     }
-    kerravel::RemoveCharacters(*currentSFT_, *codes, codePage_);
-    currentSFT_->TemplateIndex = -1;
-    kept_.reset();
+    std::unique_ptr<TSFTFile> removed = CopyDocument(*currentSFT_);
+    kerravel::RemoveCharacters(*removed, *codes, codePage_);
     // What the report said of the codes that left no longer describes the font.
+    TRenderReport report = report_;
     auto gone = [&codes](std::uint8_t code) { return std::find(codes->begin(), codes->end(), code) != codes->end(); };
-    for (std::vector<std::uint8_t>* listed : {&report_.MissingCodes, &report_.ClippedCodes}) {
+    for (std::vector<std::uint8_t>* listed : {&report.MissingCodes, &report.ClippedCodes}) {
         listed->erase(std::remove_if(listed->begin(), listed->end(), gone), listed->end());
     }
-    UpdatePreview();
+    commitOwnFont("Remove Characters", std::move(removed), report);
+}
+
+void TEditor::historyMoved() {
+    // A font without a strip has no picture to show again; its palette can still be undone.
+    if (currentSFT_ && currentSFT_->Images.Count() > 0) {
+        UpdatePreview();
+    }
     notify(TEditorChange::Report);
-    modified_ = true;
+}
+
+void TEditor::Undo() {
+    if (history_.CanUndo()) {
+        history_.Undo();
+        historyMoved();
+    }
+}
+
+void TEditor::Redo() {
+    if (history_.CanRedo()) {
+        history_.Redo();
+        historyMoved();
+    }
+}
+
+void TEditor::PaintPixels(const std::vector<TStripPoint>& points, bool background, bool continues) {
+    if (!currentSFT_) {
+        return;
+    }
+    const std::uint16_t value =
+        background ? 0 : PenValue(currentSFT_->BMHeader.BitsPerPixel(), palette_, static_cast<std::uint8_t>(selectedColor_));
+    std::vector<TPaintPixel> pixels;
+    pixels.reserve(points.size());
+    for (const TStripPoint& point : points) {
+        pixels.push_back(TPaintPixel{point.X, point.Y, value});
+    }
+    commit("Draw Pixels", edited_.Painted(pixels), true, continues);
+    UpdatePreview();
+}
+
+void TEditor::SetCharacterWidth(std::uint16_t code, std::int32_t width, bool continues) {
+    if (currentSFT_) {
+        commit("Change Width", edited_.Resized(code, width), true, continues);
+        UpdatePreview();
+    }
+}
+
+void TEditor::ShiftCharacterInk(std::uint16_t code, std::int32_t dx) {
+    if (currentSFT_) {
+        commit("Shift Ink", edited_.Shifted(code, dx));
+        UpdatePreview();
+    }
+}
+
+void TEditor::ImportStrip(const TStripImage& image) {
+    if (!currentSFT_) {
+        return;
+    }
+    // Painted like any pixel, so that on a template font the import survives a render too.
+    const TBMImageView strip = currentSFT_->Images.Get(0);
+    const std::vector<std::uint16_t> values = StripValuesFromImage(*currentSFT_, image, palette_);
+    std::vector<TPaintPixel> pixels;
+    pixels.reserve(values.size());
+    for (std::int32_t y = 0; y < strip.Height; ++y) {
+        for (std::int32_t x = 0; x < strip.Width; ++x) {
+            pixels.push_back(TPaintPixel{x, y, values[static_cast<std::size_t>(y) * static_cast<std::size_t>(strip.Width) +
+                                                      static_cast<std::size_t>(x)]});
+        }
+    }
+    commit("Import Strip Image", edited_.Painted(pixels));
+    UpdatePreview();
+}
+
+void TEditor::DropAsideEdits() {
+    if (currentSFT_ && !edited_.Aside().Empty()) {
+        // The font itself does not change; only what a recipe would keep of it.
+        commit("Drop Edits Aside", edited_.WithoutAside(), false);
+        notify(TEditorChange::Report);
+    }
 }
 
 void TEditor::AddRecentFile(const std::string& path) {
@@ -459,7 +825,7 @@ void TEditor::OpenFontPath(const std::string& path) {
         return;
     }
     LoadFont(path);
-    modified_ = false;
+    history_.MarkSaved();
 }
 
 void TEditor::RecentFileClick(const std::string& path) {

@@ -3,6 +3,7 @@
 // TUserDialogs, everything the window must redraw through TEditorView, and every command runs
 // through RunCommand, the one place where errors become messages.
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -11,10 +12,14 @@
 #include <vector>
 
 #include "kerravel_characters.h"
+#include "kerravel_history.h"
 #include "kerravel_preview.h"
 #include "kerravel_registry.h"
 #include "kerravel_render.h"
+#include "kerravel_rendering.h"
 #include "kerravel_report.h"
+#include "kerravel_strip_image.h"
+#include "kerravel_template_font.h"
 #include "kerravel_workbench.h"
 #include "lec_files.h"
 
@@ -32,19 +37,46 @@ struct TFileRequest {
 
 enum class TConfirmAnswer { Yes, No, Cancel };
 
-// What the Add Characters dialog starts from.
 // What the New Font dialog chose.
 struct TTemplateChoice {
     std::int32_t TemplateIndex = 0;
     std::int32_t CodePage = kDefaultCodePage;
 };
 
+// A choice of one entry of a list.
+struct TListRequest {
+    std::string Title;
+    std::string Prompt;
+    std::vector<std::string> Items;
+};
+
+// The faces of a font file, or why it has none.
+struct TFaceList {
+    std::vector<TFaceNames> Faces;
+    std::string Problem;
+};
+
+// What the font and rendering dialogs ask while they are open. Nothing here throws: what goes wrong
+// comes back as its message, for the dialog to show.
+class TFontLookup {
+public:
+    virtual ~TFontLookup() = default;
+    [[nodiscard]] virtual TFaceList FacesOf(const std::string& path) = 0;
+    // The line under the size in the font chooser (SizeHintText), or why the face cannot be drawn.
+    [[nodiscard]] virtual std::string SizeHint(const TChosenFont& font) = 0;
+    // The preview characters in the chosen font and colour, drawn in every mode with the choices.
+    [[nodiscard]] virtual TRenderingPreview PreviewRendering(const TRenderChoices& choices) = 0;
+};
+
+// What the Add Characters dialog starts from.
 struct TAddCharsDialog {
     const TSFTFile& Document;
     TAddCharsRequest Proposal;  // the editor's font, code page and colour; no codes yet
     // What a request would add, beside some of the document's own glyphs; none when it cannot be
     // drawn (the user has been told why).
     std::function<std::optional<TPreview>(const TAddCharsRequest&)> Preview;
+    // What the face chooser asks while it is open.
+    TFontLookup& Lookup;
 };
 
 class TUserDialogs {
@@ -61,14 +93,23 @@ public:
     virtual void ShowWarning(const std::string& text) = 0;
     // The application's error report: caption "Kerravel", error icon, OK.
     virtual void ShowError(const std::string& text) = 0;
-    // The face for glyphs of that code page, which the dialog offers faces and a sample for.
-    [[nodiscard]] virtual std::optional<TChosenFont> ChooseFont(const TChosenFont& current, std::int32_t codePage) = 0;
+    // The font dialog: an installed face, or a font file and its face; it offers faces for glyphs of
+    // the code page, and a sample of them.
+    [[nodiscard]] virtual std::optional<TChosenFont> ChooseFont(const TChosenFont& current, TFontLookup& lookup,
+                                                                std::int32_t codePage) = 0;
+    // The Rendering dialog, with its live preview.
+    [[nodiscard]] virtual std::optional<TRenderChoices> ChooseRendering(const TRenderChoices& current,
+                                                                        TFontLookup& lookup) = 0;
+    // The index of the entry chosen, or none when cancelled.
+    [[nodiscard]] virtual std::optional<std::int32_t> PickFromList(const TListRequest& request) = 0;
     // The New Font dialog, opened on that code page: the chosen template and page, or none when
     // cancelled.
     [[nodiscard]] virtual std::optional<TTemplateChoice> ChooseTemplate(std::int32_t codePage) = 0;
-    // The Font Information dialog, opened on the selected character's row; the character selected
-    // in it when it closed, if any. Each code's character is the one it stands for in the page.
+    // The Font Information dialog, opened on the selected character's row, with the rows and lines of
+    // the report marked; the character selected in it when it closed, if any. Each code's character
+    // is the one it stands for in the page.
     [[nodiscard]] virtual std::optional<TCharRef> ShowFontInfo(const TSFTFile& document, const TCharRef& selected,
+                                                               const TRenderReport& report,
                                                                std::int32_t codePage) = 0;
     virtual void ShowAbout() = 0;
     // Edit > Add Characters...: the characters to add and how, or none when cancelled.
@@ -89,6 +130,18 @@ public:
     // False when no program could be started for it.
     virtual bool OpenDocument(const std::string& path) = 0;
     virtual void OpenUrl(const std::string& url) = 0;
+};
+
+// What the editor needs of the fonts of this computer.
+class TFontTools {
+public:
+    virtual ~TFontTools() = default;
+    // The renderer of a mode; asked once for each mode the editor draws in, and kept.
+    [[nodiscard]] virtual std::unique_ptr<TTextRenderer> MakeRenderer(TRenderMode mode) = 0;
+    // Face `index` of a font file; throws for a file that is no font or holds no such face.
+    [[nodiscard]] virtual TFaceNames FaceNames(const std::string& path, std::int32_t index) = 0;
+    // Measured on the characters of the code page.
+    [[nodiscard]] virtual TFaceSizeHints FaceSizes(const TChosenFont& font, std::int32_t codePage) = 0;
 };
 
 // What the window must show again.
@@ -120,10 +173,11 @@ extern const char* const kFontFilter;
 extern const char* const kPaletteFilter;
 extern const char* const kBitmapFilter;
 extern const char* const kHelpFileName;
+extern const char* const kRecipeFilter;
 
-class TEditor {
+class TEditor : public TFontLookup {
 public:
-    TEditor(TSettings& settings, TUserDialogs& dialogs, TTextRenderer& renderer, TDesktop& desktop);
+    TEditor(TSettings& settings, TUserDialogs& dialogs, TFontTools& fonts, TDesktop& desktop);
     TEditor(const TEditor&) = delete;
     TEditor& operator=(const TEditor&) = delete;
 
@@ -136,17 +190,21 @@ public:
     [[nodiscard]] const TSFTFile* CurrentSFT() const { return currentSFT_.get(); }
     [[nodiscard]] const TPalette& Palette() const { return palette_; }
     [[nodiscard]] std::int32_t SelectedColor() const { return selectedColor_; }
-    [[nodiscard]] bool Modified() const { return modified_; }
+    // Follows the undo history: undoing back to the state last saved clears it.
+    [[nodiscard]] bool Modified() const { return history_.Modified(); }
     [[nodiscard]] const TChosenFont& Font() const { return font_; }
     // The shown picture; only a completed preview replaces it.
     [[nodiscard]] const std::optional<TPreview>& Picture() const { return picture_; }
     [[nodiscard]] const std::string& PaletteSource() const { return paletteSource_; }
     [[nodiscard]] const std::string& Title() const { return title_; }
-    [[nodiscard]] std::string FontStatus() const { return FontStatusText(font_); }
+    [[nodiscard]] std::string FontStatus() const { return ChosenFontText(font_); }
     // What the last render of a template font differs in from what was asked; empty for a font
     // from a file.
     [[nodiscard]] const TRenderReport& RenderReport() const { return report_; }
-    [[nodiscard]] const TRenderOptions& RenderOptions() const { return renderOptions_; }
+    [[nodiscard]] const TRenderOptions& RenderOptions() const { return choices_.Options; }
+    [[nodiscard]] const TRenderChoices& RenderChoices() const { return choices_; }
+    // The file the palette was loaded from; empty for the built-in one.
+    [[nodiscard]] const std::string& PalettePath() const { return palettePath_; }
     // Which character each byte code of the document stands for.
     [[nodiscard]] std::int32_t CodePage() const { return codePage_; }
     // Where Save writes: the path the document was last opened from or saved to; empty for a
@@ -189,6 +247,22 @@ public:
     void PaletteClick(std::int32_t index);
     // How glyphs fit the strip; a template font is rendered again with them.
     void SetRenderOptions(const TRenderOptions& options);
+    // Edit > Rendering: the choices go into the settings, and a template font is drawn again in them
+    // (composed again when only the ink changed).
+    void ChooseRendering();
+    void SetRenderChoices(const TRenderChoices& choices);
+    // A font file dropped on the window draws from now on, in the face the user picks of a collection.
+    void UseFontFile(const std::string& path);
+
+    // The making of the current template font written down as a recipe, and a recipe's font made again.
+    void SaveFontRecipe();
+    void OpenFontRecipe();
+    // A recipe of several fonts asks which one.
+    void LoadFontRecipe(const std::string& path);
+
+    TFaceList FacesOf(const std::string& path) override;
+    std::string SizeHint(const TChosenFont& font) override;
+    TRenderingPreview PreviewRendering(const TRenderChoices& choices) override;
 
     void UpdatePreview();
     void ExportBitmap();
@@ -203,6 +277,29 @@ public:
     // The request's characters beside some of the document's own glyphs, in the current palette.
     [[nodiscard]] std::optional<TPreview> PreviewAddedCharacters(const TAddCharsRequest& request);
 
+    // Every change to the document is a step that can be undone and redone.
+    void Undo();
+    void Redo();
+    [[nodiscard]] bool CanUndo() const { return history_.CanUndo(); }
+    [[nodiscard]] bool CanRedo() const { return history_.CanRedo(); }
+    [[nodiscard]] std::string UndoText() const { return history_.UndoText(); }
+    [[nodiscard]] std::string RedoText() const { return history_.RedoText(); }
+
+    // Paints the strip's pixels at these points in the selected colour, or with `background` in
+    // index 0 (black at 16 bits). `continues` joins the points to the step before, the same drag.
+    void PaintPixels(const std::vector<TStripPoint>& points, bool background, bool continues = false);
+    // A character's cell made that wide, the strip laid out again; `continues` as for the pixels.
+    void SetCharacterWidth(std::uint16_t code, std::int32_t width, bool continues = false);
+    // A character's ink moved `dx` pixels right (left when negative) inside its cell.
+    void ShiftCharacterInk(std::uint16_t code, std::int32_t dx);
+    // The strip's pixels from an edited image of it (see StripPixelsFromImage), in the shown palette.
+    void ImportStrip(const TStripImage& image);
+    // The hand edits on the document, and those a render left aside since their cells changed size.
+    [[nodiscard]] const TGlyphEdits& GlyphEdits() const { return edited_.Edits(); }
+    [[nodiscard]] const TGlyphEdits& AsideEdits() const { return edited_.Aside(); }
+    [[nodiscard]] std::vector<std::string> AsideEditLines() const { return kerravel::AsideEditLines(edited_.Aside(), codePage_); }
+    void DropAsideEdits();
+
     void AddRecentFile(const std::string& path);
     void RecentFileClick(const std::string& path);
     // A font given on the command line or dropped on the window: the save prompt, then the load.
@@ -214,19 +311,22 @@ public:
 
 private:
     std::unique_ptr<TSFTFile> currentSFT_;
+    TEditedFont edited_{currentSFT_};
+    TUndoHistory history_;
     TPalette palette_{};
     std::int32_t selectedColor_ = 255;
-    bool modified_ = false;
     TChosenFont font_;
     std::optional<TPreview> picture_;
     std::string paletteSource_ = "uicolormap.cmp";
     std::string title_ = "Kerravel";
     TSettings& settings_;
     TUserDialogs& dialogs_;
-    TTextRenderer& renderer_;
+    TFontTools& fonts_;
+    std::array<std::unique_ptr<TTextRenderer>, kRenderModes.size()> renderers_;
     TDesktop& desktop_;
     TEditorView* view_ = nullptr;
-    TRenderOptions renderOptions_;
+    TRenderChoices choices_;
+    std::string palettePath_;
     TRenderReport report_;
     std::int32_t codePage_ = kDefaultCodePage;
     std::string savePath_;
@@ -237,17 +337,51 @@ private:
     struct TKeptGlyphs {
         std::int32_t TemplateIndex;
         TChosenFont Font;
+        TRenderMode Mode;
         TRenderOptions Options;
         std::int32_t CodePage;
         TGlyphSet Glyphs;
     };
     std::optional<TKeptGlyphs> kept_;
 
-    // A fresh document of that template with its glyph strip in the chosen font and colour, its
-    // codes drawn as the page's characters; the glyphs are drawn only when one of those changed.
-    [[nodiscard]] std::unique_ptr<TSFTFile> renderedTemplate(std::int32_t index, bool includePalette,
-                                                             std::int32_t codePage);
-    void rebuildTemplateDocument();
+    // What ended a command: the text to show, and whether it is a plain message (a file that cannot
+    // be opened or created) rather than an error report.
+    struct TCommandFailure {
+        std::string Text;
+        bool Plain = false;
+    };
+    [[nodiscard]] static std::optional<TCommandFailure> commandFailure(const std::function<void()>& command);
+
+    [[nodiscard]] TTextRenderer& rendererOf(TRenderMode mode);
+    // The current template font's request: the chosen font, palette, colour, rendering and code page.
+    [[nodiscard]] TTemplateFontRequest currentRequest(std::int32_t index, bool includePalette) const;
+    // A fresh document of the request's template with its glyph strip, its codes drawn as the page's
+    // characters; the glyphs are drawn only when the template, font, mode, fitting or page changed.
+    [[nodiscard]] std::unique_ptr<TSFTFile> renderedTemplate(const TTemplateFontRequest& request);
+    [[nodiscard]] std::unique_ptr<TSFTFile> renderedTemplate(std::int32_t index, bool includePalette) {
+        return renderedTemplate(currentRequest(index, includePalette));
+    }
+    // The faces of a font file: the first one or the file's error, then every further one it holds.
+    [[nodiscard]] std::vector<TFaceNames> facesOf(const std::string& path);
+    // What a template document is rendered from; a render's step restores it on undo and redo.
+    struct TRenderInputs {
+        TChosenFont Font;
+        std::int32_t SelectedColor;
+        TRenderChoices Choices;
+        TRenderReport Report;
+        std::int32_t CodePage;
+    };
+    [[nodiscard]] TRenderInputs renderInputs() const { return {font_, selectedColor_, choices_, report_, codePage_}; }
+    void rebuildTemplateDocument(const std::string& step, const TRenderInputs& before);
+    // After an undo or redo: the picture and the report again.
+    void historyMoved();
+    // The value of the glyphs' ink in a template document.
+    [[nodiscard]] std::uint16_t templateInk() const;
+    // The edited font goes to `next` as one step of the history; `restored` as TFontChange's.
+    void commit(const std::string& step, const TEditedFont::TState& next, bool counts = true, bool merge = false,
+                std::function<void(bool redone)> restored = {});
+    // The document becomes `changed`, a font of its own that no template draws, as one step.
+    void commitOwnFont(const std::string& step, std::unique_ptr<TSFTFile> changed, const TRenderReport& report);
     // False when the save dialog was cancelled.
     bool saveFontAs();
     void saveTo(const std::string& path);

@@ -1,8 +1,11 @@
 #include "kerravel_recipe.h"
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
+#include <map>
 #include <optional>
+#include <sstream>
 
 #include "kerravel_codepage.h"
 #include "kerravel_palette.h"
@@ -86,6 +89,153 @@ private:
     std::string place_;
     std::vector<std::string> asked_;
 };
+
+// "cell": [width, height], the unedited cell an edit was made on.
+TCellSize cellFromJson(TMemberReader& read) {
+    const TJsonValue* cell = read.Member("cell");
+    const bool pair = cell != nullptr && cell->Kind() == TJsonValue::TKind::Array && cell->Items().size() == 2;
+    std::int32_t size[2] = {0, 0};
+    for (std::size_t i = 0; pair && i < 2; ++i) {
+        const TJsonValue& n = cell->Items()[i];
+        if (n.Kind() != TJsonValue::TKind::Number || n.AsNumber() != std::floor(n.AsNumber()) || n.AsNumber() < 0 ||
+            n.AsNumber() > kMaxCellWidth) {
+            TMemberReader::fail(read.at("cell"), "expected the width and height of a cell, [width, height]");
+        }
+        size[i] = static_cast<std::int32_t>(n.AsNumber());
+    }
+    if (!pair) {
+        TMemberReader::fail(read.at("cell"), "expected the width and height of a cell, [width, height]");
+    }
+    return TCellSize{size[0], size[1]};
+}
+
+std::uint16_t codeFromJson(TMemberReader& read, const std::map<std::uint16_t, bool>& seen) {
+    std::int32_t code = -1;
+    read.Whole("code", code, 0, 65535);
+    if (code < 0) {
+        TMemberReader::fail(read.at("code"), "missing: the character's code");
+    }
+    if (seen.count(static_cast<std::uint16_t>(code)) != 0) {
+        TMemberReader::fail(read.at("code"), "character " + std::to_string(code) + " has an entry already");
+    }
+    return static_cast<std::uint16_t>(code);
+}
+
+// "x,y:value ..." with value a palette index, a 5-6-5 colour or "ink", from the cell's corner.
+std::vector<TPixelEdit> pixelsFromText(const std::string& text, const TCellSize& cell, const std::string& place) {
+    std::istringstream in(text);
+    std::map<std::pair<std::int32_t, std::int32_t>, std::int32_t> pixels;
+    for (std::string token; in >> token;) {
+        long long x = 0;
+        long long y = 0;
+        char value[8] = {};
+        int used = 0;
+        const bool read = std::sscanf(token.c_str(), "%lld,%lld:%7[0-9ink]%n", &x, &y, value, &used) == 3 &&
+                          static_cast<std::size_t>(used) == token.size();
+        const std::string v = value;
+        const bool ink = v == "ink";
+        const bool number = !v.empty() && v.size() <= 5 && v.find_first_not_of("0123456789") == std::string::npos &&
+                            std::stol(v) <= 65535;
+        if (!read || (!ink && !number) || x < -2 * kMaxCellWidth || x > 2 * kMaxCellWidth || y < 0 || y >= cell.Height ||
+            pixels.count({static_cast<std::int32_t>(y), static_cast<std::int32_t>(x)}) != 0) {
+            TMemberReader::fail(place, "expected x,y:value for each pixel once, y within the cell and value an index, "
+                                       "a 5-6-5 colour or ink, not " + QuoteFileText(token));
+        }
+        pixels[{static_cast<std::int32_t>(y), static_cast<std::int32_t>(x)}] =
+            ink ? TPixelEdit::kInk : static_cast<std::int32_t>(std::stol(v));
+    }
+    std::vector<TPixelEdit> list;
+    for (const auto& [at, value] : pixels) {
+        list.push_back(TPixelEdit{at.second, at.first, value});
+    }
+    return list;
+}
+
+std::string pixelsToText(const std::vector<TPixelEdit>& pixels) {
+    std::string text;
+    for (const TPixelEdit& pixel : pixels) {
+        text += (text.empty() ? "" : " ") + std::to_string(pixel.X) + "," + std::to_string(pixel.Y) + ":" +
+                (pixel.Value == TPixelEdit::kInk ? std::string("ink") : std::to_string(pixel.Value));
+    }
+    return text;
+}
+
+const TJsonValue& listMember(const TJsonValue& member, const std::string& place) {
+    if (member.Kind() != TJsonValue::TKind::Array) {
+        TMemberReader::fail(place, "expected a list");
+    }
+    return member;
+}
+
+void editsFromJson(TMemberReader& read, TGlyphEdits& edits) {
+    if (const TJsonValue* touchUps = read.Member("touchUps")) {
+        const std::string place = read.at("touchUps");
+        std::map<std::uint16_t, bool> seen;
+        for (std::size_t i = 0; i < listMember(*touchUps, place).Items().size(); ++i) {
+            TMemberReader entry(touchUps->Items()[i], place + "[" + std::to_string(i) + "]");
+            const std::uint16_t code = codeFromJson(entry, seen);
+            seen[code] = true;
+            TTouchUp touchUp;
+            touchUp.Cell = cellFromJson(entry);
+            std::string pixels;
+            entry.Text("pixels", pixels);
+            touchUp.Pixels = pixelsFromText(pixels, touchUp.Cell, entry.at("pixels"));
+            entry.Done();
+            if (!touchUp.Pixels.empty()) {
+                edits.TouchUps[code] = std::move(touchUp);
+            }
+        }
+    }
+    if (const TJsonValue* metrics = read.Member("metrics")) {
+        const std::string place = read.at("metrics");
+        std::map<std::uint16_t, bool> seen;
+        for (std::size_t i = 0; i < listMember(*metrics, place).Items().size(); ++i) {
+            TMemberReader entry(metrics->Items()[i], place + "[" + std::to_string(i) + "]");
+            const std::uint16_t code = codeFromJson(entry, seen);
+            seen[code] = true;
+            TMetricEdit metric;
+            metric.Cell = cellFromJson(entry);
+            metric.Width = metric.Cell.Width;
+            entry.Whole("width", metric.Width, 0, kMaxCellWidth);
+            entry.Whole("shift", metric.Shift, -kMaxCellWidth, kMaxCellWidth);
+            entry.Done();
+            edits.Metrics[code] = metric;
+        }
+    }
+}
+
+void editsToJson(const TGlyphEdits& edits, TJsonValue& entry) {
+    const auto cellOf = [](const TCellSize& cell) {
+        TJsonValue size = TJsonValue::Array();
+        size.Append(TJsonValue::Number(cell.Width));
+        size.Append(TJsonValue::Number(cell.Height));
+        return size;
+    };
+    // Written only when there are some, so that recipes without hand edits stay as they were.
+    if (!edits.TouchUps.empty()) {
+        TJsonValue list = TJsonValue::Array();
+        for (const auto& [code, touchUp] : edits.TouchUps) {
+            TJsonValue item = TJsonValue::Object();
+            item.Set("code", TJsonValue::Number(code));
+            item.Set("cell", cellOf(touchUp.Cell));
+            item.Set("pixels", TJsonValue::String(pixelsToText(touchUp.Pixels)));
+            list.Append(item);
+        }
+        entry.Set("touchUps", list);
+    }
+    if (!edits.Metrics.empty()) {
+        TJsonValue list = TJsonValue::Array();
+        for (const auto& [code, metric] : edits.Metrics) {
+            TJsonValue item = TJsonValue::Object();
+            item.Set("code", TJsonValue::Number(code));
+            item.Set("cell", cellOf(metric.Cell));
+            item.Set("width", TJsonValue::Number(metric.Width));
+            item.Set("shift", TJsonValue::Number(metric.Shift));
+            list.Append(item);
+        }
+        entry.Set("metrics", list);
+    }
+}
 
 TFontJob jobFromJson(const TJsonValue& value, const std::string& place, const std::string& folder) {
     TFontJob job;
@@ -196,6 +346,7 @@ TFontJob jobFromJson(const TJsonValue& value, const std::string& place, const st
     }
     read.Bool("substitute", job.AcceptSubstitute);
     read.Bool("strict", job.Strict);
+    editsFromJson(read, request.Edits);
     read.Done();
     return job;
 }
@@ -261,6 +412,7 @@ TJsonValue jobToJson(const TFontJob& job, const std::string& folder) {
     entry.Set("ink", ink);
     entry.Set("substitute", TJsonValue::Bool(job.AcceptSubstitute));
     entry.Set("strict", TJsonValue::Bool(job.Strict));
+    editsToJson(request.Edits, entry);
     return entry;
 }
 

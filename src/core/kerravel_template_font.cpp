@@ -19,9 +19,26 @@ TGlyphSet RenderTemplateGlyphs(std::int32_t templateIndex, TTextRenderer& render
     return RenderGlyphs(*skeletonOf(templateIndex), renderer, font, options, codePage);
 }
 
+std::uint16_t TemplateInk(const TTemplateFontRequest& request) {
+    return request.Style.Ramp ? request.Style.RampLast : StripInkIndex(request.Palette, request.SelectedColor);
+}
+
 TRenderReport ReportTemplateFont(const TTemplateFontRequest& request, const TGlyphSet& glyphs) {
     TRenderReport report = ReportRender(glyphs, request.Font);
     CheckInkColour(report, request.Palette, request.SelectedColor, TSFTFile().BMHeader.TransparentColor());
+    if (!request.Edits.Empty()) {
+        // The cells as ComposeGlyphs makes them, grown by the style's margins.
+        const TInkStyle& style = request.Style;
+        std::vector<TCharCell> cells;
+        for (const TGlyphRecord& glyph : glyphs.Glyphs) {
+            cells.push_back(TCharCell{glyph.Code, 0, glyph.Width + style.MarginLeft() + style.MarginRight()});
+        }
+        const TFittedEdits fitted =
+            FitGlyphEdits(request.Edits, cells, glyphs.Height + style.MarginTop() + style.MarginBottom());
+        for (const std::string& line : AsideEditLines(fitted.Aside, request.CodePage)) {
+            report.Warnings.push_back(line);
+        }
+    }
     return report;
 }
 
@@ -30,6 +47,9 @@ std::unique_ptr<TSFTFile> ComposeTemplateFont(const TTemplateFontRequest& reques
     TComposedStrip strip = ComposeGlyphs(glyphs, StripInkIndex(request.Palette, request.SelectedColor), request.Style);
     ApplyGlyphMetrics(strip.Widths, *document);
     document->Images.Add(std::move(strip.Image));
+    if (!request.Edits.Empty()) {
+        document = ApplyGlyphEdits(*document, request.Edits, TemplateInk(request)).Document;
+    }
     if (request.IncludePalette) {
         document->BMHeader.SetPaletteIncluded(2);
         document->Palette = request.Palette;

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "kerravel_edits.h"
 #include "kerravel_glyphs.h"
 #include "kerravel_render.h"
 #include "kerravel_report.h"
@@ -24,19 +25,24 @@ struct TTemplateFontRequest {
     TInkStyle Style;
     // Which character each of the template's codes is drawn as; the codes stay the template's.
     std::int32_t CodePage = kDefaultCodePage;
+    // Hand edits, made after the style where their cells fit.
+    TGlyphEdits Edits;
 };
+
+// The value of the glyphs' full ink in the composed strip: the ink index, or a ramp's last index.
+[[nodiscard]] std::uint16_t TemplateInk(const TTemplateFontRequest& request);
 
 // The glyphs of the template's characters drawn in the font.
 [[nodiscard]] TGlyphSet RenderTemplateGlyphs(std::int32_t templateIndex, TTextRenderer& renderer,
                                              const TChosenFont& font, const TRenderOptions& options = {},
                                              std::int32_t codePage = kDefaultCodePage);
 
-// What the font made of these glyphs differs in from the request.
+// What the font made of these glyphs differs in from the request, hand edits that do not fit included.
 [[nodiscard]] TRenderReport ReportTemplateFont(const TTemplateFontRequest& request, const TGlyphSet& glyphs);
 
 // A fresh document of the request's template: its tables laid out from the glyphs, the strip
-// composed in the selected colour, then the palette stored when asked. Draws nothing, so a
-// new colour costs no rendering.
+// composed in the selected colour, the hand edits made where they fit, then the palette stored
+// when asked. Draws nothing, so a new colour costs no rendering.
 [[nodiscard]] std::unique_ptr<TSFTFile> ComposeTemplateFont(const TTemplateFontRequest& request,
                                                             const TGlyphSet& glyphs);
 

@@ -16,6 +16,7 @@
 #include <QRect>
 #include <QString>
 
+#include "kerravel_rendering.h"
 #include "text_renderer_ft.h"
 #include "lec_paths.h"
 
@@ -85,7 +86,12 @@ void toQString(const std::u32string& text, QString& out) {
 class TQtTextSurface : public TTextSurface {
 public:
     explicit TQtTextSurface(const TChosenFont& chosen)
-        : font_(makeFont(chosen)), measure_(makeImage(1, 1)), metrics_(font_, &measure_) {}
+        : font_(makeFont(chosen)), measure_(makeImage(1, 1)), metrics_(font_, &measure_) {
+        if (!chosen.File.empty()) {
+            // Qt names only the family; a file's face is reported with its style.
+            fileFaceName_ = FaceTitle(FreeTypeFaceNames(chosen.File, chosen.FaceIndex));
+        }
+    }
 
     ~TQtTextSurface() override { endPainting(); }
 
@@ -108,7 +114,9 @@ public:
 
     std::int32_t Ascent() override { return metrics_.ascent(); }
 
-    std::string FaceName() override { return rawFont().familyName().toStdString(); }
+    std::string FaceName() override {
+        return fileFaceName_.empty() ? rawFont().familyName().toStdString() : fileFaceName_;
+    }
 
     TFaceSizes Sizes() override {
         const QFontInfo info(font_);
@@ -222,6 +230,7 @@ private:
     }
 
     QFont font_;
+    std::string fileFaceName_;
     QImage measure_;
     QFontMetrics metrics_;
     QImage scratch_;

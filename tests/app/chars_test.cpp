@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include "font_tools_qt.h"
 #include "kerravel_chars.h"
 #include "kerravel_dialogs.h"
 #include "kerravel_fakes_qt.h"
@@ -70,11 +71,13 @@ protected:
                                            image.Height = 1;
                                            image.Pixels = {1, 2};
                                            return std::optional<TPreview>(Preview8Bit(image, TPalette{}));
-                                       }});
+                                       },
+                                       lookup});
     }
 
     std::unique_ptr<TSFTFile> font = twoLetters();
     TAddCharsRequest proposal;
+    testing::TCannedLookup lookup;
     std::vector<TAddCharsRequest> previews;
 };
 
@@ -183,7 +186,8 @@ void whenShown(std::function<void(T*)> act) {
 
 TEST_F(CharsFormTest, TheSeamAnswersWithWhatTheDialogsHoldOrNothingWhenCancelled) {
     TQtUserDialogs dialogs;
-    const TAddCharsDialog start{*font, proposal, {}};
+    testing::TCannedLookup lookup;
+    const TAddCharsDialog start{*font, proposal, {}, lookup};
     whenShown<TAddCharactersForm>([](TAddCharactersForm* form) {
         form->findChild<QLineEdit*>("CodesEdit")->setText("67");
         form->accept();
@@ -210,7 +214,7 @@ protected:
     void SetUp() override {
         settings.FontName = TestFontFamily();
         settings.FontSize = 12;
-        form = std::make_unique<TKerravelForm>(settings, dialogs, renderer, desktop, QSize(1024, 768));
+        form = std::make_unique<TKerravelForm>(settings, dialogs, fonts, desktop, QSize(1024, 768));
     }
     void trigger(const char* name) {
         auto* action = form->findChild<QAction*>(name);
@@ -221,7 +225,7 @@ protected:
     TSettings settings;
     TScriptedDialogs dialogs;
     TRecordingDesktop desktop;
-    TQtTextRenderer renderer;
+    TQtFontTools fonts;
     std::unique_ptr<TKerravelForm> form;
 };
 

@@ -334,7 +334,7 @@ TEST_F(InfoFormTest, EveryTableAfterAddingAndRemovingInTheDocumentsCodePage) {
         }
         return shown;
     };
-    form.ShowFontInfo(*document, {}, 1251);
+    form.ShowFontInfo(*document, {}, {}, 1251);
     EXPECT_EQ(label("LTableNum"), "1 of 3");
     EXPECT_EQ(tables(), (std::vector<std::vector<QString>>{
                             {"65 A 0 100", "66 B 10 101", "67 C 20 102", "68 D 30 103", "69 E 155 3", "70 F 158 3"},
@@ -342,7 +342,7 @@ TEST_F(InfoFormTest, EveryTableAfterAddingAndRemovingInTheDocumentsCodePage) {
                             {"200 \u0418 161 3", "201 \u0419 164 3"}}));
 
     RemoveCharacters(*document, {66, 67, 201}, 1251);
-    form.ShowFontInfo(*document, {}, 1251);
+    form.ShowFontInfo(*document, {}, {}, 1251);
     EXPECT_TRUE(label("LTableNum").endsWith(" of 4")) << label("LTableNum").toStdString();
     const auto after = tables();
     ASSERT_EQ(after.size(), 4U);
@@ -353,7 +353,7 @@ TEST_F(InfoFormTest, EveryTableAfterAddingAndRemovingInTheDocumentsCodePage) {
     ASSERT_EQ(after[3].size(), 1U);
     EXPECT_EQ(after[3][0].section(' ', 0, 1), "200 \u0418");
     // The same codes in Windows-1252.
-    form.ShowFontInfo(*document, {}, 1252);
+    form.ShowFontInfo(*document, {}, {}, 1252);
     EXPECT_EQ(tables()[3][0].section(' ', 0, 1), "200 \u00C8");
 }
 

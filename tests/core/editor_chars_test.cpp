@@ -14,6 +14,7 @@ namespace kerravel {
 namespace {
 
 using testing::TCountingView;
+using testing::TFakeFontTools;
 using testing::TFakeTextRenderer;
 using testing::TRecordingDesktop;
 using testing::TScriptedDialogs;
@@ -65,8 +66,9 @@ protected:
     TScriptedDialogs dialogs;
     TRecordingDesktop desktop;
     TFakeTextRenderer renderer;
+    TFakeFontTools fonts{renderer};
     TCountingView view;
-    TEditor editor{settings, dialogs, renderer, desktop};
+    TEditor editor{settings, dialogs, fonts, desktop};
 };
 
 TEST_F(EditorCharsTest, AddedCharactersGoIntoTheDocumentWhichIsThenAFontOfItsOwn) {

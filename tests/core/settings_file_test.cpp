@@ -66,14 +66,17 @@ TEST(IniSettingsFile, WritesTheFileQSettingsWrites) {
 
     SaveSettings(TSettings(), store);
     EXPECT_EQ(readText(path), withLineEnds("[General]\n"
-                                           "CELL_GRID=0\n"
+                                           "CELL_GRID=0\nFIT_CELLS=0\n"
                                            "FONT_BOLD=0\nFONT_ITALIC=0\nFONT_NAME=MS Sans Serif\nFONT_SIZE=8\n"
                                            "FORM_HEIGHT=258\nFORM_LEFT=0\nFORM_MAXIMIZED=0\nFORM_TOP=0\n"
                                            "FORM_WIDTH=329\nLAST_EXPORT_BITMAP=\nLAST_OPEN_FONT=\n"
-                                           "LAST_OPEN_PALETTE=\nLAST_SAVE_FONT=\nNEW_FONT_CODE_PAGE=1252\n"
-                                           "RECENT_FILE_0=\nRECENT_FILE_1=\n"
-                                           "RECENT_FILE_2=\nRECENT_FILE_3=\nRECENT_FILE_4=\n"
-                                           "SAMPLE_BACKGROUND=0\nSAMPLE_TEXT=0\nZOOM=1\n"));
+                                           "LAST_OPEN_PALETTE=\nLAST_RECIPE=\nLAST_SAVE_FONT=\nMETRIC_HEIGHT=0\n"
+                                           "MISSING_BOX=0\nNEW_FONT_CODE_PAGE=1252\nOUTLINE=0\nOUTLINE_8=0\n"
+                                           "OUTLINE_INDEX=0\nRAMP=0\n"
+                                           "RAMP_FIRST=0\nRAMP_LAST=0\nRECENT_FILE_0=\nRECENT_FILE_1=\n"
+                                           "RECENT_FILE_2=\nRECENT_FILE_3=\nRECENT_FILE_4=\nRENDER_MODE=qt\n"
+                                           "SAMPLE_BACKGROUND=0\nSAMPLE_TEXT=0\nSHADOW=0\nSHADOW_DX=1\n"
+                                           "SHADOW_DY=1\nSHADOW_INDEX=0\nTHRESHOLD=0\nZOOM=1\n"));
     EXPECT_EQ(dir.Entries(), std::vector<std::string>{"Kerravel.conf"});
 }
 

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <deque>
+#include <map>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -57,6 +58,15 @@ public:
     std::vector<TCharRef> InfoSelectionsOffered;
     std::vector<std::int32_t> InfoCodePagesOffered;
     std::deque<TCharRef> InfoSelections;
+    std::vector<TRenderReport> InfoReports;
+    // The lookup the font dialog was given last, for asking what the dialog would show.
+    TFontLookup* FontLookup = nullptr;
+    // The Rendering dialog: the choices it opened with, the preview it showed first, and its answers.
+    std::deque<std::optional<TRenderChoices>> RenderingAnswers;
+    std::vector<TRenderChoices> RenderingOffered;
+    std::vector<TRenderingPreview> PreviewsShown;
+    std::deque<std::optional<std::int32_t>> ListAnswers;
+    std::vector<TListRequest> ListRequests;
 
     std::optional<std::string> OpenFileName(const TFileRequest& request) override {
         Log.push_back("open:" + request.Title);
@@ -75,11 +85,24 @@ public:
     }
     void ShowWarning(const std::string& text) override { Log.push_back("warning:" + text); }
     void ShowError(const std::string& text) override { Log.push_back("error:" + text); }
-    std::optional<TChosenFont> ChooseFont(const TChosenFont& current, std::int32_t codePage) override {
+    std::optional<TChosenFont> ChooseFont(const TChosenFont& current, TFontLookup& lookup,
+                                          std::int32_t codePage) override {
         Log.push_back("font");
         FontsOffered.push_back(current);
         FontCodePagesOffered.push_back(codePage);
+        FontLookup = &lookup;
         return next(FontAnswers, std::optional<TChosenFont>());
+    }
+    std::optional<TRenderChoices> ChooseRendering(const TRenderChoices& current, TFontLookup& lookup) override {
+        Log.push_back("rendering");
+        RenderingOffered.push_back(current);
+        PreviewsShown.push_back(lookup.PreviewRendering(current));
+        return next(RenderingAnswers, std::optional<TRenderChoices>());
+    }
+    std::optional<std::int32_t> PickFromList(const TListRequest& request) override {
+        Log.push_back("list:" + request.Title);
+        ListRequests.push_back(request);
+        return next(ListAnswers, std::optional<std::int32_t>());
     }
     std::optional<TTemplateChoice> ChooseTemplate(std::int32_t codePage) override {
         Log.push_back("template");
@@ -96,10 +119,11 @@ public:
         return TTemplateChoice{*index, page};
     }
     std::optional<TCharRef> ShowFontInfo(const TSFTFile& document, const TCharRef& selected,
-                                         std::int32_t codePage) override {
+                                         const TRenderReport& report, std::int32_t codePage) override {
         Log.push_back("info:" + document.FileName);
         InfoCodePagesOffered.push_back(codePage);
         InfoSelectionsOffered.push_back(selected);
+        InfoReports.push_back(report);
         if (InfoSelections.empty()) {
             return std::nullopt;
         }
@@ -126,9 +150,9 @@ public:
     // True when every scripted answer was used.
     [[nodiscard]] bool ScriptUsed() const {
         return FileAnswers.empty() && ConfirmAnswers.empty() && FontAnswers.empty() && TemplateAnswers.empty() &&
-               TemplateCodePageAnswers.empty() &&
-               InfoSelections.empty() && AddCharsAnswers.empty() && PreviewRequests.empty() &&
-               RemoveCharsAnswers.empty();
+               TemplateCodePageAnswers.empty() && InfoSelections.empty() && AddCharsAnswers.empty() &&
+               PreviewRequests.empty() && RemoveCharsAnswers.empty() && RenderingAnswers.empty() &&
+               ListAnswers.empty();
     }
 
 private:
@@ -141,6 +165,32 @@ private:
         T answer = queue.front();
         queue.pop_front();
         return answer;
+    }
+};
+
+// What the font and rendering dialogs are told while they are open, set by the test; it records
+// what they asked.
+class TCannedLookup : public TFontLookup {
+public:
+    std::map<std::string, TFaceList> Files;  // any other file is no font
+    std::string Hint;
+    TRenderingPreview Preview;
+    std::vector<std::string> FilesAsked;
+    std::vector<TChosenFont> HintsAsked;
+    std::vector<TRenderChoices> PreviewsAsked;
+
+    TFaceList FacesOf(const std::string& path) override {
+        FilesAsked.push_back(path);
+        const auto file = Files.find(path);
+        return file != Files.end() ? file->second : TFaceList{{}, path + " is not a font file."};
+    }
+    std::string SizeHint(const TChosenFont& font) override {
+        HintsAsked.push_back(font);
+        return Hint;
+    }
+    TRenderingPreview PreviewRendering(const TRenderChoices& choices) override {
+        PreviewsAsked.push_back(choices);
+        return Preview;
     }
 };
 

@@ -1,0 +1,155 @@
+#pragma once
+// Undo and redo. Every change to a document is a command that can undo and redo itself; the
+// history keeps them in order and knows whether the document is the one last saved. A window's
+// undo stack can wrap each step, calling Undo and Redo here.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "kerravel_edits.h"
+#include "lec_files.h"
+
+namespace kerravel {
+
+class TDocumentCommand {
+public:
+    virtual ~TDocumentCommand() = default;
+    // Called only on a command that has been done and then undone, and the other way round.
+    virtual void Redo() = 0;
+    virtual void Undo() = 0;
+    // Named in the Edit menu after "Undo " and "Redo ".
+    [[nodiscard]] virtual std::string Text() const = 0;
+    // False for a change that leaves the unsaved-changes flag as it was: a palette loaded into a
+    // font that carries one changes the font, yet was never counted as a change to save.
+    [[nodiscard]] virtual bool Counts() const { return true; }
+    // Takes the next command into this one when both make one step (the pixels of one drag).
+    virtual bool MergeWith(const TDocumentCommand& /*next*/) { return false; }
+};
+
+class TUndoHistory {
+public:
+    // A change that has just been done. Changes undone before it are gone for good. With `merge`,
+    // it joins the last step when that one takes it in and is not the state last saved.
+    void Push(std::unique_ptr<TDocumentCommand> command, bool merge = false);
+    // Nothing happens when there is nothing to undo or redo.
+    void Undo();
+    void Redo();
+    [[nodiscard]] bool CanUndo() const { return index_ > 0; }
+    [[nodiscard]] bool CanRedo() const { return index_ < steps_.size(); }
+    [[nodiscard]] std::string UndoText() const;
+    [[nodiscard]] std::string RedoText() const;
+
+    // The document as it now is has been saved.
+    void MarkSaved() { saved_ = index_; }
+    // Another document: nothing to undo or redo; `saved` when it is as some file holds it.
+    void Clear(bool saved);
+    // Some change that counts lies between the state last saved and this one; always true
+    // when no saved state can be reached.
+    [[nodiscard]] bool Modified() const;
+    [[nodiscard]] std::size_t Count() const { return steps_.size(); }
+
+private:
+    std::vector<std::unique_ptr<TDocumentCommand>> steps_;
+    std::size_t index_ = 0;  // the steps before it are done
+    std::optional<std::size_t> saved_ = 0;
+};
+
+// The current document and the hand edits on it. The document is at every moment what the edits
+// make of the font as it was rendered or loaded (its unedited form), with the palette it carries.
+// Changes are worked out as new states first and take effect by Restore, so one that fails
+// half-way leaves the document as it was.
+class TEditedFont {
+public:
+    struct TState {
+        // Null while no change has been worked out: the document itself is then unedited.
+        std::shared_ptr<const TSFTFile> Unedited;
+        TGlyphEdits Edits;  // all fitting the unedited cells
+        TGlyphEdits Aside;  // kept for a render whose cells they fit again
+        std::optional<std::uint16_t> Ink;  // the value of the font's ink, for a rendered font
+        std::int32_t PaletteIncluded = 0;
+        TPalette Palette{};
+    };
+
+    // The document the editor shows; this object changes it and nothing else.
+    explicit TEditedFont(std::unique_ptr<TSFTFile>& document) : document_(document) {}
+    TEditedFont(const TEditedFont&) = delete;
+    TEditedFont& operator=(const TEditedFont&) = delete;
+
+    // A document as loaded or rendered becomes the current one, without edits.
+    void Reset(std::unique_ptr<TSFTFile> document, std::optional<std::uint16_t> ink = std::nullopt);
+
+    [[nodiscard]] const TGlyphEdits& Edits() const { return state_.Edits; }
+    [[nodiscard]] const TGlyphEdits& Aside() const { return state_.Aside; }
+    // The state as it is, with its unedited document made.
+    [[nodiscard]] const TState& Snapshot();
+
+    // What each change would make of the state. See PaintedEdits, ResizedEdits and ShiftedEdits.
+    [[nodiscard]] TState Painted(const std::vector<TPaintPixel>& pixels);
+    [[nodiscard]] TState Resized(std::uint16_t code, std::int32_t width);
+    [[nodiscard]] TState Shifted(std::uint16_t code, std::int32_t dx);
+    // A fresh render of the font: the edits, and those kept aside, made again where their cells
+    // have kept their size; the others kept aside. A character's edit in use goes before one aside.
+    [[nodiscard]] TState Rerendered(std::unique_ptr<TSFTFile> document, std::optional<std::uint16_t> ink);
+    [[nodiscard]] TState WithPalette(std::int32_t included, const TPalette& palette);
+    [[nodiscard]] TState WithoutAside();
+
+    // The document becomes what the state makes. Its file name and template stay as they are.
+    void Restore(const TState& state);
+    [[nodiscard]] const TState& State() const { return state_; }
+
+private:
+    std::unique_ptr<TSFTFile>& document_;
+    TState state_;
+};
+
+// A change of the edited font from one state to another, kept as what differs between them.
+class TFontChange : public TDocumentCommand {
+public:
+    // A change already made: the font went from `before` to `after`.
+    TFontChange(std::string text, TEditedFont& font, const TEditedFont::TState& before,
+                const TEditedFont::TState& after, bool counts = true);
+
+    void Redo() override;
+    void Undo() override;
+    [[nodiscard]] std::string Text() const override { return text_; }
+    [[nodiscard]] bool Counts() const override { return counts_; }
+    // Joins a change of the same name on the same font.
+    bool MergeWith(const TDocumentCommand& next) override;
+
+    // Runs after each undo (false) and redo (true), for what the change brought along beside the
+    // font (the editor's font and colour for a render).
+    std::function<void(bool redone)> Restored;
+
+    template <typename T>
+    struct TEntries {
+        std::map<std::uint16_t, std::optional<T>> Before;
+        std::map<std::uint16_t, std::optional<T>> After;
+    };
+
+private:
+    struct TSide {
+        std::shared_ptr<const TSFTFile> Unedited;
+        std::optional<std::uint16_t> Ink;
+        std::int32_t PaletteIncluded = 0;
+        TPalette Palette{};
+    };
+
+    void restore(bool redo);
+
+    std::string text_;
+    TEditedFont& font_;
+    bool counts_;
+    TSide before_;
+    TSide after_;
+    TEntries<TTouchUp> touchUps_;
+    TEntries<TMetricEdit> metrics_;
+    TEntries<TTouchUp> asideTouchUps_;
+    TEntries<TMetricEdit> asideMetrics_;
+};
+
+}  // namespace kerravel
