@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "kerravel_editor.h"
 #include "kerravel_fake_renderer.h"
 #include "kerravel_fakes.h"
@@ -155,6 +157,130 @@ TEST_F(EditorCharsTest, RemovedCharactersLeaveTheirTable) {
     dialogs.RemoveCharsAnswers.push_back(std::vector<std::uint8_t>{50});
     EXPECT_FALSE(run([this] { editor.RemoveCharacters(); }));
     EXPECT_EQ(dialogs.Log, (std::vector<std::string>{"removechars:amonums.sft", "error:The font has no character 50 2."}));
+}
+
+TEST_F(EditorCharsTest, AddingAndRemovingAreStepsThatUndoByteForByte) {
+    const struct {
+        const char* Name;
+        bool FromFile;
+        std::function<void()> Change;
+        std::string Step;
+    } cases[] = {
+        {"add to a template", false,
+         [this] {
+             dialogs.AddCharsAnswers.push_back(request({138, 139}));
+             ASSERT_TRUE(run([this] { editor.AddCharacters(); }));
+         },
+         "Add Characters"},
+        {"remove from a template", false,
+         [this] {
+             dialogs.RemoveCharsAnswers.push_back(std::vector<std::uint8_t>{50, 51});
+             ASSERT_TRUE(run([this] { editor.RemoveCharacters(); }));
+         },
+         "Remove Characters"},
+        {"add to a font from a file", true,
+         [this] {
+             TAddCharsRequest asked = request({67});
+             asked.Font.reset();
+             asked.EmptyWidth = 3;
+             dialogs.AddCharsAnswers.push_back(asked);
+             ASSERT_TRUE(run([this] { editor.AddCharacters(); }));
+         },
+         "Add Characters"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        if (c.FromFile) {
+            WriteFontFixture(dir.File("game.sft"), 8, false);
+            ASSERT_TRUE(run([this] { editor.LoadFont(dir.File("game.sft")); }));
+        } else {
+            if (editor.CurrentSFT() != nullptr) {
+                dialogs.ConfirmAnswers.push_back(TConfirmAnswer::No);
+            }
+            newTemplate(kAmmoFont);
+            // A hand edit first: undone, the font is the edited one again.
+            ASSERT_TRUE(run([this] { editor.PaintPixels({{0, 1}, {1, 1}}, false); }));
+        }
+        const auto before = bytes();
+        const std::int32_t templateBefore = editor.CurrentSFT()->TemplateIndex;
+        const TRenderReport reportBefore = editor.RenderReport();
+        const bool modifiedBefore = editor.Modified();
+        c.Change();
+        const auto after = bytes();
+        ASSERT_NE(after, before);
+        EXPECT_EQ(editor.CurrentSFT()->TemplateIndex, -1);
+        EXPECT_TRUE(editor.Modified());
+        EXPECT_EQ(editor.UndoText(), c.Step);
+
+        const int pictures = view.Pictures;
+        editor.Undo();
+        EXPECT_EQ(bytes(), before);
+        EXPECT_EQ(editor.CurrentSFT()->TemplateIndex, templateBefore);
+        EXPECT_EQ(ReportLines(editor.RenderReport()), ReportLines(reportBefore));
+        EXPECT_EQ(editor.Modified(), modifiedBefore);
+        EXPECT_GT(view.Pictures, pictures);
+        EXPECT_EQ(editor.RedoText(), c.Step);
+
+        editor.Redo();
+        EXPECT_EQ(bytes(), after);
+        EXPECT_EQ(editor.CurrentSFT()->TemplateIndex, -1);
+        EXPECT_TRUE(editor.Modified());
+
+        if (!c.FromFile) {
+            // Undone again, the template is the template's once more: a new colour draws it again.
+            editor.Undo();
+            ASSERT_TRUE(run([this] { editor.PaletteClick(editor.SelectedColor() - 1); }));
+            EXPECT_NE(bytes(), before);
+            EXPECT_EQ(editor.CurrentSFT()->TemplateIndex, kAmmoFont);
+        }
+        dialogs.Log.clear();
+    }
+    EXPECT_TRUE(dialogs.ScriptUsed());
+}
+
+TEST_F(EditorCharsTest, ACodePageChangeIsAStepThatUndoRestoresWithTheGlyphs) {
+    newTemplate(kMsgFont);
+    const auto western = bytes();
+    ASSERT_TRUE(run([this] { editor.SetCodePage(1251); }));
+    const auto cyrillic = bytes();
+    ASSERT_NE(cyrillic, western);
+    EXPECT_EQ(editor.UndoText(), "Code Page");
+
+    editor.Undo();
+    EXPECT_EQ(editor.CodePage(), 1252);
+    EXPECT_EQ(editor.RenderReport().CodePage, 1252);
+    EXPECT_EQ(bytes(), western);
+    editor.Redo();
+    EXPECT_EQ(editor.CodePage(), 1251);
+    EXPECT_EQ(editor.RenderReport().CodePage, 1251);
+    EXPECT_EQ(bytes(), cyrillic);
+
+    // A later render keeps the page it was drawn in, and its undo does not take the page back.
+    const TChosenFont bigger{"Fake Sans", 14, false, false};
+    dialogs.FontAnswers.push_back(bigger);
+    ASSERT_TRUE(run([this] { editor.ChangeFont(); }));
+    EXPECT_EQ(dialogs.FontCodePagesOffered.back(), 1251);
+    editor.Undo();
+    EXPECT_EQ(editor.CodePage(), 1251);
+    EXPECT_EQ(bytes(), cyrillic);
+
+    // On a font from a file the page changes no byte and nothing to save, yet can be undone.
+    WriteFontFixture(dir.File("game.sft"), 8, false);
+    dialogs.ConfirmAnswers.push_back(TConfirmAnswer::No);
+    dialogs.FileAnswers.push_back(dir.File("game.sft"));
+    ASSERT_TRUE(run([this] { editor.OpenFont(); }));
+    const auto game = bytes();
+    ASSERT_TRUE(run([this] { editor.SetCodePage(28595); }));
+    EXPECT_EQ(editor.UndoText(), "Code Page");
+    EXPECT_FALSE(editor.Modified());
+    editor.Undo();
+    EXPECT_EQ(editor.CodePage(), kDefaultCodePage);
+    EXPECT_EQ(editor.RenderReport().CodePage, kDefaultCodePage);
+    EXPECT_EQ(bytes(), game);
+    EXPECT_FALSE(editor.Modified());
+    editor.Redo();
+    EXPECT_EQ(editor.CodePage(), 28595);
+    EXPECT_TRUE(dialogs.ScriptUsed());
 }
 
 TEST_F(EditorCharsTest, WithoutADocumentNothingIsAsked) {
