@@ -1,5 +1,6 @@
 // The editor's commands for translations: the document's code page, characters added and removed,
-// and the preview of what would be added, driven through scripted dialogs.
+// each a step of the undo history, and the preview of what would be added, driven through scripted
+// dialogs.
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@
 #include "kerravel_editor.h"
 #include "kerravel_fake_renderer.h"
 #include "kerravel_fakes.h"
+#include "kerravel_recipe.h"
 #include "kerravel_report.h"
 #include "kerravel_templates.h"
 #include "lec_test_support.h"
@@ -280,6 +282,23 @@ TEST_F(EditorCharsTest, ACodePageChangeIsAStepThatUndoRestoresWithTheGlyphs) {
     EXPECT_FALSE(editor.Modified());
     editor.Redo();
     EXPECT_EQ(editor.CodePage(), 28595);
+    EXPECT_TRUE(dialogs.ScriptUsed());
+}
+
+TEST_F(EditorCharsTest, ARecipeSavedInTheWindowKeepsTheCodePageAndOpensInIt) {
+    newTemplate(kMsgFont);
+    ASSERT_TRUE(run([this] { editor.SetCodePage(1251); }));
+    const auto cyrillic = bytes();
+    dialogs.FileAnswers.push_back(dir.File("set.json"));
+    ASSERT_TRUE(run([this] { editor.SaveFontRecipe(); }));
+    EXPECT_EQ(LoadRecipe(dir.File("set.json")).Fonts.at(0).Request.CodePage, 1251);
+
+    ASSERT_TRUE(run([this] { editor.SetCodePage(1252); }));
+    ASSERT_NE(bytes(), cyrillic);
+    ASSERT_TRUE(run([this] { editor.LoadFontRecipe(dir.File("set.json")); }));
+    EXPECT_EQ(editor.CodePage(), 1251);
+    EXPECT_EQ(editor.RenderReport().CodePage, 1251);
+    EXPECT_EQ(bytes(), cyrillic);
     EXPECT_TRUE(dialogs.ScriptUsed());
 }
 
