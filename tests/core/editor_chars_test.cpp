@@ -262,6 +262,9 @@ TEST_F(EditorCharsTest, ACodePageChangeIsAStepThatUndoRestoresWithTheGlyphs) {
     dialogs.FontAnswers.push_back(bigger);
     ASSERT_TRUE(run([this] { editor.ChangeFont(); }));
     EXPECT_EQ(dialogs.FontCodePagesOffered.back(), 1251);
+    // The font dialog's size hint measures the page's characters.
+    (void)editor.SizeHint(bigger);
+    EXPECT_EQ(fonts.SizesCodePages, std::vector<std::int32_t>{1251});
     editor.Undo();
     EXPECT_EQ(editor.CodePage(), 1251);
     EXPECT_EQ(bytes(), cyrillic);
