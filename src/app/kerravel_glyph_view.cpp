@@ -5,6 +5,7 @@
 #include <limits>
 
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -180,6 +181,56 @@ void TGlyphView::SetGrid(bool shown) {
 void TGlyphView::SetSelectedCell(std::int32_t cell) {
     selected_ = cell;
     update();
+}
+
+void TGlyphView::SetPen(bool on) {
+    pen_ = on;
+    setCursor(on ? Qt::CrossCursor : Qt::ArrowCursor);
+    if (!on && stroke_ != Qt::NoButton) {
+        stroke_ = Qt::NoButton;
+        emit StrokeEnded();
+    }
+}
+
+void TGlyphView::mousePressEvent(QMouseEvent* event) {
+    // The strip takes the keys once clicked, for the arrows.
+    setFocus(Qt::MouseFocusReason);
+    const bool strokeButton = event->button() == Qt::LeftButton || event->button() == Qt::RightButton;
+    if (!pen_ || !strokeButton || stroke_ != Qt::NoButton) {
+        TPixelView::mousePressEvent(event);
+        return;
+    }
+    stroke_ = event->button();
+    const QPoint at = event->position().toPoint();
+    emit StrokeStarted(PictureX(at.x()), PictureY(at.y()), stroke_ == Qt::RightButton);
+    event->accept();
+}
+
+void TGlyphView::mouseMoveEvent(QMouseEvent* event) {
+    if (stroke_ != Qt::NoButton) {
+        const QPoint at = event->position().toPoint();
+        emit StrokeMoved(PictureX(at.x()), PictureY(at.y()));
+    }
+    TPixelView::mouseMoveEvent(event);
+}
+
+void TGlyphView::mouseReleaseEvent(QMouseEvent* event) {
+    if (stroke_ != Qt::NoButton && event->button() == stroke_) {
+        stroke_ = Qt::NoButton;
+        emit StrokeEnded();
+        event->accept();
+        return;
+    }
+    TPixelView::mouseReleaseEvent(event);
+}
+
+void TGlyphView::keyPressEvent(QKeyEvent* event) {
+    if ((event->key() == Qt::Key_Left || event->key() == Qt::Key_Right) && event->modifiers() == Qt::NoModifier) {
+        emit ArrowKey(event->key() == Qt::Key_Left ? -1 : 1);
+        event->accept();
+        return;
+    }
+    TPixelView::keyPressEvent(event);
 }
 
 void TGlyphView::paintOverlay(QPainter& painter, const TDeviceMap& map, std::int64_t firstColumn,

@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPainter>
 #include <QPixmap>
 #include <QScreen>
 #include <QScrollBar>
@@ -31,6 +32,7 @@
 #include "kerravel_palette_image.h"
 #include "kerravel_recent.h"
 #include "kerravel_registry.h"
+#include "strip_image_qt.h"
 
 namespace kerravel {
 
@@ -39,6 +41,17 @@ QString qs(const std::string& text) { return QString::fromStdString(text); }
 
 // The sample line is no taller than this on the screen; a taller one scrolls.
 constexpr int kMaxSampleHeight = 160;
+
+// A few big pixels on a slant, for a theme without a pen.
+QIcon PenIcon() {
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    for (int i = 0; i < 4; ++i) {
+        painter.fillRect(2 + 3 * i, 11 - 3 * i, 3, 3, i == 3 ? QColor(200, 40, 40) : QColor(30, 30, 30));
+    }
+    return QIcon(pixmap);
+}
 }  // namespace
 
 QSize PrimaryScreenSize() {
@@ -113,6 +126,8 @@ void TKerravelForm::createMenus() {
     QAction* save = addMenuItem(file, "Save1", "&Save", [&e] { e.SaveFont(); });
     QAction* saveAs = addMenuItem(file, "SaveAs1", "Save &As...", [&e] { e.SaveFontAs(); });
     QAction* exportAs = addMenuItem(file, "ExportAsBMP1", "Export As &BMP...", [&e] { e.ExportBitmap(); });
+    QAction* importStrip = addMenuItem(file, "ImportStripImage1", "&Import Strip Image...",
+                                       [&e] { e.OpenStripImage([](const std::string& path) { return ReadStripImage(path); }); });
     addSeparator(file, "N2");
     auto* exit = new QAction("&Exit", this);
     exit->setObjectName("Exit1");
@@ -145,8 +160,32 @@ void TKerravelForm::createMenus() {
     for (const auto& [action, keys] : shortcuts) {
         action->setShortcut(keys);
     }
-    documentActions_ = {save, saveAs, exportAs, information};
+    documentActions_ = {save, saveAs, exportAs, information, importStrip};
+    createEditMenuItems(edit);
     createWorkbenchMenus(view);
+}
+
+void TKerravelForm::createEditMenuItems(QMenu* edit) {
+    edit->addSeparator()->setObjectName("N8");
+    TEditor& e = editor_;
+    Undo1 = addMenuItem(edit, "Undo1", "&Undo", [&e] { e.Undo(); });
+    Undo1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    Redo1 = addMenuItem(edit, "Redo1", "&Redo", [&e] { e.Redo(); });
+    Redo1->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+    edit->addSeparator()->setObjectName("N9");
+    DrawPixels1 = new QAction("&Draw Pixels", this);
+    DrawPixels1->setObjectName("DrawPixels1");
+    DrawPixels1->setCheckable(true);
+    DrawPixels1->setShortcut(QKeySequence(Qt::Key_D));
+    DrawPixels1->setToolTip("Draw pixels: left button the selected colour, right button the background");
+    connect(DrawPixels1, &QAction::toggled, this, [this](bool on) {
+        updatePen();
+        if (on && !penActive()) {
+            showHint("Draw Pixels works at 2x zoom and above: zoom in (Ctrl++) to draw");
+        }
+    });
+    edit->addAction(DrawPixels1);
+    documentActions_.push_back(DrawPixels1);
 }
 
 void TKerravelForm::createWorkbenchMenus(QMenu* view) {
@@ -234,6 +273,16 @@ void TKerravelForm::createToolBar() {
     ToolBar1->addSeparator()->setObjectName("ToolButton3");
     addToolButton("BNHelp", "Show Help Contents", icon("help-contents", QStyle::SP_DialogHelpButton),
                   [&e] { e.ShowHelp(); });
+    ToolBar1->addSeparator()->setObjectName("ToolButton4");
+    // The pen after the described buttons: the Draw Pixels action itself, so both show one state.
+    auto* pen = new QToolButton(ToolBar1);
+    pen->setObjectName("BNDrawPixels");
+    DrawPixels1->setIcon(QIcon::fromTheme("draw-freehand", PenIcon()));
+    pen->setDefaultAction(DrawPixels1);
+    pen->setIconSize(QSize(16, 16));
+    pen->setFixedSize(22, 22);
+    pen->setAutoRaise(true);
+    ToolBar1->addWidget(pen);
 }
 
 void TKerravelForm::createClientArea() {
@@ -259,7 +308,14 @@ void TKerravelForm::createClientArea() {
         const std::int32_t cell = cells_.At(x);
         const TCharRef ref = cell >= 0 ? cells_.Cells()[static_cast<std::size_t>(cell)].Ref : TCharRef{};
         run([this, ref] { editor_.SelectChar(ref); });
+        if (DrawPixels1->isChecked()) {
+            showHint("Draw Pixels works at 2x zoom and above: zoom in (Ctrl++) to draw");
+        }
     });
+    connect(FontImage, &TGlyphView::StrokeStarted, this, &TKerravelForm::strokeStarted);
+    connect(FontImage, &TGlyphView::StrokeMoved, this, &TKerravelForm::strokeTo);
+    connect(FontImage, &TGlyphView::StrokeEnded, this, [this] { stroke_.reset(); });
+    connect(FontImage, &TGlyphView::ArrowKey, this, &TKerravelForm::shiftSelectedInk);
     connect(ScrollBox1, &TPixelScrollArea::ZoomWheel, this,
             [this](int steps, QPoint anchor) { run([this, steps, anchor] { setZoom(zoom_ + steps, anchor); }); });
 
@@ -480,7 +536,73 @@ void TKerravelForm::setZoom(int zoom, std::optional<QPoint> anchor) {
     SampleBox->SetZoom(zoom_);
     ZoomIn1->setEnabled(zoom_ < std::min(kMaxZoom, MaxZoomFor(source.Width, source.Height)));
     ZoomOut1->setEnabled(zoom_ > kMinZoom);
+    updatePen();
     showSample();
+}
+
+bool TKerravelForm::penActive() const {
+    return DrawPixels1->isChecked() && DrawPixels1->isEnabled() && zoom_ >= 2;
+}
+
+void TKerravelForm::updatePen() {
+    if (FontImage != nullptr) {
+        FontImage->SetPen(penActive());
+    }
+}
+
+void TKerravelForm::strokeStarted(qint64 x, qint64 y, bool background) {
+    const TPixelSource& source = FontImage->Source();
+    // Kept near the strip, so that a line from far outside it is not walked pixel by pixel.
+    const TStripPoint at{static_cast<std::int32_t>(std::clamp<qint64>(x, -1, source.Width)),
+                         static_cast<std::int32_t>(std::clamp<qint64>(y, -1, source.Height))};
+    stroke_ = TStroke{at, background, false};
+    if (at.X >= 0 && at.Y >= 0 && at.X < source.Width && at.Y < source.Height) {
+        paintStroke({at});
+    }
+}
+
+void TKerravelForm::strokeTo(qint64 x, qint64 y) {
+    if (!stroke_) {
+        return;
+    }
+    const TPixelSource& source = FontImage->Source();
+    const TStripPoint at{static_cast<std::int32_t>(std::clamp<qint64>(x, -1, source.Width)),
+                         static_cast<std::int32_t>(std::clamp<qint64>(y, -1, source.Height))};
+    const std::vector<TStripPoint> points = StrokePoints(stroke_->Last, at, source.Width, source.Height);
+    stroke_->Last = at;
+    if (!points.empty()) {
+        paintStroke(points);
+    }
+}
+
+void TKerravelForm::paintStroke(const std::vector<TStripPoint>& points) {
+    const bool background = stroke_->Background;
+    const bool continues = stroke_->Painted;
+    if (editor_.RunCommand([&] { editor_.PaintPixels(points, background, continues); })) {
+        if (stroke_) {
+            stroke_->Painted = true;
+        }
+    } else {
+        // The user has been told; the rest of the drag paints nothing.
+        stroke_.reset();
+    }
+    showEditState();
+}
+
+void TKerravelForm::shiftSelectedInk(int direction) {
+    const std::int32_t cell = cells_.Find(editor_.SelectedChar());
+    if (cell < 0) {
+        showHint("Select a character to move its ink with the arrow keys");
+        return;
+    }
+    const auto code = static_cast<std::uint16_t>(cells_.Cells()[static_cast<std::size_t>(cell)].Code);
+    run([this, code, direction] { editor_.ShiftCharacterInk(code, direction); });
+}
+
+void TKerravelForm::showHint(const QString& text) {
+    SBarNotice->setText(text);
+    SBarNotice->setToolTip(text);
+    SBarNotice->setVisible(SBarHover->isHidden());
 }
 
 void TKerravelForm::showSample() {
@@ -542,6 +664,15 @@ void TKerravelForm::showEditState() {
     for (QToolButton* button : documentButtons_) {
         button->setEnabled(document);
     }
+    Undo1->setEnabled(editor_.CanUndo());
+    Redo1->setEnabled(editor_.CanRedo());
+    // What the step is, on the pointer and in the bar, beside the described captions.
+    for (auto [action, text] : {std::pair{Undo1, "Undo " + editor_.UndoText()}, std::pair{Redo1, "Redo " + editor_.RedoText()}}) {
+        const bool named = action->isEnabled();
+        action->setToolTip(named ? qs(text) : QString());
+        action->setStatusTip(named ? qs(text) : QString());
+    }
+    updatePen();
 }
 
 void TKerravelForm::hoverAt(qint64 x, qint64 y) {

@@ -73,6 +73,9 @@ private:
     // Disabled while there is no document.
     std::vector<QAction*> documentActions_;
     std::vector<QToolButton*> documentButtons_;
+    QAction* Undo1 = nullptr;
+    QAction* Redo1 = nullptr;
+    QAction* DrawPixels1 = nullptr;
     QAction* ZoomIn1 = nullptr;
     QAction* ZoomOut1 = nullptr;
     QAction* CellGrid1 = nullptr;
@@ -96,6 +99,7 @@ private:
     void createClientArea();
     void createSamplePanel(QWidget* parent);
     void createWorkbenchMenus(QMenu* view);
+    void createEditMenuItems(QMenu* edit);
     QAction* addMenuItem(QMenu* menu, const char* name, const char* caption, std::function<void()> command);
     QToolButton* addToolButton(const char* name, const char* tip, const QIcon& icon, std::function<void()> command);
     void run(const std::function<void()>& command);
@@ -117,6 +121,22 @@ private:
     void setZoom(int zoom, std::optional<QPoint> anchor = std::nullopt);
     void hoverAt(qint64 x, qint64 y);
     void hoverLeft();
+
+    // The pixel pen: on while Draw Pixels is checked and the zoom is 2x or more.
+    [[nodiscard]] bool penActive() const;
+    void updatePen();
+    void strokeStarted(qint64 x, qint64 y, bool background);
+    void strokeTo(qint64 x, qint64 y);
+    void paintStroke(const std::vector<TStripPoint>& points);
+    // A window's own word in the notice's place, until the next command's notice.
+    void showHint(const QString& text);
+    void shiftSelectedInk(int direction);
+    struct TStroke {
+        TStripPoint Last;
+        bool Background = false;
+        bool Painted = false;  // a step of this stroke is in the history, the next pixels join it
+    };
+    std::optional<TStroke> stroke_;
 };
 
 }  // namespace kerravel

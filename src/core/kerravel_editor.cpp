@@ -21,6 +21,8 @@ const char* const kPaletteFilter =
     "PaintShop palette (*.pal)|*.pal|GIMP palette (*.gpl)|*.gpl|Photoshop palette (*.act)|*.act|"
     "Indexed bitmap (*.bmp)|*.bmp|Indexed PNG image (*.png)|*.png";
 const char* const kBitmapFilter = "Windows bitmap (*.bmp)|*.bmp";
+const char* const kStripImageFilter =
+    "Strip images (*.bmp;*.png)|*.bmp;*.png|Windows bitmap (*.bmp)|*.bmp|PNG image (*.png)|*.png";
 const char* const kHelpFileName = "kerravel.html";
 
 TPlacement ClampPlacement(TSettings& settings, std::int32_t screenWidth, std::int32_t screenHeight) {
@@ -452,6 +454,21 @@ void TEditor::ImportStrip(const TStripImage& image) {
     }
     commit("Import Strip Image", edited_.Painted(pixels));
     UpdatePreview();
+}
+
+void TEditor::OpenStripImage(const std::function<TStripImage(const std::string&)>& read) {
+    if (!currentSFT_) {
+        return;
+    }
+    // Where the strip was exported to is where its edited picture comes back from.
+    const auto path =
+        dialogs_.OpenFileName({"Import Strip Image", kStripImageFilter, settings_.LastExportBitmap, "bmp", ""});
+    if (!path) {
+        return;
+    }
+    ImportStrip(read(*path));
+    settings_.LastExportBitmap = ExtractFileDir(*path);
+    setNotice("Imported " + *path);
 }
 
 void TEditor::DropAsideEdits() {

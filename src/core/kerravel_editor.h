@@ -96,6 +96,7 @@ TPlacement ClampPlacement(TSettings& settings, std::int32_t screenWidth, std::in
 extern const char* const kFontFilter;
 extern const char* const kPaletteFilter;
 extern const char* const kBitmapFilter;
+extern const char* const kStripImageFilter;
 extern const char* const kHelpFileName;
 
 class TEditor {
@@ -186,6 +187,9 @@ public:
     void ShiftCharacterInk(std::uint16_t code, std::int32_t dx);
     // The strip's pixels from an edited image of it (see StripPixelsFromImage), in the shown palette.
     void ImportStrip(const TStripImage& image);
+    // File > Import Strip Image: the file asked for, decoded by `read` (the platform's image
+    // readers), then imported as one step.
+    void OpenStripImage(const std::function<TStripImage(const std::string&)>& read);
     // The hand edits on the document, and those a render left aside since their cells changed size.
     [[nodiscard]] const TGlyphEdits& GlyphEdits() const { return edited_.Edits(); }
     [[nodiscard]] const TGlyphEdits& AsideEdits() const { return edited_.Aside(); }

@@ -116,8 +116,12 @@ TEST_F(WindowTest, MenusHoldEveryItemInOrderWithItsCaption) {
          {{"New1", "&New...", "Ctrl+N"}, {"N3", "", ""}, {"Open1", "&Open...", "Ctrl+O"},
           {"LoadPalette1", "&Load Palette...", ""}, {"Reopen1Item", "&Reopen", ""}, {"N1", "", ""},
           {"Save1", "&Save", "Ctrl+S"}, {"SaveAs1", "Save &As...", "Ctrl+Shift+S"},
-          {"ExportAsBMP1", "Export As &BMP...", "Ctrl+E"}, {"N2", "", ""}, {"Exit1", "&Exit", "Ctrl+Q"}}},
-        {"Edit1", {{"ChangeFont1", "&Change Font...", ""}, {"IncludePalette1", "&Include Palette", ""}}},
+          {"ExportAsBMP1", "Export As &BMP...", "Ctrl+E"}, {"ImportStripImage1", "&Import Strip Image...", ""},
+          {"N2", "", ""}, {"Exit1", "&Exit", "Ctrl+Q"}}},
+        {"Edit1",
+         {{"ChangeFont1", "&Change Font...", ""}, {"IncludePalette1", "&Include Palette", ""}, {"N8", "", ""},
+          {"Undo1", "&Undo", "Ctrl+Z"}, {"Redo1", "&Redo", "Ctrl+Shift+Z; Ctrl+Y"}, {"N9", "", ""},
+          {"DrawPixels1", "&Draw Pixels", "D", true}}},
         {"View1",
          {{"Information1", "Information...", "Ctrl+I"}, {"N6", "", ""}, {"ZoomIn1", "Zoom &In", "Ctrl++; Ctrl+="},
           {"ZoomOut1", "Zoom &Out", "Ctrl+-"}, {"ActualSize1", "&Actual Size", "Ctrl+0"}, {"N7", "", ""},
@@ -164,6 +168,7 @@ TEST_F(WindowTest, ToolBarButtonsCarryTheirTips) {
         {"SpeedButton1", "New font"},   {"BNFontOpen", "Open font"},
         {"BNSave", "Save font"},        {"BNFont", "Change font"},
         {"BNInformation", "Show Font Imformation"}, {"BNHelp", "Show Help Contents"},
+        {"BNDrawPixels", "Draw pixels: left button the selected colour, right button the background"},
     };
     for (const auto& [name, tip] : buttons) {
         auto* button = find<QToolButton>(name);
@@ -179,10 +184,12 @@ TEST_F(WindowTest, ToolBarButtonsCarryTheirTips) {
         order << (action->objectName().isEmpty() && widget != nullptr ? widget->objectName() : action->objectName());
     }
     EXPECT_EQ(order, (QStringList{"ToolButton1", "SpeedButton1", "BNFontOpen", "BNSave", "ToolButton2", "BNFont",
-                                  "BNInformation", "ToolButton3", "BNHelp"}));
+                                  "BNInformation", "ToolButton3", "BNHelp", "ToolButton4", "BNDrawPixels"}));
     EXPECT_EQ(find<QWidget>("ToolButton1")->width(), 5);
     EXPECT_TRUE(find("ToolButton2")->isSeparator());
     EXPECT_TRUE(find("ToolButton3")->isSeparator());
+    EXPECT_TRUE(find("ToolButton4")->isSeparator());
+    EXPECT_EQ(find<QToolButton>("BNDrawPixels")->defaultAction(), find("DrawPixels1"));
 }
 
 TEST_F(WindowTest, ClientAreaHoldsViewGridAndStatusPanels) {
