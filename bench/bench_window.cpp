@@ -39,7 +39,9 @@ public:
     void ShowError(const std::string& text) override { LastError = text; }
     std::optional<TChosenFont> ChooseFont(const TChosenFont&) override { return std::nullopt; }
     std::optional<std::int32_t> ChooseTemplate() override { return kTextTemplate; }
-    std::optional<TCharRef> ShowFontInfo(const TSFTFile&, const TCharRef&) override { return std::nullopt; }
+    std::optional<TCharRef> ShowFontInfo(const TSFTFile&, const TCharRef&, const TWidthEdit&) override {
+        return std::nullopt;
+    }
     void ShowAbout() override {}
 };
 

@@ -186,11 +186,12 @@ std::optional<std::int32_t> TQtUserDialogs::ChooseTemplate() {
     return newFont_->SelectedTemplate();
 }
 
-std::optional<TCharRef> TQtUserDialogs::ShowFontInfo(const TSFTFile& document, const TCharRef& selected) {
+std::optional<TCharRef> TQtUserDialogs::ShowFontInfo(const TSFTFile& document, const TCharRef& selected,
+                                                     const TWidthEdit& editWidth) {
     if (!info_) {
         return std::nullopt;
     }
-    info_->ShowFontInfo(document, selected);
+    info_->ShowFontInfo(document, selected, editWidth);
     info_->exec();
     const TCharRef chosen = info_->ChosenChar();
     return chosen.Valid() ? std::optional<TCharRef>(chosen) : std::nullopt;

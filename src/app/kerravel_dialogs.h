@@ -52,7 +52,8 @@ public:
     void ShowError(const std::string& text) override;
     std::optional<TChosenFont> ChooseFont(const TChosenFont& current) override;
     std::optional<std::int32_t> ChooseTemplate() override;
-    std::optional<TCharRef> ShowFontInfo(const TSFTFile& document, const TCharRef& selected) override;
+    std::optional<TCharRef> ShowFontInfo(const TSFTFile& document, const TCharRef& selected,
+                                         const TWidthEdit& editWidth) override;
     void ShowAbout() override;
 
 private:

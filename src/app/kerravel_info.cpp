@@ -8,6 +8,7 @@
 #include <QToolButton>
 
 #include <QResizeEvent>
+#include <QSignalBlocker>
 
 #include <algorithm>
 #include <cstdint>
@@ -107,6 +108,7 @@ TKerravelInfoForm::TKerravelInfoForm(QWidget* parent) : QDialog(parent, kFixedDi
     // A character is a row: the picked one shows whole.
     CharGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
     CharGrid->setWordWrap(false);
+    connect(CharGrid, &QTableWidget::itemChanged, this, &TKerravelInfoForm::widthTyped);
 
     GBImage = new QGroupBox("Image Information", this);
     GBImage->setObjectName("GBImage");
@@ -138,8 +140,12 @@ TKerravelInfoForm::TKerravelInfoForm(QWidget* parent) : QDialog(parent, kFixedDi
     connect(BNClose, &QPushButton::clicked, this, &TKerravelInfoForm::BNCloseClick);
 }
 
-void TKerravelInfoForm::ShowFontInfo(const TSFTFile& document, const TCharRef& selected) {
+void TKerravelInfoForm::ShowFontInfo(const TSFTFile& document, const TCharRef& selected, TWidthEdit editWidth) {
     document_ = &document;
+    editWidth_ = std::move(editWidth);
+    CharGrid->setEditTriggers(editWidth_ ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                                               QAbstractItemView::AnyKeyPressed
+                                         : QAbstractItemView::NoEditTriggers);
     const int max = static_cast<std::int16_t>(document.Header.NumTables());
     BNTables->SetMax(max);
     const bool showSelected = selected.Valid() && selected.Table < std::min(max, document.Tables.Count());
@@ -191,6 +197,8 @@ void TKerravelInfoForm::ShowCharTable() {
     const TSFTCharTable& table = document_->Tables.Get(BNTables->Position() - 1);
     const int count = std::max(0, int{table.LastChar} - int{table.FirstChar} + 1);
     const TPausedUpdates paused(CharGrid);
+    // Only a width typed in is an edit, not the rows filled in here.
+    const QSignalBlocker quiet(CharGrid);
     CharGrid->clearContents();
     CharGrid->setRowCount(count);
     CharGrid->setCurrentCell(-1, -1);
@@ -203,8 +211,34 @@ void TKerravelInfoForm::ShowCharTable() {
         CharGrid->setItem(r, 0, makeCell(QString::number(code)));
         CharGrid->setItem(r, 1, makeCell(QString::fromUcs4(&character, 1)));
         CharGrid->setItem(r, 2, makeCell(QString::number(def.XOffset)));
-        CharGrid->setItem(r, 3, makeCell(QString::number(def.Width)));
+        QTableWidgetItem* width = makeCell(QString::number(def.Width));
+        if (editWidth_) {
+            width->setFlags(width->flags() | Qt::ItemIsEditable);
+        }
+        CharGrid->setItem(r, 3, width);
     }
+}
+
+void TKerravelInfoForm::widthTyped(QTableWidgetItem* item) {
+    if (document_ == nullptr || !editWidth_ || item->column() != 3) {
+        return;
+    }
+    const TCharRef at{BNTables->Position() - 1, item->row()};
+    const TSFTCharTable& table = document_->Tables.Get(at.Table);
+    const auto code = static_cast<std::uint16_t>(table.FirstChar + at.Index);
+    bool number = false;
+    const int width = item->text().trimmed().toInt(&number);
+    const TSFTFile* shown = number ? editWidth_(code, width) : nullptr;
+    // Filled again after the edit has closed: the item that was typed into goes with the old rows.
+    const TSFTFile* document = shown != nullptr ? shown : document_;
+    QMetaObject::invokeMethod(
+        this,
+        [this, document, at] {
+            if (document_ != nullptr) {
+                ShowFontInfo(*document, at, editWidth_);
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 void TKerravelInfoForm::BNTablesClick() {

@@ -3,12 +3,14 @@
 
 #include <QDialog>
 
+#include "kerravel_editor.h"
 #include "kerravel_workbench.h"
 
 class QGroupBox;
 class QLabel;
 class QPushButton;
 class QTableWidget;
+class QTableWidgetItem;
 class QToolButton;
 
 namespace kerravel {
@@ -51,7 +53,9 @@ public:
 
     // Fills the dialog from the document, opened on the selected character's table and row when
     // there is one; the window shows it modally afterwards.
-    void ShowFontInfo(const TSFTFile& document, const TCharRef& selected = {});
+    // With `editWidth`, the Width column can be edited; each width typed goes through it and the
+    // dialog then shows the document it gives back.
+    void ShowFontInfo(const TSFTFile& document, const TCharRef& selected = {}, TWidthEdit editWidth = {});
     // The character whose row is selected, if any.
     [[nodiscard]] TCharRef ChosenChar() const;
     // Fills the grid with the table the selector points at.
@@ -66,9 +70,11 @@ protected:
 
 private:
     void showTableNumber();
+    void widthTyped(QTableWidgetItem* item);
 
     // The document being shown, from ShowFontInfo until the dialog closes.
     const TSFTFile* document_ = nullptr;
+    TWidthEdit editWidth_;
 
     QLabel* Label1;
     QLabel* LTableNum;

@@ -284,7 +284,10 @@ void TEditor::ShowInformation() {
     if (!currentSFT_) {
         return;
     }
-    if (const auto chosen = dialogs_.ShowFontInfo(*currentSFT_, selectedChar_)) {
+    const TWidthEdit editWidth = [this](std::uint16_t code, std::int32_t width) -> const TSFTFile* {
+        return RunCommand([&] { SetCharacterWidth(code, width); }) ? currentSFT_.get() : nullptr;
+    };
+    if (const auto chosen = dialogs_.ShowFontInfo(*currentSFT_, selectedChar_, editWidth)) {
         SelectChar(*chosen);
     }
 }

@@ -32,6 +32,10 @@ struct TFileRequest {
 
 enum class TConfirmAnswer { Yes, No, Cancel };
 
+// A Width typed into the Font Information dialog's grid, made a step of the document: the document
+// as it now is, to be shown again, or null when the width was refused (the user has been told).
+using TWidthEdit = std::function<const TSFTFile*(std::uint16_t code, std::int32_t width)>;
+
 class TUserDialogs {
 public:
     virtual ~TUserDialogs() = default;
@@ -50,8 +54,9 @@ public:
     // The New Font dialog: the chosen template, or none when cancelled.
     [[nodiscard]] virtual std::optional<std::int32_t> ChooseTemplate() = 0;
     // The Font Information dialog, opened on the selected character's row; the character selected
-    // in it when it closed, if any.
-    [[nodiscard]] virtual std::optional<TCharRef> ShowFontInfo(const TSFTFile& document, const TCharRef& selected) = 0;
+    // in it when it closed, if any. Each width typed into it goes through `editWidth`.
+    [[nodiscard]] virtual std::optional<TCharRef> ShowFontInfo(const TSFTFile& document, const TCharRef& selected,
+                                                               const TWidthEdit& editWidth) = 0;
     virtual void ShowAbout() = 0;
 };
 

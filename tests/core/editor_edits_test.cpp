@@ -274,6 +274,25 @@ TEST_F(EditorEditsTest, WidthAndShiftEditsKeepTableAndStripInAgreementAndSurvive
     EXPECT_EQ(dialogs.Log.back(), "error:The font has no character 300.");
 }
 
+TEST_F(EditorEditsTest, WidthsTypedIntoTheInformationDialogAreStepsAndARefusedOneIsReported) {
+    newTemplate(kMsgFont);
+    const TSFTCharDef g = cellOf('g');
+    const TSFTCharDef h = cellOf('h');
+    dialogs.InfoWidths = {{'g', g.Width + 2}, {300, 4}, {'g', g.Width - 1}};
+    dialogs.Log.clear();
+    ASSERT_TRUE(run([&] { editor.ShowInformation(); }));
+    EXPECT_EQ(dialogs.InfoWidthsTaken, (std::vector<bool>{true, false, true}));
+    EXPECT_EQ(dialogs.Log, (std::vector<std::string>{"info:msgfont.sft", "error:The font has no character 300."}));
+    EXPECT_EQ(cellOf('g').Width, g.Width - 1);
+    EXPECT_EQ(cellOf('h').XOffset, h.XOffset - 1) << "the strip laid out again after each";
+    EXPECT_EQ(editor.UndoText(), "Change Width");
+    ASSERT_TRUE(run([&] { editor.Undo(); }));
+    EXPECT_EQ(cellOf('g').Width, g.Width + 2) << "each width its own step";
+    ASSERT_TRUE(run([&] { editor.Undo(); }));
+    EXPECT_EQ(cellOf('h').XOffset, h.XOffset);
+    EXPECT_TRUE(dialogs.ScriptUsed());
+}
+
 TEST_F(EditorEditsTest, AnImportedStripIsOneStepAndSurvivesARender) {
     newTemplate(kMsgFont);
     const TSFTFile& font = *editor.CurrentSFT();

@@ -45,6 +45,10 @@ public:
     // the queue's front, or nothing selected in it when the queue is empty.
     std::vector<TCharRef> InfoSelectionsOffered;
     std::deque<TCharRef> InfoSelections;
+    // Widths typed into the dialog's grid while it is open, code and width, and whether the editor
+    // took each (gave a document back).
+    std::deque<std::pair<std::uint16_t, std::int32_t>> InfoWidths;
+    std::vector<bool> InfoWidthsTaken;
 
     std::optional<std::string> OpenFileName(const TFileRequest& request) override {
         Log.push_back("open:" + request.Title);
@@ -72,9 +76,13 @@ public:
         Log.push_back("template");
         return next(TemplateAnswers, std::optional<std::int32_t>());
     }
-    std::optional<TCharRef> ShowFontInfo(const TSFTFile& document, const TCharRef& selected) override {
+    std::optional<TCharRef> ShowFontInfo(const TSFTFile& document, const TCharRef& selected,
+                                         const TWidthEdit& editWidth) override {
         Log.push_back("info:" + document.FileName);
         InfoSelectionsOffered.push_back(selected);
+        for (; !InfoWidths.empty(); InfoWidths.pop_front()) {
+            InfoWidthsTaken.push_back(editWidth(InfoWidths.front().first, InfoWidths.front().second) != nullptr);
+        }
         if (InfoSelections.empty()) {
             return std::nullopt;
         }
@@ -87,7 +95,7 @@ public:
     // True when every scripted answer was used.
     [[nodiscard]] bool ScriptUsed() const {
         return FileAnswers.empty() && ConfirmAnswers.empty() && FontAnswers.empty() && TemplateAnswers.empty() &&
-               InfoSelections.empty();
+               InfoSelections.empty() && InfoWidths.empty();
     }
 
 private:
