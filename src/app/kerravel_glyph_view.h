@@ -115,6 +115,9 @@ signals:
     void StrokeEnded();
     // The left or right arrow key on the strip: -1 or 1.
     void ArrowKey(int direction);
+    // The selected cell's right edge dragged (pen off): the width it now gives the cell, once for
+    // each change; `continues` for every one after the first of a drag.
+    void WidthDragged(std::int32_t cell, std::int32_t width, bool continues);
 
 protected:
     void paintOverlay(QPainter& painter, const TDeviceMap& map, std::int64_t firstColumn, std::int64_t endColumn,
@@ -131,6 +134,13 @@ private:
     std::int32_t selected_ = -1;
     bool pen_ = false;
     Qt::MouseButton stroke_ = Qt::NoButton;  // the button of the stroke under way
+    // The width of the cell whose edge is being dragged, as last told; -1 while there is no drag.
+    std::int32_t edgeWidth_ = -1;
+    bool edgeMoved_ = false;
+
+    // The selected cell, when the pointer is on its right edge (within a few screen pixels).
+    [[nodiscard]] const TStripCell* selectedEdgeAt(QPoint at) const;
+    [[nodiscard]] std::int32_t widthAt(const TStripCell& cell, QPoint at) const;
 };
 
 // The sample line, with the gaps of characters the font lacks crossed out.

@@ -316,6 +316,12 @@ void TKerravelForm::createClientArea() {
     connect(FontImage, &TGlyphView::StrokeMoved, this, &TKerravelForm::strokeTo);
     connect(FontImage, &TGlyphView::StrokeEnded, this, [this] { stroke_.reset(); });
     connect(FontImage, &TGlyphView::ArrowKey, this, &TKerravelForm::shiftSelectedInk);
+    connect(FontImage, &TGlyphView::WidthDragged, this, [this](std::int32_t cell, std::int32_t width, bool continues) {
+        if (cell >= 0 && cell < static_cast<std::int32_t>(cells_.Cells().size())) {
+            const auto code = static_cast<std::uint16_t>(cells_.Cells()[static_cast<std::size_t>(cell)].Code);
+            run([this, code, width, continues] { editor_.SetCharacterWidth(code, width, continues); });
+        }
+    });
     connect(ScrollBox1, &TPixelScrollArea::ZoomWheel, this,
             [this](int steps, QPoint anchor) { run([this, steps, anchor] { setZoom(zoom_ + steps, anchor); }); });
 

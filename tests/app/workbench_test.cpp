@@ -880,5 +880,40 @@ TEST_F(WorkbenchTest, ArrowKeysShiftTheSelectedCharactersInkOneStepAtATime) {
     EXPECT_TRUE(find<QLabel>("SBarNotice")->text().startsWith("Select a character"));
 }
 
+TEST_F(WorkbenchTest, DraggingTheSelectedCellsRightEdgeSetsItsWidthAsOneStep) {
+    create();
+    openStrip();
+    zoomTo(4);
+    // D: offset 9, width 5, its right edge at screen x 56; E after it at 14.
+    mouse(QEvent::MouseButtonPress, QPoint(10 * 4 + 1, 4), Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, QPoint(10 * 4 + 1, 4), Qt::LeftButton);
+    ASSERT_EQ(form->Editor().SelectedChar(), (TCharRef{0, 3}));
+    moveOver(view(), QPoint(57, 4));
+    EXPECT_EQ(view()->cursor().shape(), Qt::SizeHorCursor);
+    moveOver(view(), QPoint(40, 4));
+    EXPECT_EQ(view()->cursor().shape(), Qt::ArrowCursor);
+
+    mouse(QEvent::MouseButtonPress, QPoint(55, 4), Qt::LeftButton);
+    for (const int x : {60, 65, 62}) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(x, 4), view()->mapToGlobal(QPointF(x, 4)), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(view(), &move);
+    }
+    mouse(QEvent::MouseButtonRelease, QPoint(62, 4), Qt::LeftButton);
+    const TSFTCharDefs defs = form->Editor().CurrentSFT()->Tables.Get(0).Defs;
+    EXPECT_EQ(defs.Get(3).Width, 7) << "the edge at pixel boundary 16";
+    EXPECT_EQ(defs.Get(4).XOffset, 16) << "E moved along";
+    EXPECT_EQ(form->Editor().CurrentSFT()->Images.Get(0).Width, kStripWidth + 2);
+    EXPECT_EQ(stripAt(14, 1), 0) << "the widened cell's new columns are empty";
+    EXPECT_EQ(stripAt(16, 1), stripPixel(14, 1)) << "E's ink moved with it";
+    EXPECT_EQ(form->Editor().SelectedChar(), (TCharRef{0, 3})) << "the drag selects nothing else";
+    EXPECT_EQ(view()->Source().Width, kStripWidth + 2) << "the view shows the new strip";
+
+    trigger("Undo1");
+    EXPECT_EQ(form->Editor().CurrentSFT()->Tables.Get(0).Defs.Get(3).Width, 5) << "one drag, one step";
+    EXPECT_FALSE(form->Editor().CanUndo());
+    EXPECT_FALSE(form->isWindowModified());
+}
+
 }  // namespace
 }  // namespace kerravel
