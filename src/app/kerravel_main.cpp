@@ -19,7 +19,10 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QScrollBar>
+#include <QHeaderView>
+#include <QPushButton>
 #include <QSpinBox>
+#include <QTableWidget>
 #include <QStatusBar>
 #include <QStyle>
 #include <QToolBar>
@@ -28,10 +31,12 @@
 #include <QVBoxLayout>
 
 #include "kerravel_build_config.h"
+#include "kerravel_cp1252.h"
 #include "kerravel_glyph_view.h"
 #include "kerravel_palette_image.h"
 #include "kerravel_recent.h"
 #include "kerravel_registry.h"
+#include "lec_paths.h"
 #include "strip_image_qt.h"
 
 namespace kerravel {
@@ -225,6 +230,11 @@ void TKerravelForm::createWorkbenchMenus(QMenu* view) {
         run([this] { showSample(); });
     });
     view->addActions({CellGrid1, SampleText1});
+
+    view->addSeparator()->setObjectName("N10");
+    TEditor& e = editor_;
+    CompareWith1 = addMenuItem(view, "CompareWith1", "Co&mpare With...", [&e] { e.CompareWith(); });
+    documentActions_.push_back(CompareWith1);
 }
 
 QToolButton* TKerravelForm::addToolButton(const char* name, const char* tip, const QIcon& icon,
@@ -327,6 +337,8 @@ void TKerravelForm::createClientArea() {
 
     createSamplePanel(client);
     layout->addWidget(SamplePanel);
+    createComparePanel(client);
+    layout->addWidget(ComparePanel);
 
     Panel1 = new QWidget(client);
     Panel1->setObjectName("Panel1");
@@ -422,6 +434,56 @@ void TKerravelForm::createSamplePanel(QWidget* parent) {
     SamplePanel->setVisible(editor_.Settings().SampleText);
 }
 
+void TKerravelForm::createComparePanel(QWidget* parent) {
+    ComparePanel = new QWidget(parent);
+    ComparePanel->setObjectName("ComparePanel");
+    auto* layout = new QVBoxLayout(ComparePanel);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->setSpacing(2);
+    auto* row = new QHBoxLayout;
+    CompareCaption = new QLabel(ComparePanel);
+    CompareCaption->setObjectName("CompareCaption");
+    CompareCaption->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    CompareCaption->setWordWrap(true);
+    BNCloseCompare = new QPushButton("Close", ComparePanel);
+    BNCloseCompare->setObjectName("BNCloseCompare");
+    BNCloseCompare->setToolTip("Stop comparing");
+    connect(BNCloseCompare, &QPushButton::clicked, this, [this] { run([this] { editor_.CloseComparison(); }); });
+    row->addWidget(CompareCaption, 1);
+    row->addWidget(BNCloseCompare);
+    layout->addLayout(row);
+
+    CompareImage = new TSampleView;
+    CompareImage->setObjectName("CompareImage");
+    CompareBox = new TPixelScrollArea(CompareImage, ComparePanel);
+    CompareBox->setObjectName("CompareBox");
+    CompareBox->setBackgroundRole(QPalette::Button);
+    CompareBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    layout->addWidget(CompareBox);
+    // Both lines scroll together, so that the same characters stay one above the other.
+    connect(CompareBox->horizontalScrollBar(), &QScrollBar::valueChanged, SampleBox->horizontalScrollBar(),
+            &QScrollBar::setValue);
+    connect(SampleBox->horizontalScrollBar(), &QScrollBar::valueChanged, CompareBox->horizontalScrollBar(),
+            &QScrollBar::setValue);
+    connect(CompareBox, &TPixelScrollArea::ZoomWheel, this,
+            [this](int steps, QPoint /*anchor*/) { run([this, steps] { setZoom(zoom_ + steps); }); });
+
+    CompareGrid = new QTableWidget(0, 5, ComparePanel);
+    CompareGrid->setObjectName("CompareGrid");
+    CompareGrid->setHorizontalHeaderLabels({"Code", "Character", "Width", "Ink", "Pixels differing"});
+    CompareGrid->verticalHeader()->hide();
+    CompareGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    CompareGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    CompareGrid->horizontalHeader()->setStretchLastSection(true);
+    CompareGrid->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    CompareGrid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    CompareGrid->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
+    CompareGrid->setWordWrap(false);
+    CompareGrid->setFixedHeight(120);
+    layout->addWidget(CompareGrid);
+    ComparePanel->hide();
+}
+
 void TKerravelForm::OpenFromCommandLine(const QString& path) {
     const std::string font = path.toStdString();
     run([this, font] { editor_.OpenFontPath(font); });
@@ -492,6 +554,12 @@ void TKerravelForm::EditorChanged(TEditorChange what) {
     case TEditorChange::Selection:
         showSelection();
         break;
+    case TEditorChange::Comparison: {
+        const TSFTFile* compared = editor_.ComparedFont();
+        comparedCells_ = compared != nullptr ? TStripCells(*compared) : TStripCells();
+        showComparison();
+        break;
+    }
     }
 }
 
@@ -528,6 +596,84 @@ void TKerravelForm::showPicture() {
     sampleDefault_ = fresh;
     // A zoom that a wider picture cannot hold comes down to what it can; the sample follows.
     setZoom(zoom_);
+    showComparison();
+}
+
+void TKerravelForm::showComparison() {
+    const std::optional<TFontComparison> comparison = editor_.Comparison();
+    ComparePanel->setVisible(editor_.ComparedFont() != nullptr);
+    if (!comparison) {
+        CompareCaption->clear();
+        CompareGrid->setRowCount(0);
+        showComparisonSample();
+        return;
+    }
+    const TFontComparison& c = *comparison;
+    QString caption = QString("Compared with %1 (above: yours): ").arg(qs(ExtractFileName(editor_.ComparedPath())));
+    if (c.StripHeightA != c.StripHeightB) {
+        const std::int32_t taller = c.StripHeightB - c.StripHeightA;
+        caption += QString("yours is %1 %2 %3; ")
+                       .arg(std::abs(taller))
+                       .arg(std::abs(taller) == 1 ? "row" : "rows")
+                       .arg(taller > 0 ? "higher" : "lower");
+    } else {
+        caption += "the same height; ";
+    }
+    caption += c.Characters.empty() ? QString("no character differs")
+                                    : QString("%1 %2").arg(c.Characters.size()).arg(c.Characters.size() == 1
+                                                                                         ? "character differs"
+                                                                                         : "characters differ");
+    CompareCaption->setText(caption);
+    CompareCaption->setToolTip(caption + "\n" + qs(editor_.ComparedPath()));
+
+    // Each value as the compared font has it, then as yours has it.
+    auto change = [](std::int64_t a, std::int64_t b, bool inA, bool inB) {
+        const QString left = inA ? QString::number(a) : QString("missing");
+        const QString right = inB ? QString::number(b) : QString("missing");
+        return inA && inB && a == b ? left : left + QString::fromUtf8(" \u2192 ") + right;
+    };
+    const QSignalBlocker quiet(CompareGrid);
+    CompareGrid->setRowCount(static_cast<int>(c.Characters.size()));
+    for (int r = 0; r < CompareGrid->rowCount(); ++r) {
+        const TCharDifference& d = c.Characters[static_cast<std::size_t>(r)];
+        const char32_t character = Cp1252ToUnicode(static_cast<std::uint8_t>(d.Code & 0xFF));
+        const QString cells[] = {
+            QString::number(d.Code),
+            d.Code < 256 ? QString::fromUcs4(&character, 1) : QString(),
+            change(d.WidthA, d.WidthB, d.InA, d.InB),
+            change(d.InkA, d.InkB, d.InA, d.InB),
+            d.InA && d.InB ? QString::number(d.PixelsDiffering) : QString(),
+        };
+        for (int column = 0; column < 5; ++column) {
+            auto* item = new QTableWidgetItem(cells[column]);
+            item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+            CompareGrid->setItem(r, column, item);
+        }
+    }
+    showComparisonSample();
+}
+
+void TKerravelForm::showComparisonSample() {
+    const TSFTFile* compared = editor_.ComparedFont();
+    CompareImage->SetLine(nullptr, editor_.Palette());
+    comparedSample_ = TSampleLine{};
+    if (compared == nullptr) {
+        return;
+    }
+    CompareBox->SetZoom(zoom_);
+    if (const std::int32_t bits = compared->BMHeader.BitsPerPixel(); bits != 8 && bits != 16) {
+        CompareImage->SetMessage(QString("A strip of %1 bits per pixel cannot be shown").arg(bits));
+    } else {
+        comparedSample_ = LayoutSample(*compared, comparedCells_, Cp1252Codes(SampleEdit->text().toStdU32String()),
+                                       SampleBackground->value());
+        CompareImage->SetLine(&comparedSample_, editor_.Palette());
+        CompareImage->SetMessage(QString());
+    }
+    const int lineHeight = std::max(comparedSample_.Height * zoom_, fontMetrics().height() * 2);
+    CompareBox->setFixedHeight(std::min(lineHeight, kMaxSampleHeight) + 2 * CompareBox->frameWidth() +
+                               CompareBox->horizontalScrollBar()->sizeHint().height());
+    CompareBox->UpdateRanges();
+    CompareBox->horizontalScrollBar()->setValue(SampleBox->horizontalScrollBar()->value());
 }
 
 void TKerravelForm::setZoom(int zoom, std::optional<QPoint> anchor) {
@@ -612,6 +758,7 @@ void TKerravelForm::showHint(const QString& text) {
 }
 
 void TKerravelForm::showSample() {
+    showComparisonSample();
     if (!editor_.Settings().SampleText) {
         return;
     }

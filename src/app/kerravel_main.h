@@ -19,6 +19,8 @@ class QAction;
 class QLabel;
 class QLineEdit;
 class QMenu;
+class QPushButton;
+class QTableWidget;
 class QSpinBox;
 class QStatusBar;
 class QToolBar;
@@ -45,8 +47,9 @@ public:
     [[nodiscard]] TEditor& Editor() { return editor_; }
     // The zoom both views show, 1..16.
     [[nodiscard]] int Zoom() const { return zoom_; }
-    // The sample line as last laid out.
+    // The sample line as last laid out, and the compared font's.
     [[nodiscard]] const TSampleLine& SampleLine() const { return sample_; }
+    [[nodiscard]] const TSampleLine& ComparedSampleLine() const { return comparedSample_; }
     // A font named on the command line opens as Open would.
     void OpenFromCommandLine(const QString& path);
 
@@ -86,6 +89,16 @@ private:
     TPixelScrollArea* SampleBox = nullptr;
     TSampleView* SampleImage = nullptr;
     QLabel* SampleMissing = nullptr;
+    // The font compared with, under the sample line.
+    QAction* CompareWith1 = nullptr;
+    QWidget* ComparePanel = nullptr;
+    QLabel* CompareCaption = nullptr;
+    TPixelScrollArea* CompareBox = nullptr;
+    TSampleView* CompareImage = nullptr;
+    QTableWidget* CompareGrid = nullptr;
+    QPushButton* BNCloseCompare = nullptr;
+    TStripCells comparedCells_;
+    TSampleLine comparedSample_;
     QLabel* SBarNotice = nullptr;
     QLabel* SBarHover = nullptr;
     int zoom_ = 1;
@@ -98,6 +111,7 @@ private:
     void createToolBar();
     void createClientArea();
     void createSamplePanel(QWidget* parent);
+    void createComparePanel(QWidget* parent);
     void createWorkbenchMenus(QMenu* view);
     void createEditMenuItems(QMenu* edit);
     QAction* addMenuItem(QMenu* menu, const char* name, const char* caption, std::function<void()> command);
@@ -116,6 +130,9 @@ private:
     void showNotice();
     void showSelection();
     void showSample();
+    // The compared font's line of the same text and the table of differences; hidden without one.
+    void showComparison();
+    void showComparisonSample();
     // What follows from every command: the modified marker, the selected colour, what can be run.
     void showEditState();
     void setZoom(int zoom, std::optional<QPoint> anchor = std::nullopt);

@@ -482,6 +482,35 @@ void TEditor::DropAsideEdits() {
     }
 }
 
+void TEditor::CompareWith() {
+    const auto path = dialogs_.OpenFileName({"Compare With Font", kFontFilter, settings_.LastOpenFont, "sft", ""});
+    if (path) {
+        LoadComparison(*path);
+    }
+}
+
+void TEditor::LoadComparison(const std::string& path) {
+    compared_ = TSFTFile::CreateFromFile(path);
+    comparedPath_ = path;
+    notify(TEditorChange::Comparison);
+    setNotice("Comparing with " + path);
+}
+
+void TEditor::CloseComparison() {
+    if (compared_) {
+        compared_.reset();
+        comparedPath_.clear();
+        notify(TEditorChange::Comparison);
+    }
+}
+
+std::optional<TFontComparison> TEditor::Comparison() const {
+    if (!compared_ || !currentSFT_) {
+        return std::nullopt;
+    }
+    return CompareFonts(*compared_, *currentSFT_);
+}
+
 void TEditor::AddRecentFile(const std::string& path) {
     kerravel::AddRecentFile(settings_.RecentFiles, path);
     notify(TEditorChange::RecentFiles);

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "kerravel_compare.h"
 #include "kerravel_history.h"
 #include "kerravel_preview.h"
 #include "kerravel_registry.h"
@@ -74,7 +75,7 @@ public:
 };
 
 // What the window must show again.
-enum class TEditorChange { Title, Picture, Palette, Status, RecentFiles, Report, Notice, Selection };
+enum class TEditorChange { Title, Picture, Palette, Status, RecentFiles, Report, Notice, Selection, Comparison };
 
 // Told after the editor changed what the window shows, once for each change.
 class TEditorView {
@@ -201,6 +202,17 @@ public:
     [[nodiscard]] std::vector<std::string> AsideEditLines() const { return kerravel::AsideEditLines(edited_.Aside()); }
     void DropAsideEdits();
 
+    // View > Compare With: another font (typically the game's original) set beside the document
+    // until it is closed or another is chosen. A font that cannot be read keeps the one before.
+    void CompareWith();
+    void LoadComparison(const std::string& path);
+    void CloseComparison();
+    [[nodiscard]] const TSFTFile* ComparedFont() const { return compared_.get(); }
+    [[nodiscard]] const std::string& ComparedPath() const { return comparedPath_; }
+    // How the document differs from the compared font, that font taken as the original (A); none
+    // while either is missing.
+    [[nodiscard]] std::optional<TFontComparison> Comparison() const;
+
     void AddRecentFile(const std::string& path);
     void RecentFileClick(const std::string& path);
     // A font given on the command line or dropped on the window: the save prompt, then the load.
@@ -230,6 +242,8 @@ private:
     std::string savePath_;
     std::string notice_;
     TCharRef selectedChar_;
+    std::unique_ptr<TSFTFile> compared_;
+    std::string comparedPath_;
 
     // The glyphs of the last template rendered, and what they were drawn with.
     struct TKeptGlyphs {

@@ -10,6 +10,8 @@
 #include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
@@ -913,6 +915,75 @@ TEST_F(WorkbenchTest, DraggingTheSelectedCellsRightEdgeSetsItsWidthAsOneStep) {
     EXPECT_EQ(form->Editor().CurrentSFT()->Tables.Get(0).Defs.Get(3).Width, 5) << "one drag, one step";
     EXPECT_FALSE(form->Editor().CanUndo());
     EXPECT_FALSE(form->isWindowModified());
+}
+
+TEST_F(WorkbenchTest, ComparingShowsTheOtherFontsLineUnderYoursAndATableOfWhatDiffers) {
+    settings.SampleText = true;
+    create();
+    openStrip();
+    // The original: C one column narrower, B with one pixel more ink, a strip one row lower.
+    {
+        TSFTFile font;
+        font.AddCharTable(65, 69);
+        const std::int32_t widths[] = {3, 4, 1, 5, 3};
+        std::int32_t offset = 0;
+        for (std::int32_t i = 0; i < 5; ++i) {
+            font.Tables.Get(0).Defs.Get(i) = TSFTCharDef{offset, widths[i]};
+            offset += widths[i];
+        }
+        TBMImage strip;
+        strip.Width = offset;
+        strip.Height = kStripHeight - 1;
+        for (std::int32_t y = 0; y < strip.Height; ++y) {
+            for (std::int32_t x = 0; x < strip.Width; ++x) {
+                strip.Pixels.push_back(static_cast<std::uint8_t>(x == 3 && y == 4 ? 9 : x < 7 ? stripPixel(x, y) : 2));
+            }
+        }
+        font.Images.Add(std::move(strip));
+        font.SaveToFile(path("original.sft"));
+    }
+    zoomTo(3);
+    auto* panel = find<QWidget>("ComparePanel");
+    EXPECT_TRUE(panel->isHidden());
+    dialogs.FileAnswers.push_back(path("original.sft"));
+    trigger("CompareWith1");
+    EXPECT_EQ(dialogs.Log, std::vector<std::string>{"open:Compare With Font"});
+    EXPECT_FALSE(panel->isHidden());
+    EXPECT_EQ(find<QLabel>("CompareCaption")->text(),
+              QString("Compared with original.sft (above: yours): yours is 1 row higher; 4 characters differ"));
+
+    auto* grid = find<QTableWidget>("CompareGrid");
+    ASSERT_EQ(grid->rowCount(), 4);
+    auto cell = [grid](int row, int column) { return grid->item(row, column)->text(); };
+    EXPECT_EQ(cell(0, 0), "66");
+    EXPECT_EQ(cell(0, 1), "B");
+    EXPECT_EQ(cell(0, 2), "4");
+    EXPECT_EQ(cell(1, 0), "67");
+    EXPECT_EQ(cell(1, 2), QString::fromUtf8("1 \u2192 2"));
+
+    // The same text in the other font, at the same zoom, under yours.
+    find<QLineEdit>("SampleEdit")->setText("CAB");
+    const TSampleLine& theirs = form->ComparedSampleLine();
+    EXPECT_EQ(theirs.Width, 1 + 3 + 4);
+    EXPECT_EQ(theirs.Height, kStripHeight - 1);
+    EXPECT_EQ(form->SampleLine().Width, 2 + 3 + 4);
+    auto* image = find<TSampleView>("CompareImage");
+    EXPECT_EQ(image->Zoom(), 3);
+    const QImage shown = image->grab().toImage();
+    EXPECT_EQ(shown.pixelColor(1, 1), paletteColour(2)) << "their C, column 7 of their strip";
+    EXPECT_EQ(shown.pixelColor(1 * 3 + 1, 1), paletteColour(stripPixel(0, 0))) << "then their A";
+    EXPECT_GT(find<QWidget>("CompareBox")->mapTo(form.get(), QPoint()).y(),
+              find<QWidget>("SampleBox")->mapTo(form.get(), QPoint()).y());
+    trigger("ZoomIn1");
+    EXPECT_EQ(image->Zoom(), 4);
+
+    // An edit of yours shows in the table at once.
+    form->Editor().RunCommand([&] { form->Editor().SetCharacterWidth('A', 4); });
+    ASSERT_EQ(grid->rowCount(), 5);
+    EXPECT_EQ(cell(0, 2), QString::fromUtf8("3 \u2192 4"));
+
+    find<QPushButton>("BNCloseCompare")->click();
+    EXPECT_TRUE(panel->isHidden());
 }
 
 }  // namespace

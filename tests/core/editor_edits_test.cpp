@@ -320,5 +320,46 @@ TEST_F(EditorEditsTest, AnImportedStripIsOneStepAndSurvivesARender) {
     EXPECT_EQ(editor.RedoText(), "Import Strip Image") << "a refused import leaves the history as it was";
 }
 
+TEST_F(EditorEditsTest, AComparedFontStaysBesideTheDocumentAndFollowsItsEdits) {
+    newTemplate(kMsgFont);
+    saveAs("original.sft");
+    EXPECT_FALSE(editor.Comparison());
+
+    dialogs.FileAnswers.push_back(std::nullopt);
+    ASSERT_TRUE(run([&] { editor.CompareWith(); }));
+    EXPECT_EQ(editor.ComparedFont(), nullptr) << "cancelled";
+    EXPECT_EQ(dialogs.FileRequests.back().Title, "Compare With Font");
+
+    dialogs.FileAnswers.push_back(dir.File("original.sft"));
+    const int before = view.Comparisons;
+    ASSERT_TRUE(run([&] { editor.CompareWith(); }));
+    EXPECT_EQ(view.Comparisons, before + 1);
+    EXPECT_EQ(editor.ComparedPath(), dir.File("original.sft"));
+    ASSERT_TRUE(editor.Comparison());
+    EXPECT_TRUE(editor.Comparison()->Identical());
+
+    // An edit of yours shows as a difference with the compared font as the original.
+    const TSFTCharDef g = cellOf('g');
+    ASSERT_TRUE(run([&] { editor.PaintPixels({{g.XOffset, 0}}, false); }));
+    ASSERT_TRUE(run([&] { editor.SetCharacterWidth('h', cellOf('h').Width + 1); }));
+    const TFontComparison c = *editor.Comparison();
+    ASSERT_EQ(c.Characters.size(), 2U);
+    EXPECT_EQ(c.Characters[0].Code, 'g');
+    EXPECT_EQ(c.Characters[0].PixelsDiffering, 1);
+    EXPECT_EQ(c.Characters[0].InkB, c.Characters[0].InkA + 1);
+    EXPECT_EQ(c.Characters[1].Code, 'h');
+    EXPECT_EQ(c.Characters[1].WidthB, c.Characters[1].WidthA + 1);
+
+    // A font that cannot be read keeps the one compared with.
+    dialogs.FileAnswers.push_back(dir.File("missing.sft"));
+    EXPECT_FALSE(run([&] { editor.CompareWith(); }));
+    EXPECT_EQ(dialogs.Log.back().rfind("message:", 0), 0U) << dialogs.Log.back();
+    EXPECT_EQ(editor.ComparedPath(), dir.File("original.sft"));
+    ASSERT_TRUE(run([&] { editor.CloseComparison(); }));
+    EXPECT_EQ(editor.ComparedFont(), nullptr);
+    EXPECT_FALSE(editor.Comparison());
+    EXPECT_EQ(view.Comparisons, before + 2);
+}
+
 }  // namespace
 }  // namespace kerravel

@@ -137,6 +137,7 @@ struct TCountingView : TEditorView {
     int Reports = 0;
     int Notices = 0;
     int Selections = 0;
+    int Comparisons = 0;
     std::vector<TEditorChange> Changes;
     void EditorChanged(TEditorChange what) override {
         Changes.push_back(what);
@@ -164,6 +165,9 @@ struct TCountingView : TEditorView {
             break;
         case TEditorChange::Selection:
             ++Selections;
+            break;
+        case TEditorChange::Comparison:
+            ++Comparisons;
             break;
         }
     }
