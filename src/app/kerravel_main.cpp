@@ -730,8 +730,9 @@ void TKerravelForm::strokeTo(qint64 x, qint64 y) {
 void TKerravelForm::paintStroke(const std::vector<TStripPoint>& points) {
     const bool background = stroke_->Background;
     const bool continues = stroke_->Painted;
-    if (editor_.RunCommand([&] { editor_.PaintPixels(points, background, continues); })) {
-        if (stroke_) {
+    bool painted = false;
+    if (editor_.RunCommand([&] { painted = editor_.PaintPixels(points, background, continues); })) {
+        if (stroke_ && painted) {
             stroke_->Painted = true;
         }
     } else {

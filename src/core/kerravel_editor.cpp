@@ -125,13 +125,20 @@ std::unique_ptr<TSFTFile> TEditor::renderedTemplate(std::int32_t index, bool inc
 
 std::uint16_t TEditor::templateInk() const { return StripInkIndex(palette_, selectedColor_); }
 
-void TEditor::commit(const std::string& step, const TEditedFont::TState& next, bool counts, bool merge,
+bool TEditor::commit(const std::string& step, const TEditedFont::TState& next, bool counts, bool merge,
                      std::function<void(bool redone)> restored) {
     const TEditedFont::TState before = edited_.Snapshot();
+    // A click on a pixel already of that colour is no change to save or undo.
+    if (next.Unedited == before.Unedited && next.Edits == before.Edits && next.Aside == before.Aside &&
+        next.Ink == before.Ink && next.PaletteIncluded == before.PaletteIncluded && next.Palette == before.Palette &&
+        !restored) {
+        return false;
+    }
     auto change = std::make_unique<TFontChange>(step, edited_, before, next, counts);
     change->Restored = std::move(restored);
     edited_.Restore(next);
     history_.Push(std::move(change), merge);
+    return true;
 }
 
 void TEditor::rebuildTemplateDocument(const std::string& step, const TRenderInputs& before) {
@@ -411,9 +418,9 @@ void TEditor::Redo() {
     }
 }
 
-void TEditor::PaintPixels(const std::vector<TStripPoint>& points, bool background, bool continues) {
+bool TEditor::PaintPixels(const std::vector<TStripPoint>& points, bool background, bool continues) {
     if (!currentSFT_) {
-        return;
+        return false;
     }
     const std::uint16_t value =
         background ? 0 : PenValue(currentSFT_->BMHeader.BitsPerPixel(), palette_, static_cast<std::uint8_t>(selectedColor_));
@@ -422,8 +429,11 @@ void TEditor::PaintPixels(const std::vector<TStripPoint>& points, bool backgroun
     for (const TStripPoint& point : points) {
         pixels.push_back(TPaintPixel{point.X, point.Y, value});
     }
-    commit("Draw Pixels", edited_.Painted(pixels), true, continues);
+    if (!commit("Draw Pixels", edited_.Painted(pixels), true, continues)) {
+        return false;
+    }
     UpdatePreview();
+    return true;
 }
 
 void TEditor::SetCharacterWidth(std::uint16_t code, std::int32_t width, bool continues) {

@@ -186,7 +186,8 @@ public:
 
     // Paints the strip's pixels at these points in the selected colour, or with `background` in
     // index 0 (black at 16 bits). `continues` joins the points to the step before, the same drag.
-    void PaintPixels(const std::vector<TStripPoint>& points, bool background, bool continues = false);
+    // False when no pixel changed: then there is no step, and nothing for the drag to join.
+    bool PaintPixels(const std::vector<TStripPoint>& points, bool background, bool continues = false);
     // A character's cell made that wide, the strip laid out again; `continues` as for the pixels.
     void SetCharacterWidth(std::uint16_t code, std::int32_t width, bool continues = false);
     // A character's ink moved `dx` pixels right (left when negative) inside its cell.
@@ -271,8 +272,9 @@ private:
     void historyMoved();
     // The value of the glyphs' ink in a template document; the editor draws in the plain style.
     [[nodiscard]] std::uint16_t templateInk() const;
-    // The edited font goes to `next` as one step of the history; `restored` as TFontChange's.
-    void commit(const std::string& step, const TEditedFont::TState& next, bool counts = true, bool merge = false,
+    // The edited font goes to `next` as one step of the history; `restored` as TFontChange's. False,
+    // and no step, when `next` is the font as it is.
+    bool commit(const std::string& step, const TEditedFont::TState& next, bool counts = true, bool merge = false,
                 std::function<void(bool redone)> restored = {});
     // False when the save dialog was cancelled.
     bool saveFontAs();

@@ -110,6 +110,15 @@ TEST_F(EditorEditsTest, APaintStepChangesThePixelsUnderItAndOneUndoRestoresThem)
     EXPECT_TRUE(editor.CanRedo());
     ASSERT_TRUE(run([&] { editor.Redo(); }));
     EXPECT_EQ(strip(), expected);
+
+    // A pixel painted in the value it has is no step: an undo then takes back the drag before.
+    bool painted = true;
+    ASSERT_TRUE(run([&] { painted = editor.PaintPixels({{g.XOffset, 0}}, false); }));
+    EXPECT_FALSE(painted);
+    EXPECT_EQ(editor.UndoText(), "Draw Pixels");
+    ASSERT_TRUE(run([&] { editor.Undo(); }));
+    EXPECT_EQ(strip(), rendered);
+    EXPECT_FALSE(editor.CanUndo());
 }
 
 TEST_F(EditorEditsTest, UndoBackToTheSavedStateClearsModified) {
