@@ -411,12 +411,7 @@ void TKerravelForm::createSamplePanel(QWidget* parent) {
     row->addWidget(SampleBackground);
     layout->addLayout(row);
 
-    SampleImage = new TSampleView;
-    SampleImage->setObjectName("SampleImage");
-    SampleBox = new TPixelScrollArea(SampleImage, SamplePanel);
-    SampleBox->setObjectName("SampleBox");
-    SampleBox->setBackgroundRole(QPalette::Button);
-    SampleBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    SampleBox = lineBox(SampleImage, "SampleImage", "SampleBox", SamplePanel);
     layout->addWidget(SampleBox);
     SampleMissing = new QLabel(SamplePanel);
     SampleMissing->setObjectName("SampleMissing");
@@ -432,6 +427,24 @@ void TKerravelForm::createSamplePanel(QWidget* parent) {
     connect(SampleBox, &TPixelScrollArea::ZoomWheel, this,
             [this](int steps, QPoint /*anchor*/) { run([this, steps] { setZoom(zoom_ + steps); }); });
     SamplePanel->setVisible(editor_.Settings().SampleText);
+}
+
+TPixelScrollArea* TKerravelForm::lineBox(TSampleView*& view, const char* viewName, const char* boxName,
+                                         QWidget* parent) {
+    view = new TSampleView;
+    view->setObjectName(viewName);
+    auto* box = new TPixelScrollArea(view, parent);
+    box->setObjectName(boxName);
+    box->setBackgroundRole(QPalette::Button);
+    box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    return box;
+}
+
+void TKerravelForm::fitLineBox(TPixelScrollArea& box, int lineHeight) {
+    const int shown = std::max(lineHeight * zoom_, fontMetrics().height() * 2);
+    box.setFixedHeight(std::min(shown, kMaxSampleHeight) + 2 * box.frameWidth() +
+                       box.horizontalScrollBar()->sizeHint().height());
+    box.UpdateRanges();
 }
 
 void TKerravelForm::createComparePanel(QWidget* parent) {
@@ -453,12 +466,7 @@ void TKerravelForm::createComparePanel(QWidget* parent) {
     row->addWidget(BNCloseCompare);
     layout->addLayout(row);
 
-    CompareImage = new TSampleView;
-    CompareImage->setObjectName("CompareImage");
-    CompareBox = new TPixelScrollArea(CompareImage, ComparePanel);
-    CompareBox->setObjectName("CompareBox");
-    CompareBox->setBackgroundRole(QPalette::Button);
-    CompareBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    CompareBox = lineBox(CompareImage, "CompareImage", "CompareBox", ComparePanel);
     layout->addWidget(CompareBox);
     // Both lines scroll together, so that the same characters stay one above the other.
     connect(CompareBox->horizontalScrollBar(), &QScrollBar::valueChanged, SampleBox->horizontalScrollBar(),
@@ -669,10 +677,7 @@ void TKerravelForm::showComparisonSample() {
         CompareImage->SetLine(&comparedSample_, editor_.Palette());
         CompareImage->SetMessage(QString());
     }
-    const int lineHeight = std::max(comparedSample_.Height * zoom_, fontMetrics().height() * 2);
-    CompareBox->setFixedHeight(std::min(lineHeight, kMaxSampleHeight) + 2 * CompareBox->frameWidth() +
-                               CompareBox->horizontalScrollBar()->sizeHint().height());
-    CompareBox->UpdateRanges();
+    fitLineBox(*CompareBox, comparedSample_.Height);
     CompareBox->horizontalScrollBar()->setValue(SampleBox->horizontalScrollBar()->value());
 }
 
@@ -794,10 +799,7 @@ void TKerravelForm::showSample() {
     SampleMissing->setText(missing);
     SampleMissing->setToolTip(missing);
     SampleMissing->setVisible(!missing.isEmpty());
-    const int lineHeight = std::max(sample_.Height * zoom_, fontMetrics().height() * 2);
-    SampleBox->setFixedHeight(std::min(lineHeight, kMaxSampleHeight) + 2 * SampleBox->frameWidth() +
-                              SampleBox->horizontalScrollBar()->sizeHint().height());
-    SampleBox->UpdateRanges();
+    fitLineBox(*SampleBox, sample_.Height);
 }
 
 void TKerravelForm::showNotice() {

@@ -112,6 +112,10 @@ private:
     void createClientArea();
     void createSamplePanel(QWidget* parent);
     void createComparePanel(QWidget* parent);
+    // A line of text in a font: its view, in a scroll area of its own.
+    static TPixelScrollArea* lineBox(TSampleView*& view, const char* viewName, const char* boxName, QWidget* parent);
+    // As high as a line that many rows high at the zoom, up to a limit.
+    void fitLineBox(TPixelScrollArea& box, int lineHeight);
     void createWorkbenchMenus(QMenu* view);
     void createEditMenuItems(QMenu* edit);
     QAction* addMenuItem(QMenu* menu, const char* name, const char* caption, std::function<void()> command);

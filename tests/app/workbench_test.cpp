@@ -856,8 +856,7 @@ TEST_F(WorkbenchTest, ArrowKeysShiftTheSelectedCharactersInkOneStepAtATime) {
     openStrip();
     zoomTo(4);
     // D: offset 9, width 5.
-    mouse(QEvent::MouseButtonPress, QPoint(10 * 4 + 1, 4), Qt::LeftButton);
-    mouse(QEvent::MouseButtonRelease, QPoint(10 * 4 + 1, 4), Qt::LeftButton);
+    drag(4, {{10, 1}}, Qt::LeftButton);  // a click
     ASSERT_EQ(form->Editor().SelectedChar(), (TCharRef{0, 3}));
     QTest::keyClick(view(), Qt::Key_Right);
     for (std::int32_t x = 9; x < 14; ++x) {
@@ -887,8 +886,7 @@ TEST_F(WorkbenchTest, DraggingTheSelectedCellsRightEdgeSetsItsWidthAsOneStep) {
     openStrip();
     zoomTo(4);
     // D: offset 9, width 5, its right edge at screen x 56; E after it at 14.
-    mouse(QEvent::MouseButtonPress, QPoint(10 * 4 + 1, 4), Qt::LeftButton);
-    mouse(QEvent::MouseButtonRelease, QPoint(10 * 4 + 1, 4), Qt::LeftButton);
+    drag(4, {{10, 1}}, Qt::LeftButton);  // a click
     ASSERT_EQ(form->Editor().SelectedChar(), (TCharRef{0, 3}));
     moveOver(view(), QPoint(57, 4));
     EXPECT_EQ(view()->cursor().shape(), Qt::SizeHorCursor);
