@@ -18,7 +18,7 @@
 #include "kerravel_glyph_view.h"
 #include "kerravel_main.h"
 #include "kerravel_palette_image.h"
-#include "text_renderer_qt.h"
+#include "font_tools_qt.h"
 
 namespace kerravel::bench {
 
@@ -37,9 +37,11 @@ public:
     TConfirmAnswer Confirm(const std::string&) override { return TConfirmAnswer::No; }
     void ShowWarning(const std::string& text) override { LastError = text; }
     void ShowError(const std::string& text) override { LastError = text; }
-    std::optional<TChosenFont> ChooseFont(const TChosenFont&) override { return std::nullopt; }
+    std::optional<TChosenFont> ChooseFont(const TChosenFont&, TFontLookup&) override { return std::nullopt; }
+    std::optional<TRenderChoices> ChooseRendering(const TRenderChoices&, TFontLookup&) override { return std::nullopt; }
+    std::optional<std::int32_t> PickFromList(const TListRequest&) override { return std::nullopt; }
     std::optional<std::int32_t> ChooseTemplate() override { return kTextTemplate; }
-    std::optional<TCharRef> ShowFontInfo(const TSFTFile&, const TCharRef&, const TWidthEdit&) override {
+    std::optional<TCharRef> ShowFontInfo(const TSFTFile&, const TCharRef&, const TRenderReport&, const TWidthEdit&) override {
         return std::nullopt;
     }
     void ShowAbout() override {}
@@ -77,9 +79,9 @@ void BM_PaletteClick(benchmark::State& state) {
     settings.FontName = BenchFamily().toStdString();
     settings.FontSize = static_cast<std::int32_t>(state.range(0));
     TBenchDialogs dialogs;
-    TQtTextRenderer renderer;
+    TQtFontTools fonts;
     TBenchDesktop desktop;
-    TKerravelForm window(settings, dialogs, renderer, desktop, QSize(1920, 1080));
+    TKerravelForm window(settings, dialogs, fonts, desktop, QSize(1920, 1080));
     window.show();
     window.Editor().RunCommand([&] { window.Editor().NewFont(); });
     QCoreApplication::processEvents();
@@ -136,10 +138,10 @@ void BM_GlyphViewFrame(benchmark::State& state) {
     settings.Zoom = 8;
     settings.CellGrid = true;
     TBenchDialogs dialogs;
-    TQtTextRenderer renderer;
+    TQtFontTools fonts;
     TBenchDesktop desktop;
     {
-        TKerravelForm window(settings, dialogs, renderer, desktop, QSize(1920, 1080));
+        TKerravelForm window(settings, dialogs, fonts, desktop, QSize(1920, 1080));
         window.show();
         window.Editor().RunCommand([&] { window.Editor().OpenFontPath(font); });
         QCoreApplication::processEvents();

@@ -1,19 +1,29 @@
 #include "kerravel_dialogs.h"
 
+#include <algorithm>
+#include <set>
+
 #include <QCheckBox>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontComboBox>
 #include <QFontDatabase>
 #include <QFormLayout>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QStringList>
+#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -21,6 +31,7 @@
 #include "kerravel_build_config.h"
 #include "kerravel_info.h"
 #include "kerravel_new.h"
+#include "kerravel_rendering_form.h"
 
 namespace kerravel {
 
@@ -38,6 +49,20 @@ void showBox(QWidget* owner, QMessageBox::Icon icon, const QString& caption, con
     box.exec();
 }
 
+// A face of a font file for the sample: Qt learns the file's faces once.
+QFont fileFace(const std::string& path, const TFaceNames& face) {
+    static std::set<std::string> registered;
+    if (registered.insert(path).second) {
+        QFontDatabase::addApplicationFont(qs(path));
+    }
+    QFont font(qs(face.Family));
+    font.setStyleName(qs(face.Style));
+    return font;
+}
+
+// Long enough that typing a name asks once, short enough to follow a pick at once.
+constexpr int kSizeHintDelayMs = 300;
+
 }  // namespace
 
 QString QtNameFilters(const std::string& filter) {
@@ -54,16 +79,41 @@ QString QtNameFilters(const std::string& filter) {
 
 // ---------------------------------------------------------------------------------------------
 
-TFontChooser::TFontChooser(QWidget* parent) : QDialog(parent) {
+TFontChooser::TFontChooser(TFontLookup& lookup, QWidget* parent) : QDialog(parent), lookup_(lookup) {
     setObjectName("FontDialog");
     setWindowTitle("Font");
     FontName = new QFontComboBox(this);
     FontName->setObjectName("FontName");
     FontName->setWritingSystem(QFontDatabase::Latin);
     FontName->setEditable(true);
+    FontFile = new QLineEdit(this);
+    FontFile->setObjectName("FontFile");
+    FontFile->setReadOnly(true);
+    FontFile->setPlaceholderText("none");
+    FontFile->setMinimumWidth(160);
+    ChooseFontFile = new QPushButton("Choose F&ile...", this);
+    ChooseFontFile->setObjectName("ChooseFontFile");
+    ChooseFontFile->setToolTip("Draw the face of a font file: its own style, weight and slant");
+    BNClearFontFile = new QPushButton("I&nstalled Face", this);
+    BNClearFontFile->setObjectName("ClearFontFile");
+    BNClearFontFile->setToolTip("Draw the installed face of the name again");
+    FontFace = new QComboBox(this);
+    FontFace->setObjectName("FontFace");
+    FontFace->setToolTip("The face of a font collection");
     FontSize = new QSpinBox(this);
     FontSize->setObjectName("FontSize");
     FontSize->setRange(1, 999);
+    SizeHint = new QLabel(this);
+    SizeHint->setObjectName("SizeHint");
+    SizeHint->setWordWrap(true);
+    // Room for the longest hint, so that the dialog keeps its size while the face changes.
+    SizeHint->setMinimumWidth(320);
+    SizeHint->setMinimumHeight(3 * SizeHint->fontMetrics().lineSpacing());
+    SizeHint->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    hintTimer_ = new QTimer(this);
+    hintTimer_->setSingleShot(true);
+    hintTimer_->setInterval(kSizeHintDelayMs);
+    connect(hintTimer_, &QTimer::timeout, this, [this] { UpdateSizeHint(); });
     FontBold = new QCheckBox("&Bold", this);
     FontBold->setObjectName("FontBold");
     FontItalic = new QCheckBox("&Italic", this);
@@ -73,9 +123,16 @@ TFontChooser::TFontChooser(QWidget* parent) : QDialog(parent) {
     FontSample->setMinimumHeight(60);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
 
+    auto* fileRow = new QHBoxLayout;
+    fileRow->addWidget(FontFile, 1);
+    fileRow->addWidget(ChooseFontFile);
+    fileRow->addWidget(BNClearFontFile);
     auto* form = new QFormLayout;
     form->addRow("&Font:", FontName);
+    form->addRow("File:", fileRow);
+    form->addRow("Fa&ce:", FontFace);
     form->addRow("&Size:", FontSize);
+    form->addRow(QString(), SizeHint);
     form->addRow(FontBold);
     form->addRow(FontItalic);
     auto* layout = new QVBoxLayout(this);
@@ -85,10 +142,14 @@ TFontChooser::TFontChooser(QWidget* parent) : QDialog(parent) {
 
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(FontName, &QComboBox::currentTextChanged, this, [this] { updateSample(); });
+    connect(FontName, &QComboBox::currentTextChanged, this, [this] { faceChanged(); });
     connect(FontSize, &QSpinBox::valueChanged, this, [this] { updateSample(); });
-    connect(FontBold, &QCheckBox::toggled, this, [this] { updateSample(); });
-    connect(FontItalic, &QCheckBox::toggled, this, [this] { updateSample(); });
+    connect(FontBold, &QCheckBox::toggled, this, [this] { faceChanged(); });
+    connect(FontItalic, &QCheckBox::toggled, this, [this] { faceChanged(); });
+    connect(FontFace, &QComboBox::currentIndexChanged, this, [this] { faceChanged(); });
+    connect(ChooseFontFile, &QPushButton::clicked, this, [this] { chooseFontFile(); });
+    connect(BNClearFontFile, &QPushButton::clicked, this, [this] { ClearFontFile(); });
+    ClearFontFile();
 }
 
 void TFontChooser::SetChosenFont(const TChosenFont& font) {
@@ -97,21 +158,140 @@ void TFontChooser::SetChosenFont(const TChosenFont& font) {
     FontSize->setValue(font.Size);
     FontBold->setChecked(font.Bold);
     FontItalic->setChecked(font.Italic);
+    if (!font.File.empty() && UseFontFile(qs(font.File))) {
+        FontFace->setCurrentIndex(std::clamp(font.FaceIndex, 0, FontFace->count() - 1));
+    } else if (!font.File.empty()) {
+        // A file that went away: its name is under the size; the installed face stands in.
+        const QString problem = SizeHint->text();
+        ClearFontFile();
+        SizeHint->setText(problem);
+    }
     updateSample();
 }
 
 TChosenFont TFontChooser::ChosenFont() const {
+    if (!faces_.empty()) {
+        const int face = std::clamp(FontFace->currentIndex(), 0, static_cast<int>(faces_.size()) - 1);
+        TChosenFont font;
+        font.Name = faces_[static_cast<std::size_t>(face)].Family;
+        font.Size = FontSize->value();
+        font.File = FontFile->text().toStdString();
+        font.FaceIndex = face;
+        return font;
+    }
     return TChosenFont{FontName->currentText().toStdString(), FontSize->value(), FontBold->isChecked(),
                        FontItalic->isChecked()};
 }
 
+bool TFontChooser::UseFontFile(const QString& path) {
+    const TFaceList list = lookup_.FacesOf(path.toStdString());
+    if (!list.Problem.empty() || list.Faces.empty()) {
+        SizeHint->setText(qs(list.Problem));
+        return false;
+    }
+    faces_ = list.Faces;
+    {
+        const QSignalBlocker quiet(FontFace);
+        FontFace->clear();
+        for (std::size_t i = 0; i < faces_.size(); ++i) {
+            FontFace->addItem(QString("%1: %2").arg(i).arg(qs(FaceTitle(faces_[i]))));
+        }
+        FontFace->setCurrentIndex(0);
+    }
+    FontFile->setText(path);
+    FontFace->setEnabled(faces_.size() > 1);
+    // The file's face has its own name and style.
+    for (QWidget* installed : std::initializer_list<QWidget*>{FontName, FontBold, FontItalic}) {
+        installed->setEnabled(false);
+    }
+    BNClearFontFile->setEnabled(true);
+    faceChanged();
+    return true;
+}
+
+void TFontChooser::ClearFontFile() {
+    faces_.clear();
+    FontFile->clear();
+    {
+        const QSignalBlocker quiet(FontFace);
+        FontFace->clear();
+    }
+    FontFace->setEnabled(false);
+    for (QWidget* installed : std::initializer_list<QWidget*>{FontName, FontBold, FontItalic}) {
+        installed->setEnabled(true);
+    }
+    BNClearFontFile->setEnabled(false);
+    faceChanged();
+}
+
+void TFontChooser::chooseFontFile() {
+    const QString folder = FontFile->text().isEmpty() ? QString() : QFileInfo(FontFile->text()).absolutePath();
+    QFileDialog dialog(this, "Choose Font File", folder, QtNameFilters(kFaceFileFilter));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
+        (void)UseFontFile(QDir::toNativeSeparators(dialog.selectedFiles().front()));
+    }
+}
+
+void TFontChooser::faceChanged() {
+    if (!faces_.empty()) {
+        // The name of the file's face: Installed Face then draws the installed face of that family.
+        const QSignalBlocker quiet(FontName);
+        FontName->setEditText(qs(ChosenFont().Name));
+    }
+    FontFile->setToolTip(FontFile->text().isEmpty()
+                             ? QString("A font file drawn in its own face; none draws the installed face of the name")
+                             : FontFile->text());
+    updateSample();
+    hintTimer_->start();
+}
+
+void TFontChooser::UpdateSizeHint() {
+    hintTimer_->stop();
+    SizeHint->setText(qs(lookup_.SizeHint(ChosenFont())));
+}
+
 void TFontChooser::updateSample() {
-    QFont font(FontName->currentText());
+    QFont font;
+    if (!faces_.empty()) {
+        const int face = std::clamp(FontFace->currentIndex(), 0, static_cast<int>(faces_.size()) - 1);
+        font = fileFace(FontFile->text().toStdString(), faces_[static_cast<std::size_t>(face)]);
+    } else {
+        font = QFont(FontName->currentText());
+        font.setBold(FontBold->isChecked());
+        font.setItalic(FontItalic->isChecked());
+    }
     font.setPointSize(FontSize->value());
-    font.setBold(FontBold->isChecked());
-    font.setItalic(FontItalic->isChecked());
     FontSample->setFont(font);
 }
+
+// ---------------------------------------------------------------------------------------------
+
+TListChooser::TListChooser(const TListRequest& request, QWidget* parent) : QDialog(parent) {
+    setObjectName("ListChooser");
+    setWindowTitle(qs(request.Title));
+    auto* prompt = new QLabel(qs(request.Prompt), this);
+    prompt->setObjectName("ListPrompt");
+    prompt->setWordWrap(true);
+    ListItems = new QListWidget(this);
+    ListItems->setObjectName("ListItems");
+    for (const std::string& item : request.Items) {
+        ListItems->addItem(qs(item));
+    }
+    ListItems->setCurrentRow(0);
+    prompt->setBuddy(ListItems);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(prompt);
+    layout->addWidget(ListItems, 1);
+    layout->addWidget(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(ListItems, &QListWidget::itemDoubleClicked, this, &QDialog::accept);
+}
+
+int TListChooser::ChosenRow() const { return ListItems->currentRow(); }
 
 // ---------------------------------------------------------------------------------------------
 
@@ -170,13 +350,30 @@ void TQtUserDialogs::ShowError(const std::string& text) {
     showBox(owner_, QMessageBox::Critical, applicationTitle(), text);
 }
 
-std::optional<TChosenFont> TQtUserDialogs::ChooseFont(const TChosenFont& current) {
-    TFontChooser chooser(owner_);
+std::optional<TChosenFont> TQtUserDialogs::ChooseFont(const TChosenFont& current, TFontLookup& lookup) {
+    TFontChooser chooser(lookup, owner_);
     chooser.SetChosenFont(current);
     if (chooser.exec() != QDialog::Accepted) {
         return std::nullopt;
     }
     return chooser.ChosenFont();
+}
+
+std::optional<TRenderChoices> TQtUserDialogs::ChooseRendering(const TRenderChoices& current, TFontLookup& lookup) {
+    TRenderingForm form(lookup, owner_);
+    form.SetChoices(current);
+    if (form.exec() != QDialog::Accepted) {
+        return std::nullopt;
+    }
+    return form.Choices();
+}
+
+std::optional<std::int32_t> TQtUserDialogs::PickFromList(const TListRequest& request) {
+    TListChooser chooser(request, owner_);
+    if (chooser.exec() != QDialog::Accepted || chooser.ChosenRow() < 0) {
+        return std::nullopt;
+    }
+    return chooser.ChosenRow();
 }
 
 std::optional<std::int32_t> TQtUserDialogs::ChooseTemplate() {
@@ -187,11 +384,11 @@ std::optional<std::int32_t> TQtUserDialogs::ChooseTemplate() {
 }
 
 std::optional<TCharRef> TQtUserDialogs::ShowFontInfo(const TSFTFile& document, const TCharRef& selected,
-                                                     const TWidthEdit& editWidth) {
+                                                     const TRenderReport& report, const TWidthEdit& editWidth) {
     if (!info_) {
         return std::nullopt;
     }
-    info_->ShowFontInfo(document, selected, editWidth);
+    info_->ShowFontInfo(document, selected, report, editWidth);
     info_->exec();
     const TCharRef chosen = info_->ChosenChar();
     return chosen.Valid() ? std::optional<TCharRef>(chosen) : std::nullopt;

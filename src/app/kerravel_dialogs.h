@@ -2,6 +2,8 @@
 // The real dialog seam: Qt file dialogs, message boxes, a font chooser and the program's own
 // dialogs; and the desktop on QDesktopServices.
 
+#include <vector>
+
 #include <QDialog>
 #include <QPointer>
 #include <QWidget>
@@ -9,9 +11,14 @@
 #include "kerravel_editor.h"
 
 class QCheckBox;
+class QComboBox;
 class QFontComboBox;
 class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
 class QSpinBox;
+class QTimer;
 
 namespace kerravel {
 
@@ -22,21 +29,51 @@ class TNewFontForm;
 // "description|pattern|..." as a Qt name filter list.
 [[nodiscard]] QString QtNameFilters(const std::string& filter);
 
-// Face, size, bold and italic; no colour, underline or strike-out.
+// Face, size, bold and italic; no colour, underline or strike-out. Or a font file, drawn in its own
+// face (one of a collection's), at the size. Under the size: what the face draws best at.
 class TFontChooser : public QDialog {
     Q_OBJECT
 public:
-    explicit TFontChooser(QWidget* parent = nullptr);
+    explicit TFontChooser(TFontLookup& lookup, QWidget* parent = nullptr);
     void SetChosenFont(const TChosenFont& font);
     [[nodiscard]] TChosenFont ChosenFont() const;
+    // Draws from that file from now on, in its first face; false, with the reason under the size,
+    // when it holds no face.
+    bool UseFontFile(const QString& path);
+    // Back to the installed face the name finds.
+    void ClearFontFile();
+    // Asks what the face draws best at; a change of the face asks a moment later, once typing stops.
+    void UpdateSizeHint();
 
 private:
+    TFontLookup& lookup_;
     QFontComboBox* FontName;
+    QLineEdit* FontFile;
+    QPushButton* ChooseFontFile;
+    QPushButton* BNClearFontFile;
+    QComboBox* FontFace;
     QSpinBox* FontSize;
+    QLabel* SizeHint;
     QCheckBox* FontBold;
     QCheckBox* FontItalic;
     QLabel* FontSample;
+    QTimer* hintTimer_;
+    std::vector<TFaceNames> faces_;  // of the file
     void updateSample();
+    void faceChanged();
+    void chooseFontFile();
+};
+
+// A list of entries to choose one of: a face of a font collection, a font of a recipe.
+class TListChooser : public QDialog {
+    Q_OBJECT
+public:
+    explicit TListChooser(const TListRequest& request, QWidget* parent = nullptr);
+    // The row chosen; -1 when none is.
+    [[nodiscard]] int ChosenRow() const;
+
+private:
+    QListWidget* ListItems;
 };
 
 class TQtUserDialogs : public TUserDialogs {
@@ -50,10 +87,12 @@ public:
     TConfirmAnswer Confirm(const std::string& text) override;
     void ShowWarning(const std::string& text) override;
     void ShowError(const std::string& text) override;
-    std::optional<TChosenFont> ChooseFont(const TChosenFont& current) override;
+    std::optional<TChosenFont> ChooseFont(const TChosenFont& current, TFontLookup& lookup) override;
+    std::optional<TRenderChoices> ChooseRendering(const TRenderChoices& current, TFontLookup& lookup) override;
+    std::optional<std::int32_t> PickFromList(const TListRequest& request) override;
     std::optional<std::int32_t> ChooseTemplate() override;
     std::optional<TCharRef> ShowFontInfo(const TSFTFile& document, const TCharRef& selected,
-                                         const TWidthEdit& editWidth) override;
+                                         const TRenderReport& report, const TWidthEdit& editWidth) override;
     void ShowAbout() override;
 
 private:

@@ -3,6 +3,7 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QToolButton>
@@ -73,6 +74,12 @@ void TUpDown::step(int delta) {
 // The described layout plus one row for the strip's size; the dialog grows from there.
 constexpr int kInfoWidth = 274;
 constexpr int kInfoHeight = 271;
+// The report's list below the image information: a few lines, the rest scroll.
+constexpr int kReportHeight = 60;
+constexpr int kReportGap = 5;
+
+const QColor TKerravelInfoForm::kMissingColour(255, 205, 205);
+const QColor TKerravelInfoForm::kClippedColour(255, 236, 170);
 
 TKerravelInfoForm::TKerravelInfoForm(QWidget* parent) : QDialog(parent, kFixedDialogFlags) {
     SetUpFixedDialog(*this, "KerravelInfoForm", "Font Infomation", kInfoWidth, kInfoHeight);
@@ -134,18 +141,28 @@ TKerravelInfoForm::TKerravelInfoForm(QWidget* parent) : QDialog(parent, kFixedDi
         top += 16;
     }
 
+    ReportList = new QListWidget(this);
+    ReportList->setObjectName("ReportList");
+    ReportList->setWordWrap(true);
+    ReportList->setSelectionMode(QAbstractItemView::NoSelection);
+    ReportList->setFocusPolicy(Qt::NoFocus);
+    ReportList->hide();
+
     BNClose = new QPushButton("&Close", this);
     BNClose->setObjectName("BNClose");
     BNClose->setGeometry(105, 246, 61, 20);
     connect(BNClose, &QPushButton::clicked, this, &TKerravelInfoForm::BNCloseClick);
 }
 
-void TKerravelInfoForm::ShowFontInfo(const TSFTFile& document, const TCharRef& selected, TWidthEdit editWidth) {
+void TKerravelInfoForm::ShowFontInfo(const TSFTFile& document, const TCharRef& selected, const TRenderReport& report,
+                                     TWidthEdit editWidth) {
     document_ = &document;
+    report_ = report;
     editWidth_ = std::move(editWidth);
     CharGrid->setEditTriggers(editWidth_ ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                                                QAbstractItemView::AnyKeyPressed
                                          : QAbstractItemView::NoEditTriggers);
+    showReport();
     const int max = static_cast<std::int16_t>(document.Header.NumTables());
     BNTables->SetMax(max);
     const bool showSelected = selected.Valid() && selected.Table < std::min(max, document.Tables.Count());
@@ -204,6 +221,9 @@ void TKerravelInfoForm::ShowCharTable() {
     CharGrid->setCurrentCell(-1, -1);
     CharGrid->clearSelection();
     CharGrid->scrollToTop();
+    const auto named = [](const std::vector<std::uint8_t>& codes, int code) {
+        return std::find(codes.begin(), codes.end(), static_cast<std::uint8_t>(code & 0xFF)) != codes.end();
+    };
     for (int r = 0; r < count; ++r) {
         const int code = table.FirstChar + r;
         const TSFTCharDef& def = table.Defs.Get(r);
@@ -216,6 +236,15 @@ void TKerravelInfoForm::ShowCharTable() {
             width->setFlags(width->flags() | Qt::ItemIsEditable);
         }
         CharGrid->setItem(r, 3, width);
+        const bool missing = named(report_.MissingCodes, code);
+        if (missing || named(report_.ClippedCodes, code)) {
+            const QString note = missing ? "The face has no glyph for this character" : "Ink cut off at the cell";
+            for (int c = 0; c < CharGrid->columnCount(); ++c) {
+                CharGrid->item(r, c)->setBackground(missing ? kMissingColour : kClippedColour);
+                CharGrid->item(r, c)->setForeground(Qt::black);
+                CharGrid->item(r, c)->setToolTip(note);
+            }
+        }
     }
 }
 
@@ -235,11 +264,43 @@ void TKerravelInfoForm::widthTyped(QTableWidgetItem* item) {
         this,
         [this, document, at] {
             if (document_ != nullptr) {
-                ShowFontInfo(*document, at, editWidth_);
+                ShowFontInfo(*document, at, report_, editWidth_);
             }
         },
         Qt::QueuedConnection);
 }
+
+void TKerravelInfoForm::showReport() {
+    const int before = reportRoom();
+    ReportList->clear();
+    const std::vector<std::string> lines = ReportLines(report_);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        auto* item = new QListWidgetItem(QString::fromStdString(lines[i]), ReportList);
+        item->setToolTip(item->text());
+    }
+    // ReportLines' order: the substitute, then the missing characters, then the cut ones. Their
+    // lines carry the colour of their rows.
+    int line = report_.Substituted ? 1 : 0;
+    if (!report_.MissingCodes.empty()) {
+        ReportList->item(line++)->setBackground(kMissingColour);
+    }
+    if (!report_.ClippedCodes.empty()) {
+        ReportList->item(line)->setBackground(kClippedColour);
+    }
+    for (int i = 0; i < ReportList->count(); ++i) {
+        ReportList->item(i)->setForeground(Qt::black);
+    }
+    ReportList->setVisible(!lines.empty());
+    // The dialog grows by the list's room, and gives it back without one.
+    // The height is read first: a larger minimum resizes the dialog at once.
+    const int room = reportRoom();
+    const int height = std::max(kInfoHeight + room, this->height() + room - before);
+    setMinimumSize(kInfoWidth, kInfoHeight + room);
+    resize(width(), height);
+    placeControls();
+}
+
+int TKerravelInfoForm::reportRoom() const { return ReportList->isHidden() ? 0 : kReportHeight + kReportGap; }
 
 void TKerravelInfoForm::BNTablesClick() {
     showTableNumber();
@@ -260,14 +321,20 @@ void TKerravelInfoForm::showEvent(QShowEvent* event) {
 }
 
 void TKerravelInfoForm::resizeEvent(QResizeEvent* event) {
-    // The grid takes the growth; the image box and the button keep their places below it.
-    const int grow = height() - kInfoHeight;
+    placeControls();
+    QDialog::resizeEvent(event);
+}
+
+void TKerravelInfoForm::placeControls() {
+    // The grid takes the growth; the image box, the report and the button keep their places below it.
+    const int room = reportRoom();
+    const int grow = std::max(0, height() - kInfoHeight - room);
     const int widen = width() - kInfoWidth;
     CharGrid->setGeometry(5, 25, 264 + widen, 89 + grow);
     GBImage->setGeometry(5, 120 + grow, 264 + widen, 117);
-    BNClose->move(105 + widen / 2, 246 + grow);
+    ReportList->setGeometry(5, 120 + grow + 117 + kReportGap, 264 + widen, kReportHeight);
+    BNClose->move(105 + widen / 2, 246 + grow + room);
     BNTables->move(218 + widen, 5);
-    QDialog::resizeEvent(event);
 }
 
 void TKerravelInfoForm::showTableNumber() {

@@ -1,13 +1,18 @@
 #pragma once
 // The Font Information dialog: the current document's tables, one at a time, and its image header.
 
+#include <vector>
+
+#include <QColor>
 #include <QDialog>
 
 #include "kerravel_editor.h"
+#include "kerravel_report.h"
 #include "kerravel_workbench.h"
 
 class QGroupBox;
 class QLabel;
+class QListWidget;
 class QPushButton;
 class QTableWidget;
 class QTableWidgetItem;
@@ -51,11 +56,17 @@ class TKerravelInfoForm : public QDialog {
 public:
     explicit TKerravelInfoForm(QWidget* parent = nullptr);
 
+    // The marks of the rows of characters the face lacks, and of those whose ink was cut off.
+    static const QColor kMissingColour;
+    static const QColor kClippedColour;
+
     // Fills the dialog from the document, opened on the selected character's table and row when
-    // there is one; the window shows it modally afterwards.
-    // With `editWidth`, the Width column can be edited; each width typed goes through it and the
-    // dialog then shows the document it gives back.
-    void ShowFontInfo(const TSFTFile& document, const TCharRef& selected = {}, TWidthEdit editWidth = {});
+    // there is one, the rows the report names marked and its lines listed below the image
+    // information; the window shows it modally afterwards. With `editWidth`, the Width column can
+    // be edited; each width typed goes through it and the dialog then shows the document it gives
+    // back.
+    void ShowFontInfo(const TSFTFile& document, const TCharRef& selected = {}, const TRenderReport& report = {},
+                      TWidthEdit editWidth = {});
     // The character whose row is selected, if any.
     [[nodiscard]] TCharRef ChosenChar() const;
     // Fills the grid with the table the selector points at.
@@ -71,9 +82,14 @@ protected:
 private:
     void showTableNumber();
     void widthTyped(QTableWidgetItem* item);
+    void showReport();
+    void placeControls();
+    // Room below the image information for the report's lines; none without them.
+    [[nodiscard]] int reportRoom() const;
 
     // The document being shown, from ShowFontInfo until the dialog closes.
     const TSFTFile* document_ = nullptr;
+    TRenderReport report_;
     TWidthEdit editWidth_;
 
     QLabel* Label1;
@@ -87,6 +103,7 @@ private:
     QLabel* LNumImages;
     QLabel* LNumBits;
     QLabel* LImageSize;
+    QListWidget* ReportList;
     QPushButton* BNClose;
 };
 

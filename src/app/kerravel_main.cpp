@@ -64,9 +64,9 @@ QSize PrimaryScreenSize() {
     return screen != nullptr ? screen->size() : QSize(kDesignFormWidth, kDesignFormHeight);
 }
 
-TKerravelForm::TKerravelForm(TSettings& settings, TUserDialogs& dialogs, TTextRenderer& renderer, TDesktop& desktop,
+TKerravelForm::TKerravelForm(TSettings& settings, TUserDialogs& dialogs, TFontTools& fonts, TDesktop& desktop,
                              QSize screenSize, QWidget* parent)
-    : QMainWindow(parent), editor_(settings, dialogs, renderer, desktop), zoom_(ClampZoom(settings.Zoom)) {
+    : QMainWindow(parent), editor_(settings, dialogs, fonts, desktop), zoom_(ClampZoom(settings.Zoom)) {
     setObjectName("KerravelForm");
     // Kerravel's own icon once installed; until then the theme's font icon.
     setWindowIcon(QIcon::fromTheme(KERRAVEL_APP_ID, QIcon::fromTheme("preferences-desktop-font",
@@ -122,6 +122,7 @@ void TKerravelForm::createMenus() {
     addMenuItem(file, "New1", "&New...", [&e] { e.NewFont(); });
     addSeparator(file, "N3");
     addMenuItem(file, "Open1", "&Open...", [&e] { e.OpenFont(); });
+    addMenuItem(file, "OpenRecipe1", "Open Re&cipe...", [&e] { e.OpenFontRecipe(); });
     addMenuItem(file, "LoadPalette1", "&Load Palette...", [&e] { e.OpenPalette(); });
     Reopen1 = file->addMenu("&Reopen");
     Reopen1->setObjectName("Reopen1");
@@ -130,6 +131,7 @@ void TKerravelForm::createMenus() {
     addSeparator(file, "N1");
     QAction* save = addMenuItem(file, "Save1", "&Save", [&e] { e.SaveFont(); });
     QAction* saveAs = addMenuItem(file, "SaveAs1", "Save &As...", [&e] { e.SaveFontAs(); });
+    QAction* saveRecipe = addMenuItem(file, "SaveRecipe1", "Save &Recipe...", [&e] { e.SaveFontRecipe(); });
     QAction* exportAs = addMenuItem(file, "ExportAsBMP1", "Export As &BMP...", [&e] { e.ExportBitmap(); });
     QAction* importStrip = addMenuItem(file, "ImportStripImage1", "&Import Strip Image...",
                                        [&e] { e.OpenStripImage([](const std::string& path) { return ReadStripImage(path); }); });
@@ -142,6 +144,7 @@ void TKerravelForm::createMenus() {
     QMenu* edit = addMenu("Edit1", "&Edit");
     addMenuItem(edit, "ChangeFont1", "&Change Font...", [&e] { e.ChangeFont(); });
     addMenuItem(edit, "IncludePalette1", "&Include Palette", [&e] { e.IncludePalette(); });
+    addMenuItem(edit, "Rendering1", "&Rendering...", [&e] { e.ChooseRendering(); });
 
     QMenu* view = addMenu("View1", "&View");
     QAction* information = addMenuItem(view, "Information1", "Information...", [&e] { e.ShowInformation(); });
@@ -166,6 +169,7 @@ void TKerravelForm::createMenus() {
         action->setShortcut(keys);
     }
     documentActions_ = {save, saveAs, exportAs, information, importStrip};
+    templateActions_ = {saveRecipe};
     createEditMenuItems(edit);
     createWorkbenchMenus(view);
 }
@@ -517,7 +521,16 @@ QString TKerravelForm::droppedFont(const QDropEvent* event) {
         return {};
     }
     const QString path = data->urls().front().toLocalFile();
-    return IsFontPath(path.toStdString()) ? path : QString();
+    return IsFontPath(path.toStdString()) || IsFaceFilePath(path.toStdString()) ? path : QString();
+}
+
+void TKerravelForm::OpenDropped(const QString& path) {
+    const std::string file = path.toStdString();
+    if (IsFaceFilePath(file)) {
+        run([this, file] { editor_.UseFontFile(file); });
+    } else {
+        OpenFromCommandLine(path);
+    }
 }
 
 void TKerravelForm::dragEnterEvent(QDragEnterEvent* event) {
@@ -530,7 +543,7 @@ void TKerravelForm::dropEvent(QDropEvent* event) {
     const QString path = droppedFont(event);
     if (!path.isEmpty()) {
         event->acceptProposedAction();
-        OpenFromCommandLine(path);
+        OpenDropped(path);
     }
 }
 
@@ -820,6 +833,10 @@ void TKerravelForm::showEditState() {
     for (QToolButton* button : documentButtons_) {
         button->setEnabled(document);
     }
+    const bool fromTemplate = document && editor_.CurrentSFT()->TemplateIndex != -1;
+    for (QAction* action : templateActions_) {
+        action->setEnabled(fromTemplate);
+    }
     Undo1->setEnabled(editor_.CanUndo());
     Redo1->setEnabled(editor_.CanRedo());
     // What the step is, on the pointer and in the bar, beside the described captions.
@@ -853,11 +870,15 @@ void TKerravelForm::hoverLeft() {
     SBarReport->show();
 }
 
-void TKerravelForm::showPalette() { PaletteImage->DrawPalette(editor_.Palette()); }
+void TKerravelForm::showPalette() {
+    PaletteImage->DrawPalette(editor_.Palette());
+    PaletteImage->SetMarked(RampIndices(editor_.RenderChoices().Style));
+}
 
 void TKerravelForm::showStatus() {
     SBarPanels[0]->setText(qs(editor_.PaletteSource()));
     SBarPanels[1]->setText(qs(editor_.FontStatus()));
+    SBarPanels[1]->setToolTip("Rendering: " + qs(RenderChoicesText(editor_.RenderChoices())));
 }
 
 void TKerravelForm::showReport() {

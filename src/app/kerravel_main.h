@@ -40,7 +40,7 @@ class TKerravelForm : public QMainWindow, private TEditorView {
     Q_OBJECT
 public:
     // The settings are read here (placement, font, recent files) and written back on close.
-    TKerravelForm(TSettings& settings, TUserDialogs& dialogs, TTextRenderer& renderer, TDesktop& desktop,
+    TKerravelForm(TSettings& settings, TUserDialogs& dialogs, TFontTools& fonts, TDesktop& desktop,
                   QSize screenSize, QWidget* parent = nullptr);
     ~TKerravelForm() override;
 
@@ -52,6 +52,8 @@ public:
     [[nodiscard]] const TSampleLine& ComparedSampleLine() const { return comparedSample_; }
     // A font named on the command line opens as Open would.
     void OpenFromCommandLine(const QString& path);
+    // A dropped SFT font opens; a dropped font file draws from now on.
+    void OpenDropped(const QString& path);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -75,6 +77,8 @@ private:
     // The workbench beside the described window.
     // Disabled while there is no document.
     std::vector<QAction*> documentActions_;
+    // Disabled while the document is not made from a template.
+    std::vector<QAction*> templateActions_;
     std::vector<QToolButton*> documentButtons_;
     QAction* Undo1 = nullptr;
     QAction* Redo1 = nullptr;

@@ -44,13 +44,39 @@ void TPaletteImage::SetSelected(std::int32_t index) {
     }
 }
 
+void TPaletteImage::SetMarked(const std::vector<std::uint8_t>& indices) {
+    std::array<bool, 256> marked{};
+    for (const std::uint8_t index : indices) {
+        marked[index] = true;
+    }
+    if (marked != marked_) {
+        marked_ = marked;
+        update();
+    }
+}
+
+bool TPaletteImage::Marked(std::int32_t index) const {
+    return index >= 0 && index < 256 && marked_[static_cast<std::size_t>(index)];
+}
+
 QString TPaletteImage::CellTip(int x, int y) const {
-    return QString::fromStdString(PaletteEntryText(palette_, PaletteIndexAt(x, y)));
+    const std::int32_t index = PaletteIndexAt(x, y);
+    const QString tip = QString::fromStdString(PaletteEntryText(palette_, index));
+    return Marked(index) ? tip + ", in the ramp" : tip;
 }
 
 void TPaletteImage::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.drawImage(0, 0, picture_);
+    // A ramp's cells carry a dot in their middle, black around white, so that it shows on any colour
+    // and leaves the cell's colour around it.
+    for (int i = 0; i < 256; ++i) {
+        if (marked_[static_cast<std::size_t>(i)]) {
+            const QPoint corner((i % kPaletteColumns) * kPaletteCellSize, (i / kPaletteColumns) * kPaletteCellSize);
+            painter.fillRect(QRect(corner + QPoint(3, 3), QSize(4, 4)), Qt::black);
+            painter.fillRect(QRect(corner + QPoint(4, 4), QSize(2, 2)), Qt::white);
+        }
+    }
     if (selected_ >= 0 && selected_ < 256) {
         // Black outside, white inside: one of the two shows on any colour. Only the cell's edge is
         // covered, so its colour stays visible; the picture itself keeps the plain grid.

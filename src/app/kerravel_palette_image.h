@@ -2,7 +2,9 @@
 // The palette grid: 32 x 8 cells of 10 x 10 pixels, painted into a picture of its own so that it
 // repaints itself; reports where a mouse button was released.
 
+#include <array>
 #include <cstdint>
+#include <vector>
 
 #include <QImage>
 #include <QWidget>
@@ -29,6 +31,9 @@ public:
     // The entry whose cell carries the frame of the colour glyphs are drawn in.
     void SetSelected(std::int32_t index);
     [[nodiscard]] std::int32_t Selected() const { return selected_; }
+    // The entries whose cells carry a dot: the run of a palette ramp.
+    void SetMarked(const std::vector<std::uint8_t>& indices);
+    [[nodiscard]] bool Marked(std::int32_t index) const;
     // The tooltip of the cell under (x, y).
     [[nodiscard]] QString CellTip(int x, int y) const;
 
@@ -45,6 +50,7 @@ private:
     QImage picture_;
     TPalette palette_{};
     std::int32_t selected_ = -1;
+    std::array<bool, 256> marked_{};
 };
 
 }  // namespace kerravel

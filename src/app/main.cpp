@@ -13,8 +13,8 @@
 #include "kerravel_new.h"
 #include "kerravel_registry.h"
 #include "lec_io.h"
+#include "font_tools_qt.h"
 #include "settings_store.h"
-#include "text_renderer_qt.h"
 
 int main(int argc, char** argv) {
     // Closing the terminal or a kill during a save leaves no temporary file behind.
@@ -28,12 +28,12 @@ int main(int argc, char** argv) {
     const auto store = kerravel::CreateSettingsStore();
     kerravel::LoadSettings(settings, *store);
 
-    kerravel::TQtTextRenderer renderer;
+    kerravel::TQtFontTools fonts;
     kerravel::TQtUserDialogs dialogs;
     kerravel::TQtDesktop desktop;
     int result = 0;
     {
-        kerravel::TKerravelForm form(settings, dialogs, renderer, desktop, kerravel::PrimaryScreenSize());
+        kerravel::TKerravelForm form(settings, dialogs, fonts, desktop, kerravel::PrimaryScreenSize());
         kerravel::TKerravelAboutForm about(&form);
         kerravel::TKerravelInfoForm info(&form);
         kerravel::TNewFontForm newFont(&form);

@@ -7,6 +7,7 @@
 
 #include "kerravel_palette.h"
 #include "kerravel_recent.h"
+#include "kerravel_recipe.h"
 #include "kerravel_template_font.h"
 #include "kerravel_templates.h"
 #include "lec_errors.h"
@@ -24,6 +25,15 @@ const char* const kBitmapFilter = "Windows bitmap (*.bmp)|*.bmp";
 const char* const kStripImageFilter =
     "Strip images (*.bmp;*.png)|*.bmp;*.png|Windows bitmap (*.bmp)|*.bmp|PNG image (*.png)|*.png";
 const char* const kHelpFileName = "kerravel.html";
+const char* const kRecipeFilter = "Kerravel recipe (*.json)|*.json";
+
+namespace {
+// The most faces a collection is searched for, as many as a face index may name.
+constexpr std::int32_t kMaxFaceIndex = 65535;
+// The box one mode's preview fits into on the screen.
+constexpr std::int32_t kPreviewWidth = 160;
+constexpr std::int32_t kPreviewHeight = 96;
+}  // namespace
 
 TPlacement ClampPlacement(TSettings& settings, std::int32_t screenWidth, std::int32_t screenHeight) {
     // At most the screen: a stored 2147483647 would ask for a window of gigabytes.
@@ -52,21 +62,44 @@ std::string ErrorReportText(const std::string& message) {
     return message;
 }
 
-TEditor::TEditor(TSettings& settings, TUserDialogs& dialogs, TTextRenderer& renderer, TDesktop& desktop)
-    : palette_(DefaultPalette()), settings_(settings), dialogs_(dialogs), renderer_(renderer), desktop_(desktop) {}
+TEditor::TEditor(TSettings& settings, TUserDialogs& dialogs, TFontTools& fonts, TDesktop& desktop)
+    : palette_(DefaultPalette()), settings_(settings), dialogs_(dialogs), fonts_(fonts), desktop_(desktop) {}
 
-bool TEditor::RunCommand(const std::function<void()>& command) {
+std::optional<TEditor::TCommandFailure> TEditor::commandFailure(const std::function<void()>& command) {
     try {
         command();
-        return true;
+        return std::nullopt;
     } catch (const EFileAccessError& error) {
-        dialogs_.ShowMessage(error.what());
+        return TCommandFailure{error.what(), true};
     } catch (const std::bad_alloc&) {
-        dialogs_.ShowError(ErrorReportText(EOutOfMemory().what()));
+        return TCommandFailure{ErrorReportText(EOutOfMemory().what()), false};
     } catch (const std::exception& error) {
-        dialogs_.ShowError(ErrorReportText(error.what()));
+        return TCommandFailure{ErrorReportText(error.what()), false};
+    }
+}
+
+bool TEditor::RunCommand(const std::function<void()>& command) {
+    const std::optional<TCommandFailure> failure = commandFailure(command);
+    if (!failure) {
+        return true;
+    }
+    if (failure->Plain) {
+        dialogs_.ShowMessage(failure->Text);
+    } else {
+        dialogs_.ShowError(failure->Text);
     }
     return false;
+}
+
+TTextRenderer& TEditor::rendererOf(TRenderMode mode) {
+    std::unique_ptr<TTextRenderer>& renderer = renderers_[static_cast<std::size_t>(mode)];
+    if (!renderer) {
+        renderer = fonts_.MakeRenderer(mode);
+        if (!renderer) {
+            throw EKerravelError(std::string("No renderer draws in the ") + RenderModeTitle(mode) + " mode");
+        }
+    }
+    return *renderer;
 }
 
 void TEditor::notify(TEditorChange what) {
@@ -81,6 +114,7 @@ void TEditor::setTitle(const std::string& title) {
 }
 
 void TEditor::FormCreate() {
+    choices_ = RenderChoicesOf(settings_);
     palette_ = DefaultPalette();
     selectedColor_ = 255;
     notify(TEditorChange::Palette);
@@ -105,17 +139,26 @@ void TEditor::FormClose(bool maximized, const TPlacement& normalPlacement) {
     currentSFT_.reset();
 }
 
-std::unique_ptr<TSFTFile> TEditor::renderedTemplate(std::int32_t index, bool includePalette) {
+TTemplateFontRequest TEditor::currentRequest(std::int32_t index, bool includePalette) const {
     TTemplateFontRequest request;
     request.TemplateIndex = index;
     request.Font = font_;
     request.Palette = palette_;
     request.SelectedColor = selectedColor_;
     request.IncludePalette = includePalette;
-    request.Options = renderOptions_;
-    if (!kept_ || kept_->TemplateIndex != index || kept_->Font != font_ || kept_->Options != renderOptions_) {
+    request.Mode = choices_.Mode;
+    request.Options = choices_.Options;
+    request.Style = choices_.Style;
+    return request;
+}
+
+std::unique_ptr<TSFTFile> TEditor::renderedTemplate(const TTemplateFontRequest& request) {
+    if (!kept_ || kept_->TemplateIndex != request.TemplateIndex || kept_->Font != request.Font ||
+        kept_->Mode != request.Mode || kept_->Options != request.Options) {
         kept_.reset();
-        kept_ = TKeptGlyphs{index, font_, renderOptions_, RenderTemplateGlyphs(index, renderer_, font_, renderOptions_)};
+        TTextRenderer& renderer = rendererOf(request.Mode);
+        kept_ = TKeptGlyphs{request.TemplateIndex, request.Font, request.Mode, request.Options,
+                            RenderTemplateGlyphs(request.TemplateIndex, renderer, request.Font, request.Options)};
     }
     auto document = ComposeTemplateFont(request, kept_->Glyphs);
     report_ = ReportTemplateFont(request, kept_->Glyphs);
@@ -123,7 +166,7 @@ std::unique_ptr<TSFTFile> TEditor::renderedTemplate(std::int32_t index, bool inc
     return document;
 }
 
-std::uint16_t TEditor::templateInk() const { return StripInkIndex(palette_, selectedColor_); }
+std::uint16_t TEditor::templateInk() const { return TemplateInk(currentRequest(0, false)); }
 
 bool TEditor::commit(const std::string& step, const TEditedFont::TState& next, bool counts, bool merge,
                      std::function<void(bool redone)> restored) {
@@ -150,7 +193,8 @@ void TEditor::rebuildTemplateDocument(const std::string& step, const TRenderInpu
         const TRenderInputs& inputs = redone ? after : before;
         font_ = inputs.Font;
         selectedColor_ = inputs.SelectedColor;
-        renderOptions_ = inputs.Options;
+        choices_ = inputs.Choices;
+        StoreRenderChoices(choices_, settings_);
         report_ = inputs.Report;
         notify(TEditorChange::Palette);
         notify(TEditorChange::Status);
@@ -275,7 +319,7 @@ void TEditor::SelectChar(const TCharRef& ref) {
 }
 
 void TEditor::ChangeFont() {
-    const auto font = dialogs_.ChooseFont(font_);
+    const auto font = dialogs_.ChooseFont(font_, *this);
     if (!font) {
         return;
     }
@@ -294,7 +338,7 @@ void TEditor::ShowInformation() {
     const TWidthEdit editWidth = [this](std::uint16_t code, std::int32_t width) -> const TSFTFile* {
         return RunCommand([&] { SetCharacterWidth(code, width); }) ? currentSFT_.get() : nullptr;
     };
-    if (const auto chosen = dialogs_.ShowFontInfo(*currentSFT_, selectedChar_, editWidth)) {
+    if (const auto chosen = dialogs_.ShowFontInfo(*currentSFT_, selectedChar_, report_, editWidth)) {
         SelectChar(*chosen);
     }
 }
@@ -322,6 +366,7 @@ void TEditor::LoadPalette(const std::string& path) {
     notify(TEditorChange::Palette);
     AddRecentFile(path);
     paletteSource_ = ExtractFileName(path);
+    palettePath_ = path;
     notify(TEditorChange::Status);
     if (currentSFT_) {
         if (currentSFT_->BMHeader.PaletteIncluded() == 2) {
@@ -353,11 +398,205 @@ void TEditor::IncludePalette() {
 }
 
 void TEditor::SetRenderOptions(const TRenderOptions& options) {
-    const TRenderInputs before = renderInputs();
-    renderOptions_ = options;
-    if (currentSFT_ && currentSFT_->TemplateIndex != -1) {
-        rebuildTemplateDocument("Rendering Options", before);
+    TRenderChoices choices = choices_;
+    choices.Options = options;
+    SetRenderChoices(choices);
+}
+
+void TEditor::ChooseRendering() {
+    if (const auto choices = dialogs_.ChooseRendering(choices_, *this)) {
+        SetRenderChoices(*choices);
     }
+}
+
+void TEditor::SetRenderChoices(const TRenderChoices& choices) {
+    const bool changed = choices != choices_;
+    const TRenderInputs before = renderInputs();
+    choices_ = choices;
+    StoreRenderChoices(choices_, settings_);
+    // The grid marks the ramp; the status bar's font panel tells the rendering.
+    notify(TEditorChange::Palette);
+    notify(TEditorChange::Status);
+    setNotice("Rendering: " + RenderChoicesText(choices_));
+    if (changed && currentSFT_ && currentSFT_->TemplateIndex != -1) {
+        rebuildTemplateDocument("Rendering", before);
+    }
+}
+
+std::vector<TFaceNames> TEditor::facesOf(const std::string& path) {
+    std::vector<TFaceNames> faces{fonts_.FaceNames(path, 0)};
+    // A collection's faces follow one another up to the first index it does not hold.
+    for (std::int32_t index = 1; index <= kMaxFaceIndex; ++index) {
+        if (commandFailure([&] { faces.push_back(fonts_.FaceNames(path, index)); })) {
+            break;
+        }
+    }
+    return faces;
+}
+
+TFaceList TEditor::FacesOf(const std::string& path) {
+    TFaceList list;
+    if (const auto failure = commandFailure([&] { list.Faces = facesOf(path); })) {
+        list.Problem = failure->Text;
+    }
+    return list;
+}
+
+std::string TEditor::SizeHint(const TChosenFont& font) {
+    std::string hint;
+    if (const auto failure = commandFailure([&] { hint = SizeHintText(fonts_.FaceSizes(font), font); })) {
+        hint = failure->Text;
+    }
+    return hint;
+}
+
+TRenderingPreview TEditor::PreviewRendering(const TRenderChoices& choices) {
+    TRenderingPreview preview;
+    preview.Font = ChosenFontText(font_);
+    preview.Palette = palette_;
+    const std::uint8_t ink = StripInkIndex(palette_, selectedColor_);
+    for (const TRenderMode mode : kRenderModes) {
+        TModePreview shown;
+        shown.Mode = mode;
+        // Each mode as choosing it would draw.
+        const TRenderChoices drawn = ChoicesInMode(choices, mode);
+        if (const auto failure =
+                commandFailure([&] { shown.Image = PreviewStrip(kPreviewText, rendererOf(mode), font_, drawn, ink); })) {
+            shown.Problem = failure->Text;
+        }
+        preview.Modes.push_back(std::move(shown));
+    }
+    preview.Zoom = PreviewZoom(preview.Modes, kPreviewWidth, kPreviewHeight);
+    return preview;
+}
+
+void TEditor::UseFontFile(const std::string& path) {
+    const std::vector<TFaceNames> faces = facesOf(path);
+    std::int32_t index = 0;
+    if (faces.size() > 1) {
+        std::vector<std::string> items;
+        for (const TFaceNames& face : faces) {
+            items.push_back(FaceTitle(face));
+        }
+        const auto picked = dialogs_.PickFromList(
+            {"Font Face", ExtractFileName(path) + " holds " + std::to_string(faces.size()) + " faces:", items});
+        if (!picked || *picked < 0 || *picked >= static_cast<std::int32_t>(faces.size())) {
+            return;
+        }
+        index = *picked;
+    }
+    const TRenderInputs before = renderInputs();
+    TChosenFont font;
+    font.Name = faces[static_cast<std::size_t>(index)].Family;
+    font.Size = font_.Size;
+    font.File = path;
+    font.FaceIndex = index;
+    font_ = font;
+    notify(TEditorChange::Status);
+    setNotice("Drawing in " + FaceTitle(faces[static_cast<std::size_t>(index)]) + " from " + ExtractFileName(path));
+    if (currentSFT_ && currentSFT_->TemplateIndex != -1) {
+        rebuildTemplateDocument("Change Font", before);
+    }
+}
+
+void TEditor::SaveFontRecipe() {
+    if (!currentSFT_ || currentSFT_->TemplateIndex == -1) {
+        return;
+    }
+    const std::int32_t index = currentSFT_->TemplateIndex;
+    const std::string templateName = FontTemplates()[static_cast<std::size_t>(index)].FileName;
+    const std::string stem = templateName.substr(0, templateName.rfind('.'));
+    const auto path = dialogs_.SaveFileName({"Save Recipe", kRecipeFilter, settings_.LastRecipe, "json", stem + ".json"});
+    if (!path) {
+        return;
+    }
+    TFontJob job;
+    job.Request = currentRequest(index, currentSFT_->BMHeader.PaletteIncluded() == 2);
+    // The hand edits go with it, those waiting aside too: a later render may fit them again.
+    job.Request.Edits = edited_.Aside();
+    for (const auto& [code, touchUp] : edited_.Edits().TouchUps) {
+        job.Request.Edits.TouchUps[code] = touchUp;
+    }
+    for (const auto& [code, metric] : edited_.Edits().Metrics) {
+        job.Request.Edits.Metrics[code] = metric;
+    }
+    // Where the font was saved, or else the template's name beside the recipe.
+    job.OutPath = savePath_.empty() ? templateName : savePath_;
+    job.PaletteSource = palettePath_;
+    // The window draws a substitute and says so; the recipe makes what the window made.
+    job.AcceptSubstitute = report_.Substituted;
+    SaveRecipe(TRecipe{{job}}, *path);
+    settings_.LastRecipe = ExtractFileDir(*path);
+    setNotice("Saved recipe " + *path);
+}
+
+void TEditor::OpenFontRecipe() {
+    if (currentSFT_ && !ConfirmSave()) {
+        return;
+    }
+    const auto path = dialogs_.OpenFileName({"Open Recipe", kRecipeFilter, settings_.LastRecipe, "json", ""});
+    if (!path) {
+        return;
+    }
+    LoadFontRecipe(*path);
+    settings_.LastRecipe = ExtractFileDir(*path);
+}
+
+void TEditor::LoadFontRecipe(const std::string& path) {
+    const TRecipe recipe = LoadRecipe(path);
+    const std::string name = ExtractFileName(path);
+    if (recipe.Fonts.empty()) {
+        throw EKerravelError(name + " holds no fonts");
+    }
+    std::size_t picked = 0;
+    if (recipe.Fonts.size() > 1) {
+        std::vector<std::string> items;
+        for (const TFontJob& job : recipe.Fonts) {
+            items.push_back(ExtractFileName(job.OutPath) + ": " + ChosenFontText(job.Request.Font));
+        }
+        const auto chosen = dialogs_.PickFromList(
+            {"Open Recipe", name + " makes " + std::to_string(recipe.Fonts.size()) + " fonts; open which one?", items});
+        if (!chosen || *chosen < 0 || *chosen >= static_cast<std::int32_t>(items.size())) {
+            return;
+        }
+        picked = static_cast<std::size_t>(*chosen);
+    }
+    TFontJob job = recipe.Fonts[picked];
+    // Everything is read and drawn before anything is replaced, so a recipe that cannot be made
+    // keeps the open document and the window's choices.
+    LoadJobPalette(job);
+    // The recipe's hand edits become the document's own, so that they can be undone and survive
+    // the next render like any other.
+    TTemplateFontRequest unedited = job.Request;
+    unedited.Edits = {};
+    auto document = renderedTemplate(unedited);
+    const std::uint16_t ink = TemplateInk(job.Request);
+    edited_.Reset(std::move(document), ink);
+    if (!job.Request.Edits.Empty()) {
+        TEditedFont::TState kept = edited_.Snapshot();
+        kept.Aside = job.Request.Edits;
+        edited_.Restore(kept);
+        edited_.Restore(edited_.Rerendered(renderedTemplate(unedited), ink));
+        for (const std::string& line : AsideEditLines()) {
+            report_.Warnings.push_back(line);
+        }
+    }
+    history_.Clear(false);
+    font_ = job.Request.Font;
+    palette_ = job.Request.Palette;
+    palettePath_ = job.PaletteSource;
+    paletteSource_ = job.PaletteSource.empty() ? std::string("uicolormap.cmp") : ExtractFileName(job.PaletteSource);
+    selectedColor_ = job.Request.SelectedColor;
+    choices_ = TRenderChoices{job.Request.Mode, job.Request.Style, job.Request.Options};
+    StoreRenderChoices(choices_, settings_);
+    notify(TEditorChange::Palette);
+    notify(TEditorChange::Status);
+    savePath_.clear();
+    documentReplaced();
+    setTitle("Kerravel - " + currentSFT_->FileName);
+    UpdatePreview();
+    notify(TEditorChange::Report);
+    setNotice("Made " + ExtractFileName(job.OutPath) + " from the recipe " + name);
 }
 
 void TEditor::PaletteClick(std::int32_t index) {

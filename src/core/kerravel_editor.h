@@ -3,19 +3,23 @@
 // TUserDialogs, everything the window must redraw through TEditorView, and every command runs
 // through RunCommand, the one place where errors become messages.
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "kerravel_compare.h"
 #include "kerravel_history.h"
 #include "kerravel_preview.h"
 #include "kerravel_registry.h"
 #include "kerravel_render.h"
+#include "kerravel_rendering.h"
 #include "kerravel_report.h"
 #include "kerravel_strip_image.h"
+#include "kerravel_template_font.h"
 #include "kerravel_workbench.h"
 #include "lec_files.h"
 
@@ -37,6 +41,31 @@ enum class TConfirmAnswer { Yes, No, Cancel };
 // as it now is, to be shown again, or null when the width was refused (the user has been told).
 using TWidthEdit = std::function<const TSFTFile*(std::uint16_t code, std::int32_t width)>;
 
+// A choice of one entry of a list.
+struct TListRequest {
+    std::string Title;
+    std::string Prompt;
+    std::vector<std::string> Items;
+};
+
+// The faces of a font file, or why it has none.
+struct TFaceList {
+    std::vector<TFaceNames> Faces;
+    std::string Problem;
+};
+
+// What the font and rendering dialogs ask while they are open. Nothing here throws: what goes wrong
+// comes back as its message, for the dialog to show.
+class TFontLookup {
+public:
+    virtual ~TFontLookup() = default;
+    [[nodiscard]] virtual TFaceList FacesOf(const std::string& path) = 0;
+    // The line under the size in the font chooser (SizeHintText), or why the face cannot be drawn.
+    [[nodiscard]] virtual std::string SizeHint(const TChosenFont& font) = 0;
+    // The preview characters in the chosen font and colour, drawn in every mode with the choices.
+    [[nodiscard]] virtual TRenderingPreview PreviewRendering(const TRenderChoices& choices) = 0;
+};
+
 class TUserDialogs {
 public:
     virtual ~TUserDialogs() = default;
@@ -51,12 +80,20 @@ public:
     virtual void ShowWarning(const std::string& text) = 0;
     // The application's error report: caption "Kerravel", error icon, OK.
     virtual void ShowError(const std::string& text) = 0;
-    [[nodiscard]] virtual std::optional<TChosenFont> ChooseFont(const TChosenFont& current) = 0;
+    // The font dialog: an installed face, or a font file and its face.
+    [[nodiscard]] virtual std::optional<TChosenFont> ChooseFont(const TChosenFont& current, TFontLookup& lookup) = 0;
+    // The Rendering dialog, with its live preview.
+    [[nodiscard]] virtual std::optional<TRenderChoices> ChooseRendering(const TRenderChoices& current,
+                                                                        TFontLookup& lookup) = 0;
+    // The index of the entry chosen, or none when cancelled.
+    [[nodiscard]] virtual std::optional<std::int32_t> PickFromList(const TListRequest& request) = 0;
     // The New Font dialog: the chosen template, or none when cancelled.
     [[nodiscard]] virtual std::optional<std::int32_t> ChooseTemplate() = 0;
-    // The Font Information dialog, opened on the selected character's row; the character selected
-    // in it when it closed, if any. Each width typed into it goes through `editWidth`.
+    // The Font Information dialog, opened on the selected character's row, with the rows and lines of
+    // the report marked; the character selected in it when it closed, if any. Each width typed into
+    // it goes through `editWidth`.
     [[nodiscard]] virtual std::optional<TCharRef> ShowFontInfo(const TSFTFile& document, const TCharRef& selected,
+                                                               const TRenderReport& report,
                                                                const TWidthEdit& editWidth) = 0;
     virtual void ShowAbout() = 0;
 };
@@ -72,6 +109,17 @@ public:
     // False when no program could be started for it.
     virtual bool OpenDocument(const std::string& path) = 0;
     virtual void OpenUrl(const std::string& url) = 0;
+};
+
+// What the editor needs of the fonts of this computer.
+class TFontTools {
+public:
+    virtual ~TFontTools() = default;
+    // The renderer of a mode; asked once for each mode the editor draws in, and kept.
+    [[nodiscard]] virtual std::unique_ptr<TTextRenderer> MakeRenderer(TRenderMode mode) = 0;
+    // Face `index` of a font file; throws for a file that is no font or holds no such face.
+    [[nodiscard]] virtual TFaceNames FaceNames(const std::string& path, std::int32_t index) = 0;
+    [[nodiscard]] virtual TFaceSizeHints FaceSizes(const TChosenFont& font) = 0;
 };
 
 // What the window must show again.
@@ -104,10 +152,11 @@ extern const char* const kPaletteFilter;
 extern const char* const kBitmapFilter;
 extern const char* const kStripImageFilter;
 extern const char* const kHelpFileName;
+extern const char* const kRecipeFilter;
 
-class TEditor {
+class TEditor : public TFontLookup {
 public:
-    TEditor(TSettings& settings, TUserDialogs& dialogs, TTextRenderer& renderer, TDesktop& desktop);
+    TEditor(TSettings& settings, TUserDialogs& dialogs, TFontTools& fonts, TDesktop& desktop);
     TEditor(const TEditor&) = delete;
     TEditor& operator=(const TEditor&) = delete;
 
@@ -127,11 +176,14 @@ public:
     [[nodiscard]] const std::optional<TPreview>& Picture() const { return picture_; }
     [[nodiscard]] const std::string& PaletteSource() const { return paletteSource_; }
     [[nodiscard]] const std::string& Title() const { return title_; }
-    [[nodiscard]] std::string FontStatus() const { return FontStatusText(font_); }
+    [[nodiscard]] std::string FontStatus() const { return ChosenFontText(font_); }
     // What the last render of a template font differs in from what was asked; empty for a font
     // from a file.
     [[nodiscard]] const TRenderReport& RenderReport() const { return report_; }
-    [[nodiscard]] const TRenderOptions& RenderOptions() const { return renderOptions_; }
+    [[nodiscard]] const TRenderOptions& RenderOptions() const { return choices_.Options; }
+    [[nodiscard]] const TRenderChoices& RenderChoices() const { return choices_; }
+    // The file the palette was loaded from; empty for the built-in one.
+    [[nodiscard]] const std::string& PalettePath() const { return palettePath_; }
     // Where Save writes: the path the document was last opened from or saved to; empty for a
     // template document never saved.
     [[nodiscard]] const std::string& SavePath() const { return savePath_; }
@@ -172,6 +224,22 @@ public:
     void PaletteClick(std::int32_t index);
     // How glyphs fit the strip; a template font is rendered again with them.
     void SetRenderOptions(const TRenderOptions& options);
+    // Edit > Rendering: the choices go into the settings, and a template font is drawn again in them
+    // (composed again when only the ink changed).
+    void ChooseRendering();
+    void SetRenderChoices(const TRenderChoices& choices);
+    // A font file dropped on the window draws from now on, in the face the user picks of a collection.
+    void UseFontFile(const std::string& path);
+
+    // The making of the current template font written down as a recipe, and a recipe's font made again.
+    void SaveFontRecipe();
+    void OpenFontRecipe();
+    // A recipe of several fonts asks which one.
+    void LoadFontRecipe(const std::string& path);
+
+    TFaceList FacesOf(const std::string& path) override;
+    std::string SizeHint(const TChosenFont& font) override;
+    TRenderingPreview PreviewRendering(const TRenderChoices& choices) override;
 
     void UpdatePreview();
     void ExportBitmap();
@@ -235,10 +303,12 @@ private:
     std::string title_ = "Kerravel";
     TSettings& settings_;
     TUserDialogs& dialogs_;
-    TTextRenderer& renderer_;
+    TFontTools& fonts_;
+    std::array<std::unique_ptr<TTextRenderer>, kRenderModes.size()> renderers_;
     TDesktop& desktop_;
     TEditorView* view_ = nullptr;
-    TRenderOptions renderOptions_;
+    TRenderChoices choices_;
+    std::string palettePath_;
     TRenderReport report_;
     std::string savePath_;
     std::string notice_;
@@ -250,27 +320,43 @@ private:
     struct TKeptGlyphs {
         std::int32_t TemplateIndex;
         TChosenFont Font;
+        TRenderMode Mode;
         TRenderOptions Options;
         TGlyphSet Glyphs;
     };
     std::optional<TKeptGlyphs> kept_;
 
-    // A fresh document of that template with its glyph strip in the chosen font and colour; the
-    // glyphs are drawn only when the template, font or options changed.
-    [[nodiscard]] std::unique_ptr<TSFTFile> renderedTemplate(std::int32_t index, bool includePalette);
+    // What ended a command: the text to show, and whether it is a plain message (a file that cannot
+    // be opened or created) rather than an error report.
+    struct TCommandFailure {
+        std::string Text;
+        bool Plain = false;
+    };
+    [[nodiscard]] static std::optional<TCommandFailure> commandFailure(const std::function<void()>& command);
 
+    [[nodiscard]] TTextRenderer& rendererOf(TRenderMode mode);
+    // The current template font's request: the chosen font, palette, colour and rendering.
+    [[nodiscard]] TTemplateFontRequest currentRequest(std::int32_t index, bool includePalette) const;
+    // A fresh document of the request's template with its glyph strip; the glyphs are drawn only
+    // when the template, font, mode or fitting changed.
+    [[nodiscard]] std::unique_ptr<TSFTFile> renderedTemplate(const TTemplateFontRequest& request);
+    [[nodiscard]] std::unique_ptr<TSFTFile> renderedTemplate(std::int32_t index, bool includePalette) {
+        return renderedTemplate(currentRequest(index, includePalette));
+    }
+    // The faces of a font file: the first one or the file's error, then every further one it holds.
+    [[nodiscard]] std::vector<TFaceNames> facesOf(const std::string& path);
     // What a template document is rendered from; a render's step restores it on undo and redo.
     struct TRenderInputs {
         TChosenFont Font;
         std::int32_t SelectedColor;
-        TRenderOptions Options;
+        TRenderChoices Choices;
         TRenderReport Report;
     };
-    [[nodiscard]] TRenderInputs renderInputs() const { return {font_, selectedColor_, renderOptions_, report_}; }
+    [[nodiscard]] TRenderInputs renderInputs() const { return {font_, selectedColor_, choices_, report_}; }
     void rebuildTemplateDocument(const std::string& step, const TRenderInputs& before);
     // After an undo or redo: the picture and the report again.
     void historyMoved();
-    // The value of the glyphs' ink in a template document; the editor draws in the plain style.
+    // The value of the glyphs' ink in a template document.
     [[nodiscard]] std::uint16_t templateInk() const;
     // The edited font goes to `next` as one step of the history; `restored` as TFontChange's. False,
     // and no step, when `next` is the font as it is.

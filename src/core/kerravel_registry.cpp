@@ -27,6 +27,22 @@ void forEachValue(Settings& s, Integer integer, YesNo yesNo, Text text) {
     yesNo("CELL_GRID", s.CellGrid);
     yesNo("SAMPLE_TEXT", s.SampleText);
     integer("SAMPLE_BACKGROUND", s.SampleBackground);
+    text("RENDER_MODE", s.RenderMode);
+    integer("THRESHOLD", s.Threshold);
+    yesNo("RAMP", s.Ramp);
+    integer("RAMP_FIRST", s.RampFirst);
+    integer("RAMP_LAST", s.RampLast);
+    yesNo("OUTLINE", s.Outline);
+    integer("OUTLINE_INDEX", s.OutlineIndex);
+    yesNo("OUTLINE_8", s.Outline8);
+    yesNo("SHADOW", s.Shadow);
+    integer("SHADOW_INDEX", s.ShadowIndex);
+    integer("SHADOW_DX", s.ShadowDx);
+    integer("SHADOW_DY", s.ShadowDy);
+    yesNo("METRIC_HEIGHT", s.MetricHeight);
+    yesNo("FIT_CELLS", s.FitCells);
+    yesNo("MISSING_BOX", s.MissingBox);
+    text("LAST_RECIPE", s.LastRecipe);
 }
 
 }  // namespace

@@ -34,6 +34,24 @@ struct TSettings {
     bool CellGrid = false;
     bool SampleText = false;
     std::int32_t SampleBackground = 0;
+    // The rendering choices; the defaults draw as the described window does. Threshold 0 stands
+    // for the mode's own.
+    std::string RenderMode = "qt";
+    std::int32_t Threshold = 0;
+    bool Ramp = false;
+    std::int32_t RampFirst = 0;
+    std::int32_t RampLast = 0;
+    bool Outline = false;
+    std::int32_t OutlineIndex = 0;
+    bool Outline8 = false;
+    bool Shadow = false;
+    std::int32_t ShadowIndex = 0;
+    std::int32_t ShadowDx = 1;
+    std::int32_t ShadowDy = 1;
+    bool MetricHeight = false;
+    bool FitCells = false;
+    bool MissingBox = false;
+    std::string LastRecipe;
 };
 
 class TSettingsBackend {

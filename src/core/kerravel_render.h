@@ -70,6 +70,21 @@ public:
     [[nodiscard]] virtual std::unique_ptr<TTextSurface> CreateSurface(const TChosenFont& font) = 0;
 };
 
+// The sizes a face draws best at: its strikes when it holds only bitmaps, or else the pixel sizes at
+// which its outlines cover every pixel fully or not at all.
+struct TFaceSizeHints {
+    std::string Face;
+    bool Outlines = false;
+    std::vector<std::int32_t> Strikes;
+    std::vector<std::int32_t> CleanPixelSizes;
+};
+
+// One face of a font file, as the file names it.
+struct TFaceNames {
+    std::string Family;
+    std::string Style;
+};
+
 // Which rasteriser turns outlines into coverage: Qt's unsmoothed drawing, or FreeType in one of its
 // modes.
 enum class TRenderMode { Qt, Mono, Light, Unhinted, Supersampled };

@@ -49,21 +49,11 @@ private:
 // The sizes a face draws best at: its strikes when it holds only bitmaps, or else the pixel sizes
 // from 6 to 64 at which its unhinted outlines cover every pixel fully or not at all (the sizes a pixel
 // font was drawn for).
-struct TFaceSizeHints {
-    std::string Face;
-    bool Outlines = false;
-    std::vector<std::int32_t> Strikes;
-    std::vector<std::int32_t> CleanPixelSizes;
-};
 [[nodiscard]] TFaceSizeHints FreeTypeFaceSizes(const TChosenFont& font);
 
 // The family and style names of face `index` of a font file, as FreeType reads them: "Cannot open"
 // for a file that cannot be read, "NAME is not a font file" for one that is none, and "NAME holds no
 // face N" for an index beyond its faces.
-struct TFaceNames {
-    std::string Family;
-    std::string Style;
-};
 [[nodiscard]] TFaceNames FreeTypeFaceNames(const std::string& path, std::int32_t index);
 
 // The FreeType renderer of a mode; none for the Qt mode.

@@ -17,6 +17,7 @@
 #include <QString>
 
 #include "kerravel_cp1252.h"
+#include "kerravel_rendering.h"
 #include "text_renderer_ft.h"
 #include "lec_paths.h"
 
@@ -90,6 +91,10 @@ class TQtTextSurface : public TTextSurface {
 public:
     explicit TQtTextSurface(const TChosenFont& chosen)
         : font_(makeFont(chosen)), measure_(makeImage(1, 1)), metrics_(font_, &measure_) {
+        if (!chosen.File.empty()) {
+            // Qt names only the family; a file's face is reported with its style.
+            fileFaceName_ = FaceTitle(FreeTypeFaceNames(chosen.File, chosen.FaceIndex));
+        }
         singleAdvances_.fill(-1);
         missing_.fill(-1);
     }
@@ -113,7 +118,9 @@ public:
 
     std::int32_t TextHeight(const std::string& /*text*/) override { return metrics_.height(); }
 
-    std::string FaceName() override { return rawFont().familyName().toStdString(); }
+    std::string FaceName() override {
+        return fileFaceName_.empty() ? rawFont().familyName().toStdString() : fileFaceName_;
+    }
 
     TFaceSizes Sizes() override {
         const QFontInfo info(font_);
@@ -228,6 +235,7 @@ private:
     }
 
     QFont font_;
+    std::string fileFaceName_;
     QImage measure_;
     QFontMetrics metrics_;
     QImage scratch_;

@@ -24,37 +24,16 @@
 
 #include "kerravel_about.h"
 #include "kerravel_dialogs.h"
+#include "kerravel_fakes.h"
 #include "kerravel_info.h"
+#include "kerravel_modal_qt.h"
 #include "kerravel_new.h"
 #include "kerravel_templates.h"
 
 namespace kerravel {
 namespace {
 
-// Runs `act` on the modal dialog of type T once it is up. A dialog of another kind, or none, fails
-// the test and is closed so that nothing hangs.
-template <typename T>
-void whenShown(std::function<void(T*)> act) {
-    auto* timer = new QTimer;
-    timer->setInterval(5);
-    auto tries = std::make_shared<int>(0);
-    QObject::connect(timer, &QTimer::timeout, [timer, act, tries] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (auto* wanted = qobject_cast<T*>(modal)) {
-            timer->stop();
-            timer->deleteLater();
-            act(wanted);
-        } else if (++*tries > 400) {
-            timer->stop();
-            timer->deleteLater();
-            ADD_FAILURE() << "the expected dialog did not appear";
-            if (auto* dialog = qobject_cast<QDialog*>(modal)) {
-                dialog->reject();
-            }
-        }
-    });
-    timer->start();
-}
+using testing::whenShown;
 
 TEST(NameFilterTest, PairsBecomeQtFilters) {
     EXPECT_EQ(QtNameFilters(kFontFilter), "LucasArts SFT font (*.sft)");
@@ -172,7 +151,8 @@ TEST(FontChooserTest, OffersFaceSizeBoldAndItalicOnly) {
         chooser->accept();
     });
     // A face that is not installed keeps its name.
-    const auto font = dialogs.ChooseFont(TChosenFont{"MS Sans Serif", 8, true, false});
+    testing::TCannedLookup lookup;
+    const auto font = dialogs.ChooseFont(TChosenFont{"MS Sans Serif", 8, true, false}, lookup);
     EXPECT_EQ(checkBoxes, 2);
     EXPECT_EQ(shownName, "MS Sans Serif");
     ASSERT_TRUE(font.has_value());
@@ -182,7 +162,7 @@ TEST(FontChooserTest, OffersFaceSizeBoldAndItalicOnly) {
     EXPECT_TRUE(font->Italic);
 
     whenShown<TFontChooser>([](TFontChooser* chooser) { chooser->reject(); });
-    EXPECT_FALSE(dialogs.ChooseFont(TChosenFont{}).has_value());
+    EXPECT_FALSE(dialogs.ChooseFont(TChosenFont{}, lookup).has_value());
 }
 
 class NewFontFormTest : public ::testing::Test {
@@ -318,7 +298,7 @@ TEST(ProgramDialogsTest, InformationAndAboutAreShownModally) {
     });
     TSFTFile document;
     document.AddCharTable(48, 58);
-    EXPECT_FALSE(dialogs.ShowFontInfo(document, TCharRef{}, {}).has_value());
+    EXPECT_FALSE(dialogs.ShowFontInfo(document, TCharRef{}, TRenderReport{}, {}).has_value());
     EXPECT_TRUE(infoShown);
 
     // Opened on the picked character; a row chosen in it is the answer.
@@ -329,7 +309,8 @@ TEST(ProgramDialogsTest, InformationAndAboutAreShownModally) {
         grid->setCurrentCell(7, 2);
         shown->accept();
     });
-    EXPECT_EQ(dialogs.ShowFontInfo(document, TCharRef{0, 3}, {}), std::optional<TCharRef>(TCharRef{0, 7}));
+    EXPECT_EQ(dialogs.ShowFontInfo(document, TCharRef{0, 3}, TRenderReport{}, {}),
+              std::optional<TCharRef>(TCharRef{0, 7}));
     EXPECT_EQ(shownRow, 3);
 
     for (int i = 0; i < 2; ++i) {

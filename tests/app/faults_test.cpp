@@ -21,7 +21,7 @@
 #include "kerravel_faults.h"
 #include "kerravel_glyph_view.h"
 #include "kerravel_main.h"
-#include "text_renderer_qt.h"
+#include "font_tools_qt.h"
 
 namespace kerravel {
 namespace {
@@ -35,7 +35,7 @@ protected:
     void SetUp() override { ASSERT_TRUE(dir.isValid()); }
 
     TKerravelForm& create() {
-        form = std::make_unique<TKerravelForm>(settings, dialogs, renderer, desktop, QSize(1024, 768));
+        form = std::make_unique<TKerravelForm>(settings, dialogs, fonts, desktop, QSize(1024, 768));
         return *form;
     }
     void trigger(const char* name) {
@@ -52,7 +52,7 @@ protected:
     TSettings settings;
     TScriptedDialogs dialogs;
     TRecordingDesktop desktop;
-    TQtTextRenderer renderer;
+    TQtFontTools fonts;
     std::unique_ptr<TKerravelForm> form;
 };
 

@@ -95,7 +95,7 @@ TEST_F(InfoFormTest, AWidthTypedIntoTheGridGoesToTheEditorAndTheDialogShowsWhatC
         typed.emplace_back(code, width);
         return width >= 0 ? edited.get() : nullptr;
     };
-    form.ShowFontInfo(*document, {1, 0}, editWidth);
+    form.ShowFontInfo(*document, {1, 0}, {}, editWidth);
     ASSERT_TRUE(grid()->item(0, 3)->flags() & Qt::ItemIsEditable);
     EXPECT_FALSE(grid()->item(0, 2)->flags() & Qt::ItemIsEditable) << "only the width";
     grid()->item(0, 3)->setText("7");

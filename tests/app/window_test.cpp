@@ -35,7 +35,7 @@
 #include "kerravel_palette.h"
 #include "kerravel_palette_image.h"
 #include "kerravel_registry.h"
-#include "text_renderer_qt.h"
+#include "font_tools_qt.h"
 
 namespace kerravel {
 namespace {
@@ -56,7 +56,7 @@ protected:
     }
 
     TKerravelForm& create(QSize screen = QSize(1024, 768)) {
-        form = std::make_unique<TKerravelForm>(settings, dialogs, renderer, desktop, screen);
+        form = std::make_unique<TKerravelForm>(settings, dialogs, fonts, desktop, screen);
         return *form;
     }
 
@@ -95,7 +95,7 @@ protected:
     TSettings settings;
     TScriptedDialogs dialogs;
     TRecordingDesktop desktop;
-    TQtTextRenderer renderer;
+    TQtFontTools fonts;
     std::unique_ptr<TKerravelForm> form;
 };
 
@@ -110,18 +110,20 @@ TEST_F(WindowTest, MenusHoldEveryItemInOrderWithItsCaption) {
         bool Checkable = false;
     };
     // The described items in their order, with the workbench's beside them: Save before Save As,
-    // zoom, grid and sample after Information, and standard shortcuts beside the accelerators.
+    // zoom, grid and sample after Information, and standard shortcuts beside the accelerators; the
+    // recipes beside Open and Save As, Rendering after Include Palette.
     const std::vector<std::pair<const char*, std::vector<Item>>> menus = {
         {"File1",
          {{"New1", "&New...", "Ctrl+N"}, {"N3", "", ""}, {"Open1", "&Open...", "Ctrl+O"},
-          {"LoadPalette1", "&Load Palette...", ""}, {"Reopen1Item", "&Reopen", ""}, {"N1", "", ""},
-          {"Save1", "&Save", "Ctrl+S"}, {"SaveAs1", "Save &As...", "Ctrl+Shift+S"},
+          {"OpenRecipe1", "Open Re&cipe...", ""}, {"LoadPalette1", "&Load Palette...", ""},
+          {"Reopen1Item", "&Reopen", ""}, {"N1", "", ""}, {"Save1", "&Save", "Ctrl+S"},
+          {"SaveAs1", "Save &As...", "Ctrl+Shift+S"}, {"SaveRecipe1", "Save &Recipe...", ""},
           {"ExportAsBMP1", "Export As &BMP...", "Ctrl+E"}, {"ImportStripImage1", "&Import Strip Image...", ""},
           {"N2", "", ""}, {"Exit1", "&Exit", "Ctrl+Q"}}},
         {"Edit1",
-         {{"ChangeFont1", "&Change Font...", ""}, {"IncludePalette1", "&Include Palette", ""}, {"N8", "", ""},
-          {"Undo1", "&Undo", "Ctrl+Z"}, {"Redo1", "&Redo", "Ctrl+Shift+Z; Ctrl+Y"}, {"N9", "", ""},
-          {"DrawPixels1", "&Draw Pixels", "D", true}}},
+         {{"ChangeFont1", "&Change Font...", ""}, {"IncludePalette1", "&Include Palette", ""},
+          {"Rendering1", "&Rendering...", ""}, {"N8", "", ""}, {"Undo1", "&Undo", "Ctrl+Z"},
+          {"Redo1", "&Redo", "Ctrl+Shift+Z; Ctrl+Y"}, {"N9", "", ""}, {"DrawPixels1", "&Draw Pixels", "D", true}}},
         {"View1",
          {{"Information1", "Information...", "Ctrl+I"}, {"N6", "", ""}, {"ZoomIn1", "Zoom &In", "Ctrl++; Ctrl+="},
           {"ZoomOut1", "Zoom &Out", "Ctrl+-"}, {"ActualSize1", "&Actual Size", "Ctrl+0"}, {"N7", "", ""},
@@ -540,8 +542,8 @@ TEST(DesktopTest, TheManualIsFoundBesideTheProgramFromAnotherWorkingFolder) {
     TSettings settings;
     TScriptedDialogs dialogs;
     TRecordingQtDesktop desktop;
-    TQtTextRenderer renderer;
-    TEditor editor(settings, dialogs, renderer, desktop);
+    TQtFontTools fonts;
+    TEditor editor(settings, dialogs, fonts, desktop);
     EXPECT_TRUE(editor.RunCommand([&] { editor.ShowHelp(); }));
 
     QDir::setCurrent(before);

@@ -35,7 +35,7 @@
 #include "kerravel_main.h"
 #include "kerravel_palette.h"
 #include "kerravel_palette_image.h"
-#include "text_renderer_qt.h"
+#include "font_tools_qt.h"
 
 namespace kerravel {
 namespace {
@@ -92,7 +92,7 @@ protected:
     }
 
     TKerravelForm& create() {
-        form = std::make_unique<TKerravelForm>(settings, dialogs, renderer, desktop, QSize(1024, 768));
+        form = std::make_unique<TKerravelForm>(settings, dialogs, fonts, desktop, QSize(1024, 768));
         form->show();
         QCoreApplication::processEvents();
         return *form;
@@ -162,7 +162,7 @@ protected:
     TSettings settings;
     TScriptedDialogs dialogs;
     TRecordingDesktop desktop;
-    TQtTextRenderer renderer;
+    TQtFontTools fonts;
     std::unique_ptr<TKerravelForm> form;
 };
 
@@ -615,7 +615,7 @@ TEST_F(WorkbenchTest, TheFramePlacedAtTheStoredCornerStaysOnTheScreen) {
         settings = TSettings();
         settings.FormLeft = c.Stored.x();
         settings.FormTop = c.Stored.y();
-        form = std::make_unique<TKerravelForm>(settings, dialogs, renderer, desktop, PrimaryScreenSize());
+        form = std::make_unique<TKerravelForm>(settings, dialogs, fonts, desktop, PrimaryScreenSize());
         form->show();
         QCoreApplication::processEvents();
         EXPECT_EQ(form->frameGeometry().topLeft(), c.Stored) << c.What;

@@ -10,10 +10,13 @@
 #include "kerravel_fake_renderer.h"
 #include "kerravel_fakes.h"
 #include "kerravel_palette.h"
+#include "kerravel_recipe.h"
 #include "lec_test_support.h"
 
 namespace kerravel {
 namespace {
+
+using testing::TFakeFontTools;
 
 using testing::TCountingView;
 using testing::TFakeTextRenderer;
@@ -80,8 +83,9 @@ protected:
     TScriptedDialogs dialogs;
     TRecordingDesktop desktop;
     TFakeTextRenderer renderer;
+    TFakeFontTools fonts{renderer};
     TCountingView view;
-    TEditor editor{settings, dialogs, renderer, desktop};
+    TEditor editor{settings, dialogs, fonts, desktop};
 };
 
 TEST_F(EditorEditsTest, APaintStepChangesThePixelsUnderItAndOneUndoRestoresThem) {
@@ -368,6 +372,51 @@ TEST_F(EditorEditsTest, AComparedFontStaysBesideTheDocumentAndFollowsItsEdits) {
     EXPECT_EQ(editor.ComparedFont(), nullptr);
     EXPECT_FALSE(editor.Comparison());
     EXPECT_EQ(view.Comparisons, before + 2);
+}
+
+}  // namespace
+}  // namespace kerravel
+
+namespace kerravel {
+namespace {
+
+TEST_F(EditorEditsTest, ARecipeKeepsTheHandEditsAndOpensThemAsTheFontsOwn) {
+    newTemplate(kMsgFont);
+    const TSFTCharDef g = cellOf('g');
+    ASSERT_TRUE(run([&] { editor.PaintPixels({{g.XOffset, 0}}, false); }));
+    ASSERT_TRUE(run([&] { editor.ShiftCharacterInk('a', 1); }));
+    const std::vector<std::uint8_t> edited = strip();
+    dialogs.FileAnswers.push_back(dir.File("msg.json"));
+    ASSERT_TRUE(run([&] { editor.SaveFontRecipe(); }));
+    const TRecipe recipe = LoadRecipe(dir.File("msg.json"));
+    ASSERT_EQ(recipe.Fonts.size(), 1u);
+    EXPECT_EQ(recipe.Fonts[0].Request.Edits, editor.GlyphEdits());
+
+    dialogs.ConfirmAnswers.push_back(TConfirmAnswer::No);
+    newTemplate(0);
+    ASSERT_TRUE(run([&] { editor.LoadFontRecipe(dir.File("msg.json")); }));
+    EXPECT_EQ(strip(), edited);
+    EXPECT_EQ(editor.GlyphEdits(), recipe.Fonts[0].Request.Edits) << "edits of the document, not baked in";
+    EXPECT_TRUE(editor.Modified());
+    // They survive a render like edits made by hand.
+    ASSERT_TRUE(run([&] { editor.PaletteClick(4); }));
+    EXPECT_EQ(pixel(cellOf('g').XOffset, 0), 4);
+}
+
+TEST_F(EditorEditsTest, UndoingARenderingChoiceGivesItBack) {
+    newTemplate(kMsgFont);
+    const std::vector<std::uint8_t> plain = strip();
+    TRenderChoices fitted = editor.RenderChoices();
+    fitted.Options.MetricHeight = true;
+    ASSERT_TRUE(run([&] { editor.SetRenderChoices(fitted); }));
+    EXPECT_EQ(editor.UndoText(), "Rendering");
+    ASSERT_TRUE(run([&] { editor.Undo(); }));
+    EXPECT_EQ(editor.RenderChoices(), TRenderChoices{});
+    EXPECT_FALSE(settings.MetricHeight) << "the settings follow the choices";
+    EXPECT_EQ(strip(), plain);
+    ASSERT_TRUE(run([&] { editor.Redo(); }));
+    EXPECT_EQ(editor.RenderChoices(), fitted);
+    EXPECT_TRUE(settings.MetricHeight);
 }
 
 }  // namespace

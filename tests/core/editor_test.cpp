@@ -23,6 +23,7 @@ namespace kerravel {
 namespace {
 
 using testing::TCountingView;
+using testing::TFakeFontTools;
 using testing::TFakeTextRenderer;
 using testing::TRecordingDesktop;
 using testing::TScriptedDialogs;
@@ -80,8 +81,9 @@ protected:
     TScriptedDialogs dialogs;
     TRecordingDesktop desktop;
     TFakeTextRenderer renderer;
+    TFakeFontTools fonts{renderer};
     TCountingView view;
-    TEditor editor{settings, dialogs, renderer, desktop};
+    TEditor editor{settings, dialogs, fonts, desktop};
 };
 
 // ---- pure rules ------------------------------------------------------------------------------
@@ -886,8 +888,9 @@ TEST(EditorPaletteNotice, AShortPaletteLoadsAndThenSaysHowManyColoursItHeld) {
     TPaletteWatchingDialogs dialogs;
     TRecordingDesktop desktop;
     TFakeTextRenderer renderer;
+    TFakeFontTools fonts{renderer};
     TCountingView view;
-    TEditor editor{settings, dialogs, renderer, desktop};
+    TEditor editor{settings, dialogs, fonts, desktop};
     dialogs.Editor = &editor;
     editor.SetView(&view);
     editor.FormCreate();

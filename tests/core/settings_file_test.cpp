@@ -66,13 +66,16 @@ TEST(IniSettingsFile, WritesTheFileQSettingsWrites) {
 
     SaveSettings(TSettings(), store);
     EXPECT_EQ(readText(path), withLineEnds("[General]\n"
-                                           "CELL_GRID=0\n"
+                                           "CELL_GRID=0\nFIT_CELLS=0\n"
                                            "FONT_BOLD=0\nFONT_ITALIC=0\nFONT_NAME=MS Sans Serif\nFONT_SIZE=8\n"
                                            "FORM_HEIGHT=258\nFORM_LEFT=0\nFORM_MAXIMIZED=0\nFORM_TOP=0\n"
                                            "FORM_WIDTH=329\nLAST_EXPORT_BITMAP=\nLAST_OPEN_FONT=\n"
-                                           "LAST_OPEN_PALETTE=\nLAST_SAVE_FONT=\nRECENT_FILE_0=\nRECENT_FILE_1=\n"
-                                           "RECENT_FILE_2=\nRECENT_FILE_3=\nRECENT_FILE_4=\n"
-                                           "SAMPLE_BACKGROUND=0\nSAMPLE_TEXT=0\nZOOM=1\n"));
+                                           "LAST_OPEN_PALETTE=\nLAST_RECIPE=\nLAST_SAVE_FONT=\nMETRIC_HEIGHT=0\n"
+                                           "MISSING_BOX=0\nOUTLINE=0\nOUTLINE_8=0\nOUTLINE_INDEX=0\nRAMP=0\n"
+                                           "RAMP_FIRST=0\nRAMP_LAST=0\nRECENT_FILE_0=\nRECENT_FILE_1=\n"
+                                           "RECENT_FILE_2=\nRECENT_FILE_3=\nRECENT_FILE_4=\nRENDER_MODE=qt\n"
+                                           "SAMPLE_BACKGROUND=0\nSAMPLE_TEXT=0\nSHADOW=0\nSHADOW_DX=1\n"
+                                           "SHADOW_DY=1\nSHADOW_INDEX=0\nTHRESHOLD=0\nZOOM=1\n"));
     EXPECT_EQ(dir.Entries(), std::vector<std::string>{"Kerravel.conf"});
 }
 
@@ -122,7 +125,7 @@ TEST(IniSettingsFile, BytesBeyondUtf8StayAsTheyAre) {
         TIniSettingsBackend store(path);
         SaveSettings(s, store);
     }
-    EXPECT_NE(readText(path).find("LAST_OPEN_FONT=/home/caf\xE9/fonts\n"), std::string::npos);
+    EXPECT_NE(readText(path).find(withLineEnds("LAST_OPEN_FONT=/home/caf\xE9/fonts\n")), std::string::npos);
     EXPECT_EQ(loadFrom(path).LastOpenFont, s.LastOpenFont);
 }
 

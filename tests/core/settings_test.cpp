@@ -20,7 +20,10 @@ const std::vector<std::string> kNames = {
     "FONT_NAME",      "FONT_SIZE",         "FONT_BOLD",      "FONT_ITALIC",        "LAST_OPEN_FONT",
     "LAST_OPEN_PALETTE", "LAST_SAVE_FONT", "LAST_EXPORT_BITMAP", "RECENT_FILE_0",   "RECENT_FILE_1",
     "RECENT_FILE_2",  "RECENT_FILE_3",     "RECENT_FILE_4",  "ZOOM",               "CELL_GRID",
-    "SAMPLE_TEXT",    "SAMPLE_BACKGROUND"};
+    "SAMPLE_TEXT",    "SAMPLE_BACKGROUND", "RENDER_MODE",  "THRESHOLD",          "RAMP",
+    "RAMP_FIRST",     "RAMP_LAST",         "OUTLINE",        "OUTLINE_INDEX",      "OUTLINE_8",
+    "SHADOW",         "SHADOW_INDEX",      "SHADOW_DX",      "SHADOW_DY",          "METRIC_HEIGHT",
+    "FIT_CELLS",      "MISSING_BOX",       "LAST_RECIPE"};
 
 // A store in memory that records what is asked of it. A value is an integer, a string, or
 // (std::monostate) something of a type the store cannot read.
@@ -91,7 +94,7 @@ TEST(SettingsStore, MissingKeyGivesTheDefaults) {
     EXPECT_TRUE(backend.reads.empty());
 }
 
-// The eighteen described values in their order, then the workbench's.
+// The eighteen described values in their order, then the workbench's, then the rendering choices.
 TEST(SettingsStore, ReadsAndWritesEveryValueInOrder) {
     TFakeBackend backend;
     kerravel::SaveSettings(SampleSettings(), backend);

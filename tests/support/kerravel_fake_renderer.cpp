@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "lec_errors.h"
+#include "lec_paths.h"
 
 namespace kerravel::testing {
 
@@ -10,7 +11,8 @@ namespace {
 
 class TFakeSurface : public TTextSurface {
 public:
-    TFakeSurface(const TChosenFont& font, std::int64_t& drawn) : font_(font), drawn_(drawn) {}
+    TFakeSurface(const TChosenFont& font, std::int64_t& drawn, std::uint8_t level)
+        : font_(font), drawn_(drawn), level_(level) {}
 
     std::int32_t TextWidth(const std::string& text) override {
         std::int32_t width = 0;
@@ -28,7 +30,7 @@ public:
         TGlyphImage image;
         if (width > 0 && height > 0) {
             image.Box = TInkBox{0, 1, width, 1 + height};
-            image.Coverage.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 255);
+            image.Coverage.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), level_);
         }
         return image;
     }
@@ -36,6 +38,17 @@ public:
 private:
     TChosenFont font_;
     std::int64_t& drawn_;
+    std::uint8_t level_;
+};
+
+// Hands the editor a renderer the tools keep, so that a test can look at what it drew.
+class TForwardingRenderer : public TTextRenderer {
+public:
+    explicit TForwardingRenderer(TTextRenderer& renderer) : renderer_(renderer) {}
+    std::unique_ptr<TTextSurface> CreateSurface(const TChosenFont& font) override { return renderer_.CreateSurface(font); }
+
+private:
+    TTextRenderer& renderer_;
 };
 
 }  // namespace
@@ -45,7 +58,7 @@ std::unique_ptr<TTextSurface> TFakeTextRenderer::CreateSurface(const TChosenFont
     if (font.Size > kMaxSize) {
         throw EKerravelError("The fake renderer draws at most " + std::to_string(kMaxSize) + " points");
     }
-    return std::make_unique<TFakeSurface>(font, DrawnGlyphs);
+    return std::make_unique<TFakeSurface>(font, DrawnGlyphs, Level);
 }
 
 std::int32_t TFakeTextRenderer::CharWidth(const TChosenFont& font, char code) {
@@ -56,6 +69,45 @@ std::int32_t TFakeTextRenderer::CharWidth(const TChosenFont& font, char code) {
 std::int32_t TFakeTextRenderer::LineHeight(const TChosenFont& font) {
     const std::int32_t size = std::max(font.Size, 1);
     return size + size / 3;
+}
+
+}  // namespace kerravel::testing
+
+namespace kerravel::testing {
+
+TFakeFontTools::TFakeFontTools(TFakeTextRenderer& qt) : qt_(qt) {
+    for (std::size_t i = 0; i < kSmoothLevels.size(); ++i) {
+        freeType_[i + 1].Level = kSmoothLevels[i];
+    }
+}
+
+TFakeTextRenderer& TFakeFontTools::Renderer(TRenderMode mode) {
+    return mode == TRenderMode::Qt ? qt_ : freeType_[static_cast<std::size_t>(mode) - 1];
+}
+
+std::unique_ptr<TTextRenderer> TFakeFontTools::MakeRenderer(TRenderMode mode) {
+    Made.push_back(mode);
+    return std::make_unique<TForwardingRenderer>(Renderer(mode));
+}
+
+TFaceNames TFakeFontTools::FaceNames(const std::string& path, std::int32_t index) {
+    const auto file = Files.find(path);
+    const std::string name = ExtractFileName(path);
+    if (file == Files.end()) {
+        throw EKerravelError(name + " is not a font file");
+    }
+    if (index < 0 || index >= static_cast<std::int32_t>(file->second.size())) {
+        throw EKerravelError(name + " holds no face " + std::to_string(index));
+    }
+    return file->second[static_cast<std::size_t>(index)];
+}
+
+TFaceSizeHints TFakeFontTools::FaceSizes(const TChosenFont& font) {
+    SizesAsked.push_back(font);
+    if (!font.File.empty() && Files.count(font.File) == 0) {
+        throw EKerravelError(ExtractFileName(font.File) + " is not a font file");
+    }
+    return Sizes;
 }
 
 }  // namespace kerravel::testing

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <deque>
+#include <map>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -49,6 +50,15 @@ public:
     // took each (gave a document back).
     std::deque<std::pair<std::uint16_t, std::int32_t>> InfoWidths;
     std::vector<bool> InfoWidthsTaken;
+    std::vector<TRenderReport> InfoReports;
+    // The lookup the font dialog was given last, for asking what the dialog would show.
+    TFontLookup* FontLookup = nullptr;
+    // The Rendering dialog: the choices it opened with, the preview it showed first, and its answers.
+    std::deque<std::optional<TRenderChoices>> RenderingAnswers;
+    std::vector<TRenderChoices> RenderingOffered;
+    std::vector<TRenderingPreview> PreviewsShown;
+    std::deque<std::optional<std::int32_t>> ListAnswers;
+    std::vector<TListRequest> ListRequests;
 
     std::optional<std::string> OpenFileName(const TFileRequest& request) override {
         Log.push_back("open:" + request.Title);
@@ -67,19 +77,32 @@ public:
     }
     void ShowWarning(const std::string& text) override { Log.push_back("warning:" + text); }
     void ShowError(const std::string& text) override { Log.push_back("error:" + text); }
-    std::optional<TChosenFont> ChooseFont(const TChosenFont& current) override {
+    std::optional<TChosenFont> ChooseFont(const TChosenFont& current, TFontLookup& lookup) override {
         Log.push_back("font");
         FontsOffered.push_back(current);
+        FontLookup = &lookup;
         return next(FontAnswers, std::optional<TChosenFont>());
+    }
+    std::optional<TRenderChoices> ChooseRendering(const TRenderChoices& current, TFontLookup& lookup) override {
+        Log.push_back("rendering");
+        RenderingOffered.push_back(current);
+        PreviewsShown.push_back(lookup.PreviewRendering(current));
+        return next(RenderingAnswers, std::optional<TRenderChoices>());
+    }
+    std::optional<std::int32_t> PickFromList(const TListRequest& request) override {
+        Log.push_back("list:" + request.Title);
+        ListRequests.push_back(request);
+        return next(ListAnswers, std::optional<std::int32_t>());
     }
     std::optional<std::int32_t> ChooseTemplate() override {
         Log.push_back("template");
         return next(TemplateAnswers, std::optional<std::int32_t>());
     }
     std::optional<TCharRef> ShowFontInfo(const TSFTFile& document, const TCharRef& selected,
-                                         const TWidthEdit& editWidth) override {
+                                         const TRenderReport& report, const TWidthEdit& editWidth) override {
         Log.push_back("info:" + document.FileName);
         InfoSelectionsOffered.push_back(selected);
+        InfoReports.push_back(report);
         for (; !InfoWidths.empty(); InfoWidths.pop_front()) {
             InfoWidthsTaken.push_back(editWidth(InfoWidths.front().first, InfoWidths.front().second) != nullptr);
         }
@@ -95,7 +118,7 @@ public:
     // True when every scripted answer was used.
     [[nodiscard]] bool ScriptUsed() const {
         return FileAnswers.empty() && ConfirmAnswers.empty() && FontAnswers.empty() && TemplateAnswers.empty() &&
-               InfoSelections.empty() && InfoWidths.empty();
+               InfoSelections.empty() && RenderingAnswers.empty() && ListAnswers.empty() && InfoWidths.empty();
     }
 
 private:
@@ -108,6 +131,32 @@ private:
         T answer = queue.front();
         queue.pop_front();
         return answer;
+    }
+};
+
+// What the font and rendering dialogs are told while they are open, set by the test; it records
+// what they asked.
+class TCannedLookup : public TFontLookup {
+public:
+    std::map<std::string, TFaceList> Files;  // any other file is no font
+    std::string Hint;
+    TRenderingPreview Preview;
+    std::vector<std::string> FilesAsked;
+    std::vector<TChosenFont> HintsAsked;
+    std::vector<TRenderChoices> PreviewsAsked;
+
+    TFaceList FacesOf(const std::string& path) override {
+        FilesAsked.push_back(path);
+        const auto file = Files.find(path);
+        return file != Files.end() ? file->second : TFaceList{{}, path + " is not a font file."};
+    }
+    std::string SizeHint(const TChosenFont& font) override {
+        HintsAsked.push_back(font);
+        return Hint;
+    }
+    TRenderingPreview PreviewRendering(const TRenderChoices& choices) override {
+        PreviewsAsked.push_back(choices);
+        return Preview;
     }
 };
 

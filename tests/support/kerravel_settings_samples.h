@@ -34,6 +34,22 @@ inline TSettings SampleSettings() {
     s.CellGrid = true;
     s.SampleText = true;
     s.SampleBackground = 17;
+    s.RenderMode = "supersampled";
+    s.Threshold = 77;
+    s.Ramp = true;
+    s.RampFirst = 207;
+    s.RampLast = 200;
+    s.Outline = true;
+    s.OutlineIndex = 7;
+    s.Outline8 = true;
+    s.Shadow = true;
+    s.ShadowIndex = 5;
+    s.ShadowDx = -3;
+    s.ShadowDy = 2;
+    s.MetricHeight = true;
+    s.FitCells = true;
+    s.MissingBox = true;
+    s.LastRecipe = "/home/me/game recipes";
     return s;
 }
 
@@ -57,6 +73,22 @@ inline void ExpectSameSettings(const TSettings& a, const TSettings& b) {
     EXPECT_EQ(a.CellGrid, b.CellGrid);
     EXPECT_EQ(a.SampleText, b.SampleText);
     EXPECT_EQ(a.SampleBackground, b.SampleBackground);
+    EXPECT_EQ(a.RenderMode, b.RenderMode);
+    EXPECT_EQ(a.Threshold, b.Threshold);
+    EXPECT_EQ(a.Ramp, b.Ramp);
+    EXPECT_EQ(a.RampFirst, b.RampFirst);
+    EXPECT_EQ(a.RampLast, b.RampLast);
+    EXPECT_EQ(a.Outline, b.Outline);
+    EXPECT_EQ(a.OutlineIndex, b.OutlineIndex);
+    EXPECT_EQ(a.Outline8, b.Outline8);
+    EXPECT_EQ(a.Shadow, b.Shadow);
+    EXPECT_EQ(a.ShadowIndex, b.ShadowIndex);
+    EXPECT_EQ(a.ShadowDx, b.ShadowDx);
+    EXPECT_EQ(a.ShadowDy, b.ShadowDy);
+    EXPECT_EQ(a.MetricHeight, b.MetricHeight);
+    EXPECT_EQ(a.FitCells, b.FitCells);
+    EXPECT_EQ(a.MissingBox, b.MissingBox);
+    EXPECT_EQ(a.LastRecipe, b.LastRecipe);
 }
 
 // What a first run stores, and the smallest size the window starts at.
@@ -79,6 +111,23 @@ inline void ExpectDefaultSettings(const TSettings& s) {
     d.CellGrid = false;
     d.SampleText = false;
     d.SampleBackground = 0;
+    // Glyphs are drawn as the described window draws them: Qt, any trace is ink, no effects.
+    d.RenderMode = "qt";
+    d.Threshold = 0;
+    d.Ramp = false;
+    d.RampFirst = 0;
+    d.RampLast = 0;
+    d.Outline = false;
+    d.OutlineIndex = 0;
+    d.Outline8 = false;
+    d.Shadow = false;
+    d.ShadowIndex = 0;
+    d.ShadowDx = 1;
+    d.ShadowDy = 1;
+    d.MetricHeight = false;
+    d.FitCells = false;
+    d.MissingBox = false;
+    d.LastRecipe = "";
     ExpectSameSettings(s, d);
 }
 
@@ -87,6 +136,7 @@ inline void ExpectDefaultSettings(const TSettings& s) {
 inline const char* SampleSettingsFile() {
     return "[General]\n"
            "CELL_GRID=1\n"
+           "FIT_CELLS=1\n"
            "FONT_BOLD=1\n"
            "FONT_ITALIC=0\n"
            "FONT_NAME=\"  Deja Vu, Sans = Mono  \"\n"
@@ -99,14 +149,29 @@ inline const char* SampleSettingsFile() {
            "LAST_EXPORT_BITMAP=\"@@at=equals;semi\\\"quote\\\"#hash\"\n"
            "LAST_OPEN_FONT=\n"
            "LAST_OPEN_PALETTE=\"/home/\xC3\xBC ser/pal, ettes\"\n"
+           "LAST_RECIPE=/home/me/game recipes\n"
            "LAST_SAVE_FONT=C:\\\\Games\\\\Fonts\n"
+           "METRIC_HEIGHT=1\n"
+           "MISSING_BOX=1\n"
+           "OUTLINE=1\n"
+           "OUTLINE_8=1\n"
+           "OUTLINE_INDEX=7\n"
+           "RAMP=1\n"
+           "RAMP_FIRST=207\n"
+           "RAMP_LAST=200\n"
            "RECENT_FILE_0=/a b/c.sft\n"
            "RECENT_FILE_1=\n"
            "RECENT_FILE_2=\xE6\x97\xA5\xE6\x9C\xAC.pal\n"
            "RECENT_FILE_3=x\\\\y.cmp\n"
            "RECENT_FILE_4=[section]\n"
+           "RENDER_MODE=supersampled\n"
            "SAMPLE_BACKGROUND=17\n"
            "SAMPLE_TEXT=1\n"
+           "SHADOW=1\n"
+           "SHADOW_DX=-3\n"
+           "SHADOW_DY=2\n"
+           "SHADOW_INDEX=5\n"
+           "THRESHOLD=77\n"
            "ZOOM=8\n";
 }
 

@@ -1,0 +1,99 @@
+#pragma once
+// The Rendering dialog: the mode, the threshold, the ramp, outline and shadow and the fitting of
+// glyphs, with a few characters drawn in every mode side by side as the choices change. It only
+// collects the choices; the editor draws the preview and applies them.
+
+#include <array>
+#include <utility>
+#include <vector>
+
+#include <QDialog>
+#include <QFrame>
+#include <QImage>
+
+#include "kerravel_editor.h"
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QPushButton;
+class QSpinBox;
+
+namespace kerravel {
+
+// The palette indices of an 8-bit strip in the palette's colours, each pixel a square of `zoom`.
+[[nodiscard]] QImage IndexedImage(const TBMImage& image, const TPalette& palette, int zoom);
+
+// One mode's preview and its name; a click picks the mode.
+class TPreviewTile : public QFrame {
+    Q_OBJECT
+public:
+    TPreviewTile(TRenderMode mode, QWidget* parent = nullptr);
+    void Show(const TModePreview& preview, const TPalette& palette, int zoom);
+    void SetChosen(bool chosen);
+    [[nodiscard]] const QImage& Picture() const { return picture_; }
+
+signals:
+    void Clicked(TRenderMode mode);
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    TRenderMode mode_;
+    QLabel* image_;
+    QLabel* caption_;
+    QImage picture_;
+};
+
+class TRenderingForm : public QDialog {
+    Q_OBJECT
+public:
+    explicit TRenderingForm(TFontLookup& lookup, QWidget* parent = nullptr);
+
+    void SetChoices(const TRenderChoices& choices);
+    [[nodiscard]] TRenderChoices Choices() const;
+    // Draws the preview of the current choices again; every change of a control does.
+    void UpdatePreview();
+    [[nodiscard]] TPreviewTile* Tile(TRenderMode mode) const { return tiles_[static_cast<std::size_t>(mode)]; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    TFontLookup& lookup_;
+    TRenderMode mode_ = TRenderMode::Qt;
+    bool filling_ = false;  // while SetChoices fills the controls, nothing is drawn
+
+    QComboBox* RenderMode;
+    QSpinBox* Threshold;
+    QGroupBox* Ramp;
+    QSpinBox* RampFirst;
+    QSpinBox* RampLast;
+    QGroupBox* Outline;
+    QSpinBox* OutlineIndex;
+    QCheckBox* Outline8;
+    QGroupBox* Shadow;
+    QSpinBox* ShadowIndex;
+    QSpinBox* ShadowDx;
+    QSpinBox* ShadowDy;
+    QLabel* ShadowNote;
+    QCheckBox* MetricHeight;
+    QCheckBox* FitCells;
+    QCheckBox* MissingBox;
+    QPushButton* BNOk;
+    QGroupBox* Previews;
+    std::array<TPreviewTile*, kRenderModes.size()> tiles_{};
+    // Beside each palette index, the entry's colour.
+    std::vector<std::pair<QSpinBox*, QLabel*>> swatches_;
+    TPalette palette_{};
+
+    void modeChosen(TRenderMode mode);
+    void changed();
+    // A spin box of a palette index with its colour beside it, in a row of the layout.
+    QSpinBox* indexSpin(QWidget* parent, const char* name, QLayout* row);
+    void showSwatches();
+};
+
+}  // namespace kerravel

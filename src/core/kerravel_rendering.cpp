@@ -1,0 +1,201 @@
+#include "kerravel_rendering.h"
+
+#include <algorithm>
+
+#include "kerravel_report.h"
+#include "lec_paths.h"
+
+namespace kerravel {
+
+namespace {
+
+std::string numberList(const std::vector<std::int32_t>& numbers) {
+    std::string text;
+    for (const std::int32_t n : numbers) {
+        text += (text.empty() ? "" : ", ") + std::to_string(n);
+    }
+    return text;
+}
+
+bool isIndex(std::int32_t value) { return value >= 0 && value <= 255; }
+
+constexpr std::int32_t kMaxShadowOffset = 64;
+constexpr std::int32_t kMaxPreviewZoom = 8;
+
+}  // namespace
+
+const char* const kPreviewText = "\xC1g&8";
+const char* const kFaceFileFilter = "Font files|*.ttf *.otf *.ttc *.otc *.otb";
+
+const char* RenderModeTitle(TRenderMode mode) {
+    static const char* const titles[] = {"Qt", "Mono", "Light", "Unhinted", "Supersampled"};
+    return titles[static_cast<int>(mode)];
+}
+
+bool ModeSmooths(TRenderMode mode) { return mode != TRenderMode::Qt && mode != TRenderMode::Mono; }
+
+TRenderChoices ChoicesInMode(const TRenderChoices& choices, TRenderMode mode) {
+    TRenderChoices moved = choices;
+    if (choices.Style.Threshold == DefaultThreshold(choices.Mode)) {
+        moved.Style.Threshold = DefaultThreshold(mode);
+    }
+    moved.Mode = mode;
+    return moved;
+}
+
+TRenderChoices RenderChoicesOf(const TSettings& settings) {
+    TRenderChoices choices;
+    choices.Mode = RenderModeNamed(settings.RenderMode).value_or(TRenderMode::Qt);
+    TInkStyle& style = choices.Style;
+    style.Threshold = settings.Threshold >= 1 && settings.Threshold <= 255 ? static_cast<std::uint8_t>(settings.Threshold)
+                                                                           : DefaultThreshold(choices.Mode);
+    if (settings.Ramp && isIndex(settings.RampFirst) && isIndex(settings.RampLast)) {
+        style.Ramp = true;
+        style.RampFirst = static_cast<std::uint8_t>(settings.RampFirst);
+        style.RampLast = static_cast<std::uint8_t>(settings.RampLast);
+    }
+    if (settings.Outline && isIndex(settings.OutlineIndex)) {
+        style.Outline = true;
+        style.OutlineIndex = static_cast<std::uint8_t>(settings.OutlineIndex);
+        style.Outline8 = settings.Outline8;
+    }
+    const auto offset = [](std::int32_t d) { return d >= -kMaxShadowOffset && d <= kMaxShadowOffset; };
+    if (settings.Shadow && isIndex(settings.ShadowIndex) && offset(settings.ShadowDx) && offset(settings.ShadowDy) &&
+        (settings.ShadowDx != 0 || settings.ShadowDy != 0)) {
+        style.Shadow = true;
+        style.ShadowIndex = static_cast<std::uint8_t>(settings.ShadowIndex);
+        style.ShadowDx = settings.ShadowDx;
+        style.ShadowDy = settings.ShadowDy;
+    }
+    choices.Options.MetricHeight = settings.MetricHeight;
+    choices.Options.FitCells = settings.FitCells;
+    choices.Options.DrawMissingBox = settings.MissingBox;
+    return choices;
+}
+
+void StoreRenderChoices(const TRenderChoices& choices, TSettings& settings) {
+    const TInkStyle& style = choices.Style;
+    settings.RenderMode = RenderModeName(choices.Mode);
+    settings.Threshold = style.Threshold;
+    settings.Ramp = style.Ramp;
+    settings.RampFirst = style.RampFirst;
+    settings.RampLast = style.RampLast;
+    settings.Outline = style.Outline;
+    settings.OutlineIndex = style.OutlineIndex;
+    settings.Outline8 = style.Outline8;
+    settings.Shadow = style.Shadow;
+    settings.ShadowIndex = style.ShadowIndex;
+    settings.ShadowDx = style.ShadowDx;
+    settings.ShadowDy = style.ShadowDy;
+    settings.MetricHeight = choices.Options.MetricHeight;
+    settings.FitCells = choices.Options.FitCells;
+    settings.MissingBox = choices.Options.DrawMissingBox;
+}
+
+std::string RenderChoicesText(const TRenderChoices& choices) {
+    const TInkStyle& style = choices.Style;
+    std::string text = RenderModeTitle(choices.Mode);
+    if (style.Ramp) {
+        text += ", ramp " + std::to_string(style.RampFirst) + "-" + std::to_string(style.RampLast);
+    } else if (ModeSmooths(choices.Mode)) {
+        text += ", threshold " + std::to_string(style.Threshold);
+    }
+    if (style.Outline) {
+        text += ", outline " + std::to_string(style.OutlineIndex) + (style.Outline8 ? " (8-connected)" : "");
+    }
+    if (style.Shadow) {
+        text += ", shadow " + std::to_string(style.ShadowIndex) + " at " + std::to_string(style.ShadowDx) + ", " +
+                std::to_string(style.ShadowDy);
+    }
+    if (choices.Options.MetricHeight) {
+        text += ", metric height";
+    }
+    if (choices.Options.FitCells) {
+        text += ", cells fit the ink";
+    }
+    if (choices.Options.DrawMissingBox) {
+        text += ", missing-glyph boxes";
+    }
+    return text;
+}
+
+std::vector<std::uint8_t> RampIndices(const TInkStyle& style) {
+    std::vector<std::uint8_t> indices;
+    if (style.Ramp) {
+        for (int i = std::min(style.RampFirst, style.RampLast); i <= std::max(style.RampFirst, style.RampLast); ++i) {
+            indices.push_back(static_cast<std::uint8_t>(i));
+        }
+    }
+    return indices;
+}
+
+TBMImage PreviewStrip(const std::string& text, TTextRenderer& renderer, const TChosenFont& font,
+                      const TRenderChoices& choices, std::uint8_t inkIndex) {
+    // One table for each character, so that any characters can be drawn in the text's order.
+    TSFTFile document;
+    for (const char c : text) {
+        document.AddCharTable(static_cast<std::uint8_t>(c), static_cast<std::uint8_t>(c));
+    }
+    return ComposeGlyphs(RenderGlyphs(document, renderer, font, choices.Options), inkIndex, choices.Style).Image;
+}
+
+std::int32_t PreviewZoom(const std::vector<TModePreview>& modes, std::int32_t boxWidth, std::int32_t boxHeight) {
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    for (const TModePreview& mode : modes) {
+        width = std::max(width, mode.Image.Width);
+        height = std::max(height, mode.Image.Height);
+    }
+    std::int32_t zoom = kMaxPreviewZoom;
+    if (width > 0) {
+        zoom = std::min(zoom, boxWidth / width);
+    }
+    if (height > 0) {
+        zoom = std::min(zoom, boxHeight / height);
+    }
+    return std::max(zoom, 1);
+}
+
+std::string SizeHintText(const TFaceSizeHints& hints, const TChosenFont& font) {
+    std::string text;
+    if (font.File.empty() && !hints.Face.empty() && !FaceIsOfFamily(hints.Face, font.Name)) {
+        text = "'" + font.Name + "' is not installed; the nearest is '" + hints.Face + "'.";
+    }
+    const std::vector<std::int32_t>& sizes = hints.Outlines ? hints.CleanPixelSizes : hints.Strikes;
+    if (sizes.empty()) {
+        return text;
+    }
+    std::vector<std::int32_t> points;
+    for (const std::int32_t pixels : sizes) {
+        // 96 dots per inch: a point is 4/3 of a pixel, so only multiples of 4 pixels are whole points.
+        if (pixels % 4 == 0) {
+            points.push_back(pixels * 3 / 4);
+        }
+    }
+    text += (text.empty() ? "" : " ") +
+            std::string(hints.Outlines ? "Draws without partly covered pixels at " : "Bitmaps only, at ") +
+            numberList(sizes) + " pixels" + (points.empty() ? "" : " (" + numberList(points) + " points)") + ".";
+    return text;
+}
+
+bool IsFaceFilePath(const std::string& path) {
+    const std::string ext = LowerAscii(ExtractFileExt(path));
+    return ext == ".ttf" || ext == ".otf" || ext == ".ttc" || ext == ".otc" || ext == ".otb";
+}
+
+std::string FaceTitle(const TFaceNames& face) {
+    if (face.Style.empty() || LowerAscii(face.Style) == "regular") {
+        return face.Family;
+    }
+    return face.Family.empty() ? face.Style : face.Family + " " + face.Style;
+}
+
+std::string ChosenFontText(const TChosenFont& font) {
+    if (font.File.empty()) {
+        return FontStatusText(font);
+    }
+    return ExtractFileName(font.File) + (font.FaceIndex != 0 ? ", face " + std::to_string(font.FaceIndex) : "") + ", " +
+           std::to_string(font.Size) + " Point";
+}
+
+}  // namespace kerravel
