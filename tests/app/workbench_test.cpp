@@ -799,8 +799,14 @@ TEST_F(WorkbenchTest, UndoAndRedoShortcutsFollowTheHistoryAndSavingMarksTheClean
     EXPECT_TRUE(form->isWindowModified()) << "undone past the saved state";
     key(Qt::Key_Y, ctrl);
     EXPECT_FALSE(form->isWindowModified());
-    // D toggles the pen.
+    // D toggles the pen, but is a letter like any other in the sample line.
     key(Qt::Key_D, Qt::NoModifier);
+    EXPECT_TRUE(find("DrawPixels1")->isChecked());
+    auto* sample = find<QLineEdit>("SampleEdit");
+    sample->clear();
+    sample->setFocus();
+    QTest::keyClick(sample, Qt::Key_D);
+    EXPECT_EQ(sample->text(), "d");
     EXPECT_TRUE(find("DrawPixels1")->isChecked());
 }
 
