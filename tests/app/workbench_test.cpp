@@ -990,5 +990,30 @@ TEST_F(WorkbenchTest, ComparingShowsTheOtherFontsLineUnderYoursAndATableOfWhatDi
     EXPECT_TRUE(panel->isHidden());
 }
 
+TEST_F(WorkbenchTest, AtSixteenBitsThePenPaintsTheColoursFiveSixFiveAndTheRightButtonBlack) {
+    testing::WriteFontFixture(path("deep.sft"), 16, false);  // 4 x 3, every pixel 0x0707
+    create();
+    dialogs.FileAnswers.push_back(path("deep.sft"));
+    trigger("Open1");
+    zoomTo(4);
+    ASSERT_TRUE(form->Editor().RunCommand([&] { form->Editor().PaletteClick(9); }));
+    find("DrawPixels1")->trigger();
+    drag(4, {{0, 0}, {1, 0}}, Qt::LeftButton);
+    drag(4, {{2, 1}, {3, 1}}, Qt::RightButton);
+    const TBMImageView strip = form->Editor().CurrentSFT()->Images.Get(0);
+    const std::uint16_t pen = Rgb565(form->Editor().Palette(), 9);
+    ASSERT_NE(pen, 0x0707);
+    for (std::int32_t y = 0; y < 3; ++y) {
+        for (std::int32_t x = 0; x < 4; ++x) {
+            const std::uint16_t expected = y == 0 && x < 2 ? pen : y == 1 && x >= 2 ? 0 : 0x0707;
+            EXPECT_EQ(PixelValue(strip, 2, x, y), expected) << x << "," << y;
+        }
+    }
+    trigger("Undo1");
+    trigger("Undo1");
+    EXPECT_EQ(PixelValue(form->Editor().CurrentSFT()->Images.Get(0), 2, 0, 0), 0x0707);
+    EXPECT_FALSE(form->isWindowModified());
+}
+
 }  // namespace
 }  // namespace kerravel
