@@ -195,6 +195,8 @@ void TKerravelForm::createEditMenuItems(QMenu* edit) {
     });
     edit->addAction(DrawPixels1);
     documentActions_.push_back(DrawPixels1);
+    DropAside1 = addMenuItem(edit, "DropAside1", "Drop Edits &Aside", [&e] { e.DropAsideEdits(); });
+    DropAside1->setStatusTip("Forget the hand edits whose characters' cells changed size");
 }
 
 void TKerravelForm::createWorkbenchMenus(QMenu* view) {
@@ -837,6 +839,7 @@ void TKerravelForm::showEditState() {
     for (QAction* action : templateActions_) {
         action->setEnabled(fromTemplate);
     }
+    DropAside1->setEnabled(!editor_.AsideEdits().Empty());
     Undo1->setEnabled(editor_.CanUndo());
     Redo1->setEnabled(editor_.CanRedo());
     // What the step is, on the pointer and in the bar, beside the described captions.
@@ -886,6 +889,12 @@ void TKerravelForm::showReport() {
     QStringList all;
     for (const std::string& line : lines) {
         all << qs(line);
+    }
+    // Hand edits a render could not make again wait aside until they fit or are dropped.
+    for (const std::string& line : editor_.AsideEditLines()) {
+        if (!all.contains(qs(line))) {
+            all << qs(line);
+        }
     }
     // The first problem in the bar, every one of them on the pointer.
     SBarReport->setText(all.isEmpty() ? QString()

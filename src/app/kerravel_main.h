@@ -83,6 +83,7 @@ private:
     QAction* Undo1 = nullptr;
     QAction* Redo1 = nullptr;
     QAction* DrawPixels1 = nullptr;
+    QAction* DropAside1 = nullptr;
     QAction* ZoomIn1 = nullptr;
     QAction* ZoomOut1 = nullptr;
     QAction* CellGrid1 = nullptr;

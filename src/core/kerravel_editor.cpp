@@ -725,6 +725,11 @@ void TEditor::OpenStripImage(const std::function<TStripImage(const std::string&)
 
 void TEditor::DropAsideEdits() {
     if (currentSFT_ && !edited_.Aside().Empty()) {
+        // A recipe opened with them reported them; dropped, they are no longer news.
+        for (const std::string& line : AsideEditLines()) {
+            report_.Warnings.erase(std::remove(report_.Warnings.begin(), report_.Warnings.end(), line),
+                                   report_.Warnings.end());
+        }
         // The font itself does not change; only what a recipe would keep of it.
         commit("Drop Edits Aside", edited_.WithoutAside(), false);
         notify(TEditorChange::Report);

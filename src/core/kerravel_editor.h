@@ -265,7 +265,8 @@ public:
     // File > Import Strip Image: the file asked for, decoded by `read` (the platform's image
     // readers), then imported as one step.
     void OpenStripImage(const std::function<TStripImage(const std::string&)>& read);
-    // The hand edits on the document, and those a render left aside since their cells changed size.
+    // The hand edits on the document, and those a render left aside since their cells changed size;
+    // Drop Edits Aside forgets the latter (a step of its own, that leaves the font as it is).
     [[nodiscard]] const TGlyphEdits& GlyphEdits() const { return edited_.Edits(); }
     [[nodiscard]] const TGlyphEdits& AsideEdits() const { return edited_.Aside(); }
     [[nodiscard]] std::vector<std::string> AsideEditLines() const { return kerravel::AsideEditLines(edited_.Aside()); }

@@ -1015,5 +1015,40 @@ TEST_F(WorkbenchTest, AtSixteenBitsThePenPaintsTheColoursFiveSixFiveAndTheRightB
     EXPECT_FALSE(form->isWindowModified());
 }
 
+TEST_F(WorkbenchTest, TouchUpsARenderCannotFitAreReportedAndCanBeDropped) {
+    create();
+    dialogs.TemplateAnswers.push_back(0);  // digits
+    trigger("New1");
+    zoomTo(2);
+    QAction* drop = find("DropAside1");
+    EXPECT_FALSE(drop->isEnabled());
+    const TSFTFile& font = *form->Editor().CurrentSFT();
+    const TSFTCharDef zero = font.Tables.Get(0).Defs.Get(0);
+    find("DrawPixels1")->trigger();
+    drag(2, {{zero.XOffset, 0}}, Qt::RightButton);
+    drag(2, {{zero.XOffset + 1, 1}}, Qt::LeftButton);
+    ASSERT_FALSE(form->Editor().GlyphEdits().Empty());
+
+    // Twice the size: every cell changes size, the touch-up waits aside and is named.
+    dialogs.FontAnswers.push_back(TChosenFont{TestFontFamily(), 24, false, false});
+    trigger("ChangeFont1");
+    ASSERT_FALSE(form->Editor().AsideEdits().Empty());
+    auto* report = find<QLabel>("SBarReport");
+    EXPECT_TRUE(report->toolTip().contains("no longer fit")) << report->toolTip().toStdString();
+    EXPECT_TRUE(drop->isEnabled());
+
+    drop->trigger();
+    EXPECT_TRUE(form->Editor().AsideEdits().Empty());
+    EXPECT_FALSE(report->toolTip().contains("no longer fit"));
+    EXPECT_FALSE(drop->isEnabled());
+    trigger("Undo1");
+    EXPECT_TRUE(drop->isEnabled()) << "dropping is a step too";
+    // Back at the first size, the touch-up fits again.
+    trigger("Undo1");
+    EXPECT_TRUE(form->Editor().AsideEdits().Empty());
+    EXPECT_FALSE(form->Editor().GlyphEdits().Empty());
+    EXPECT_FALSE(report->toolTip().contains("no longer fit"));
+}
+
 }  // namespace
 }  // namespace kerravel
