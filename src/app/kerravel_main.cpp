@@ -233,7 +233,10 @@ void TKerravelForm::createWorkbenchMenus(QMenu* view) {
     connect(SampleText1, &QAction::toggled, this, [this](bool on) {
         editor_.Settings().SampleText = on;
         SamplePanel->setVisible(on);
-        run([this] { showSample(); });
+        run([this] {
+            showSample();
+            showComparison();
+        });
     });
     view->addActions({CellGrid1, SampleText1});
 
@@ -632,7 +635,10 @@ void TKerravelForm::showComparison() {
         return;
     }
     const TFontComparison& c = *comparison;
-    QString caption = QString("Compared with %1 (above: yours): ").arg(qs(ExtractFileName(editor_.ComparedPath())));
+    // Your line is above only while the sample text is shown.
+    QString caption = QString("Compared with %1%2: ")
+                          .arg(qs(ExtractFileName(editor_.ComparedPath())),
+                               editor_.Settings().SampleText ? QString(" (above: yours)") : QString());
     if (c.StripHeightA != c.StripHeightB) {
         const std::int32_t taller = c.StripHeightB - c.StripHeightA;
         caption += QString("yours is %1 %2 %3; ")

@@ -986,6 +986,9 @@ TEST_F(WorkbenchTest, ComparingShowsTheOtherFontsLineUnderYoursAndATableOfWhatDi
     ASSERT_EQ(grid->rowCount(), 5);
     EXPECT_EQ(cell(0, 2), QString::fromUtf8("3 \u2192 4"));
 
+    trigger("SampleText1");
+    EXPECT_TRUE(find<QLabel>("CompareCaption")->text().startsWith("Compared with original.sft: yours is"))
+        << "no line of yours above it";
     find<QPushButton>("BNCloseCompare")->click();
     EXPECT_TRUE(panel->isHidden());
 }
