@@ -172,7 +172,8 @@ void TKerravelInfoForm::ShowFontInfo(const TSFTFile& document, const TCharRef& s
     showTableNumber();
     ShowCharTable();
     if (showSelected && selected.Index < CharGrid->rowCount()) {
-        CharGrid->setCurrentCell(selected.Index, 0);
+        // On the width when it can be typed: a number typed at once goes there.
+        CharGrid->setCurrentCell(selected.Index, editWidth_ ? 3 : 0);
         CharGrid->scrollToItem(CharGrid->item(selected.Index, 0), QAbstractItemView::PositionAtCenter);
     }
 

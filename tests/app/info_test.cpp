@@ -97,6 +97,7 @@ TEST_F(InfoFormTest, AWidthTypedIntoTheGridGoesToTheEditorAndTheDialogShowsWhatC
     };
     form.ShowFontInfo(*document, {1, 0}, {}, editWidth);
     ASSERT_TRUE(grid()->item(0, 3)->flags() & Qt::ItemIsEditable);
+    EXPECT_EQ(grid()->currentColumn(), 3) << "a number typed at once goes into the width";
     EXPECT_FALSE(grid()->item(0, 2)->flags() & Qt::ItemIsEditable) << "only the width";
     grid()->item(0, 3)->setText("7");
     QCoreApplication::processEvents();
