@@ -41,7 +41,7 @@ public:
     std::optional<TRenderChoices> ChooseRendering(const TRenderChoices&, TFontLookup&) override { return std::nullopt; }
     std::optional<std::int32_t> PickFromList(const TListRequest&) override { return std::nullopt; }
     std::optional<std::int32_t> ChooseTemplate() override { return kTextTemplate; }
-    std::optional<TCharRef> ShowFontInfo(const TSFTFile&, const TCharRef&, const TRenderReport&) override {
+    std::optional<TCharRef> ShowFontInfo(const TSFTFile&, const TCharRef&, const TRenderReport&, const TWidthEdit&) override {
         return std::nullopt;
     }
     void ShowAbout() override {}

@@ -384,11 +384,11 @@ std::optional<std::int32_t> TQtUserDialogs::ChooseTemplate() {
 }
 
 std::optional<TCharRef> TQtUserDialogs::ShowFontInfo(const TSFTFile& document, const TCharRef& selected,
-                                                     const TRenderReport& report) {
+                                                     const TRenderReport& report, const TWidthEdit& editWidth) {
     if (!info_) {
         return std::nullopt;
     }
-    info_->ShowFontInfo(document, selected, report);
+    info_->ShowFontInfo(document, selected, report, editWidth);
     info_->exec();
     const TCharRef chosen = info_->ChosenChar();
     return chosen.Valid() ? std::optional<TCharRef>(chosen) : std::nullopt;

@@ -92,7 +92,7 @@ public:
     std::optional<std::int32_t> PickFromList(const TListRequest& request) override;
     std::optional<std::int32_t> ChooseTemplate() override;
     std::optional<TCharRef> ShowFontInfo(const TSFTFile& document, const TCharRef& selected,
-                                         const TRenderReport& report) override;
+                                         const TRenderReport& report, const TWidthEdit& editWidth) override;
     void ShowAbout() override;
 
 private:

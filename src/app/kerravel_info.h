@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QDialog>
 
+#include "kerravel_editor.h"
 #include "kerravel_report.h"
 #include "kerravel_workbench.h"
 
@@ -14,6 +15,7 @@ class QLabel;
 class QListWidget;
 class QPushButton;
 class QTableWidget;
+class QTableWidgetItem;
 class QToolButton;
 
 namespace kerravel {
@@ -60,8 +62,11 @@ public:
 
     // Fills the dialog from the document, opened on the selected character's table and row when
     // there is one, the rows the report names marked and its lines listed below the image
-    // information; the window shows it modally afterwards.
-    void ShowFontInfo(const TSFTFile& document, const TCharRef& selected = {}, const TRenderReport& report = {});
+    // information; the window shows it modally afterwards. With `editWidth`, the Width column can
+    // be edited; each width typed goes through it and the dialog then shows the document it gives
+    // back.
+    void ShowFontInfo(const TSFTFile& document, const TCharRef& selected = {}, const TRenderReport& report = {},
+                      TWidthEdit editWidth = {});
     // The character whose row is selected, if any.
     [[nodiscard]] TCharRef ChosenChar() const;
     // Fills the grid with the table the selector points at.
@@ -76,6 +81,7 @@ protected:
 
 private:
     void showTableNumber();
+    void widthTyped(QTableWidgetItem* item);
     void showReport();
     void placeControls();
     // Room below the image information for the report's lines; none without them.
@@ -84,6 +90,7 @@ private:
     // The document being shown, from ShowFontInfo until the dialog closes.
     const TSFTFile* document_ = nullptr;
     TRenderReport report_;
+    TWidthEdit editWidth_;
 
     QLabel* Label1;
     QLabel* LTableNum;

@@ -46,6 +46,10 @@ public:
     // the queue's front, or nothing selected in it when the queue is empty.
     std::vector<TCharRef> InfoSelectionsOffered;
     std::deque<TCharRef> InfoSelections;
+    // Widths typed into the dialog's grid while it is open, code and width, and whether the editor
+    // took each (gave a document back).
+    std::deque<std::pair<std::uint16_t, std::int32_t>> InfoWidths;
+    std::vector<bool> InfoWidthsTaken;
     std::vector<TRenderReport> InfoReports;
     // The lookup the font dialog was given last, for asking what the dialog would show.
     TFontLookup* FontLookup = nullptr;
@@ -95,10 +99,13 @@ public:
         return next(TemplateAnswers, std::optional<std::int32_t>());
     }
     std::optional<TCharRef> ShowFontInfo(const TSFTFile& document, const TCharRef& selected,
-                                         const TRenderReport& report) override {
+                                         const TRenderReport& report, const TWidthEdit& editWidth) override {
         Log.push_back("info:" + document.FileName);
         InfoSelectionsOffered.push_back(selected);
         InfoReports.push_back(report);
+        for (; !InfoWidths.empty(); InfoWidths.pop_front()) {
+            InfoWidthsTaken.push_back(editWidth(InfoWidths.front().first, InfoWidths.front().second) != nullptr);
+        }
         if (InfoSelections.empty()) {
             return std::nullopt;
         }
@@ -111,7 +118,7 @@ public:
     // True when every scripted answer was used.
     [[nodiscard]] bool ScriptUsed() const {
         return FileAnswers.empty() && ConfirmAnswers.empty() && FontAnswers.empty() && TemplateAnswers.empty() &&
-               InfoSelections.empty() && RenderingAnswers.empty() && ListAnswers.empty();
+               InfoSelections.empty() && RenderingAnswers.empty() && ListAnswers.empty() && InfoWidths.empty();
     }
 
 private:
@@ -179,6 +186,7 @@ struct TCountingView : TEditorView {
     int Reports = 0;
     int Notices = 0;
     int Selections = 0;
+    int Comparisons = 0;
     std::vector<TEditorChange> Changes;
     void EditorChanged(TEditorChange what) override {
         Changes.push_back(what);
@@ -206,6 +214,9 @@ struct TCountingView : TEditorView {
             break;
         case TEditorChange::Selection:
             ++Selections;
+            break;
+        case TEditorChange::Comparison:
+            ++Comparisons;
             break;
         }
     }
