@@ -45,7 +45,8 @@ public:
     std::optional<TTemplateChoice> ChooseTemplate(std::int32_t codePage) override {
         return TTemplateChoice{kTextTemplate, codePage};
     }
-    std::optional<TCharRef> ShowFontInfo(const TSFTFile&, const TCharRef&, const TRenderReport&, std::int32_t) override {
+    std::optional<TCharRef> ShowFontInfo(const TSFTFile&, const TCharRef&, const TRenderReport&, std::int32_t,
+                                         const TWidthEdit&) override {
         return std::nullopt;
     }
     void ShowAbout() override {}

@@ -95,7 +95,8 @@ public:
     std::optional<std::int32_t> PickFromList(const TListRequest& request) override;
     std::optional<TTemplateChoice> ChooseTemplate(std::int32_t codePage) override;
     std::optional<TCharRef> ShowFontInfo(const TSFTFile& document, const TCharRef& selected,
-                                         const TRenderReport& report, std::int32_t codePage) override;
+                                         const TRenderReport& report, std::int32_t codePage,
+                                         const TWidthEdit& editWidth) override;
     void ShowAbout() override;
     std::optional<TAddCharsRequest> ChooseCharactersToAdd(const TAddCharsDialog& dialog) override;
     std::optional<std::vector<std::uint8_t>> ChooseCharactersToRemove(const TSFTFile& document,

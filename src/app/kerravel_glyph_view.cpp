@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -180,6 +182,97 @@ void TGlyphView::SetGrid(bool shown) {
 void TGlyphView::SetSelectedCell(std::int32_t cell) {
     selected_ = cell;
     update();
+}
+
+void TGlyphView::SetPen(bool on) {
+    pen_ = on;
+    setCursor(on ? Qt::CrossCursor : Qt::ArrowCursor);
+    if (!on && stroke_ != Qt::NoButton) {
+        stroke_ = Qt::NoButton;
+        emit StrokeEnded();
+    }
+}
+
+const TStripCell* TGlyphView::selectedEdgeAt(QPoint at) const {
+    if (cells_ == nullptr || selected_ < 0 || selected_ >= static_cast<std::int32_t>(cells_->Cells().size()) ||
+        Source().Empty()) {
+        return nullptr;
+    }
+    const TStripCell& cell = cells_->Cells()[static_cast<std::size_t>(selected_)];
+    const std::int64_t edge = (std::int64_t{cell.XOffset} + cell.Width) * Zoom() - Offset().x();
+    return std::abs(at.x() - edge) <= 3 ? &cell : nullptr;
+}
+
+std::int32_t TGlyphView::widthAt(const TStripCell& cell, QPoint at) const {
+    // The edge goes to the pixel boundary nearest the pointer.
+    const std::int64_t boundary = (std::int64_t{at.x()} + Offset().x() + Zoom() / 2) / Zoom();
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(boundary - cell.XOffset, 0, 65535));
+}
+
+void TGlyphView::mousePressEvent(QMouseEvent* event) {
+    // The strip takes the keys once clicked, for the arrows.
+    setFocus(Qt::MouseFocusReason);
+    if (!pen_ && event->button() == Qt::LeftButton) {
+        if (const TStripCell* cell = selectedEdgeAt(event->position().toPoint())) {
+            edgeWidth_ = cell->Width;
+            edgeMoved_ = false;
+            event->accept();
+            return;
+        }
+    }
+    const bool strokeButton = event->button() == Qt::LeftButton || event->button() == Qt::RightButton;
+    if (!pen_ || !strokeButton || stroke_ != Qt::NoButton) {
+        TPixelView::mousePressEvent(event);
+        return;
+    }
+    stroke_ = event->button();
+    const QPoint at = event->position().toPoint();
+    emit StrokeStarted(PictureX(at.x()), PictureY(at.y()), stroke_ == Qt::RightButton);
+    event->accept();
+}
+
+void TGlyphView::mouseMoveEvent(QMouseEvent* event) {
+    const QPoint at = event->position().toPoint();
+    if (edgeWidth_ >= 0 && cells_ != nullptr && selected_ >= 0 &&
+        selected_ < static_cast<std::int32_t>(cells_->Cells().size())) {
+        const std::int32_t width = widthAt(cells_->Cells()[static_cast<std::size_t>(selected_)], at);
+        if (width != edgeWidth_) {
+            edgeWidth_ = width;
+            emit WidthDragged(selected_, width, edgeMoved_);
+            edgeMoved_ = true;
+        }
+    } else if (!pen_ && stroke_ == Qt::NoButton) {
+        setCursor(selectedEdgeAt(at) != nullptr ? Qt::SizeHorCursor : Qt::ArrowCursor);
+    }
+    if (stroke_ != Qt::NoButton) {
+        const QPoint at = event->position().toPoint();
+        emit StrokeMoved(PictureX(at.x()), PictureY(at.y()));
+    }
+    TPixelView::mouseMoveEvent(event);
+}
+
+void TGlyphView::mouseReleaseEvent(QMouseEvent* event) {
+    if (edgeWidth_ >= 0 && event->button() == Qt::LeftButton) {
+        edgeWidth_ = -1;
+        event->accept();
+        return;
+    }
+    if (stroke_ != Qt::NoButton && event->button() == stroke_) {
+        stroke_ = Qt::NoButton;
+        emit StrokeEnded();
+        event->accept();
+        return;
+    }
+    TPixelView::mouseReleaseEvent(event);
+}
+
+void TGlyphView::keyPressEvent(QKeyEvent* event) {
+    if ((event->key() == Qt::Key_Left || event->key() == Qt::Key_Right) && event->modifiers() == Qt::NoModifier) {
+        emit ArrowKey(event->key() == Qt::Key_Left ? -1 : 1);
+        event->accept();
+        return;
+    }
+    TPixelView::keyPressEvent(event);
 }
 
 void TGlyphView::paintOverlay(QPainter& painter, const TDeviceMap& map, std::int64_t firstColumn,

@@ -89,7 +89,7 @@ private:
 class TGlyphView : public TPixelView {
     Q_OBJECT
 public:
-    explicit TGlyphView(QWidget* parent = nullptr) : TPixelView(parent) {}
+    explicit TGlyphView(QWidget* parent = nullptr) : TPixelView(parent) { setFocusPolicy(Qt::ClickFocus); }
 
     void SetCells(const TStripCells* cells, std::optional<std::int32_t> baseline);
     void SetGrid(bool shown);
@@ -97,6 +97,10 @@ public:
     // A cell index of the cells, or -1.
     void SetSelectedCell(std::int32_t cell);
     [[nodiscard]] std::int32_t SelectedCell() const { return selected_; }
+    // While the pen is on, a press of the left or right button and the drag after it are a stroke
+    // (the right button draws the background) instead of a click.
+    void SetPen(bool on);
+    [[nodiscard]] bool Pen() const { return pen_; }
 
     // The colours of the grid: cell edges in black and white dashes, the baseline in red and white.
     static const QColor kEdgeDark;
@@ -104,15 +108,39 @@ public:
     static const QColor kBaseDark;
     static const QColor kSelection;
 
+signals:
+    // A pen stroke: where it starts, each picture pixel the pointer passes, its end.
+    void StrokeStarted(qint64 x, qint64 y, bool background);
+    void StrokeMoved(qint64 x, qint64 y);
+    void StrokeEnded();
+    // The left or right arrow key on the strip: -1 or 1.
+    void ArrowKey(int direction);
+    // The selected cell's right edge dragged (pen off): the width it now gives the cell, once for
+    // each change; `continues` for every one after the first of a drag.
+    void WidthDragged(std::int32_t cell, std::int32_t width, bool continues);
+
 protected:
     void paintOverlay(QPainter& painter, const TDeviceMap& map, std::int64_t firstColumn, std::int64_t endColumn,
                       double devicePixelRatio) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     const TStripCells* cells_ = nullptr;
     std::optional<std::int32_t> baseline_;
     bool grid_ = false;
     std::int32_t selected_ = -1;
+    bool pen_ = false;
+    Qt::MouseButton stroke_ = Qt::NoButton;  // the button of the stroke under way
+    // The width of the cell whose edge is being dragged, as last told; -1 while there is no drag.
+    std::int32_t edgeWidth_ = -1;
+    bool edgeMoved_ = false;
+
+    // The selected cell, when the pointer is on its right edge (within a few screen pixels).
+    [[nodiscard]] const TStripCell* selectedEdgeAt(QPoint at) const;
+    [[nodiscard]] std::int32_t widthAt(const TStripCell& cell, QPoint at) const;
 };
 
 // The sample line, with the gaps of characters the font lacks crossed out.

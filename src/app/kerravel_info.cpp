@@ -9,6 +9,7 @@
 #include <QToolButton>
 
 #include <QResizeEvent>
+#include <QSignalBlocker>
 
 #include <algorithm>
 #include <cstdint>
@@ -113,6 +114,7 @@ TKerravelInfoForm::TKerravelInfoForm(QWidget* parent) : QDialog(parent, kFixedDi
     // A character is a row: the picked one shows whole.
     CharGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
     CharGrid->setWordWrap(false);
+    connect(CharGrid, &QTableWidget::itemChanged, this, &TKerravelInfoForm::widthTyped);
 
     GBImage = new QGroupBox("Image Information", this);
     GBImage->setObjectName("GBImage");
@@ -152,10 +154,14 @@ TKerravelInfoForm::TKerravelInfoForm(QWidget* parent) : QDialog(parent, kFixedDi
 }
 
 void TKerravelInfoForm::ShowFontInfo(const TSFTFile& document, const TCharRef& selected, const TRenderReport& report,
-                                     std::int32_t codePage) {
+                                     std::int32_t codePage, TWidthEdit editWidth) {
     document_ = &document;
     codePage_ = codePage;
     report_ = report;
+    editWidth_ = std::move(editWidth);
+    CharGrid->setEditTriggers(editWidth_ ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                                               QAbstractItemView::AnyKeyPressed
+                                         : QAbstractItemView::NoEditTriggers);
     showReport();
     const int max = static_cast<std::int16_t>(document.Header.NumTables());
     BNTables->SetMax(max);
@@ -166,7 +172,8 @@ void TKerravelInfoForm::ShowFontInfo(const TSFTFile& document, const TCharRef& s
     showTableNumber();
     ShowCharTable();
     if (showSelected && selected.Index < CharGrid->rowCount()) {
-        CharGrid->setCurrentCell(selected.Index, 0);
+        // On the width when it can be typed: a number typed at once goes there.
+        CharGrid->setCurrentCell(selected.Index, editWidth_ ? 3 : 0);
         CharGrid->scrollToItem(CharGrid->item(selected.Index, 0), QAbstractItemView::PositionAtCenter);
     }
 
@@ -208,6 +215,8 @@ void TKerravelInfoForm::ShowCharTable() {
     const TSFTCharTable& table = document_->Tables.Get(BNTables->Position() - 1);
     const int count = std::max(0, int{table.LastChar} - int{table.FirstChar} + 1);
     const TPausedUpdates paused(CharGrid);
+    // Only a width typed in is an edit, not the rows filled in here.
+    const QSignalBlocker quiet(CharGrid);
     CharGrid->clearContents();
     CharGrid->setRowCount(count);
     CharGrid->setCurrentCell(-1, -1);
@@ -224,7 +233,11 @@ void TKerravelInfoForm::ShowCharTable() {
         CharGrid->setItem(r, 0, makeCell(QString::number(code)));
         CharGrid->setItem(r, 1, makeCell(QString::fromUcs4(&character, 1)));
         CharGrid->setItem(r, 2, makeCell(QString::number(def.XOffset)));
-        CharGrid->setItem(r, 3, makeCell(QString::number(def.Width)));
+        QTableWidgetItem* width = makeCell(QString::number(def.Width));
+        if (editWidth_) {
+            width->setFlags(width->flags() | Qt::ItemIsEditable);
+        }
+        CharGrid->setItem(r, 3, width);
         const bool missing = named(report_.MissingCodes, code);
         if (missing || named(report_.ClippedCodes, code)) {
             const QString note = missing ? "The face has no glyph for this character" : "Ink cut off at the cell";
@@ -235,6 +248,28 @@ void TKerravelInfoForm::ShowCharTable() {
             }
         }
     }
+}
+
+void TKerravelInfoForm::widthTyped(QTableWidgetItem* item) {
+    if (document_ == nullptr || !editWidth_ || item->column() != 3) {
+        return;
+    }
+    const TCharRef at{BNTables->Position() - 1, item->row()};
+    const TSFTCharTable& table = document_->Tables.Get(at.Table);
+    const auto code = static_cast<std::uint16_t>(table.FirstChar + at.Index);
+    bool number = false;
+    const int width = item->text().trimmed().toInt(&number);
+    const TSFTFile* shown = number ? editWidth_(code, width) : nullptr;
+    // Filled again after the edit has closed: the item that was typed into goes with the old rows.
+    const TSFTFile* document = shown != nullptr ? shown : document_;
+    QMetaObject::invokeMethod(
+        this,
+        [this, document, at] {
+            if (document_ != nullptr) {
+                ShowFontInfo(*document, at, report_, codePage_, editWidth_);
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 void TKerravelInfoForm::showReport() {

@@ -7,6 +7,7 @@
 #include <QDialog>
 
 #include "kerravel_codepage.h"
+#include "kerravel_editor.h"
 #include "kerravel_report.h"
 #include "kerravel_workbench.h"
 
@@ -15,6 +16,7 @@ class QLabel;
 class QListWidget;
 class QPushButton;
 class QTableWidget;
+class QTableWidgetItem;
 class QToolButton;
 
 namespace kerravel {
@@ -62,9 +64,10 @@ public:
     // Fills the dialog from the document, opened on the selected character's table and row when
     // there is one, each code's character the one it stands for in the code page, the rows the
     // report names marked and its lines listed below the image information; the window shows it
-    // modally afterwards.
+    // modally afterwards. With `editWidth`, the Width column can be edited; each width typed goes
+    // through it and the dialog then shows the document it gives back.
     void ShowFontInfo(const TSFTFile& document, const TCharRef& selected = {}, const TRenderReport& report = {},
-                      std::int32_t codePage = kDefaultCodePage);
+                      std::int32_t codePage = kDefaultCodePage, TWidthEdit editWidth = {});
     // The character whose row is selected, if any.
     [[nodiscard]] TCharRef ChosenChar() const;
     // Fills the grid with the table the selector points at.
@@ -79,6 +82,7 @@ protected:
 
 private:
     void showTableNumber();
+    void widthTyped(QTableWidgetItem* item);
     void showReport();
     void placeControls();
     // Room below the image information for the report's lines; none without them.
@@ -88,6 +92,7 @@ private:
     const TSFTFile* document_ = nullptr;
     std::int32_t codePage_ = kDefaultCodePage;
     TRenderReport report_;
+    TWidthEdit editWidth_;
 
     QLabel* Label1;
     QLabel* LTableNum;

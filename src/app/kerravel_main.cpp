@@ -16,10 +16,14 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPainter>
 #include <QPixmap>
 #include <QScreen>
 #include <QScrollBar>
+#include <QHeaderView>
+#include <QPushButton>
 #include <QSpinBox>
+#include <QTableWidget>
 #include <QStatusBar>
 #include <QStyle>
 #include <QToolBar>
@@ -28,10 +32,13 @@
 #include <QVBoxLayout>
 
 #include "kerravel_build_config.h"
+#include "kerravel_codepage.h"
 #include "kerravel_glyph_view.h"
 #include "kerravel_palette_image.h"
 #include "kerravel_recent.h"
 #include "kerravel_registry.h"
+#include "lec_paths.h"
+#include "strip_image_qt.h"
 
 namespace kerravel {
 
@@ -40,6 +47,17 @@ QString qs(const std::string& text) { return QString::fromStdString(text); }
 
 // The sample line is no taller than this on the screen; a taller one scrolls.
 constexpr int kMaxSampleHeight = 160;
+
+// A few big pixels on a slant, for a theme without a pen.
+QIcon PenIcon() {
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    for (int i = 0; i < 4; ++i) {
+        painter.fillRect(2 + 3 * i, 11 - 3 * i, 3, 3, i == 3 ? QColor(200, 40, 40) : QColor(30, 30, 30));
+    }
+    return QIcon(pixmap);
+}
 }  // namespace
 
 QSize PrimaryScreenSize() {
@@ -116,6 +134,8 @@ void TKerravelForm::createMenus() {
     QAction* saveAs = addMenuItem(file, "SaveAs1", "Save &As...", [&e] { e.SaveFontAs(); });
     QAction* saveRecipe = addMenuItem(file, "SaveRecipe1", "Save &Recipe...", [&e] { e.SaveFontRecipe(); });
     QAction* exportAs = addMenuItem(file, "ExportAsBMP1", "Export As &BMP...", [&e] { e.ExportBitmap(); });
+    QAction* importStrip = addMenuItem(file, "ImportStripImage1", "&Import Strip Image...",
+                                       [&e] { e.OpenStripImage([](const std::string& path) { return ReadStripImage(path); }); });
     addSeparator(file, "N2");
     auto* exit = new QAction("&Exit", this);
     exit->setObjectName("Exit1");
@@ -154,9 +174,35 @@ void TKerravelForm::createMenus() {
     for (const auto& [action, keys] : shortcuts) {
         action->setShortcut(keys);
     }
-    documentActions_ = {save, saveAs, exportAs, information};
+    documentActions_ = {save, saveAs, exportAs, information, importStrip};
     templateActions_ = {saveRecipe};
+    createEditMenuItems(edit);
     createWorkbenchMenus(view);
+}
+
+void TKerravelForm::createEditMenuItems(QMenu* edit) {
+    edit->addSeparator()->setObjectName("N8");
+    TEditor& e = editor_;
+    Undo1 = addMenuItem(edit, "Undo1", "&Undo", [&e] { e.Undo(); });
+    Undo1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    Redo1 = addMenuItem(edit, "Redo1", "&Redo", [&e] { e.Redo(); });
+    Redo1->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+    edit->addSeparator()->setObjectName("N9");
+    DrawPixels1 = new QAction("&Draw Pixels", this);
+    DrawPixels1->setObjectName("DrawPixels1");
+    DrawPixels1->setCheckable(true);
+    DrawPixels1->setShortcut(QKeySequence(Qt::Key_D));
+    DrawPixels1->setToolTip("Draw pixels: left button the selected colour, right button the background");
+    connect(DrawPixels1, &QAction::toggled, this, [this](bool on) {
+        updatePen();
+        if (on && !penActive()) {
+            showHint("Draw Pixels works at 2x zoom and above: zoom in (Ctrl++) to draw");
+        }
+    });
+    edit->addAction(DrawPixels1);
+    documentActions_.push_back(DrawPixels1);
+    DropAside1 = addMenuItem(edit, "DropAside1", "Drop Edits &Aside", [&e] { e.DropAsideEdits(); });
+    DropAside1->setStatusTip("Forget the hand edits whose characters' cells changed size");
 }
 
 void TKerravelForm::createWorkbenchMenus(QMenu* view) {
@@ -193,9 +239,17 @@ void TKerravelForm::createWorkbenchMenus(QMenu* view) {
     connect(SampleText1, &QAction::toggled, this, [this](bool on) {
         editor_.Settings().SampleText = on;
         SamplePanel->setVisible(on);
-        run([this] { showSample(); });
+        run([this] {
+            showSample();
+            showComparison();
+        });
     });
     view->addActions({CellGrid1, SampleText1});
+
+    view->addSeparator()->setObjectName("N10");
+    TEditor& e = editor_;
+    CompareWith1 = addMenuItem(view, "CompareWith1", "Co&mpare With...", [&e] { e.CompareWith(); });
+    documentActions_.push_back(CompareWith1);
 }
 
 // View > Code Page: which character each code of the document stands for, one page ticked.
@@ -267,6 +321,16 @@ void TKerravelForm::createToolBar() {
     ToolBar1->addSeparator()->setObjectName("ToolButton3");
     addToolButton("BNHelp", "Show Help Contents", icon("help-contents", QStyle::SP_DialogHelpButton),
                   [&e] { e.ShowHelp(); });
+    ToolBar1->addSeparator()->setObjectName("ToolButton4");
+    // The pen after the described buttons: the Draw Pixels action itself, so both show one state.
+    auto* pen = new QToolButton(ToolBar1);
+    pen->setObjectName("BNDrawPixels");
+    DrawPixels1->setIcon(QIcon::fromTheme("draw-freehand", PenIcon()));
+    pen->setDefaultAction(DrawPixels1);
+    pen->setIconSize(QSize(16, 16));
+    pen->setFixedSize(22, 22);
+    pen->setAutoRaise(true);
+    ToolBar1->addWidget(pen);
 }
 
 void TKerravelForm::createClientArea() {
@@ -292,12 +356,27 @@ void TKerravelForm::createClientArea() {
         const std::int32_t cell = cells_.At(x);
         const TCharRef ref = cell >= 0 ? cells_.Cells()[static_cast<std::size_t>(cell)].Ref : TCharRef{};
         run([this, ref] { editor_.SelectChar(ref); });
+        if (DrawPixels1->isChecked()) {
+            showHint("Draw Pixels works at 2x zoom and above: zoom in (Ctrl++) to draw");
+        }
+    });
+    connect(FontImage, &TGlyphView::StrokeStarted, this, &TKerravelForm::strokeStarted);
+    connect(FontImage, &TGlyphView::StrokeMoved, this, &TKerravelForm::strokeTo);
+    connect(FontImage, &TGlyphView::StrokeEnded, this, [this] { stroke_.reset(); });
+    connect(FontImage, &TGlyphView::ArrowKey, this, &TKerravelForm::shiftSelectedInk);
+    connect(FontImage, &TGlyphView::WidthDragged, this, [this](std::int32_t cell, std::int32_t width, bool continues) {
+        if (cell >= 0 && cell < static_cast<std::int32_t>(cells_.Cells().size())) {
+            const auto code = static_cast<std::uint16_t>(cells_.Cells()[static_cast<std::size_t>(cell)].Code);
+            run([this, code, width, continues] { editor_.SetCharacterWidth(code, width, continues); });
+        }
     });
     connect(ScrollBox1, &TPixelScrollArea::ZoomWheel, this,
             [this](int steps, QPoint anchor) { run([this, steps, anchor] { setZoom(zoom_ + steps, anchor); }); });
 
     createSamplePanel(client);
     layout->addWidget(SamplePanel);
+    createComparePanel(client);
+    layout->addWidget(ComparePanel);
 
     Panel1 = new QWidget(client);
     Panel1->setObjectName("Panel1");
@@ -370,12 +449,7 @@ void TKerravelForm::createSamplePanel(QWidget* parent) {
     row->addWidget(SampleBackground);
     layout->addLayout(row);
 
-    SampleImage = new TSampleView;
-    SampleImage->setObjectName("SampleImage");
-    SampleBox = new TPixelScrollArea(SampleImage, SamplePanel);
-    SampleBox->setObjectName("SampleBox");
-    SampleBox->setBackgroundRole(QPalette::Button);
-    SampleBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    SampleBox = lineBox(SampleImage, "SampleImage", "SampleBox", SamplePanel);
     layout->addWidget(SampleBox);
     SampleMissing = new QLabel(SamplePanel);
     SampleMissing->setObjectName("SampleMissing");
@@ -391,6 +465,69 @@ void TKerravelForm::createSamplePanel(QWidget* parent) {
     connect(SampleBox, &TPixelScrollArea::ZoomWheel, this,
             [this](int steps, QPoint /*anchor*/) { run([this, steps] { setZoom(zoom_ + steps); }); });
     SamplePanel->setVisible(editor_.Settings().SampleText);
+}
+
+TPixelScrollArea* TKerravelForm::lineBox(TSampleView*& view, const char* viewName, const char* boxName,
+                                         QWidget* parent) {
+    view = new TSampleView;
+    view->setObjectName(viewName);
+    auto* box = new TPixelScrollArea(view, parent);
+    box->setObjectName(boxName);
+    box->setBackgroundRole(QPalette::Button);
+    box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    return box;
+}
+
+void TKerravelForm::fitLineBox(TPixelScrollArea& box, int lineHeight) {
+    const int shown = std::max(lineHeight * zoom_, fontMetrics().height() * 2);
+    box.setFixedHeight(std::min(shown, kMaxSampleHeight) + 2 * box.frameWidth() +
+                       box.horizontalScrollBar()->sizeHint().height());
+    box.UpdateRanges();
+}
+
+void TKerravelForm::createComparePanel(QWidget* parent) {
+    ComparePanel = new QWidget(parent);
+    ComparePanel->setObjectName("ComparePanel");
+    auto* layout = new QVBoxLayout(ComparePanel);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->setSpacing(2);
+    auto* row = new QHBoxLayout;
+    CompareCaption = new QLabel(ComparePanel);
+    CompareCaption->setObjectName("CompareCaption");
+    CompareCaption->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    CompareCaption->setWordWrap(true);
+    BNCloseCompare = new QPushButton("Close", ComparePanel);
+    BNCloseCompare->setObjectName("BNCloseCompare");
+    BNCloseCompare->setToolTip("Stop comparing");
+    connect(BNCloseCompare, &QPushButton::clicked, this, [this] { run([this] { editor_.CloseComparison(); }); });
+    row->addWidget(CompareCaption, 1);
+    row->addWidget(BNCloseCompare);
+    layout->addLayout(row);
+
+    CompareBox = lineBox(CompareImage, "CompareImage", "CompareBox", ComparePanel);
+    layout->addWidget(CompareBox);
+    // Both lines scroll together, so that the same characters stay one above the other.
+    connect(CompareBox->horizontalScrollBar(), &QScrollBar::valueChanged, SampleBox->horizontalScrollBar(),
+            &QScrollBar::setValue);
+    connect(SampleBox->horizontalScrollBar(), &QScrollBar::valueChanged, CompareBox->horizontalScrollBar(),
+            &QScrollBar::setValue);
+    connect(CompareBox, &TPixelScrollArea::ZoomWheel, this,
+            [this](int steps, QPoint /*anchor*/) { run([this, steps] { setZoom(zoom_ + steps); }); });
+
+    CompareGrid = new QTableWidget(0, 5, ComparePanel);
+    CompareGrid->setObjectName("CompareGrid");
+    CompareGrid->setHorizontalHeaderLabels({"Code", "Character", "Width", "Ink", "Pixels differing"});
+    CompareGrid->verticalHeader()->hide();
+    CompareGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    CompareGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    CompareGrid->horizontalHeader()->setStretchLastSection(true);
+    CompareGrid->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    CompareGrid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    CompareGrid->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
+    CompareGrid->setWordWrap(false);
+    CompareGrid->setFixedHeight(120);
+    layout->addWidget(CompareGrid);
+    ComparePanel->hide();
 }
 
 void TKerravelForm::OpenFromCommandLine(const QString& path) {
@@ -472,6 +609,12 @@ void TKerravelForm::EditorChanged(TEditorChange what) {
     case TEditorChange::Selection:
         showSelection();
         break;
+    case TEditorChange::Comparison: {
+        const TSFTFile* compared = editor_.ComparedFont();
+        comparedCells_ = compared != nullptr ? TStripCells(*compared) : TStripCells();
+        showComparison();
+        break;
+    }
     }
 }
 
@@ -508,6 +651,87 @@ void TKerravelForm::showPicture() {
     sampleDefault_ = fresh;
     // A zoom that a wider picture cannot hold comes down to what it can; the sample follows.
     setZoom(zoom_);
+    showComparison();
+}
+
+void TKerravelForm::showComparison() {
+    const std::optional<TFontComparison> comparison = editor_.Comparison();
+    ComparePanel->setVisible(editor_.ComparedFont() != nullptr);
+    if (!comparison) {
+        CompareCaption->clear();
+        CompareGrid->setRowCount(0);
+        showComparisonSample();
+        return;
+    }
+    const TFontComparison& c = *comparison;
+    // Your line is above only while the sample text is shown.
+    QString caption = QString("Compared with %1%2: ")
+                          .arg(qs(ExtractFileName(editor_.ComparedPath())),
+                               editor_.Settings().SampleText ? QString(" (above: yours)") : QString());
+    if (c.StripHeightA != c.StripHeightB) {
+        const std::int32_t taller = c.StripHeightB - c.StripHeightA;
+        caption += QString("yours is %1 %2 %3; ")
+                       .arg(std::abs(taller))
+                       .arg(std::abs(taller) == 1 ? "row" : "rows")
+                       .arg(taller > 0 ? "higher" : "lower");
+    } else {
+        caption += "the same height; ";
+    }
+    caption += c.Characters.empty() ? QString("no character differs")
+                                    : QString("%1 %2").arg(c.Characters.size()).arg(c.Characters.size() == 1
+                                                                                         ? "character differs"
+                                                                                         : "characters differ");
+    CompareCaption->setText(caption);
+    CompareCaption->setToolTip(caption + "\n" + qs(editor_.ComparedPath()));
+
+    // Each value as the compared font has it, then as yours has it.
+    auto change = [](std::int64_t a, std::int64_t b, bool inA, bool inB) {
+        const QString left = inA ? QString::number(a) : QString("missing");
+        const QString right = inB ? QString::number(b) : QString("missing");
+        return inA && inB && a == b ? left : left + QString::fromUtf8(" \u2192 ") + right;
+    };
+    const QSignalBlocker quiet(CompareGrid);
+    CompareGrid->setRowCount(static_cast<int>(c.Characters.size()));
+    const TCodeTable& page = CodeTableOf(editor_.CodePage());
+    for (int r = 0; r < CompareGrid->rowCount(); ++r) {
+        const TCharDifference& d = c.Characters[static_cast<std::size_t>(r)];
+        const char32_t character = page.ToUnicode(static_cast<std::uint8_t>(d.Code & 0xFF));
+        const QString cells[] = {
+            QString::number(d.Code),
+            d.Code < 256 ? QString::fromUcs4(&character, 1) : QString(),
+            change(d.WidthA, d.WidthB, d.InA, d.InB),
+            change(d.InkA, d.InkB, d.InA, d.InB),
+            d.InA && d.InB ? QString::number(d.PixelsDiffering) : QString(),
+        };
+        for (int column = 0; column < 5; ++column) {
+            auto* item = new QTableWidgetItem(cells[column]);
+            item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+            CompareGrid->setItem(r, column, item);
+        }
+    }
+    showComparisonSample();
+}
+
+void TKerravelForm::showComparisonSample() {
+    const TSFTFile* compared = editor_.ComparedFont();
+    CompareImage->SetLine(nullptr, editor_.Palette());
+    comparedSample_ = TSampleLine{};
+    if (compared == nullptr) {
+        return;
+    }
+    CompareBox->SetZoom(zoom_);
+    if (const std::int32_t bits = compared->BMHeader.BitsPerPixel(); bits != 8 && bits != 16) {
+        CompareImage->SetMessage(QString("A strip of %1 bits per pixel cannot be shown").arg(bits));
+    } else {
+        // The same codes as your line: the compared font is read in your font's code page.
+        const TMappedText mapped =
+            MapTextToCodes(SampleEdit->text().toStdU32String(), CodeTableOf(editor_.CodePage()));
+        comparedSample_ = LayoutSample(*compared, comparedCells_, mapped.Codes, SampleBackground->value());
+        CompareImage->SetLine(&comparedSample_, editor_.Palette());
+        CompareImage->SetMessage(QString());
+    }
+    fitLineBox(*CompareBox, comparedSample_.Height);
+    CompareBox->horizontalScrollBar()->setValue(SampleBox->horizontalScrollBar()->value());
 }
 
 void TKerravelForm::setZoom(int zoom, std::optional<QPoint> anchor) {
@@ -522,10 +746,78 @@ void TKerravelForm::setZoom(int zoom, std::optional<QPoint> anchor) {
     SampleBox->SetZoom(zoom_);
     ZoomIn1->setEnabled(zoom_ < std::min(kMaxZoom, MaxZoomFor(source.Width, source.Height)));
     ZoomOut1->setEnabled(zoom_ > kMinZoom);
+    updatePen();
     showSample();
 }
 
+bool TKerravelForm::penActive() const {
+    return DrawPixels1->isChecked() && DrawPixels1->isEnabled() && zoom_ >= 2;
+}
+
+void TKerravelForm::updatePen() {
+    if (FontImage != nullptr) {
+        FontImage->SetPen(penActive());
+    }
+}
+
+void TKerravelForm::strokeStarted(qint64 x, qint64 y, bool background) {
+    const TPixelSource& source = FontImage->Source();
+    // Kept near the strip, so that a line from far outside it is not walked pixel by pixel.
+    const TStripPoint at{static_cast<std::int32_t>(std::clamp<qint64>(x, -1, source.Width)),
+                         static_cast<std::int32_t>(std::clamp<qint64>(y, -1, source.Height))};
+    stroke_ = TStroke{at, background, false};
+    if (at.X >= 0 && at.Y >= 0 && at.X < source.Width && at.Y < source.Height) {
+        paintStroke({at});
+    }
+}
+
+void TKerravelForm::strokeTo(qint64 x, qint64 y) {
+    if (!stroke_) {
+        return;
+    }
+    const TPixelSource& source = FontImage->Source();
+    const TStripPoint at{static_cast<std::int32_t>(std::clamp<qint64>(x, -1, source.Width)),
+                         static_cast<std::int32_t>(std::clamp<qint64>(y, -1, source.Height))};
+    const std::vector<TStripPoint> points = StrokePoints(stroke_->Last, at, source.Width, source.Height);
+    stroke_->Last = at;
+    if (!points.empty()) {
+        paintStroke(points);
+    }
+}
+
+void TKerravelForm::paintStroke(const std::vector<TStripPoint>& points) {
+    const bool background = stroke_->Background;
+    const bool continues = stroke_->Painted;
+    bool painted = false;
+    if (editor_.RunCommand([&] { painted = editor_.PaintPixels(points, background, continues); })) {
+        if (stroke_ && painted) {
+            stroke_->Painted = true;
+        }
+    } else {
+        // The user has been told; the rest of the drag paints nothing.
+        stroke_.reset();
+    }
+    showEditState();
+}
+
+void TKerravelForm::shiftSelectedInk(int direction) {
+    const std::int32_t cell = cells_.Find(editor_.SelectedChar());
+    if (cell < 0) {
+        showHint("Select a character to move its ink with the arrow keys");
+        return;
+    }
+    const auto code = static_cast<std::uint16_t>(cells_.Cells()[static_cast<std::size_t>(cell)].Code);
+    run([this, code, direction] { editor_.ShiftCharacterInk(code, direction); });
+}
+
+void TKerravelForm::showHint(const QString& text) {
+    SBarNotice->setText(text);
+    SBarNotice->setToolTip(text);
+    SBarNotice->setVisible(SBarHover->isHidden());
+}
+
 void TKerravelForm::showSample() {
+    showComparisonSample();
     if (!editor_.Settings().SampleText) {
         return;
     }
@@ -548,10 +840,7 @@ void TKerravelForm::showSample() {
     SampleMissing->setText(missing);
     SampleMissing->setToolTip(missing);
     SampleMissing->setVisible(!missing.isEmpty());
-    const int lineHeight = std::max(sample_.Height * zoom_, fontMetrics().height() * 2);
-    SampleBox->setFixedHeight(std::min(lineHeight, kMaxSampleHeight) + 2 * SampleBox->frameWidth() +
-                              SampleBox->horizontalScrollBar()->sizeHint().height());
-    SampleBox->UpdateRanges();
+    fitLineBox(*SampleBox, sample_.Height);
 }
 
 void TKerravelForm::showNotice() {
@@ -576,6 +865,16 @@ void TKerravelForm::showEditState() {
     for (QAction* action : templateActions_) {
         action->setEnabled(fromTemplate);
     }
+    DropAside1->setEnabled(!editor_.AsideEdits().Empty());
+    Undo1->setEnabled(editor_.CanUndo());
+    Redo1->setEnabled(editor_.CanRedo());
+    // What the step is, on the pointer and in the bar, beside the described captions.
+    for (auto [action, text] : {std::pair{Undo1, "Undo " + editor_.UndoText()}, std::pair{Redo1, "Redo " + editor_.RedoText()}}) {
+        const bool named = action->isEnabled();
+        action->setToolTip(named ? qs(text) : QString());
+        action->setStatusTip(named ? qs(text) : QString());
+    }
+    updatePen();
 }
 
 void TKerravelForm::hoverAt(qint64 x, qint64 y) {
@@ -616,6 +915,12 @@ void TKerravelForm::showReport() {
     QStringList all;
     for (const std::string& line : lines) {
         all << qs(line);
+    }
+    // Hand edits a render could not make again wait aside until they fit or are dropped.
+    for (const std::string& line : editor_.AsideEditLines()) {
+        if (!all.contains(qs(line))) {
+            all << qs(line);
+        }
     }
     // The first problem in the bar, every one of them on the pointer.
     SBarReport->setText(all.isEmpty() ? QString()

@@ -19,6 +19,8 @@ class QAction;
 class QLabel;
 class QLineEdit;
 class QMenu;
+class QPushButton;
+class QTableWidget;
 class QSpinBox;
 class QStatusBar;
 class QToolBar;
@@ -45,8 +47,9 @@ public:
     [[nodiscard]] TEditor& Editor() { return editor_; }
     // The zoom both views show, 1..16.
     [[nodiscard]] int Zoom() const { return zoom_; }
-    // The sample line as last laid out.
+    // The sample line as last laid out, and the compared font's.
     [[nodiscard]] const TSampleLine& SampleLine() const { return sample_; }
+    [[nodiscard]] const TSampleLine& ComparedSampleLine() const { return comparedSample_; }
     // A font named on the command line opens as Open would.
     void OpenFromCommandLine(const QString& path);
     // A dropped SFT font opens; a dropped font file draws from now on.
@@ -77,6 +80,10 @@ private:
     // Disabled while the document is not made from a template.
     std::vector<QAction*> templateActions_;
     std::vector<QToolButton*> documentButtons_;
+    QAction* Undo1 = nullptr;
+    QAction* Redo1 = nullptr;
+    QAction* DrawPixels1 = nullptr;
+    QAction* DropAside1 = nullptr;
     QAction* ZoomIn1 = nullptr;
     QAction* ZoomOut1 = nullptr;
     QAction* CellGrid1 = nullptr;
@@ -87,6 +94,16 @@ private:
     TPixelScrollArea* SampleBox = nullptr;
     TSampleView* SampleImage = nullptr;
     QLabel* SampleMissing = nullptr;
+    // The font compared with, under the sample line.
+    QAction* CompareWith1 = nullptr;
+    QWidget* ComparePanel = nullptr;
+    QLabel* CompareCaption = nullptr;
+    TPixelScrollArea* CompareBox = nullptr;
+    TSampleView* CompareImage = nullptr;
+    QTableWidget* CompareGrid = nullptr;
+    QPushButton* BNCloseCompare = nullptr;
+    TStripCells comparedCells_;
+    TSampleLine comparedSample_;
     QLabel* SBarNotice = nullptr;
     QLabel* SBarHover = nullptr;
     int zoom_ = 1;
@@ -100,7 +117,13 @@ private:
     void createToolBar();
     void createClientArea();
     void createSamplePanel(QWidget* parent);
+    void createComparePanel(QWidget* parent);
+    // A line of text in a font: its view, in a scroll area of its own.
+    static TPixelScrollArea* lineBox(TSampleView*& view, const char* viewName, const char* boxName, QWidget* parent);
+    // As high as a line that many rows high at the zoom, up to a limit.
+    void fitLineBox(TPixelScrollArea& box, int lineHeight);
     void createWorkbenchMenus(QMenu* view);
+    void createEditMenuItems(QMenu* edit);
     QAction* addMenuItem(QMenu* menu, const char* name, const char* caption, std::function<void()> command);
     QToolButton* addToolButton(const char* name, const char* tip, const QIcon& icon, std::function<void()> command);
     void run(const std::function<void()>& command);
@@ -117,11 +140,30 @@ private:
     void showNotice();
     void showSelection();
     void showSample();
+    // The compared font's line of the same text and the table of differences; hidden without one.
+    void showComparison();
+    void showComparisonSample();
     // What follows from every command: the modified marker, the selected colour, what can be run.
     void showEditState();
     void setZoom(int zoom, std::optional<QPoint> anchor = std::nullopt);
     void hoverAt(qint64 x, qint64 y);
     void hoverLeft();
+
+    // The pixel pen: on while Draw Pixels is checked and the zoom is 2x or more.
+    [[nodiscard]] bool penActive() const;
+    void updatePen();
+    void strokeStarted(qint64 x, qint64 y, bool background);
+    void strokeTo(qint64 x, qint64 y);
+    void paintStroke(const std::vector<TStripPoint>& points);
+    // A window's own word in the notice's place, until the next command's notice.
+    void showHint(const QString& text);
+    void shiftSelectedInk(int direction);
+    struct TStroke {
+        TStripPoint Last;
+        bool Background = false;
+        bool Painted = false;  // a step of this stroke is in the history, the next pixels join it
+    };
+    std::optional<TStroke> stroke_;
 };
 
 }  // namespace kerravel

@@ -22,6 +22,8 @@ const char* const kPaletteFilter =
     "PaintShop palette (*.pal)|*.pal|GIMP palette (*.gpl)|*.gpl|Photoshop palette (*.act)|*.act|"
     "Indexed bitmap (*.bmp)|*.bmp|Indexed PNG image (*.png)|*.png";
 const char* const kBitmapFilter = "Windows bitmap (*.bmp)|*.bmp";
+const char* const kStripImageFilter =
+    "Strip images (*.bmp;*.png)|*.bmp;*.png|Windows bitmap (*.bmp)|*.bmp|PNG image (*.png)|*.png";
 const char* const kHelpFileName = "kerravel.html";
 const char* const kRecipeFilter = "Kerravel recipe (*.json)|*.json";
 
@@ -168,13 +170,20 @@ std::unique_ptr<TSFTFile> TEditor::renderedTemplate(const TTemplateFontRequest& 
 
 std::uint16_t TEditor::templateInk() const { return TemplateInk(currentRequest(0, false)); }
 
-void TEditor::commit(const std::string& step, const TEditedFont::TState& next, bool counts, bool merge,
+bool TEditor::commit(const std::string& step, const TEditedFont::TState& next, bool counts, bool merge,
                      std::function<void(bool redone)> restored) {
     const TEditedFont::TState before = edited_.Snapshot();
+    // A click on a pixel already of that colour is no change to save or undo.
+    if (next.Unedited == before.Unedited && next.Edits == before.Edits && next.Aside == before.Aside &&
+        next.Ink == before.Ink && next.PaletteIncluded == before.PaletteIncluded && next.Palette == before.Palette &&
+        !restored) {
+        return false;
+    }
     auto change = std::make_unique<TFontChange>(step, edited_, before, next, counts);
     change->Restored = std::move(restored);
     edited_.Restore(next);
     history_.Push(std::move(change), merge);
+    return true;
 }
 
 void TEditor::rebuildTemplateDocument(const std::string& step, const TRenderInputs& before) {
@@ -336,7 +345,10 @@ void TEditor::ShowInformation() {
     if (!currentSFT_) {
         return;
     }
-    if (const auto chosen = dialogs_.ShowFontInfo(*currentSFT_, selectedChar_, report_, codePage_)) {
+    const TWidthEdit editWidth = [this](std::uint16_t code, std::int32_t width) -> const TSFTFile* {
+        return RunCommand([&] { SetCharacterWidth(code, width); }) ? currentSFT_.get() : nullptr;
+    };
+    if (const auto chosen = dialogs_.ShowFontInfo(*currentSFT_, selectedChar_, report_, codePage_, editWidth)) {
         SelectChar(*chosen);
     }
 }
@@ -759,9 +771,9 @@ void TEditor::Redo() {
     }
 }
 
-void TEditor::PaintPixels(const std::vector<TStripPoint>& points, bool background, bool continues) {
+bool TEditor::PaintPixels(const std::vector<TStripPoint>& points, bool background, bool continues) {
     if (!currentSFT_) {
-        return;
+        return false;
     }
     const std::uint16_t value =
         background ? 0 : PenValue(currentSFT_->BMHeader.BitsPerPixel(), palette_, static_cast<std::uint8_t>(selectedColor_));
@@ -770,8 +782,11 @@ void TEditor::PaintPixels(const std::vector<TStripPoint>& points, bool backgroun
     for (const TStripPoint& point : points) {
         pixels.push_back(TPaintPixel{point.X, point.Y, value});
     }
-    commit("Draw Pixels", edited_.Painted(pixels), true, continues);
+    if (!commit("Draw Pixels", edited_.Painted(pixels), true, continues)) {
+        return false;
+    }
     UpdatePreview();
+    return true;
 }
 
 void TEditor::SetCharacterWidth(std::uint16_t code, std::int32_t width, bool continues) {
@@ -807,12 +822,61 @@ void TEditor::ImportStrip(const TStripImage& image) {
     UpdatePreview();
 }
 
+void TEditor::OpenStripImage(const std::function<TStripImage(const std::string&)>& read) {
+    if (!currentSFT_) {
+        return;
+    }
+    // Where the strip was exported to is where its edited picture comes back from.
+    const auto path =
+        dialogs_.OpenFileName({"Import Strip Image", kStripImageFilter, settings_.LastExportBitmap, "bmp", ""});
+    if (!path) {
+        return;
+    }
+    ImportStrip(read(*path));
+    settings_.LastExportBitmap = ExtractFileDir(*path);
+    setNotice("Imported " + *path);
+}
+
 void TEditor::DropAsideEdits() {
     if (currentSFT_ && !edited_.Aside().Empty()) {
+        // A recipe opened with them reported them; dropped, they are no longer news.
+        for (const std::string& line : AsideEditLines()) {
+            report_.Warnings.erase(std::remove(report_.Warnings.begin(), report_.Warnings.end(), line),
+                                   report_.Warnings.end());
+        }
         // The font itself does not change; only what a recipe would keep of it.
         commit("Drop Edits Aside", edited_.WithoutAside(), false);
         notify(TEditorChange::Report);
     }
+}
+
+void TEditor::CompareWith() {
+    const auto path = dialogs_.OpenFileName({"Compare With Font", kFontFilter, settings_.LastOpenFont, "sft", ""});
+    if (path) {
+        LoadComparison(*path);
+    }
+}
+
+void TEditor::LoadComparison(const std::string& path) {
+    compared_ = TSFTFile::CreateFromFile(path);
+    comparedPath_ = path;
+    notify(TEditorChange::Comparison);
+    setNotice("Comparing with " + path);
+}
+
+void TEditor::CloseComparison() {
+    if (compared_) {
+        compared_.reset();
+        comparedPath_.clear();
+        notify(TEditorChange::Comparison);
+    }
+}
+
+std::optional<TFontComparison> TEditor::Comparison() const {
+    if (!compared_ || !currentSFT_) {
+        return std::nullopt;
+    }
+    return CompareFonts(*compared_, *currentSFT_);
 }
 
 void TEditor::AddRecentFile(const std::string& path) {

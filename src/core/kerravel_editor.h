@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "kerravel_characters.h"
+#include "kerravel_compare.h"
 #include "kerravel_history.h"
 #include "kerravel_preview.h"
 #include "kerravel_registry.h"
@@ -42,6 +43,10 @@ struct TTemplateChoice {
     std::int32_t TemplateIndex = 0;
     std::int32_t CodePage = kDefaultCodePage;
 };
+
+// A Width typed into the Font Information dialog's grid, made a step of the document: the document
+// as it now is, to be shown again, or null when the width was refused (the user has been told).
+using TWidthEdit = std::function<const TSFTFile*(std::uint16_t code, std::int32_t width)>;
 
 // A choice of one entry of a list.
 struct TListRequest {
@@ -107,10 +112,10 @@ public:
     [[nodiscard]] virtual std::optional<TTemplateChoice> ChooseTemplate(std::int32_t codePage) = 0;
     // The Font Information dialog, opened on the selected character's row, with the rows and lines of
     // the report marked; the character selected in it when it closed, if any. Each code's character
-    // is the one it stands for in the page.
+    // is the one it stands for in the page; each width typed into it goes through `editWidth`.
     [[nodiscard]] virtual std::optional<TCharRef> ShowFontInfo(const TSFTFile& document, const TCharRef& selected,
-                                                               const TRenderReport& report,
-                                                               std::int32_t codePage) = 0;
+                                                               const TRenderReport& report, std::int32_t codePage,
+                                                               const TWidthEdit& editWidth) = 0;
     virtual void ShowAbout() = 0;
     // Edit > Add Characters...: the characters to add and how, or none when cancelled.
     [[nodiscard]] virtual std::optional<TAddCharsRequest> ChooseCharactersToAdd(const TAddCharsDialog& dialog) = 0;
@@ -145,7 +150,7 @@ public:
 };
 
 // What the window must show again.
-enum class TEditorChange { Title, Picture, Palette, Status, RecentFiles, Report, Notice, Selection };
+enum class TEditorChange { Title, Picture, Palette, Status, RecentFiles, Report, Notice, Selection, Comparison };
 
 // Told after the editor changed what the window shows, once for each change.
 class TEditorView {
@@ -172,6 +177,7 @@ TPlacement ClampPlacement(TSettings& settings, std::int32_t screenWidth, std::in
 extern const char* const kFontFilter;
 extern const char* const kPaletteFilter;
 extern const char* const kBitmapFilter;
+extern const char* const kStripImageFilter;
 extern const char* const kHelpFileName;
 extern const char* const kRecipeFilter;
 
@@ -287,18 +293,34 @@ public:
 
     // Paints the strip's pixels at these points in the selected colour, or with `background` in
     // index 0 (black at 16 bits). `continues` joins the points to the step before, the same drag.
-    void PaintPixels(const std::vector<TStripPoint>& points, bool background, bool continues = false);
+    // False when no pixel changed: then there is no step, and nothing for the drag to join.
+    bool PaintPixels(const std::vector<TStripPoint>& points, bool background, bool continues = false);
     // A character's cell made that wide, the strip laid out again; `continues` as for the pixels.
     void SetCharacterWidth(std::uint16_t code, std::int32_t width, bool continues = false);
     // A character's ink moved `dx` pixels right (left when negative) inside its cell.
     void ShiftCharacterInk(std::uint16_t code, std::int32_t dx);
     // The strip's pixels from an edited image of it (see StripPixelsFromImage), in the shown palette.
     void ImportStrip(const TStripImage& image);
-    // The hand edits on the document, and those a render left aside since their cells changed size.
+    // File > Import Strip Image: the file asked for, decoded by `read` (the platform's image
+    // readers), then imported as one step.
+    void OpenStripImage(const std::function<TStripImage(const std::string&)>& read);
+    // The hand edits on the document, and those a render left aside since their cells changed size;
+    // Drop Edits Aside forgets the latter (a step of its own, that leaves the font as it is).
     [[nodiscard]] const TGlyphEdits& GlyphEdits() const { return edited_.Edits(); }
     [[nodiscard]] const TGlyphEdits& AsideEdits() const { return edited_.Aside(); }
     [[nodiscard]] std::vector<std::string> AsideEditLines() const { return kerravel::AsideEditLines(edited_.Aside(), codePage_); }
     void DropAsideEdits();
+
+    // View > Compare With: another font (typically the game's original) set beside the document
+    // until it is closed or another is chosen. A font that cannot be read keeps the one before.
+    void CompareWith();
+    void LoadComparison(const std::string& path);
+    void CloseComparison();
+    [[nodiscard]] const TSFTFile* ComparedFont() const { return compared_.get(); }
+    [[nodiscard]] const std::string& ComparedPath() const { return comparedPath_; }
+    // How the document differs from the compared font, that font taken as the original (A); none
+    // while either is missing.
+    [[nodiscard]] std::optional<TFontComparison> Comparison() const;
 
     void AddRecentFile(const std::string& path);
     void RecentFileClick(const std::string& path);
@@ -332,6 +354,8 @@ private:
     std::string savePath_;
     std::string notice_;
     TCharRef selectedChar_;
+    std::unique_ptr<TSFTFile> compared_;
+    std::string comparedPath_;
 
     // The glyphs of the last template rendered, and what they were drawn with.
     struct TKeptGlyphs {
@@ -377,8 +401,9 @@ private:
     void historyMoved();
     // The value of the glyphs' ink in a template document.
     [[nodiscard]] std::uint16_t templateInk() const;
-    // The edited font goes to `next` as one step of the history; `restored` as TFontChange's.
-    void commit(const std::string& step, const TEditedFont::TState& next, bool counts = true, bool merge = false,
+    // The edited font goes to `next` as one step of the history; `restored` as TFontChange's. False,
+    // and no step, when `next` is the font as it is.
+    bool commit(const std::string& step, const TEditedFont::TState& next, bool counts = true, bool merge = false,
                 std::function<void(bool redone)> restored = {});
     // The document becomes `changed`, a font of its own that no template draws, as one step.
     void commitOwnFont(const std::string& step, std::unique_ptr<TSFTFile> changed, const TRenderReport& report);

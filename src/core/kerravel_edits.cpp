@@ -1,6 +1,7 @@
 #include "kerravel_edits.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <limits>
 #include <new>
 #include <set>
@@ -472,6 +473,32 @@ TGlyphEdits ShiftedEdits(const TSFTFile& unedited, const TGlyphEdits& edits, std
         return withMetric(unedited, edits, code, std::max(ownCell(CharacterCells(unedited), code).Width, 0), dx);
     }
     return withMetric(unedited, edits, code, metric->second.Width, std::int64_t{metric->second.Shift} + dx);
+}
+
+std::vector<TStripPoint> StrokePoints(TStripPoint from, TStripPoint to, std::int32_t width, std::int32_t height) {
+    // Bresenham's line: a fast drag leaves no gaps between the pointer's positions.
+    std::vector<TStripPoint> points;
+    const std::int64_t dx = std::abs(std::int64_t{to.X} - from.X);
+    const std::int64_t dy = -std::abs(std::int64_t{to.Y} - from.Y);
+    const std::int32_t sx = from.X < to.X ? 1 : -1;
+    const std::int32_t sy = from.Y < to.Y ? 1 : -1;
+    std::int64_t error = dx + dy;
+    TStripPoint at = from;
+    while (at.X != to.X || at.Y != to.Y) {
+        const std::int64_t twice = 2 * error;
+        if (twice >= dy) {
+            error += dy;
+            at.X += sx;
+        }
+        if (twice <= dx) {
+            error += dx;
+            at.Y += sy;
+        }
+        if (at.X >= 0 && at.Y >= 0 && at.X < width && at.Y < height) {
+            points.push_back(at);
+        }
+    }
+    return points;
 }
 
 }  // namespace kerravel

@@ -138,6 +138,11 @@ struct TStripPoint {
     std::int32_t Y = 0;
 };
 
+// The pixels a pen passes going straight from `from` to `to`, `from` left out (it was painted when
+// the pen got there), each once, in order; only those inside a strip that size.
+[[nodiscard]] std::vector<TStripPoint> StrokePoints(TStripPoint from, TStripPoint to, std::int32_t width,
+                                                    std::int32_t height);
+
 // One pixel to paint, in the strip the edits make.
 struct TPaintPixel {
     std::int32_t X = 0;

@@ -83,6 +83,43 @@ TEST_F(InfoFormTest, OneTableDisablesTheSelector) {
     EXPECT_EQ(cell(10, 1), ":");
 }
 
+TEST_F(InfoFormTest, AWidthTypedIntoTheGridGoesToTheEditorAndTheDialogShowsWhatCameBack) {
+    const auto document = makeDocument({{48, 58}, {65, 66}});
+    form.ShowFontInfo(*document);
+    EXPECT_FALSE(grid()->item(0, 3)->flags() & Qt::ItemIsEditable) << "read-only without an editor";
+
+    // The editor gives back a document laid out again: later offsets moved.
+    const auto edited = makeDocument({{48, 58}, {65, 66}});
+    edited->Tables.Get(1).Defs.Get(0).Width = 7;
+    edited->Tables.Get(1).Defs.Get(1).XOffset = 999;
+    std::vector<std::pair<std::uint16_t, std::int32_t>> typed;
+    const TWidthEdit editWidth = [&](std::uint16_t code, std::int32_t width) -> const TSFTFile* {
+        typed.emplace_back(code, width);
+        return width >= 0 ? edited.get() : nullptr;
+    };
+    form.ShowFontInfo(*document, {1, 0}, {}, kDefaultCodePage, editWidth);
+    ASSERT_TRUE(grid()->item(0, 3)->flags() & Qt::ItemIsEditable);
+    EXPECT_EQ(grid()->currentColumn(), 3) << "a number typed at once goes into the width";
+    EXPECT_FALSE(grid()->item(0, 2)->flags() & Qt::ItemIsEditable) << "only the width";
+    grid()->item(0, 3)->setText("7");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(typed, (std::vector<std::pair<std::uint16_t, std::int32_t>>{{65, 7}}));
+    EXPECT_EQ(label("LTableNum"), "2 of 2") << "still on the table edited";
+    EXPECT_EQ(cell(0, 3), "7");
+    EXPECT_EQ(cell(1, 2), "999");
+    EXPECT_EQ(form.ChosenChar(), (TCharRef{1, 0}));
+
+    // Not a number, or refused: the grid shows the width as it is.
+    grid()->item(1, 3)->setText("wide");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(typed.size(), 1U);
+    EXPECT_EQ(cell(1, 3), QString::number(edited->Tables.Get(1).Defs.Get(1).Width));
+    grid()->item(1, 3)->setText("-3");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(typed.back(), (std::pair<std::uint16_t, std::int32_t>{66, -3}));
+    EXPECT_EQ(cell(1, 3), QString::number(edited->Tables.Get(1).Defs.Get(1).Width));
+}
+
 TEST_F(InfoFormTest, ArrowsStepThroughTheTablesWithoutWrapping) {
     const auto document = makeDocument({{48, 58}, {65, 66}, {97, 97}});
     form.ShowFontInfo(*document);

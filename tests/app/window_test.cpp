@@ -119,16 +119,19 @@ TEST_F(WindowTest, MenusHoldEveryItemInOrderWithItsCaption) {
           {"OpenRecipe1", "Open Re&cipe...", ""}, {"LoadPalette1", "&Load Palette...", ""},
           {"Reopen1Item", "&Reopen", ""}, {"N1", "", ""}, {"Save1", "&Save", "Ctrl+S"},
           {"SaveAs1", "Save &As...", "Ctrl+Shift+S"}, {"SaveRecipe1", "Save &Recipe...", ""},
-          {"ExportAsBMP1", "Export As &BMP...", "Ctrl+E"}, {"N2", "", ""}, {"Exit1", "&Exit", "Ctrl+Q"}}},
+          {"ExportAsBMP1", "Export As &BMP...", "Ctrl+E"}, {"ImportStripImage1", "&Import Strip Image...", ""},
+          {"N2", "", ""}, {"Exit1", "&Exit", "Ctrl+Q"}}},
         {"Edit1",
          {{"ChangeFont1", "&Change Font...", ""}, {"IncludePalette1", "&Include Palette", ""},
           {"Rendering1", "&Rendering...", ""}, {"NCharacters", "", ""},
-          {"AddCharacters1", "&Add Characters...", ""}, {"RemoveCharacters1", "Re&move Characters...", ""}}},
+          {"AddCharacters1", "&Add Characters...", ""}, {"RemoveCharacters1", "Re&move Characters...", ""},
+          {"N8", "", ""}, {"Undo1", "&Undo", "Ctrl+Z"}, {"Redo1", "&Redo", "Ctrl+Shift+Z; Ctrl+Y"}, {"N9", "", ""},
+          {"DrawPixels1", "&Draw Pixels", "D", true}, {"DropAside1", "Drop Edits &Aside", ""}}},
         {"View1",
          {{"Information1", "Information...", "Ctrl+I"}, {"CodePage1Item", "Code &Page", ""}, {"N6", "", ""},
           {"ZoomIn1", "Zoom &In", "Ctrl++; Ctrl+="}, {"ZoomOut1", "Zoom &Out", "Ctrl+-"},
           {"ActualSize1", "&Actual Size", "Ctrl+0"}, {"N7", "", ""}, {"CellGrid1", "&Cell Grid", "Ctrl+G", true},
-          {"SampleText1", "&Sample Text", "Ctrl+T", true}}},
+          {"SampleText1", "&Sample Text", "Ctrl+T", true}, {"N10", "", ""}, {"CompareWith1", "Co&mpare With...", ""}}},
         {"Help1",
          {{"Contents1", "&Contents", "F1"}, {"N4", "", ""}, {"EmailQuorrin1", "&Email Quorrin", ""},
           {"VelmoorHomePage1", "&Velmoor Web Site", ""}, {"CorvessaWebSite1", "&Corvessa Web Site", ""},
@@ -171,6 +174,7 @@ TEST_F(WindowTest, ToolBarButtonsCarryTheirTips) {
         {"SpeedButton1", "New font"},   {"BNFontOpen", "Open font"},
         {"BNSave", "Save font"},        {"BNFont", "Change font"},
         {"BNInformation", "Show Font Imformation"}, {"BNHelp", "Show Help Contents"},
+        {"BNDrawPixels", "Draw pixels: left button the selected colour, right button the background"},
     };
     for (const auto& [name, tip] : buttons) {
         auto* button = find<QToolButton>(name);
@@ -186,10 +190,12 @@ TEST_F(WindowTest, ToolBarButtonsCarryTheirTips) {
         order << (action->objectName().isEmpty() && widget != nullptr ? widget->objectName() : action->objectName());
     }
     EXPECT_EQ(order, (QStringList{"ToolButton1", "SpeedButton1", "BNFontOpen", "BNSave", "ToolButton2", "BNFont",
-                                  "BNInformation", "ToolButton3", "BNHelp"}));
+                                  "BNInformation", "ToolButton3", "BNHelp", "ToolButton4", "BNDrawPixels"}));
     EXPECT_EQ(find<QWidget>("ToolButton1")->width(), 5);
     EXPECT_TRUE(find("ToolButton2")->isSeparator());
     EXPECT_TRUE(find("ToolButton3")->isSeparator());
+    EXPECT_TRUE(find("ToolButton4")->isSeparator());
+    EXPECT_EQ(find<QToolButton>("BNDrawPixels")->defaultAction(), find("DrawPixels1"));
 }
 
 TEST_F(WindowTest, ClientAreaHoldsViewGridAndStatusPanels) {

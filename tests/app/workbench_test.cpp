@@ -10,6 +10,8 @@
 #include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
@@ -133,6 +135,26 @@ protected:
         QMouseEvent event(QEvent::MouseButtonPress, QPointF(at), widget->mapToGlobal(QPointF(at)), Qt::LeftButton,
                           Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(widget, &event);
+    }
+    // A button going down, the pointer moving with it held, or the button coming up.
+    void mouse(QEvent::Type type, QPoint at, Qt::MouseButton button) {
+        const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
+        QMouseEvent event(type, QPointF(at), view()->mapToGlobal(QPointF(at)),
+                          type == QEvent::MouseMove ? Qt::NoButton : button, held, Qt::NoModifier);
+        QCoreApplication::sendEvent(view(), &event);
+    }
+    // A drag at zoom `zoom` through the centres of these strip pixels.
+    void drag(int zoom, const std::vector<QPoint>& pixels, Qt::MouseButton button) {
+        auto centre = [zoom](QPoint p) { return QPoint(p.x() * zoom + zoom / 2, p.y() * zoom + zoom / 2); };
+        mouse(QEvent::MouseButtonPress, centre(pixels.front()), button);
+        for (std::size_t i = 1; i < pixels.size(); ++i) {
+            mouse(QEvent::MouseMove, centre(pixels[i]), button);
+        }
+        mouse(QEvent::MouseButtonRelease, centre(pixels.back()), button);
+    }
+    [[nodiscard]] std::uint8_t stripAt(std::int32_t x, std::int32_t y) {
+        const TBMImageView strip = form->Editor().CurrentSFT()->Images.Get(0);
+        return strip.Pixels[static_cast<std::size_t>(y * strip.Width + x)];
     }
     std::string path(const std::string& name) const { return PathIn(dir, name); }
 
@@ -711,6 +733,362 @@ TEST_F(WorkbenchTest, AStripWiderThanAnyWidgetIsShownToItsEnd) {
     // The last cell is there to point at.
     moveOver(view(), QPoint(view()->width() - 2, 3));
     EXPECT_TRUE(find<QLabel>("SBarHover")->text().startsWith("65 A, X offset 39999996, width 4 | pixel 39999999, 0"));
+}
+
+// ---- hand edits ------------------------------------------------------------------------------
+
+TEST_F(WorkbenchTest, APenDragPaintsThePixelsUnderItAsOneStepThatUndoAndRedoTakeBackAndGive) {
+    create();
+    openStrip();
+    zoomTo(4);
+    QAction* pen = find("DrawPixels1");
+    QAction* undo = find("Undo1");
+    QAction* redo = find("Redo1");
+    EXPECT_FALSE(undo->isEnabled());
+    EXPECT_FALSE(redo->isEnabled());
+    find<QToolButton>("BNDrawPixels")->click();
+    ASSERT_TRUE(pen->isChecked()) << "the tool-bar button is the menu item's";
+    ASSERT_TRUE(view()->Pen());
+
+    // Left: the selected colour (255) along row 4, from column 1 to 5 with a jump the line fills.
+    const std::vector<std::uint8_t> before(form->Editor().CurrentSFT()->Images.Get(0).Pixels.begin(),
+                                           form->Editor().CurrentSFT()->Images.Get(0).Pixels.end());
+    drag(4, {{1, 4}, {2, 4}, {5, 4}}, Qt::LeftButton);
+    for (std::int32_t x = 0; x < kStripWidth; ++x) {
+        EXPECT_EQ(stripAt(x, 4), x >= 1 && x <= 5 ? 255 : 0) << x;
+    }
+    EXPECT_EQ(grabView().pixelColor(3 * 4 + 1, 4 * 4 + 1), paletteColour(255)) << "the view follows at once";
+    EXPECT_TRUE(form->isWindowModified());
+    EXPECT_TRUE(undo->isEnabled());
+    EXPECT_EQ(undo->toolTip(), "Undo Draw Pixels");
+
+    // Right: index 0 over ink; a second drag is a second step.
+    drag(4, {{0, 0}, {0, 1}}, Qt::RightButton);
+    EXPECT_EQ(stripAt(0, 0), 0);
+    EXPECT_EQ(stripAt(0, 1), 0);
+    EXPECT_EQ(stripAt(0, 2), stripPixel(0, 2));
+
+    undo->trigger();
+    EXPECT_EQ(stripAt(0, 0), stripPixel(0, 0));
+    EXPECT_EQ(stripAt(2, 4), 255) << "the first drag is its own step";
+    undo->trigger();
+    const TBMPixels after = form->Editor().CurrentSFT()->Images.Get(0).Pixels;
+    EXPECT_EQ(std::vector<std::uint8_t>(after.begin(), after.end()), before);
+    EXPECT_FALSE(form->isWindowModified()) << "back to the state as opened";
+    EXPECT_FALSE(undo->isEnabled());
+    EXPECT_EQ(grabView().pixelColor(3 * 4 + 1, 4 * 4 + 1), paletteColour(0));
+    redo->trigger();
+    EXPECT_EQ(stripAt(5, 4), 255);
+    EXPECT_TRUE(form->isWindowModified());
+    EXPECT_TRUE(redo->isEnabled());
+    EXPECT_EQ(redo->toolTip(), "Redo Draw Pixels");
+
+    // Off again: a press selects, as without the pen.
+    pen->trigger();
+    drag(4, {{10, 4}, {11, 4}}, Qt::LeftButton);
+    EXPECT_EQ(stripAt(10, 4), 0);
+    EXPECT_EQ(form->Editor().SelectedChar(), (TCharRef{0, 3}));
+}
+
+TEST_F(WorkbenchTest, BelowTwiceTheSizeThePenSaysWhyItDoesNotDraw) {
+    create();
+    auto* notice = find<QLabel>("SBarNotice");
+    EXPECT_FALSE(find("DrawPixels1")->isEnabled()) << "nothing to draw on";
+    openStrip();
+    zoomTo(1);
+    find("DrawPixels1")->trigger();
+    EXPECT_FALSE(view()->Pen());
+    EXPECT_TRUE(notice->text().contains("2x zoom")) << notice->text().toStdString();
+    EXPECT_FALSE(notice->isHidden());
+    notice->clear();
+    drag(1, {{1, 4}, {3, 4}}, Qt::LeftButton);
+    EXPECT_EQ(stripAt(1, 4), 0);
+    EXPECT_FALSE(form->Editor().CanUndo());
+    EXPECT_EQ(form->Editor().SelectedChar(), (TCharRef{0, 0})) << "the press still selects";
+    EXPECT_TRUE(notice->text().contains("2x zoom")) << "each press says it again";
+    // Zooming in turns the checked pen on, zooming out off.
+    trigger("ZoomIn1");
+    EXPECT_TRUE(view()->Pen());
+    trigger("ZoomOut1");
+    EXPECT_FALSE(view()->Pen());
+}
+
+TEST_F(WorkbenchTest, UndoAndRedoShortcutsFollowTheHistoryAndSavingMarksTheCleanState) {
+    create();
+    QApplication::setActiveWindow(form.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    openStrip();
+    auto key = [&](Qt::Key k, Qt::KeyboardModifiers modifiers) { QTest::keyClick(form.get(), k, modifiers); };
+    const Qt::KeyboardModifiers ctrl = Qt::ControlModifier;
+    trigger("IncludePalette1");
+    ASSERT_EQ(form->Editor().CurrentSFT()->BMHeader.PaletteIncluded(), 2);
+    key(Qt::Key_Z, ctrl);
+    EXPECT_NE(form->Editor().CurrentSFT()->BMHeader.PaletteIncluded(), 2);
+    EXPECT_FALSE(form->isWindowModified());
+    key(Qt::Key_Z, ctrl | Qt::ShiftModifier);
+    EXPECT_EQ(form->Editor().CurrentSFT()->BMHeader.PaletteIncluded(), 2);
+    EXPECT_TRUE(form->isWindowModified());
+    key(Qt::Key_Z, ctrl);
+    key(Qt::Key_Y, ctrl);
+    EXPECT_EQ(form->Editor().CurrentSFT()->BMHeader.PaletteIncluded(), 2);
+    trigger("Save1");
+    EXPECT_FALSE(form->isWindowModified());
+    key(Qt::Key_Z, ctrl);
+    EXPECT_TRUE(form->isWindowModified()) << "undone past the saved state";
+    key(Qt::Key_Y, ctrl);
+    EXPECT_FALSE(form->isWindowModified());
+    // D toggles the pen, but is a letter like any other in the sample line.
+    key(Qt::Key_D, Qt::NoModifier);
+    EXPECT_TRUE(find("DrawPixels1")->isChecked());
+    auto* sample = find<QLineEdit>("SampleEdit");
+    sample->clear();
+    sample->setFocus();
+    QTest::keyClick(sample, Qt::Key_D);
+    EXPECT_EQ(sample->text(), "d");
+    EXPECT_TRUE(find("DrawPixels1")->isChecked());
+}
+
+TEST_F(WorkbenchTest, AStripImageIsImportedAsOneStepAndAWrongOneIsRefusedWithItsMessage) {
+    create();
+    openStrip();
+    QImage image(kStripWidth, kStripHeight, QImage::Format_Indexed8);
+    QVector<QRgb> table;
+    for (std::int32_t i = 0; i < 256; ++i) {
+        table.push_back(paletteColour(i).rgb());
+    }
+    image.setColorTable(table);
+    for (std::int32_t y = 0; y < kStripHeight; ++y) {
+        for (std::int32_t x = 0; x < kStripWidth; ++x) {
+            image.setPixel(x, y, static_cast<uint>(x == 4 && y == 5 ? 42 : stripPixel(x, y)));
+        }
+    }
+    ASSERT_TRUE(image.save(QString::fromStdString(path("edited.png"))));
+    ASSERT_TRUE(image.copy(0, 0, 5, 5).save(QString::fromStdString(path("small.png"))));
+
+    dialogs.FileAnswers.push_back(std::nullopt);
+    trigger("ImportStripImage1");
+    EXPECT_EQ(dialogs.Log, std::vector<std::string>{"open:Import Strip Image"});
+    EXPECT_FALSE(form->Editor().CanUndo()) << "cancelled";
+
+    dialogs.Log.clear();
+    dialogs.FileAnswers.push_back(path("edited.png"));
+    trigger("ImportStripImage1");
+    EXPECT_EQ(dialogs.Log, std::vector<std::string>{"open:Import Strip Image"});
+    EXPECT_EQ(stripAt(4, 5), 42);
+    EXPECT_EQ(stripAt(3, 2), stripPixel(3, 2));
+    EXPECT_TRUE(form->isWindowModified());
+    EXPECT_EQ(grabView().pixelColor(4 * form->Zoom(), 5 * form->Zoom()), paletteColour(42));
+    trigger("Undo1");
+    EXPECT_EQ(stripAt(4, 5), 0);
+    EXPECT_FALSE(form->isWindowModified());
+
+    dialogs.Log.clear();
+    dialogs.FileAnswers.push_back(path("small.png"));
+    trigger("ImportStripImage1");
+    ASSERT_EQ(dialogs.Log.size(), 2U);
+    EXPECT_EQ(dialogs.Log[1], "error:The image is 5 x 5 pixels; the glyph strip of this font is 17 x 6.");
+    EXPECT_FALSE(form->Editor().CanUndo());
+    dialogs.Log.clear();
+    dialogs.FileAnswers.push_back(path("missing.png"));
+    trigger("ImportStripImage1");
+    ASSERT_EQ(dialogs.Log.size(), 2U);
+    EXPECT_EQ(dialogs.Log[1].rfind("message:Cannot open", 0), 0U) << dialogs.Log[1];
+}
+
+TEST_F(WorkbenchTest, ArrowKeysShiftTheSelectedCharactersInkOneStepAtATime) {
+    create();
+    openStrip();
+    zoomTo(4);
+    // D: offset 9, width 5.
+    drag(4, {{10, 1}}, Qt::LeftButton);  // a click
+    ASSERT_EQ(form->Editor().SelectedChar(), (TCharRef{0, 3}));
+    QTest::keyClick(view(), Qt::Key_Right);
+    for (std::int32_t x = 9; x < 14; ++x) {
+        EXPECT_EQ(stripAt(x, 1), x == 9 ? 0 : stripPixel(x - 1, 1)) << x;
+    }
+    EXPECT_EQ(stripAt(8, 1), stripPixel(8, 1)) << "the cell before stays";
+    QTest::keyClick(view(), Qt::Key_Left);
+    QTest::keyClick(view(), Qt::Key_Left);
+    for (std::int32_t x = 9; x < 14; ++x) {
+        EXPECT_EQ(stripAt(x, 1), x == 13 ? 0 : stripPixel(x + 1, 1)) << x;
+    }
+    EXPECT_EQ(form->Editor().UndoText(), "Shift Ink");
+    for (int i = 0; i < 3; ++i) {
+        trigger("Undo1");
+    }
+    EXPECT_EQ(stripAt(9, 1), stripPixel(9, 1));
+    EXPECT_FALSE(form->isWindowModified());
+    // Nothing selected: the keys say what they need.
+    mouse(QEvent::MouseButtonPress, QPoint(kStripWidth * 4 + 3, 4), Qt::LeftButton);
+    QTest::keyClick(view(), Qt::Key_Right);
+    EXPECT_FALSE(form->Editor().CanUndo());
+    EXPECT_TRUE(find<QLabel>("SBarNotice")->text().startsWith("Select a character"));
+}
+
+TEST_F(WorkbenchTest, DraggingTheSelectedCellsRightEdgeSetsItsWidthAsOneStep) {
+    create();
+    openStrip();
+    zoomTo(4);
+    // D: offset 9, width 5, its right edge at screen x 56; E after it at 14.
+    drag(4, {{10, 1}}, Qt::LeftButton);  // a click
+    ASSERT_EQ(form->Editor().SelectedChar(), (TCharRef{0, 3}));
+    moveOver(view(), QPoint(57, 4));
+    EXPECT_EQ(view()->cursor().shape(), Qt::SizeHorCursor);
+    moveOver(view(), QPoint(40, 4));
+    EXPECT_EQ(view()->cursor().shape(), Qt::ArrowCursor);
+
+    mouse(QEvent::MouseButtonPress, QPoint(55, 4), Qt::LeftButton);
+    for (const int x : {60, 65, 62}) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(x, 4), view()->mapToGlobal(QPointF(x, 4)), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(view(), &move);
+    }
+    mouse(QEvent::MouseButtonRelease, QPoint(62, 4), Qt::LeftButton);
+    const TSFTCharDefs defs = form->Editor().CurrentSFT()->Tables.Get(0).Defs;
+    EXPECT_EQ(defs.Get(3).Width, 7) << "the edge at pixel boundary 16";
+    EXPECT_EQ(defs.Get(4).XOffset, 16) << "E moved along";
+    EXPECT_EQ(form->Editor().CurrentSFT()->Images.Get(0).Width, kStripWidth + 2);
+    EXPECT_EQ(stripAt(14, 1), 0) << "the widened cell's new columns are empty";
+    EXPECT_EQ(stripAt(16, 1), stripPixel(14, 1)) << "E's ink moved with it";
+    EXPECT_EQ(form->Editor().SelectedChar(), (TCharRef{0, 3})) << "the drag selects nothing else";
+    EXPECT_EQ(view()->Source().Width, kStripWidth + 2) << "the view shows the new strip";
+
+    trigger("Undo1");
+    EXPECT_EQ(form->Editor().CurrentSFT()->Tables.Get(0).Defs.Get(3).Width, 5) << "one drag, one step";
+    EXPECT_FALSE(form->Editor().CanUndo());
+    EXPECT_FALSE(form->isWindowModified());
+}
+
+TEST_F(WorkbenchTest, ComparingShowsTheOtherFontsLineUnderYoursAndATableOfWhatDiffers) {
+    settings.SampleText = true;
+    create();
+    openStrip();
+    // The original: C one column narrower, B with one pixel more ink, a strip one row lower.
+    {
+        TSFTFile font;
+        font.AddCharTable(65, 69);
+        const std::int32_t widths[] = {3, 4, 1, 5, 3};
+        std::int32_t offset = 0;
+        for (std::int32_t i = 0; i < 5; ++i) {
+            font.Tables.Get(0).Defs.Get(i) = TSFTCharDef{offset, widths[i]};
+            offset += widths[i];
+        }
+        TBMImage strip;
+        strip.Width = offset;
+        strip.Height = kStripHeight - 1;
+        for (std::int32_t y = 0; y < strip.Height; ++y) {
+            for (std::int32_t x = 0; x < strip.Width; ++x) {
+                strip.Pixels.push_back(static_cast<std::uint8_t>(x == 3 && y == 4 ? 9 : x < 7 ? stripPixel(x, y) : 2));
+            }
+        }
+        font.Images.Add(std::move(strip));
+        font.SaveToFile(path("original.sft"));
+    }
+    zoomTo(3);
+    auto* panel = find<QWidget>("ComparePanel");
+    EXPECT_TRUE(panel->isHidden());
+    dialogs.FileAnswers.push_back(path("original.sft"));
+    trigger("CompareWith1");
+    EXPECT_EQ(dialogs.Log, std::vector<std::string>{"open:Compare With Font"});
+    EXPECT_FALSE(panel->isHidden());
+    EXPECT_EQ(find<QLabel>("CompareCaption")->text(),
+              QString("Compared with original.sft (above: yours): yours is 1 row higher; 4 characters differ"));
+
+    auto* grid = find<QTableWidget>("CompareGrid");
+    ASSERT_EQ(grid->rowCount(), 4);
+    auto cell = [grid](int row, int column) { return grid->item(row, column)->text(); };
+    EXPECT_EQ(cell(0, 0), "66");
+    EXPECT_EQ(cell(0, 1), "B");
+    EXPECT_EQ(cell(0, 2), "4");
+    EXPECT_EQ(cell(1, 0), "67");
+    EXPECT_EQ(cell(1, 2), QString::fromUtf8("1 \u2192 2"));
+
+    // The same text in the other font, at the same zoom, under yours.
+    find<QLineEdit>("SampleEdit")->setText("CAB");
+    const TSampleLine& theirs = form->ComparedSampleLine();
+    EXPECT_EQ(theirs.Width, 1 + 3 + 4);
+    EXPECT_EQ(theirs.Height, kStripHeight - 1);
+    EXPECT_EQ(form->SampleLine().Width, 2 + 3 + 4);
+    auto* image = find<TSampleView>("CompareImage");
+    EXPECT_EQ(image->Zoom(), 3);
+    const QImage shown = image->grab().toImage();
+    EXPECT_EQ(shown.pixelColor(1, 1), paletteColour(2)) << "their C, column 7 of their strip";
+    EXPECT_EQ(shown.pixelColor(1 * 3 + 1, 1), paletteColour(stripPixel(0, 0))) << "then their A";
+    EXPECT_GT(find<QWidget>("CompareBox")->mapTo(form.get(), QPoint()).y(),
+              find<QWidget>("SampleBox")->mapTo(form.get(), QPoint()).y());
+    trigger("ZoomIn1");
+    EXPECT_EQ(image->Zoom(), 4);
+
+    // An edit of yours shows in the table at once.
+    form->Editor().RunCommand([&] { form->Editor().SetCharacterWidth('A', 4); });
+    ASSERT_EQ(grid->rowCount(), 5);
+    EXPECT_EQ(cell(0, 2), QString::fromUtf8("3 \u2192 4"));
+
+    trigger("SampleText1");
+    EXPECT_TRUE(find<QLabel>("CompareCaption")->text().startsWith("Compared with original.sft: yours is"))
+        << "no line of yours above it";
+    find<QPushButton>("BNCloseCompare")->click();
+    EXPECT_TRUE(panel->isHidden());
+}
+
+TEST_F(WorkbenchTest, AtSixteenBitsThePenPaintsTheColoursFiveSixFiveAndTheRightButtonBlack) {
+    testing::WriteFontFixture(path("deep.sft"), 16, false);  // 4 x 3, every pixel 0x0707
+    create();
+    dialogs.FileAnswers.push_back(path("deep.sft"));
+    trigger("Open1");
+    zoomTo(4);
+    ASSERT_TRUE(form->Editor().RunCommand([&] { form->Editor().PaletteClick(9); }));
+    find("DrawPixels1")->trigger();
+    drag(4, {{0, 0}, {1, 0}}, Qt::LeftButton);
+    drag(4, {{2, 1}, {3, 1}}, Qt::RightButton);
+    const TBMImageView strip = form->Editor().CurrentSFT()->Images.Get(0);
+    const std::uint16_t pen = Rgb565(form->Editor().Palette(), 9);
+    ASSERT_NE(pen, 0x0707);
+    for (std::int32_t y = 0; y < 3; ++y) {
+        for (std::int32_t x = 0; x < 4; ++x) {
+            const std::uint16_t expected = y == 0 && x < 2 ? pen : y == 1 && x >= 2 ? 0 : 0x0707;
+            EXPECT_EQ(PixelValue(strip, 2, x, y), expected) << x << "," << y;
+        }
+    }
+    trigger("Undo1");
+    trigger("Undo1");
+    EXPECT_EQ(PixelValue(form->Editor().CurrentSFT()->Images.Get(0), 2, 0, 0), 0x0707);
+    EXPECT_FALSE(form->isWindowModified());
+}
+
+TEST_F(WorkbenchTest, TouchUpsARenderCannotFitAreReportedAndCanBeDropped) {
+    create();
+    dialogs.TemplateAnswers.push_back(0);  // digits
+    trigger("New1");
+    zoomTo(2);
+    QAction* drop = find("DropAside1");
+    EXPECT_FALSE(drop->isEnabled());
+    const TSFTFile& font = *form->Editor().CurrentSFT();
+    const TSFTCharDef zero = font.Tables.Get(0).Defs.Get(0);
+    find("DrawPixels1")->trigger();
+    drag(2, {{zero.XOffset, 0}}, Qt::RightButton);
+    drag(2, {{zero.XOffset + 1, 1}}, Qt::LeftButton);
+    ASSERT_FALSE(form->Editor().GlyphEdits().Empty());
+
+    // Twice the size: every cell changes size, the touch-up waits aside and is named.
+    dialogs.FontAnswers.push_back(TChosenFont{TestFontFamily(), 24, false, false});
+    trigger("ChangeFont1");
+    ASSERT_FALSE(form->Editor().AsideEdits().Empty());
+    auto* report = find<QLabel>("SBarReport");
+    EXPECT_TRUE(report->toolTip().contains("no longer fit")) << report->toolTip().toStdString();
+    EXPECT_TRUE(drop->isEnabled());
+
+    drop->trigger();
+    EXPECT_TRUE(form->Editor().AsideEdits().Empty());
+    EXPECT_FALSE(report->toolTip().contains("no longer fit"));
+    EXPECT_FALSE(drop->isEnabled());
+    trigger("Undo1");
+    EXPECT_TRUE(drop->isEnabled()) << "dropping is a step too";
+    // Back at the first size, the touch-up fits again.
+    trigger("Undo1");
+    EXPECT_TRUE(form->Editor().AsideEdits().Empty());
+    EXPECT_FALSE(form->Editor().GlyphEdits().Empty());
+    EXPECT_FALSE(report->toolTip().contains("no longer fit"));
 }
 
 }  // namespace

@@ -114,6 +114,15 @@ TEST_F(EditorEditsTest, APaintStepChangesThePixelsUnderItAndOneUndoRestoresThem)
     EXPECT_TRUE(editor.CanRedo());
     ASSERT_TRUE(run([&] { editor.Redo(); }));
     EXPECT_EQ(strip(), expected);
+
+    // A pixel painted in the value it has is no step: an undo then takes back the drag before.
+    bool painted = true;
+    ASSERT_TRUE(run([&] { painted = editor.PaintPixels({{g.XOffset, 0}}, false); }));
+    EXPECT_FALSE(painted);
+    EXPECT_EQ(editor.UndoText(), "Draw Pixels");
+    ASSERT_TRUE(run([&] { editor.Undo(); }));
+    EXPECT_EQ(strip(), rendered);
+    EXPECT_FALSE(editor.CanUndo());
 }
 
 TEST_F(EditorEditsTest, UndoBackToTheSavedStateClearsModified) {
@@ -278,6 +287,25 @@ TEST_F(EditorEditsTest, WidthAndShiftEditsKeepTableAndStripInAgreementAndSurvive
     EXPECT_EQ(dialogs.Log.back(), "error:The font has no character 300.");
 }
 
+TEST_F(EditorEditsTest, WidthsTypedIntoTheInformationDialogAreStepsAndARefusedOneIsReported) {
+    newTemplate(kMsgFont);
+    const TSFTCharDef g = cellOf('g');
+    const TSFTCharDef h = cellOf('h');
+    dialogs.InfoWidths = {{'g', g.Width + 2}, {300, 4}, {'g', g.Width - 1}};
+    dialogs.Log.clear();
+    ASSERT_TRUE(run([&] { editor.ShowInformation(); }));
+    EXPECT_EQ(dialogs.InfoWidthsTaken, (std::vector<bool>{true, false, true}));
+    EXPECT_EQ(dialogs.Log, (std::vector<std::string>{"info:msgfont.sft", "error:The font has no character 300."}));
+    EXPECT_EQ(cellOf('g').Width, g.Width - 1);
+    EXPECT_EQ(cellOf('h').XOffset, h.XOffset - 1) << "the strip laid out again after each";
+    EXPECT_EQ(editor.UndoText(), "Change Width");
+    ASSERT_TRUE(run([&] { editor.Undo(); }));
+    EXPECT_EQ(cellOf('g').Width, g.Width + 2) << "each width its own step";
+    ASSERT_TRUE(run([&] { editor.Undo(); }));
+    EXPECT_EQ(cellOf('h').XOffset, h.XOffset);
+    EXPECT_TRUE(dialogs.ScriptUsed());
+}
+
 TEST_F(EditorEditsTest, AnImportedStripIsOneStepAndSurvivesARender) {
     newTemplate(kMsgFont);
     const TSFTFile& font = *editor.CurrentSFT();
@@ -303,6 +331,47 @@ TEST_F(EditorEditsTest, AnImportedStripIsOneStepAndSurvivesARender) {
     EXPECT_FALSE(run([&] { editor.ImportStrip(image); }));
     EXPECT_EQ(dialogs.Log.back().rfind("error:The image is ", 0), 0u) << dialogs.Log.back();
     EXPECT_EQ(editor.RedoText(), "Import Strip Image") << "a refused import leaves the history as it was";
+}
+
+TEST_F(EditorEditsTest, AComparedFontStaysBesideTheDocumentAndFollowsItsEdits) {
+    newTemplate(kMsgFont);
+    saveAs("original.sft");
+    EXPECT_FALSE(editor.Comparison());
+
+    dialogs.FileAnswers.push_back(std::nullopt);
+    ASSERT_TRUE(run([&] { editor.CompareWith(); }));
+    EXPECT_EQ(editor.ComparedFont(), nullptr) << "cancelled";
+    EXPECT_EQ(dialogs.FileRequests.back().Title, "Compare With Font");
+
+    dialogs.FileAnswers.push_back(dir.File("original.sft"));
+    const int before = view.Comparisons;
+    ASSERT_TRUE(run([&] { editor.CompareWith(); }));
+    EXPECT_EQ(view.Comparisons, before + 1);
+    EXPECT_EQ(editor.ComparedPath(), dir.File("original.sft"));
+    ASSERT_TRUE(editor.Comparison());
+    EXPECT_TRUE(editor.Comparison()->Identical());
+
+    // An edit of yours shows as a difference with the compared font as the original.
+    const TSFTCharDef g = cellOf('g');
+    ASSERT_TRUE(run([&] { editor.PaintPixels({{g.XOffset, 0}}, false); }));
+    ASSERT_TRUE(run([&] { editor.SetCharacterWidth('h', cellOf('h').Width + 1); }));
+    const TFontComparison c = *editor.Comparison();
+    ASSERT_EQ(c.Characters.size(), 2U);
+    EXPECT_EQ(c.Characters[0].Code, 'g');
+    EXPECT_EQ(c.Characters[0].PixelsDiffering, 1);
+    EXPECT_EQ(c.Characters[0].InkB, c.Characters[0].InkA + 1);
+    EXPECT_EQ(c.Characters[1].Code, 'h');
+    EXPECT_EQ(c.Characters[1].WidthB, c.Characters[1].WidthA + 1);
+
+    // A font that cannot be read keeps the one compared with.
+    dialogs.FileAnswers.push_back(dir.File("missing.sft"));
+    EXPECT_FALSE(run([&] { editor.CompareWith(); }));
+    EXPECT_EQ(dialogs.Log.back().rfind("message:", 0), 0U) << dialogs.Log.back();
+    EXPECT_EQ(editor.ComparedPath(), dir.File("original.sft"));
+    ASSERT_TRUE(run([&] { editor.CloseComparison(); }));
+    EXPECT_EQ(editor.ComparedFont(), nullptr);
+    EXPECT_FALSE(editor.Comparison());
+    EXPECT_EQ(view.Comparisons, before + 2);
 }
 
 }  // namespace

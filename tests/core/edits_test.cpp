@@ -320,5 +320,27 @@ TEST(EditedFont, ARenderTakesTheEditsWhoseCellsFitAndKeepsTheOthersAside) {
     EXPECT_EQ(shown->Images.Get(0).Pixels[3], 1);
 }
 
+TEST(GlyphEdits, AStrokeFillsEachPixelBetweenTwoPointerPositionsOnceAndStaysInTheStrip) {
+    const struct {
+        TStripPoint From;
+        TStripPoint To;
+        std::vector<std::pair<std::int32_t, std::int32_t>> Points;
+    } cases[] = {
+        {{2, 2}, {2, 2}, {}},                                   // no move: nothing new
+        {{0, 1}, {4, 1}, {{1, 1}, {2, 1}, {3, 1}, {4, 1}}},     // along a row
+        {{3, 3}, {3, 0}, {{3, 2}, {3, 1}, {3, 0}}},             // up a column
+        {{0, 0}, {3, 3}, {{1, 1}, {2, 2}, {3, 3}}},             // a diagonal has no doubled corners
+        {{0, 0}, {3, 1}, {{1, 0}, {2, 1}, {3, 1}}},             // a slant, one pixel per column
+        {{-1, 1}, {6, 1}, {{0, 1}, {1, 1}, {2, 1}, {3, 1}, {4, 1}}},  // cut at both ends of a 5-wide strip
+    };
+    for (const auto& c : cases) {
+        std::vector<std::pair<std::int32_t, std::int32_t>> got;
+        for (const TStripPoint& p : StrokePoints(c.From, c.To, 5, 4)) {
+            got.emplace_back(p.X, p.Y);
+        }
+        EXPECT_EQ(got, c.Points) << c.From.X << "," << c.From.Y << " to " << c.To.X << "," << c.To.Y;
+    }
+}
+
 }  // namespace
 }  // namespace kerravel

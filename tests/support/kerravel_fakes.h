@@ -58,6 +58,10 @@ public:
     std::vector<TCharRef> InfoSelectionsOffered;
     std::vector<std::int32_t> InfoCodePagesOffered;
     std::deque<TCharRef> InfoSelections;
+    // Widths typed into the dialog's grid while it is open, code and width, and whether the editor
+    // took each (gave a document back).
+    std::deque<std::pair<std::uint16_t, std::int32_t>> InfoWidths;
+    std::vector<bool> InfoWidthsTaken;
     std::vector<TRenderReport> InfoReports;
     // The lookup the font dialog was given last, for asking what the dialog would show.
     TFontLookup* FontLookup = nullptr;
@@ -119,11 +123,15 @@ public:
         return TTemplateChoice{*index, page};
     }
     std::optional<TCharRef> ShowFontInfo(const TSFTFile& document, const TCharRef& selected,
-                                         const TRenderReport& report, std::int32_t codePage) override {
+                                         const TRenderReport& report, std::int32_t codePage,
+                                         const TWidthEdit& editWidth) override {
         Log.push_back("info:" + document.FileName);
         InfoCodePagesOffered.push_back(codePage);
         InfoSelectionsOffered.push_back(selected);
         InfoReports.push_back(report);
+        for (; !InfoWidths.empty(); InfoWidths.pop_front()) {
+            InfoWidthsTaken.push_back(editWidth(InfoWidths.front().first, InfoWidths.front().second) != nullptr);
+        }
         if (InfoSelections.empty()) {
             return std::nullopt;
         }
@@ -152,7 +160,7 @@ public:
         return FileAnswers.empty() && ConfirmAnswers.empty() && FontAnswers.empty() && TemplateAnswers.empty() &&
                TemplateCodePageAnswers.empty() && InfoSelections.empty() && AddCharsAnswers.empty() &&
                PreviewRequests.empty() && RemoveCharsAnswers.empty() && RenderingAnswers.empty() &&
-               ListAnswers.empty();
+               ListAnswers.empty() && InfoWidths.empty();
     }
 
 private:
@@ -220,6 +228,7 @@ struct TCountingView : TEditorView {
     int Reports = 0;
     int Notices = 0;
     int Selections = 0;
+    int Comparisons = 0;
     std::vector<TEditorChange> Changes;
     void EditorChanged(TEditorChange what) override {
         Changes.push_back(what);
@@ -247,6 +256,9 @@ struct TCountingView : TEditorView {
             break;
         case TEditorChange::Selection:
             ++Selections;
+            break;
+        case TEditorChange::Comparison:
+            ++Comparisons;
             break;
         }
     }
