@@ -148,8 +148,8 @@ void TKerravelForm::createMenus() {
     addMenuItem(edit, "Rendering1", "&Rendering...", [&e] { e.ChooseRendering(); });
     // The characters a font holds, for translations.
     addSeparator(edit, "NCharacters");
-    addMenuItem(edit, "AddCharacters1", "&Add Characters...", [&e] { e.AddCharacters(); });
-    addMenuItem(edit, "RemoveCharacters1", "Re&move Characters...", [&e] { e.RemoveCharacters(); });
+    addMenuItem(edit, "AddCharacters1", "Add &Characters...", [&e] { e.AddCharacters(); });
+    addMenuItem(edit, "RemoveCharacters1", "Remove Characters...", [&e] { e.RemoveCharacters(); });
 
     QMenu* view = addMenu("View1", "&View");
     QAction* information = addMenuItem(view, "Information1", "Information...", [&e] { e.ShowInformation(); });

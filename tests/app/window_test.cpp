@@ -124,7 +124,7 @@ TEST_F(WindowTest, MenusHoldEveryItemInOrderWithItsCaption) {
         {"Edit1",
          {{"ChangeFont1", "&Change Font...", ""}, {"IncludePalette1", "&Include Palette", ""},
           {"Rendering1", "&Rendering...", ""}, {"NCharacters", "", ""},
-          {"AddCharacters1", "&Add Characters...", ""}, {"RemoveCharacters1", "Re&move Characters...", ""},
+          {"AddCharacters1", "Add &Characters...", ""}, {"RemoveCharacters1", "Remove Characters...", ""},
           {"N8", "", ""}, {"Undo1", "&Undo", "Ctrl+Z"}, {"Redo1", "&Redo", "Ctrl+Shift+Z; Ctrl+Y"}, {"N9", "", ""},
           {"DrawPixels1", "&Draw Pixels", "D", true}, {"DropAside1", "Drop Edits &Aside", ""}}},
         {"View1",
