@@ -46,22 +46,23 @@ class TTimedSurface : public TTextSurface {
 public:
     TTimedSurface(std::unique_ptr<TTextSurface> inner, TPhaseTimes& times) : inner_(std::move(inner)), times_(times) {}
 
-    std::int32_t TextWidth(const std::string& text) override {
+    std::int32_t TextWidth(const std::u32string& text) override {
         const auto start = TClock::now();
         const std::int32_t width = inner_->TextWidth(text);
         times_.Layout += seconds(start);
         return width;
     }
-    std::int32_t TextHeight(const std::string& text) override {
+    std::int32_t TextHeight(const std::u32string& text) override {
         const auto start = TClock::now();
         const std::int32_t height = inner_->TextHeight(text);
         times_.Layout += seconds(start);
         return height;
     }
+    std::int32_t Ascent() override { return inner_->Ascent(); }
     std::string FaceName() override { return inner_->FaceName(); }
-    TGlyphImage DrawGlyph(char code) override {
+    TGlyphImage DrawGlyph(char32_t character) override {
         const auto start = TClock::now();
-        TGlyphImage drawn = inner_->DrawGlyph(code);
+        TGlyphImage drawn = inner_->DrawGlyph(character);
         times_.Drawing += seconds(start);
         return drawn;
     }

@@ -37,14 +37,23 @@ public:
     TConfirmAnswer Confirm(const std::string&) override { return TConfirmAnswer::No; }
     void ShowWarning(const std::string& text) override { LastError = text; }
     void ShowError(const std::string& text) override { LastError = text; }
-    std::optional<TChosenFont> ChooseFont(const TChosenFont&, TFontLookup&) override { return std::nullopt; }
+    std::optional<TChosenFont> ChooseFont(const TChosenFont&, TFontLookup&, std::int32_t) override {
+        return std::nullopt;
+    }
     std::optional<TRenderChoices> ChooseRendering(const TRenderChoices&, TFontLookup&) override { return std::nullopt; }
     std::optional<std::int32_t> PickFromList(const TListRequest&) override { return std::nullopt; }
-    std::optional<std::int32_t> ChooseTemplate() override { return kTextTemplate; }
-    std::optional<TCharRef> ShowFontInfo(const TSFTFile&, const TCharRef&, const TRenderReport&, const TWidthEdit&) override {
+    std::optional<TTemplateChoice> ChooseTemplate(std::int32_t codePage) override {
+        return TTemplateChoice{kTextTemplate, codePage};
+    }
+    std::optional<TCharRef> ShowFontInfo(const TSFTFile&, const TCharRef&, const TRenderReport&, std::int32_t,
+                                         const TWidthEdit&) override {
         return std::nullopt;
     }
     void ShowAbout() override {}
+    std::optional<TAddCharsRequest> ChooseCharactersToAdd(const TAddCharsDialog&) override { return std::nullopt; }
+    std::optional<std::vector<std::uint8_t>> ChooseCharactersToRemove(const TSFTFile&, std::int32_t) override {
+        return std::nullopt;
+    }
 };
 
 class TBenchDesktop : public TDesktop {

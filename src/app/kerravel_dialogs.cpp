@@ -29,6 +29,8 @@
 
 #include "kerravel_about.h"
 #include "kerravel_build_config.h"
+#include "kerravel_chars.h"
+#include "kerravel_codepage.h"
 #include "kerravel_info.h"
 #include "kerravel_new.h"
 #include "kerravel_rendering_form.h"
@@ -36,6 +38,19 @@
 namespace kerravel {
 
 namespace {
+
+// The script of the page's letters, told by one of its capitals.
+QFontDatabase::WritingSystem writingSystemOf(const TCodeTable& table) {
+    const char32_t letter = table.ToUnicode(0xC1);
+    switch (QChar::script(letter)) {
+    case QChar::Script_Cyrillic:
+        return QFontDatabase::Cyrillic;
+    case QChar::Script_Greek:
+        return QFontDatabase::Greek;
+    default:
+        return QFontDatabase::Latin;
+    }
+}
 
 QString qs(const std::string& text) { return QString::fromStdString(text); }
 
@@ -181,6 +196,23 @@ TChosenFont TFontChooser::ChosenFont() const {
     }
     return TChosenFont{FontName->currentText().toStdString(), FontSize->value(), FontBold->isChecked(),
                        FontItalic->isChecked()};
+}
+
+void TFontChooser::SetCodePage(std::int32_t codePage) {
+    const TCodeTable& table = CodeTableOf(codePage);
+    FontName->setWritingSystem(writingSystemOf(table));
+    // The page's first capitals and small letters beside the Latin ones every page has.
+    QString sample = "AaBbYyZz 0123";
+    if (codePage != kDefaultCodePage) {
+        sample += ' ';
+        for (const std::uint8_t first : {0xC0, 0xE0}) {
+            for (std::uint8_t code = first; code < first + 6; ++code) {
+                const char32_t c = table.ToUnicode(code);
+                sample += QString::fromUcs4(&c, 1);
+            }
+        }
+    }
+    FontSample->setText(sample);
 }
 
 bool TFontChooser::UseFontFile(const QString& path) {
@@ -350,8 +382,10 @@ void TQtUserDialogs::ShowError(const std::string& text) {
     showBox(owner_, QMessageBox::Critical, applicationTitle(), text);
 }
 
-std::optional<TChosenFont> TQtUserDialogs::ChooseFont(const TChosenFont& current, TFontLookup& lookup) {
+std::optional<TChosenFont> TQtUserDialogs::ChooseFont(const TChosenFont& current, TFontLookup& lookup,
+                                                      std::int32_t codePage) {
     TFontChooser chooser(lookup, owner_);
+    chooser.SetCodePage(codePage);
     chooser.SetChosenFont(current);
     if (chooser.exec() != QDialog::Accepted) {
         return std::nullopt;
@@ -376,19 +410,24 @@ std::optional<std::int32_t> TQtUserDialogs::PickFromList(const TListRequest& req
     return chooser.ChosenRow();
 }
 
-std::optional<std::int32_t> TQtUserDialogs::ChooseTemplate() {
-    if (!newFont_ || newFont_->exec() != QDialog::Accepted) {
+std::optional<TTemplateChoice> TQtUserDialogs::ChooseTemplate(std::int32_t codePage) {
+    if (!newFont_) {
         return std::nullopt;
     }
-    return newFont_->SelectedTemplate();
+    newFont_->SetCodePage(codePage);
+    if (newFont_->exec() != QDialog::Accepted) {
+        return std::nullopt;
+    }
+    return TTemplateChoice{newFont_->SelectedTemplate(), newFont_->SelectedCodePage()};
 }
 
 std::optional<TCharRef> TQtUserDialogs::ShowFontInfo(const TSFTFile& document, const TCharRef& selected,
-                                                     const TRenderReport& report, const TWidthEdit& editWidth) {
+                                                     const TRenderReport& report, std::int32_t codePage,
+                                                     const TWidthEdit& editWidth) {
     if (!info_) {
         return std::nullopt;
     }
-    info_->ShowFontInfo(document, selected, report, editWidth);
+    info_->ShowFontInfo(document, selected, report, codePage, editWidth);
     info_->exec();
     const TCharRef chosen = info_->ChosenChar();
     return chosen.Valid() ? std::optional<TCharRef>(chosen) : std::nullopt;
@@ -398,6 +437,25 @@ void TQtUserDialogs::ShowAbout() {
     if (about_) {
         about_->exec();
     }
+}
+
+std::optional<TAddCharsRequest> TQtUserDialogs::ChooseCharactersToAdd(const TAddCharsDialog& dialog) {
+    TAddCharactersForm form(owner_);
+    form.SetDialog(dialog);
+    if (form.exec() != QDialog::Accepted) {
+        return std::nullopt;
+    }
+    return form.Request();
+}
+
+std::optional<std::vector<std::uint8_t>> TQtUserDialogs::ChooseCharactersToRemove(const TSFTFile& document,
+                                                                                  std::int32_t codePage) {
+    TRemoveCharactersForm form(owner_);
+    form.SetFont(document, codePage);
+    if (form.exec() != QDialog::Accepted) {
+        return std::nullopt;
+    }
+    return form.Codes();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -36,6 +36,8 @@ class TFontChooser : public QDialog {
 public:
     explicit TFontChooser(TFontLookup& lookup, QWidget* parent = nullptr);
     void SetChosenFont(const TChosenFont& font);
+    // Faces that write the page's script are offered, and the sample shows some of its letters.
+    void SetCodePage(std::int32_t codePage);
     [[nodiscard]] TChosenFont ChosenFont() const;
     // Draws from that file from now on, in its first face; false, with the reason under the size,
     // when it holds no face.
@@ -87,13 +89,18 @@ public:
     TConfirmAnswer Confirm(const std::string& text) override;
     void ShowWarning(const std::string& text) override;
     void ShowError(const std::string& text) override;
-    std::optional<TChosenFont> ChooseFont(const TChosenFont& current, TFontLookup& lookup) override;
+    std::optional<TChosenFont> ChooseFont(const TChosenFont& current, TFontLookup& lookup,
+                                          std::int32_t codePage) override;
     std::optional<TRenderChoices> ChooseRendering(const TRenderChoices& current, TFontLookup& lookup) override;
     std::optional<std::int32_t> PickFromList(const TListRequest& request) override;
-    std::optional<std::int32_t> ChooseTemplate() override;
+    std::optional<TTemplateChoice> ChooseTemplate(std::int32_t codePage) override;
     std::optional<TCharRef> ShowFontInfo(const TSFTFile& document, const TCharRef& selected,
-                                         const TRenderReport& report, const TWidthEdit& editWidth) override;
+                                         const TRenderReport& report, std::int32_t codePage,
+                                         const TWidthEdit& editWidth) override;
     void ShowAbout() override;
+    std::optional<TAddCharsRequest> ChooseCharactersToAdd(const TAddCharsDialog& dialog) override;
+    std::optional<std::vector<std::uint8_t>> ChooseCharactersToRemove(const TSFTFile& document,
+                                                                      std::int32_t codePage) override;
 
 private:
     QPointer<QWidget> owner_;

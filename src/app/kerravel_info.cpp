@@ -15,7 +15,6 @@
 #include <cstdint>
 
 #include "kerravel_forms.h"
-#include "kerravel_cp1252.h"
 #include "lec_files.h"
 
 namespace kerravel {
@@ -155,8 +154,9 @@ TKerravelInfoForm::TKerravelInfoForm(QWidget* parent) : QDialog(parent, kFixedDi
 }
 
 void TKerravelInfoForm::ShowFontInfo(const TSFTFile& document, const TCharRef& selected, const TRenderReport& report,
-                                     TWidthEdit editWidth) {
+                                     std::int32_t codePage, TWidthEdit editWidth) {
     document_ = &document;
+    codePage_ = codePage;
     report_ = report;
     editWidth_ = std::move(editWidth);
     CharGrid->setEditTriggers(editWidth_ ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
@@ -222,13 +222,14 @@ void TKerravelInfoForm::ShowCharTable() {
     CharGrid->setCurrentCell(-1, -1);
     CharGrid->clearSelection();
     CharGrid->scrollToTop();
+    const TCodeTable& characters = CodeTableOf(codePage_);
     const auto named = [](const std::vector<std::uint8_t>& codes, int code) {
         return std::find(codes.begin(), codes.end(), static_cast<std::uint8_t>(code & 0xFF)) != codes.end();
     };
     for (int r = 0; r < count; ++r) {
         const int code = table.FirstChar + r;
         const TSFTCharDef& def = table.Defs.Get(r);
-        const char32_t character = Cp1252ToUnicode(static_cast<std::uint8_t>(code & 0xFF));
+        const char32_t character = characters.ToUnicode(static_cast<std::uint8_t>(code & 0xFF));
         CharGrid->setItem(r, 0, makeCell(QString::number(code)));
         CharGrid->setItem(r, 1, makeCell(QString::fromUcs4(&character, 1)));
         CharGrid->setItem(r, 2, makeCell(QString::number(def.XOffset)));
@@ -265,7 +266,7 @@ void TKerravelInfoForm::widthTyped(QTableWidgetItem* item) {
         this,
         [this, document, at] {
             if (document_ != nullptr) {
-                ShowFontInfo(*document, at, report_, editWidth_);
+                ShowFontInfo(*document, at, report_, codePage_, editWidth_);
             }
         },
         Qt::QueuedConnection);

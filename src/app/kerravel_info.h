@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QDialog>
 
+#include "kerravel_codepage.h"
 #include "kerravel_editor.h"
 #include "kerravel_report.h"
 #include "kerravel_workbench.h"
@@ -61,12 +62,12 @@ public:
     static const QColor kClippedColour;
 
     // Fills the dialog from the document, opened on the selected character's table and row when
-    // there is one, the rows the report names marked and its lines listed below the image
-    // information; the window shows it modally afterwards. With `editWidth`, the Width column can
-    // be edited; each width typed goes through it and the dialog then shows the document it gives
-    // back.
+    // there is one, each code's character the one it stands for in the code page, the rows the
+    // report names marked and its lines listed below the image information; the window shows it
+    // modally afterwards. With `editWidth`, the Width column can be edited; each width typed goes
+    // through it and the dialog then shows the document it gives back.
     void ShowFontInfo(const TSFTFile& document, const TCharRef& selected = {}, const TRenderReport& report = {},
-                      TWidthEdit editWidth = {});
+                      std::int32_t codePage = kDefaultCodePage, TWidthEdit editWidth = {});
     // The character whose row is selected, if any.
     [[nodiscard]] TCharRef ChosenChar() const;
     // Fills the grid with the table the selector points at.
@@ -89,6 +90,7 @@ private:
 
     // The document being shown, from ShowFontInfo until the dialog closes.
     const TSFTFile* document_ = nullptr;
+    std::int32_t codePage_ = kDefaultCodePage;
     TRenderReport report_;
     TWidthEdit editWidth_;
 

@@ -1,6 +1,7 @@
 #include "kerravel_main.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
@@ -31,7 +32,7 @@
 #include <QVBoxLayout>
 
 #include "kerravel_build_config.h"
-#include "kerravel_cp1252.h"
+#include "kerravel_codepage.h"
 #include "kerravel_glyph_view.h"
 #include "kerravel_palette_image.h"
 #include "kerravel_recent.h"
@@ -145,9 +146,14 @@ void TKerravelForm::createMenus() {
     addMenuItem(edit, "ChangeFont1", "&Change Font...", [&e] { e.ChangeFont(); });
     addMenuItem(edit, "IncludePalette1", "&Include Palette", [&e] { e.IncludePalette(); });
     addMenuItem(edit, "Rendering1", "&Rendering...", [&e] { e.ChooseRendering(); });
+    // The characters a font holds, for translations.
+    addSeparator(edit, "NCharacters");
+    addMenuItem(edit, "AddCharacters1", "Add &Characters...", [&e] { e.AddCharacters(); });
+    addMenuItem(edit, "RemoveCharacters1", "Remove Characters...", [&e] { e.RemoveCharacters(); });
 
     QMenu* view = addMenu("View1", "&View");
     QAction* information = addMenuItem(view, "Information1", "Information...", [&e] { e.ShowInformation(); });
+    createCodePageMenu(view);
 
     QMenu* help = addMenu("Help1", "&Help");
     QAction* contents = addMenuItem(help, "Contents1", "&Contents", [&e] { e.ShowHelp(); });
@@ -244,6 +250,29 @@ void TKerravelForm::createWorkbenchMenus(QMenu* view) {
     TEditor& e = editor_;
     CompareWith1 = addMenuItem(view, "CompareWith1", "Co&mpare With...", [&e] { e.CompareWith(); });
     documentActions_.push_back(CompareWith1);
+}
+
+// View > Code Page: which character each code of the document stands for, one page ticked.
+void TKerravelForm::createCodePageMenu(QMenu* view) {
+    QMenu* pages = view->addMenu("Code &Page");
+    pages->setObjectName("CodePage1");
+    pages->menuAction()->setObjectName("CodePage1Item");
+    auto* group = new QActionGroup(pages);
+    for (const TCodePageInfo& page : CodePages()) {
+        const std::int32_t number = page.Number;
+        QAction* item = addMenuItem(pages, "", page.Description, [this, number] { editor_.SetCodePage(number); });
+        item->setObjectName(QString("CodePage%1").arg(number));
+        item->setCheckable(true);
+        item->setChecked(number == editor_.CodePage());
+        group->addAction(item);
+        // A page that could not be used leaves the tick where the editor's page is.
+        connect(item, &QAction::triggered, this, [group, this] {
+            for (QAction* each : group->actions()) {
+                each->setChecked(each->data().toInt() == editor_.CodePage());
+            }
+        });
+        item->setData(number);
+    }
 }
 
 QToolButton* TKerravelForm::addToolButton(const char* name, const char* tip, const QIcon& icon,
@@ -614,7 +643,7 @@ void TKerravelForm::showPicture() {
     FontImage->SetSelectedCell(cells_.Find(editor_.SelectedChar()));
 
     // A line the user has not edited follows the font: digits for a digits font.
-    const QString fresh = QString::fromStdU32String(DefaultSampleText(cells_));
+    const QString fresh = QString::fromStdU32String(DefaultSampleText(cells_, CodeTableOf(editor_.CodePage())));
     if (SampleEdit->text() == sampleDefault_ && fresh != sampleDefault_) {
         const QSignalBlocker quiet(SampleEdit);
         SampleEdit->setText(fresh);
@@ -663,9 +692,10 @@ void TKerravelForm::showComparison() {
     };
     const QSignalBlocker quiet(CompareGrid);
     CompareGrid->setRowCount(static_cast<int>(c.Characters.size()));
+    const TCodeTable& page = CodeTableOf(editor_.CodePage());
     for (int r = 0; r < CompareGrid->rowCount(); ++r) {
         const TCharDifference& d = c.Characters[static_cast<std::size_t>(r)];
-        const char32_t character = Cp1252ToUnicode(static_cast<std::uint8_t>(d.Code & 0xFF));
+        const char32_t character = page.ToUnicode(static_cast<std::uint8_t>(d.Code & 0xFF));
         const QString cells[] = {
             QString::number(d.Code),
             d.Code < 256 ? QString::fromUcs4(&character, 1) : QString(),
@@ -693,8 +723,10 @@ void TKerravelForm::showComparisonSample() {
     if (const std::int32_t bits = compared->BMHeader.BitsPerPixel(); bits != 8 && bits != 16) {
         CompareImage->SetMessage(QString("A strip of %1 bits per pixel cannot be shown").arg(bits));
     } else {
-        comparedSample_ = LayoutSample(*compared, comparedCells_, Cp1252Codes(SampleEdit->text().toStdU32String()),
-                                       SampleBackground->value());
+        // The same codes as your line: the compared font is read in your font's code page.
+        const TMappedText mapped =
+            MapTextToCodes(SampleEdit->text().toStdU32String(), CodeTableOf(editor_.CodePage()));
+        comparedSample_ = LayoutSample(*compared, comparedCells_, mapped.Codes, SampleBackground->value());
         CompareImage->SetLine(&comparedSample_, editor_.Palette());
         CompareImage->SetMessage(QString());
     }
@@ -799,23 +831,11 @@ void TKerravelForm::showSample() {
         SampleImage->SetMessage(QString("A strip of %1 bits per pixel cannot be shown").arg(bits));
     } else {
         const std::u32string text = SampleEdit->text().toStdU32String();
-        sample_ = LayoutSample(*document, cells_, Cp1252Codes(text), SampleBackground->value());
+        const TMappedText mapped = MapTextToCodes(text, CodeTableOf(editor_.CodePage()));
+        sample_ = LayoutSample(*document, cells_, mapped.Codes, SampleBackground->value());
         SampleImage->SetLine(&sample_, editor_.Palette());
         SampleImage->SetMessage(text.empty() ? QString("Type a line to see it as the game draws it") : QString());
-        std::u32string absent;
-        for (const TSamplePiece& piece : sample_.Pieces) {
-            const char32_t c = text[static_cast<std::size_t>(piece.Position)];
-            if (piece.Missing && absent.find(c) == std::u32string::npos) {
-                absent += c;
-            }
-        }
-        if (!absent.empty()) {
-            QStringList shown;
-            for (const char32_t c : absent) {
-                shown << QString::fromUcs4(&c, 1);
-            }
-            missing = "Not in the font: " + shown.join(' ');
-        }
+        missing = qs(SampleMissingText(text, mapped, sample_, editor_.CodePage()));
     }
     SampleMissing->setText(missing);
     SampleMissing->setToolTip(missing);
@@ -863,7 +883,7 @@ void TKerravelForm::hoverAt(qint64 x, qint64 y) {
         hoverLeft();
         return;
     }
-    const QString text = qs(HoverText(cells_, source, x, y));
+    const QString text = qs(HoverText(cells_, source, x, y, editor_.CodePage()));
     SBarHover->setText(text);
     SBarHover->setToolTip(text);
     // The readout takes the room of the notice and the report while the pointer is over the strip.

@@ -113,6 +113,7 @@ private:
 
     void FormCreate(QSize screenSize);
     void createMenus();
+    void createCodePageMenu(QMenu* view);
     void createToolBar();
     void createClientArea();
     void createSamplePanel(QWidget* parent);

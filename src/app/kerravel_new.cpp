@@ -2,21 +2,27 @@
 
 #include <algorithm>
 
+#include <QComboBox>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStyle>
 
+#include "kerravel_codepage.h"
 #include "kerravel_forms.h"
 #include "kerravel_templates.h"
 
 namespace kerravel {
 
 namespace {
-// The described layout; the list and the dialog widen when a caption needs more room.
+// The described layout, with the code page below the list; the list and the dialog widen when a
+// caption needs more room.
 constexpr int kDialogWidth = 321;
 constexpr int kListWidth = 311;
+constexpr int kPageRow = 207;
+constexpr int kButtonRow = 234;
 }  // namespace
 
 TNewFontForm::TNewFontForm(QWidget* parent) : QDialog(parent) {
@@ -40,20 +46,33 @@ TNewFontForm::TNewFontForm(QWidget* parent) : QDialog(parent) {
                         4 * style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, FontListBox) + 8;
     const int listWidth = std::max(kListWidth, longest + margins);
     const int width = kDialogWidth + listWidth - kListWidth;
-    setFixedSize(width, 231);
+    setFixedSize(width, kButtonRow + 24);
     FontListBox->setGeometry(5, 0, listWidth, 201);
+
+    CodePageBox = new QComboBox(this);
+    CodePageBox->setObjectName("CodePageBox");
+    for (const TCodePageInfo& page : CodePages()) {
+        CodePageBox->addItem(QString::fromUtf8(page.Description), page.Number);
+    }
+    CodePageLabel = new QLabel("Code &page:", this);
+    CodePageLabel->setObjectName("CodePageLabel");
+    CodePageLabel->setBuddy(CodePageBox);
+    const int labelWidth = CodePageLabel->sizeHint().width();
+    CodePageLabel->setGeometry(5, kPageRow, labelWidth, 22);
+    CodePageBox->setGeometry(10 + labelWidth, kPageRow, listWidth - 5 - labelWidth, 22);
 
     // Neither button is the default or the cancel button; Enter and Escape are handled below.
     const int shift = (width - kDialogWidth) / 2;
     Button1 = new QPushButton("&OK", this);
     Button1->setObjectName("Button1");
-    Button1->setGeometry(100 + shift, 207, 60, 20);
+    Button1->setGeometry(100 + shift, kButtonRow, 60, 20);
     Button1->setAutoDefault(false);
     BNCancel = new QPushButton("&Cancel", this);
     BNCancel->setObjectName("BNCancel");
-    BNCancel->setGeometry(165 + shift, 207, 60, 20);
+    BNCancel->setGeometry(165 + shift, kButtonRow, 60, 20);
     BNCancel->setAutoDefault(false);
-    setTabOrder(FontListBox, Button1);
+    setTabOrder(FontListBox, CodePageBox);
+    setTabOrder(CodePageBox, Button1);
     setTabOrder(Button1, BNCancel);
 
     connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
@@ -62,6 +81,13 @@ TNewFontForm::TNewFontForm(QWidget* parent) : QDialog(parent) {
 }
 
 std::int32_t TNewFontForm::SelectedTemplate() const { return FontListBox->currentRow(); }
+
+void TNewFontForm::SetCodePage(std::int32_t codePage) {
+    const int row = CodePageBox->findData(codePage);
+    CodePageBox->setCurrentIndex(row >= 0 ? row : CodePageBox->findData(kDefaultCodePage));
+}
+
+std::int32_t TNewFontForm::SelectedCodePage() const { return CodePageBox->currentData().toInt(); }
 
 void TNewFontForm::showEvent(QShowEvent* event) {
     FontListBox->setCurrentRow(0);

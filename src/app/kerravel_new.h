@@ -1,11 +1,13 @@
 #pragma once
-// The New Font dialog: picks one of the fifteen templates. It only collects the choice; the
-// editor builds the document.
+// The New Font dialog: picks one of the fifteen templates and the code page its characters are
+// drawn for. It only collects the choice; the editor builds the document.
 
 #include <cstdint>
 
 #include <QDialog>
 
+class QComboBox;
+class QLabel;
 class QListWidget;
 class QPushButton;
 
@@ -18,6 +20,9 @@ public:
 
     // The row chosen when the dialog closed with OK; row i is template i.
     [[nodiscard]] std::int32_t SelectedTemplate() const;
+    // The page offered when the dialog opens; one Kerravel does not know offers the default.
+    void SetCodePage(std::int32_t codePage);
+    [[nodiscard]] std::int32_t SelectedCodePage() const;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -25,6 +30,8 @@ protected:
 
 private:
     QListWidget* FontListBox;
+    QLabel* CodePageLabel;
+    QComboBox* CodePageBox;
     QPushButton* Button1;
     QPushButton* BNCancel;
 };

@@ -21,7 +21,7 @@
 #include <memory>
 #include <sstream>
 
-#include "kerravel_cp1252.h"
+#include "kerravel_codepage.h"
 #include "kerravel_palette.h"
 #include "kerravel_preview.h"
 #include "kerravel_recipe.h"
@@ -400,6 +400,58 @@ void ParseShadow(const std::string& text, TInkStyle& style) {
     style = parsed;
 }
 
+std::int32_t ParseCodePage(const std::string& text) {
+    const std::optional<std::int32_t> page = CodePageNamed(text);
+    if (!page) {
+        throw EUsageError("Unknown code page '" + text + "'; use one of " + CodePageNames());
+    }
+    return *page;
+}
+
+std::string CodePageHelp() {
+    return "Draws each code as the character it stands for in this code page (default 1252): " + CodePageNames() +
+           " (1251 also as cp1251 or windows-1251, iso8859-5 also as iso-8859-5).";
+}
+
+std::vector<std::uint8_t> ParseCodes(const std::string& text) {
+    TCodeRanges read = ReadCodeRanges(text);
+    if (!read.Error.empty()) {
+        throw EUsageError(read.Error);
+    }
+    return std::move(read.Codes);
+}
+
+TRenderReport AddCharactersToFile(const TAddCharsJob& job, TTextRenderer& renderer) {
+    const auto font = TSFTFile::CreateFromFile(job.InPath);
+    TAddCharsRequest request = job.Request;
+    request.Palette = job.Palette ? *job.Palette
+                                  : (font->BMHeader.PaletteIncluded() == 2 ? font->Palette : DefaultPalette());
+    const std::vector<std::uint8_t> present = PresentCodes(*font, request.Codes);
+    if (!present.empty() && !request.Replace) {
+        throw EKerravelError("The font already has " + std::string(present.size() == 1 ? "character " : "characters ") +
+                             CodeListText(present, request.CodePage) + " (--replace draws " +
+                             (present.size() == 1 ? "it" : "them") + " anew)");
+    }
+    const TGlyphSet glyphs = RenderAddedGlyphs(request, renderer);
+    if (request.Font && !job.AcceptSubstitute) {
+        const TRenderReport drawn = ReportRender(glyphs, *request.Font);
+        if (drawn.Substituted) {
+            throw EKerravelError("Font '" + drawn.FaceAsked + "' is not installed; the nearest is '" + drawn.FaceDrawn +
+                                 "' (use --substitute to accept it)");
+        }
+    }
+    const TRenderReport report = AddGlyphs(*font, request, glyphs);
+    font->SaveToFile(job.OutPath);
+    return report;
+}
+
+void RemoveCharactersFromFile(const std::string& inPath, const std::string& outPath,
+                              const std::vector<std::uint8_t>& codes, std::int32_t codePage) {
+    const auto font = TSFTFile::CreateFromFile(inPath);
+    RemoveCharacters(*font, codes, codePage);
+    font->SaveToFile(outPath);
+}
+
 std::int32_t ParseColor(const std::string& text) {
     const auto value = wholeNumber(trimmed(text), 0, 255);
     if (!value) {
@@ -461,6 +513,9 @@ TFontJob NewFontJob(const TNewOptions& options) {
     }
     if (options.Shadow) {
         ParseShadow(*options.Shadow, job.Request.Style);
+    }
+    if (options.Codepage) {
+        job.Request.CodePage = ParseCodePage(*options.Codepage);
     }
     job.Request.TemplateIndex = TemplateIndexOf(options.Template);
     if (job.Request.TemplateIndex < 0) {
@@ -823,11 +878,11 @@ void ImportFont(const std::string& fontPath, const TStripImage& image, const std
 
 namespace {
 
-std::string codeText(std::uint16_t code) {
+std::string codeText(std::uint16_t code, const TCodeTable& table) {
     std::string text = std::to_string(code);
-    const char32_t character = code <= 0xFF ? Cp1252ToUnicode(static_cast<std::uint8_t>(code)) : 0;
-    if (character > 32 && character != 127 && !(character >= 0x80 && character < 0xA0)) {
-        text += " " + Cp1252ToUtf8(std::string(1, static_cast<char>(code)));
+    const char32_t character = code <= 0xFF ? table.ToUnicode(static_cast<std::uint8_t>(code)) : 0;
+    if (character > 32 && character != 127 && !(character >= 0x80 && character < 0xA0) && character != kNoCharacter) {
+        text += " " + Utf8Of(character);
     }
     return text;
 }
@@ -851,7 +906,9 @@ std::string plural(std::int64_t count, const char* one, const char* many) {
 
 }  // namespace
 
-std::string FontDiffText(const TFontComparison& c, const std::string& pathA, const std::string& pathB) {
+std::string FontDiffText(const TFontComparison& c, const std::string& pathA, const std::string& pathB,
+                         std::int32_t codePage) {
+    const TCodeTable& table = CodeTableOf(codePage);
     std::ostringstream out;
     out << "A: " << pathA << "\n"
         << "B: " << pathB << "\n";
@@ -882,7 +939,7 @@ std::string FontDiffText(const TFontComparison& c, const std::string& pathA, con
     out << "Characters: " << change(c.CharactersA, c.CharactersB) << ", "
         << plural(static_cast<std::int64_t>(c.Characters.size()), "differs", "differ") << "\n";
     for (const TCharDifference& d : c.Characters) {
-        out << "  " << codeText(d.Code) << ": ";
+        out << "  " << codeText(d.Code, table) << ": ";
         if (!d.InA || !d.InB) {
             out << "only in " << (d.InA ? "A" : "B") << ", width " << (d.InA ? d.WidthA : d.WidthB) << "\n";
             continue;

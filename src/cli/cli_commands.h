@@ -6,11 +6,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <optional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
+#include "kerravel_characters.h"
 #include "kerravel_compare.h"
 #include "kerravel_recipe.h"
 #include "kerravel_registry.h"
@@ -61,11 +63,35 @@ void ParseRamp(const std::string& text, TInkStyle& style);
 void ParseOutline(const std::string& text, TInkStyle& style);
 void ParseShadow(const std::string& text, TInkStyle& style);
 
+// A code page as --codepage takes it, refused with a usage error that lists the pages; and the
+// option's help, which says how they may be spelt.
+[[nodiscard]] std::int32_t ParseCodePage(const std::string& text);
+[[nodiscard]] std::string CodePageHelp();
+
+// Codes as --codes takes them ("138-159, 165"), refused with a usage error that says what is wrong.
+[[nodiscard]] std::vector<std::uint8_t> ParseCodes(const std::string& text);
+
+// Characters to add to a font file, and where the result goes.
+struct TAddCharsJob {
+    std::string InPath;
+    std::string OutPath;
+    TAddCharsRequest Request;  // its palette is set from Palette
+    std::optional<TPalette> Palette;  // none: the font's own when it includes one, else the default
+    bool AcceptSubstitute = false;    // a face other than the one asked for may draw
+};
+
+// Reads the font, adds the job's characters and writes it; nothing is written when that fails.
+// Returns what the report says of the characters added.
+TRenderReport AddCharactersToFile(const TAddCharsJob& job, TTextRenderer& renderer);
+// Reads the font, removes the characters and writes it; nothing is written when that fails.
+void RemoveCharactersFromFile(const std::string& inPath, const std::string& outPath,
+                              const std::vector<std::uint8_t>& codes, std::int32_t codePage);
+
 // The options of `new` as given on the command line; a value left out is none.
 struct TNewOptions {
     std::string Template;
     std::optional<std::string> Output, Font, FontFile, Face, Size, Color, Palette, Render, Threshold, Ramp, Outline,
-        Shadow, SaveRecipe;
+        Shadow, Codepage, SaveRecipe;
     bool Bold = false;
     bool Italic = false;
     bool IncludePalette = false;
@@ -147,9 +173,10 @@ void ImportFont(const std::string& fontPath, const TStripImage& image, const std
                 const TPalette& palette);
 
 // How font B differs from font A: header fields, tables, the strip's size and each character that
-// differs, with its widths and pixels; the text ends by saying whether the fonts are the same.
+// differs, named by its code and its character in the code page, with its widths and pixels; the
+// text ends by saying whether the fonts are the same.
 [[nodiscard]] std::string FontDiffText(const TFontComparison& comparison, const std::string& pathA,
-                                       const std::string& pathB);
+                                       const std::string& pathB, std::int32_t codePage = kDefaultCodePage);
 // The same as one JSON object, keys in a fixed order.
 [[nodiscard]] std::string FontDiffJson(const TFontComparison& comparison, const std::string& pathA,
                                        const std::string& pathB);

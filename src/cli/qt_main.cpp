@@ -231,9 +231,13 @@ int runSizes(const QStringList& arguments, TCommandLine& line, int& /*argc*/, ch
         line.AddOption({QStringList{"face"}, "The face in a font collection file (default 0).", "N"});
     const QCommandLineOption& bold = line.AddOption({QStringList{"bold"}, "The family's bold face."});
     const QCommandLineOption& italic = line.AddOption({QStringList{"italic"}, "The family's italic face."});
+    const QCommandLineOption& codePage = line.AddOption(
+        {QStringList{"codepage"}, "Judges the face by the characters of this code page (default 1252).", "CP"});
     if (!line.Parse(arguments)) {
         return EXIT_SUCCESS;
     }
+    const std::int32_t page =
+        line.IsSet(codePage) ? cli::ParseCodePage(line.Value(codePage).toStdString()) : kDefaultCodePage;
     const QString given = line.Argument(0);
     TChosenFont font{given.toStdString(), 12, line.IsSet(bold), line.IsSet(italic)};
     // A path names a file, which must be there; anything else is a family.
@@ -248,7 +252,7 @@ int runSizes(const QStringList& arguments, TCommandLine& line, int& /*argc*/, ch
     if (line.IsSet(face)) {
         font.FaceIndex = cli::ParseFace(line.Value(face).toStdString());
     }
-    cli::WriteOut(cli::FaceSizesText(FreeTypeFaceSizes(font), font.File.empty() ? font.Name : std::string()));
+    cli::WriteOut(cli::FaceSizesText(FreeTypeFaceSizes(font, page), font.File.empty() ? font.Name : std::string()));
     return EXIT_SUCCESS;
 }
 
@@ -306,6 +310,8 @@ int runNew(const QStringList& arguments, TCommandLine& line, int& argc, char** a
         line.AddOption({QStringList{"json"}, "Writes what the render reports as JSON."});
     const QCommandLineOption& saveRecipe = line.AddOption(
         {QStringList{"save-recipe"}, "Writes the recipe of the font made, for 'kerravel-cli build'.", "FILE"});
+    const QCommandLineOption& codePage =
+        line.AddOption({QStringList{"codepage"}, QString::fromStdString(cli::CodePageHelp()), "CP"});
     if (!line.Parse(arguments)) {
         return EXIT_SUCCESS;
     }
@@ -329,6 +335,7 @@ int runNew(const QStringList& arguments, TCommandLine& line, int& argc, char** a
     options.Ramp = value(ramp);
     options.Outline = value(outline);
     options.Shadow = value(shadow);
+    options.Codepage = value(codePage);
     options.SaveRecipe = value(saveRecipe, true);
     options.Bold = line.IsSet(bold);
     options.Italic = line.IsSet(italic);
@@ -368,6 +375,150 @@ int runNew(const QStringList& arguments, TCommandLine& line, int& argc, char** a
     return EXIT_SUCCESS;
 }
 
+int runAddChars(const QStringList& arguments, TCommandLine& line, int& argc, char** argv) {
+    line.AddArgument("FONT", "The SFT font to add characters to.");
+    const QCommandLineOption& output = line.AddOption(outputOption("The SFT file to write."));
+    const QCommandLineOption& codes =
+        line.AddOption({QStringList{"codes"}, "The codes to add, as in '138-159, 165, 185' (0 to 255).", "RANGES"});
+    const QCommandLineOption& family =
+        line.AddOption({QStringList{"font"}, "Draws the new characters in this font family.", "FAMILY"});
+    const QCommandLineOption& fontFile =
+        line.AddOption({QStringList{"font-file"}, "Draws the new characters with the font in this file.", "FILE"});
+    const QCommandLineOption& empty = line.AddOption(
+        {QStringList{"empty"}, "Adds empty cells this many pixels wide, to draw by hand, instead of drawing.", "WIDTH"});
+    const QCommandLineOption& size =
+        line.AddOption({QStringList{"size"}, "The font size (default: the editor's chosen size).", "POINTS"});
+    const QCommandLineOption& bold = line.AddOption({QStringList{"bold"}, "Draws in bold."});
+    const QCommandLineOption& italic = line.AddOption({QStringList{"italic"}, "Draws in italics."});
+    const QCommandLineOption& codePage =
+        line.AddOption({QStringList{"codepage"}, QString::fromStdString(cli::CodePageHelp()), "CP"});
+    const QCommandLineOption& replace =
+        line.AddOption({QStringList{"replace"}, "Draws codes the font has already anew instead of refusing them."});
+    const QCommandLineOption& baseline = line.AddOption(
+        {QStringList{"baseline"}, "The row of the strip the new glyphs stand on, 0 at the top (default: the row the "
+                                  "font's own digits and capitals stand on).", "ROW"});
+    const QCommandLineOption& color =
+        line.AddOption({QStringList{"color"}, "The palette index of the new glyphs (default 255).", "INDEX"});
+    const QCommandLineOption& palette = line.AddOption(paletteOption(
+        "Takes the colours from this file (" + kPaletteKinds + ") instead of the font's own or the default."));
+    const QCommandLineOption& settingsFile = line.AddOption(
+        {QStringList{"settings"}, "Reads the chosen size from this INI file instead of the user's settings.",
+         "FILE.ini"});
+    const QCommandLineOption& substitute = line.AddOption(
+        {QStringList{"substitute"}, "Draws with the nearest installed face when the font asked for is not installed."});
+    if (!line.Parse(arguments)) {
+        return EXIT_SUCCESS;
+    }
+    if (!line.IsSet(output)) {
+        throw EUsageError("Missing option -o OUT");
+    }
+    if (!line.IsSet(codes)) {
+        throw EUsageError("Missing option --codes RANGES");
+    }
+    if (line.IsSet(family) && line.IsSet(fontFile)) {
+        throw EUsageError("--font and --font-file cannot be used together");
+    }
+    if (line.IsSet(empty) && (line.IsSet(family) || line.IsSet(fontFile))) {
+        throw EUsageError("--empty draws nothing: it cannot be used with --font or --font-file");
+    }
+    if (!line.IsSet(empty) && !line.IsSet(family) && !line.IsSet(fontFile)) {
+        throw EUsageError("Missing option --font-file FILE, --font FAMILY or --empty WIDTH");
+    }
+    cli::TAddCharsJob job;
+    job.InPath = localPath(line.Argument(0));
+    job.OutPath = localPath(line.Value(output));
+    job.AcceptSubstitute = line.IsSet(substitute);
+    TAddCharsRequest& request = job.Request;
+    request.Codes = cli::ParseCodes(line.Value(codes).toStdString());
+    request.Replace = line.IsSet(replace);
+    if (line.IsSet(codePage)) {
+        request.CodePage = cli::ParseCodePage(line.Value(codePage).toStdString());
+    }
+    if (line.IsSet(empty)) {
+        bool ok = false;
+        request.EmptyWidth = line.Value(empty).toInt(&ok, 10);
+        if (!ok || request.EmptyWidth < 0 || request.EmptyWidth > 10000) {
+            throw EUsageError("--empty must be a width from 0 to 10000 pixels, not '" + line.Value(empty).toStdString() +
+                              "'");
+        }
+    }
+    if (line.IsSet(baseline)) {
+        bool ok = false;
+        request.Baseline = line.Value(baseline).toInt(&ok, 10);
+        if (!ok || *request.Baseline < -10000 || *request.Baseline > 10000) {
+            throw EUsageError("--baseline must be a row from -10000 to 10000, not '" + line.Value(baseline).toStdString() +
+                              "'");
+        }
+    }
+    if (line.IsSet(color)) {
+        request.SelectedColor = cli::ParseColor(line.Value(color).toStdString());
+    }
+    std::optional<std::int32_t> points;
+    if (line.IsSet(size)) {
+        points = cli::ParseSize(line.Value(size).toStdString());
+    }
+    if (line.IsSet(palette)) {
+        job.Palette = cli::LoadPaletteNoted(localPath(line.Value(palette)));
+    }
+
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QGuiApplication app(argc, argv);
+    if (!line.IsSet(empty)) {
+        TChosenFont font;
+        font.Bold = line.IsSet(bold);
+        font.Italic = line.IsSet(italic);
+        if (points) {
+            font.Size = *points;
+        } else {
+            TSettings settings;
+            const auto store = CreateSettingsStore(line.Value(settingsFile));
+            LoadSettings(settings, *store);
+            if (!store->Warning().empty()) {
+                cli::WriteError("Warning: " + store->Warning());
+            }
+            font.Size = settings.FontSize;
+        }
+        if (line.IsSet(fontFile)) {
+            font.File = localPath(line.Value(fontFile));
+            font.Name = FreeTypeFamilyOfFile(font.File);
+        } else {
+            font.Name = line.Value(family).toStdString();
+        }
+        request.Font = font;
+    }
+    TQtTextRenderer renderer;
+    for (const std::string& problem : ReportLines(cli::AddCharactersToFile(job, renderer))) {
+        cli::WriteError("Warning: " + problem);
+    }
+    return EXIT_SUCCESS;
+}
+
+int runRemoveChars(const QStringList& arguments, TCommandLine& line, int& /*argc*/, char** /*argv*/) {
+    line.AddArgument("FONT", "The SFT font to remove characters from.");
+    const QCommandLineOption& output = line.AddOption(outputOption("The SFT file to write."));
+    const QCommandLineOption& codes =
+        line.AddOption({QStringList{"codes"}, "The codes to remove, as in '138-159, 165, 185' (0 to 255).", "RANGES"});
+    const QCommandLineOption& codePage = line.AddOption(
+        {QStringList{"codepage"}, "Names the characters in messages as this code page has them (default 1252).",
+         "CP"});
+    if (!line.Parse(arguments)) {
+        return EXIT_SUCCESS;
+    }
+    if (!line.IsSet(output)) {
+        throw EUsageError("Missing option -o OUT");
+    }
+    if (!line.IsSet(codes)) {
+        throw EUsageError("Missing option --codes RANGES");
+    }
+    const std::vector<std::uint8_t> removed = cli::ParseCodes(line.Value(codes).toStdString());
+    const std::int32_t page =
+        line.IsSet(codePage) ? cli::ParseCodePage(line.Value(codePage).toStdString()) : kDefaultCodePage;
+    cli::RemoveCharactersFromFile(localPath(line.Argument(0)), localPath(line.Value(output)), removed, page);
+    return EXIT_SUCCESS;
+}
+
 int runBuild(const QStringList& arguments, TCommandLine& line, int& argc, char** argv) {
     line.AddArgument("RECIPE", "The recipe that describes the fonts to make.");
     const QCommandLineOption& output =
@@ -404,18 +555,22 @@ int runDiff(const QStringList& arguments, TCommandLine& line, int& /*argc*/, cha
     line.AddArgument("A", "The SFT font to compare with, such as the game's original.");
     line.AddArgument("B", "The SFT font compared with it.");
     const QCommandLineOption& json = line.AddOption({QStringList{"json"}, "Writes the differences as JSON."});
+    const QCommandLineOption& codePage = line.AddOption(
+        {QStringList{"codepage"}, "Names the characters as this code page has them (default 1252).", "CP"});
     line.SetEpilogue("\nExit status: 0 when the fonts are the same, 1 when they differ, 2 when the command line is "
                      "wrong or a font cannot be read.\n");
     if (!line.Parse(arguments)) {
         return EXIT_SUCCESS;
     }
+    const std::int32_t page =
+        line.IsSet(codePage) ? cli::ParseCodePage(line.Value(codePage).toStdString()) : kDefaultCodePage;
     const auto a = TSFTFile::CreateFromFile(localPath(line.Argument(0)));
     const auto b = TSFTFile::CreateFromFile(localPath(line.Argument(1)));
     const TFontComparison comparison = CompareFonts(*a, *b);
     const std::string pathA = line.Argument(0).toStdString();
     const std::string pathB = line.Argument(1).toStdString();
     cli::WriteOut(line.IsSet(json) ? cli::FontDiffJson(comparison, pathA, pathB)
-                                   : cli::FontDiffText(comparison, pathA, pathB));
+                                   : cli::FontDiffText(comparison, pathA, pathB, page));
     return comparison.Identical() ? EXIT_SUCCESS : kExitDifferent;
 }
 
@@ -434,6 +589,8 @@ const TCommand kCommands[] = {
     {"resave", "Reads an SFT font and writes it back out.", runResave, false},
     {"templates", "Lists the game font templates.", runTemplates, false},
     {"new", "Makes a new SFT font from a template and an installed font.", runNew, true},
+    {"add-chars", "Adds characters to an SFT font, drawn from a font or as empty cells.", runAddChars, true},
+    {"remove-chars", "Removes characters from an SFT font.", runRemoveChars, false},
     {"export", "Writes an SFT font's glyph strip as a Windows BMP.", runExport, false},
     {"import", "Replaces an SFT font's glyph strip by an edited BMP or PNG image of it.", runImport, false},
     {"palette", "Writes the palette of a palette source as a PaintShop palette.", runPalette, false},
@@ -455,7 +612,7 @@ std::string commandList() {
     std::string text = "\nCommands:\n";
     for (const TCommand& command : kCommands) {
         std::string name = command.Name;
-        name.append(12 - name.size(), ' ');
+        name.append(14 - name.size(), ' ');
         text += "  " + name + command.Description + "\n";
     }
     text += "\nEach command has its own --help.\n";

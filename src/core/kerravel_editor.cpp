@@ -149,16 +149,18 @@ TTemplateFontRequest TEditor::currentRequest(std::int32_t index, bool includePal
     request.Mode = choices_.Mode;
     request.Options = choices_.Options;
     request.Style = choices_.Style;
+    request.CodePage = codePage_;
     return request;
 }
 
 std::unique_ptr<TSFTFile> TEditor::renderedTemplate(const TTemplateFontRequest& request) {
     if (!kept_ || kept_->TemplateIndex != request.TemplateIndex || kept_->Font != request.Font ||
-        kept_->Mode != request.Mode || kept_->Options != request.Options) {
+        kept_->Mode != request.Mode || kept_->Options != request.Options || kept_->CodePage != request.CodePage) {
         kept_.reset();
         TTextRenderer& renderer = rendererOf(request.Mode);
-        kept_ = TKeptGlyphs{request.TemplateIndex, request.Font, request.Mode, request.Options,
-                            RenderTemplateGlyphs(request.TemplateIndex, renderer, request.Font, request.Options)};
+        kept_ = TKeptGlyphs{request.TemplateIndex, request.Font, request.Mode, request.Options, request.CodePage,
+                            RenderTemplateGlyphs(request.TemplateIndex, renderer, request.Font, request.Options,
+                                                 request.CodePage)};
     }
     auto document = ComposeTemplateFont(request, kept_->Glyphs);
     report_ = ReportTemplateFont(request, kept_->Glyphs);
@@ -196,6 +198,7 @@ void TEditor::rebuildTemplateDocument(const std::string& step, const TRenderInpu
         choices_ = inputs.Choices;
         StoreRenderChoices(choices_, settings_);
         report_ = inputs.Report;
+        codePage_ = inputs.CodePage;
         notify(TEditorChange::Palette);
         notify(TEditorChange::Status);
     });
@@ -207,14 +210,19 @@ void TEditor::NewFont() {
     if (currentSFT_ && !ConfirmSave()) {
         return;
     }
-    const auto index = dialogs_.ChooseTemplate();
-    if (!index) {
+    const auto choice = dialogs_.ChooseTemplate(settings_.NewFontCodePage);
+    if (!choice) {
         return;
     }
-    // Rendered before it replaces anything, so a font that cannot be drawn keeps the open document.
-    auto document = renderedTemplate(*index, false);
-    edited_.Reset(std::move(document), templateInk());
+    // Rendered before it replaces anything, so a font that cannot be drawn keeps the open document
+    // and its code page.
+    TTemplateFontRequest request = currentRequest(choice->TemplateIndex, false);
+    request.CodePage = choice->CodePage;
+    auto document = renderedTemplate(request);
+    edited_.Reset(std::move(document), TemplateInk(request));
     history_.Clear(false);
+    codePage_ = choice->CodePage;
+    settings_.NewFontCodePage = choice->CodePage;
     savePath_.clear();
     documentReplaced();
     setTitle("Kerravel - " + currentSFT_->FileName);
@@ -242,6 +250,8 @@ void TEditor::LoadFont(const std::string& path) {
     savePath_ = path;
     documentReplaced();
     setTitle("Kerravel - " + ExtractFileName(path));
+    // A file does not say which page it was made for: the default until the user picks another.
+    codePage_ = kDefaultCodePage;
     UpdatePreview();
     report_ = TRenderReport{};
     notify(TEditorChange::Report);
@@ -319,7 +329,7 @@ void TEditor::SelectChar(const TCharRef& ref) {
 }
 
 void TEditor::ChangeFont() {
-    const auto font = dialogs_.ChooseFont(font_, *this);
+    const auto font = dialogs_.ChooseFont(font_, *this, codePage_);
     if (!font) {
         return;
     }
@@ -338,7 +348,7 @@ void TEditor::ShowInformation() {
     const TWidthEdit editWidth = [this](std::uint16_t code, std::int32_t width) -> const TSFTFile* {
         return RunCommand([&] { SetCharacterWidth(code, width); }) ? currentSFT_.get() : nullptr;
     };
-    if (const auto chosen = dialogs_.ShowFontInfo(*currentSFT_, selectedChar_, report_, editWidth)) {
+    if (const auto chosen = dialogs_.ShowFontInfo(*currentSFT_, selectedChar_, report_, codePage_, editWidth)) {
         SelectChar(*chosen);
     }
 }
@@ -444,7 +454,7 @@ TFaceList TEditor::FacesOf(const std::string& path) {
 
 std::string TEditor::SizeHint(const TChosenFont& font) {
     std::string hint;
-    if (const auto failure = commandFailure([&] { hint = SizeHintText(fonts_.FaceSizes(font), font); })) {
+    if (const auto failure = commandFailure([&] { hint = SizeHintText(fonts_.FaceSizes(font, codePage_), font); })) {
         hint = failure->Text;
     }
     return hint;
@@ -577,7 +587,7 @@ void TEditor::LoadFontRecipe(const std::string& path) {
         kept.Aside = job.Request.Edits;
         edited_.Restore(kept);
         edited_.Restore(edited_.Rerendered(renderedTemplate(unedited), ink));
-        for (const std::string& line : AsideEditLines()) {
+        for (const std::string& line : kerravel::AsideEditLines(edited_.Aside(), job.Request.CodePage)) {
             report_.Warnings.push_back(line);
         }
     }
@@ -589,6 +599,7 @@ void TEditor::LoadFontRecipe(const std::string& path) {
     selectedColor_ = job.Request.SelectedColor;
     choices_ = TRenderChoices{job.Request.Mode, job.Request.Style, job.Request.Options};
     StoreRenderChoices(choices_, settings_);
+    codePage_ = job.Request.CodePage;
     notify(TEditorChange::Palette);
     notify(TEditorChange::Status);
     savePath_.clear();
@@ -633,6 +644,109 @@ void TEditor::ExportBitmap() {
     if (picture_ && picture_->Width > 0 && picture_->Height > 0) {
         setNotice("Exported " + *path);
     }
+}
+
+void TEditor::SetCodePage(std::int32_t codePage) {
+    // Its table first: a page the C library cannot convert changes nothing.
+    (void)CodeTableOf(codePage);
+    const TRenderInputs before = renderInputs();
+    codePage_ = codePage;
+    if (currentSFT_ && currentSFT_->TemplateIndex != -1) {
+        rebuildTemplateDocument("Code Page", before);
+        return;
+    }
+    report_.CodePage = codePage;
+    if (currentSFT_) {
+        // The glyphs stay as they are and no file records the page, so the step changes nothing
+        // to save; undone, the page names the characters again as before.
+        commit("Code Page", edited_.Snapshot(), false, false, [this, before, after = renderInputs()](bool redone) {
+            const TRenderInputs& inputs = redone ? after : before;
+            codePage_ = inputs.CodePage;
+            report_ = inputs.Report;
+        });
+    }
+    notify(TEditorChange::Report);
+    // The same glyphs, but what they stand for changed: the sample line is mapped again.
+    if (currentSFT_) {
+        notify(TEditorChange::Picture);
+    }
+}
+
+std::optional<TPreview> TEditor::PreviewAddedCharacters(const TAddCharsRequest& request) {
+    std::optional<TPreview> preview;
+    if (!currentSFT_) {
+        return preview;
+    }
+    RunCommand([&] {
+        TAddCharsRequest asked = request;
+        asked.Palette = palette_;
+        const TBMImage strip =
+            AddedCharactersPreview(*currentSFT_, asked, RenderAddedGlyphs(asked, rendererOf(choices_.Mode)));
+        preview = currentSFT_->BMHeader.BitsPerPixel() == 16 ? Preview16Bit(strip) : Preview8Bit(strip, palette_);
+    });
+    return preview;
+}
+
+void TEditor::commitOwnFont(const std::string& step, std::unique_ptr<TSFTFile> changed, const TRenderReport& report) {
+    // The hand edits are in the changed font's pixels now: no template draws it again, so they
+    // have nothing left to be made again on.
+    TEditedFont::TState next;
+    next.PaletteIncluded = changed->BMHeader.PaletteIncluded();
+    next.Palette = changed->Palette;
+    next.Unedited = std::move(changed);
+    commit(step, next, true, false,
+           [this, templateBefore = currentSFT_->TemplateIndex, before = report_, after = report](bool redone) {
+               currentSFT_->TemplateIndex = redone ? -1 : templateBefore;
+               report_ = redone ? after : before;
+           });
+    currentSFT_->TemplateIndex = -1;
+    report_ = report;
+    UpdatePreview();
+    notify(TEditorChange::Report);
+}
+
+void TEditor::AddCharacters() {
+    if (!currentSFT_) {
+        return;
+    }
+    TAddCharsRequest proposal;
+    proposal.Font = font_;
+    proposal.CodePage = codePage_;
+    proposal.SelectedColor = selectedColor_;
+    proposal.Palette = palette_;
+    const TAddCharsDialog dialog{*currentSFT_, proposal,
+                                 [this](const TAddCharsRequest& request) { return PreviewAddedCharacters(request); },
+                                 *this};
+    const std::optional<TAddCharsRequest> chosen = dialogs_.ChooseCharactersToAdd(dialog);
+    if (!chosen) {
+        return;
+    }
+    TAddCharsRequest request = *chosen;
+    request.Palette = palette_;
+    // Drawn and added to a copy, so that a refusal keeps the document as it was.
+    const TGlyphSet glyphs = RenderAddedGlyphs(request, rendererOf(choices_.Mode));
+    std::unique_ptr<TSFTFile> added = CopyDocument(*currentSFT_);
+    const TRenderReport report = AddGlyphs(*added, request, glyphs);
+    commitOwnFont("Add Characters", std::move(added), report);
+}
+
+void TEditor::RemoveCharacters() {
+    if (!currentSFT_) {
+        return;
+    }
+    const auto codes = dialogs_.ChooseCharactersToRemove(*currentSFT_, codePage_);
+    if (!codes) {
+        return;
+    }
+    std::unique_ptr<TSFTFile> removed = CopyDocument(*currentSFT_);
+    kerravel::RemoveCharacters(*removed, *codes, codePage_);
+    // What the report said of the codes that left no longer describes the font.
+    TRenderReport report = report_;
+    auto gone = [&codes](std::uint8_t code) { return std::find(codes->begin(), codes->end(), code) != codes->end(); };
+    for (std::vector<std::uint8_t>* listed : {&report.MissingCodes, &report.ClippedCodes}) {
+        listed->erase(std::remove_if(listed->begin(), listed->end(), gone), listed->end());
+    }
+    commitOwnFont("Remove Characters", std::move(removed), report);
 }
 
 void TEditor::historyMoved() {

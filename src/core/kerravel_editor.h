@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "kerravel_characters.h"
 #include "kerravel_compare.h"
 #include "kerravel_history.h"
 #include "kerravel_preview.h"
@@ -36,6 +37,12 @@ struct TFileRequest {
 };
 
 enum class TConfirmAnswer { Yes, No, Cancel };
+
+// What the New Font dialog chose.
+struct TTemplateChoice {
+    std::int32_t TemplateIndex = 0;
+    std::int32_t CodePage = kDefaultCodePage;
+};
 
 // A Width typed into the Font Information dialog's grid, made a step of the document: the document
 // as it now is, to be shown again, or null when the width was refused (the user has been told).
@@ -66,6 +73,17 @@ public:
     [[nodiscard]] virtual TRenderingPreview PreviewRendering(const TRenderChoices& choices) = 0;
 };
 
+// What the Add Characters dialog starts from.
+struct TAddCharsDialog {
+    const TSFTFile& Document;
+    TAddCharsRequest Proposal;  // the editor's font, code page and colour; no codes yet
+    // What a request would add, beside some of the document's own glyphs; none when it cannot be
+    // drawn (the user has been told why).
+    std::function<std::optional<TPreview>(const TAddCharsRequest&)> Preview;
+    // What the face chooser asks while it is open.
+    TFontLookup& Lookup;
+};
+
 class TUserDialogs {
 public:
     virtual ~TUserDialogs() = default;
@@ -80,22 +98,30 @@ public:
     virtual void ShowWarning(const std::string& text) = 0;
     // The application's error report: caption "Kerravel", error icon, OK.
     virtual void ShowError(const std::string& text) = 0;
-    // The font dialog: an installed face, or a font file and its face.
-    [[nodiscard]] virtual std::optional<TChosenFont> ChooseFont(const TChosenFont& current, TFontLookup& lookup) = 0;
+    // The font dialog: an installed face, or a font file and its face; it offers faces for glyphs of
+    // the code page, and a sample of them.
+    [[nodiscard]] virtual std::optional<TChosenFont> ChooseFont(const TChosenFont& current, TFontLookup& lookup,
+                                                                std::int32_t codePage) = 0;
     // The Rendering dialog, with its live preview.
     [[nodiscard]] virtual std::optional<TRenderChoices> ChooseRendering(const TRenderChoices& current,
                                                                         TFontLookup& lookup) = 0;
     // The index of the entry chosen, or none when cancelled.
     [[nodiscard]] virtual std::optional<std::int32_t> PickFromList(const TListRequest& request) = 0;
-    // The New Font dialog: the chosen template, or none when cancelled.
-    [[nodiscard]] virtual std::optional<std::int32_t> ChooseTemplate() = 0;
+    // The New Font dialog, opened on that code page: the chosen template and page, or none when
+    // cancelled.
+    [[nodiscard]] virtual std::optional<TTemplateChoice> ChooseTemplate(std::int32_t codePage) = 0;
     // The Font Information dialog, opened on the selected character's row, with the rows and lines of
-    // the report marked; the character selected in it when it closed, if any. Each width typed into
-    // it goes through `editWidth`.
+    // the report marked; the character selected in it when it closed, if any. Each code's character
+    // is the one it stands for in the page; each width typed into it goes through `editWidth`.
     [[nodiscard]] virtual std::optional<TCharRef> ShowFontInfo(const TSFTFile& document, const TCharRef& selected,
-                                                               const TRenderReport& report,
+                                                               const TRenderReport& report, std::int32_t codePage,
                                                                const TWidthEdit& editWidth) = 0;
     virtual void ShowAbout() = 0;
+    // Edit > Add Characters...: the characters to add and how, or none when cancelled.
+    [[nodiscard]] virtual std::optional<TAddCharsRequest> ChooseCharactersToAdd(const TAddCharsDialog& dialog) = 0;
+    // Edit > Remove Characters...: the codes to remove, or none when cancelled.
+    [[nodiscard]] virtual std::optional<std::vector<std::uint8_t>> ChooseCharactersToRemove(const TSFTFile& document,
+                                                                                          std::int32_t codePage) = 0;
 };
 
 // What the editor needs of the desktop: where the program and its installed documentation lie,
@@ -119,7 +145,8 @@ public:
     [[nodiscard]] virtual std::unique_ptr<TTextRenderer> MakeRenderer(TRenderMode mode) = 0;
     // Face `index` of a font file; throws for a file that is no font or holds no such face.
     [[nodiscard]] virtual TFaceNames FaceNames(const std::string& path, std::int32_t index) = 0;
-    [[nodiscard]] virtual TFaceSizeHints FaceSizes(const TChosenFont& font) = 0;
+    // Measured on the characters of the code page.
+    [[nodiscard]] virtual TFaceSizeHints FaceSizes(const TChosenFont& font, std::int32_t codePage) = 0;
 };
 
 // What the window must show again.
@@ -184,6 +211,8 @@ public:
     [[nodiscard]] const TRenderChoices& RenderChoices() const { return choices_; }
     // The file the palette was loaded from; empty for the built-in one.
     [[nodiscard]] const std::string& PalettePath() const { return palettePath_; }
+    // Which character each byte code of the document stands for.
+    [[nodiscard]] std::int32_t CodePage() const { return codePage_; }
     // Where Save writes: the path the document was last opened from or saved to; empty for a
     // template document never saved.
     [[nodiscard]] const std::string& SavePath() const { return savePath_; }
@@ -244,6 +273,16 @@ public:
     void UpdatePreview();
     void ExportBitmap();
 
+    // A template font is drawn again in the code page; any other keeps its glyphs, and the page
+    // names their characters and draws those added later.
+    void SetCodePage(std::int32_t codePage);
+    // The characters the user chooses, added to the document, which from then on is a font of its
+    // own rather than the template's.
+    void AddCharacters();
+    void RemoveCharacters();
+    // The request's characters beside some of the document's own glyphs, in the current palette.
+    [[nodiscard]] std::optional<TPreview> PreviewAddedCharacters(const TAddCharsRequest& request);
+
     // Every change to the document is a step that can be undone and redone.
     void Undo();
     void Redo();
@@ -269,7 +308,7 @@ public:
     // Drop Edits Aside forgets the latter (a step of its own, that leaves the font as it is).
     [[nodiscard]] const TGlyphEdits& GlyphEdits() const { return edited_.Edits(); }
     [[nodiscard]] const TGlyphEdits& AsideEdits() const { return edited_.Aside(); }
-    [[nodiscard]] std::vector<std::string> AsideEditLines() const { return kerravel::AsideEditLines(edited_.Aside()); }
+    [[nodiscard]] std::vector<std::string> AsideEditLines() const { return kerravel::AsideEditLines(edited_.Aside(), codePage_); }
     void DropAsideEdits();
 
     // View > Compare With: another font (typically the game's original) set beside the document
@@ -311,6 +350,7 @@ private:
     TRenderChoices choices_;
     std::string palettePath_;
     TRenderReport report_;
+    std::int32_t codePage_ = kDefaultCodePage;
     std::string savePath_;
     std::string notice_;
     TCharRef selectedChar_;
@@ -323,6 +363,7 @@ private:
         TChosenFont Font;
         TRenderMode Mode;
         TRenderOptions Options;
+        std::int32_t CodePage;
         TGlyphSet Glyphs;
     };
     std::optional<TKeptGlyphs> kept_;
@@ -336,10 +377,10 @@ private:
     [[nodiscard]] static std::optional<TCommandFailure> commandFailure(const std::function<void()>& command);
 
     [[nodiscard]] TTextRenderer& rendererOf(TRenderMode mode);
-    // The current template font's request: the chosen font, palette, colour and rendering.
+    // The current template font's request: the chosen font, palette, colour, rendering and code page.
     [[nodiscard]] TTemplateFontRequest currentRequest(std::int32_t index, bool includePalette) const;
-    // A fresh document of the request's template with its glyph strip; the glyphs are drawn only
-    // when the template, font, mode or fitting changed.
+    // A fresh document of the request's template with its glyph strip, its codes drawn as the page's
+    // characters; the glyphs are drawn only when the template, font, mode, fitting or page changed.
     [[nodiscard]] std::unique_ptr<TSFTFile> renderedTemplate(const TTemplateFontRequest& request);
     [[nodiscard]] std::unique_ptr<TSFTFile> renderedTemplate(std::int32_t index, bool includePalette) {
         return renderedTemplate(currentRequest(index, includePalette));
@@ -352,8 +393,9 @@ private:
         std::int32_t SelectedColor;
         TRenderChoices Choices;
         TRenderReport Report;
+        std::int32_t CodePage;
     };
-    [[nodiscard]] TRenderInputs renderInputs() const { return {font_, selectedColor_, choices_, report_}; }
+    [[nodiscard]] TRenderInputs renderInputs() const { return {font_, selectedColor_, choices_, report_, codePage_}; }
     void rebuildTemplateDocument(const std::string& step, const TRenderInputs& before);
     // After an undo or redo: the picture and the report again.
     void historyMoved();
@@ -363,6 +405,8 @@ private:
     // and no step, when `next` is the font as it is.
     bool commit(const std::string& step, const TEditedFont::TState& next, bool counts = true, bool merge = false,
                 std::function<void(bool redone)> restored = {});
+    // The document becomes `changed`, a font of its own that no template draws, as one step.
+    void commitOwnFont(const std::string& step, std::unique_ptr<TSFTFile> changed, const TRenderReport& report);
     // False when the save dialog was cancelled.
     bool saveFontAs();
     void saveTo(const std::string& path);

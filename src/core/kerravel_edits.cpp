@@ -7,7 +7,6 @@
 #include <set>
 #include <utility>
 
-#include "kerravel_cp1252.h"
 
 namespace kerravel {
 
@@ -157,18 +156,18 @@ void paintInPlace(const TPlace& place, const TTouchUp& touchUp, TValueOf valueOf
     }
 }
 
-std::string characterName(std::uint16_t code) {
-    const char32_t character = code <= 0xFF ? Cp1252ToUnicode(static_cast<std::uint8_t>(code)) : 0;
+std::string characterName(std::uint16_t code, const TCodeTable& table) {
+    const char32_t character = code <= 0xFF ? table.ToUnicode(static_cast<std::uint8_t>(code)) : 0;
     const bool visible = character > 32 && character != 127 && character != 0xA0 && character != 0xAD &&
-                         !(character >= 0x80 && character < 0xA0);
-    return visible ? Cp1252ToUtf8(std::string(1, static_cast<char>(code))) : "code " + std::to_string(code);
+                         !(character >= 0x80 && character < 0xA0) && character != kNoCharacter;
+    return visible ? Utf8Of(character) : "code " + std::to_string(code);
 }
 
 template <typename TEdit>
-std::string asideLine(const char* what, const std::map<std::uint16_t, TEdit>& edits) {
+std::string asideLine(const char* what, const std::map<std::uint16_t, TEdit>& edits, const TCodeTable& table) {
     std::string names;
     for (const auto& entry : edits) {
-        names += (names.empty() ? "" : ", ") + characterName(entry.first);
+        names += (names.empty() ? "" : ", ") + characterName(entry.first, table);
     }
     return std::string(what) + " of " + names + " no longer fit: " +
            (edits.size() == 1 ? "its cell changed size" : "their cells changed size");
@@ -240,13 +239,17 @@ TFittedEdits FitGlyphEdits(const TGlyphEdits& edits, const std::vector<TCharCell
     return fitted;
 }
 
-std::vector<std::string> AsideEditLines(const TGlyphEdits& aside) {
+std::vector<std::string> AsideEditLines(const TGlyphEdits& aside, std::int32_t codePage) {
     std::vector<std::string> lines;
+    if (aside.Empty()) {
+        return lines;
+    }
+    const TCodeTable& table = CodeTableOf(codePage);
     if (!aside.TouchUps.empty()) {
-        lines.push_back(asideLine("touch-ups", aside.TouchUps));
+        lines.push_back(asideLine("touch-ups", aside.TouchUps, table));
     }
     if (!aside.Metrics.empty()) {
-        lines.push_back(asideLine("metric edits", aside.Metrics));
+        lines.push_back(asideLine("metric edits", aside.Metrics, table));
     }
     return lines;
 }

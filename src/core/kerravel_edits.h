@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "kerravel_codepage.h"
 #include "lec_files.h"
 
 namespace kerravel {
@@ -97,9 +98,10 @@ struct TFittedEdits {
 [[nodiscard]] TFittedEdits FitGlyphEdits(const TGlyphEdits& edits, const std::vector<TCharCell>& cells,
                                          std::int32_t height);
 
-// "touch-ups of g, ñ no longer fit: their cells changed size", and the same for metric edits;
-// nothing when nothing is aside.
-[[nodiscard]] std::vector<std::string> AsideEditLines(const TGlyphEdits& aside);
+// "touch-ups of g, ñ no longer fit: their cells changed size", and the same for metric edits, each
+// code named by its character in the code page; nothing when nothing is aside.
+[[nodiscard]] std::vector<std::string> AsideEditLines(const TGlyphEdits& aside,
+                                                      std::int32_t codePage = kDefaultCodePage);
 
 // The 5-6-5 colour of a palette entry, as 16-bit fonts store colours: each channel's high bits.
 [[nodiscard]] std::uint16_t Rgb565(const TPalette& palette, std::uint8_t index);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "kerravel_codepage.h"
 #include "lec_files.h"
 
 namespace kerravel {
@@ -46,6 +47,8 @@ struct TGlyphSet {
     std::int32_t Height = 0;      // the strip's
     std::int32_t LineTop = 0;     // rows added above the font's line for ink that reaches higher
     std::int32_t LineHeight = 0;  // the font's ascent plus descent
+    std::int32_t Baseline = 0;    // the strip's row the glyphs stand on: LineTop plus the ascent
+    std::int32_t CodePage = kDefaultCodePage;  // whose characters the codes were drawn as
     std::vector<std::string> Faces;
     std::vector<TGlyphRecord> Glyphs;
     // Strikes of a face of bitmaps only, and which one drew.

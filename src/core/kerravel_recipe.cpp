@@ -4,8 +4,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <sstream>
 
+#include "kerravel_codepage.h"
 #include "kerravel_palette.h"
 #include "kerravel_templates.h"
 #include "lec_io.h"
@@ -272,6 +274,20 @@ TFontJob jobFromJson(const TJsonValue& value, const std::string& place, const st
         face.Bool("italic", request.Font.Italic);
         face.Done();
     }
+    if (const TJsonValue* page = read.Member("codepage")) {
+        // A Windows page by its number or any page by name, as the command line takes them.
+        std::optional<std::int32_t> number;
+        if (page->Kind() == TJsonValue::TKind::String) {
+            number = CodePageNamed(page->AsString());
+        } else if (page->Kind() == TJsonValue::TKind::Number && page->AsNumber() == std::floor(page->AsNumber()) &&
+                   std::fabs(page->AsNumber()) < 1e6) {
+            number = CodePageNamed(std::to_string(static_cast<std::int32_t>(page->AsNumber())));
+        }
+        if (!number) {
+            TMemberReader::fail(read.at("codepage"), "expected a code page: " + CodePageNames());
+        }
+        request.CodePage = *number;
+    }
     std::string mode = RenderModeName(request.Mode);
     read.Text("render", mode);
     if (!RenderModeNamed(mode)) {
@@ -354,6 +370,13 @@ TJsonValue jobToJson(const TFontJob& job, const std::string& folder) {
     font.Set("bold", TJsonValue::Bool(request.Font.Bold));
     font.Set("italic", TJsonValue::Bool(request.Font.Italic));
     entry.Set("font", font);
+    // Written only when it is not the default, so that a recipe of Windows-1252 fonts stays as
+    // earlier versions wrote and read it.
+    if (request.CodePage != kDefaultCodePage) {
+        const std::string name = CodePageName(request.CodePage);
+        const bool numbered = name.find_first_not_of("0123456789") == std::string::npos;
+        entry.Set("codepage", numbered ? number(request.CodePage) : TJsonValue::String(name));
+    }
     entry.Set("render", TJsonValue::String(RenderModeName(request.Mode)));
     entry.Set("color", number(request.SelectedColor & 0xFF));
     entry.Set("palette", job.PaletteSource.empty() ? TJsonValue()

@@ -27,6 +27,7 @@ void forEachValue(Settings& s, Integer integer, YesNo yesNo, Text text) {
     yesNo("CELL_GRID", s.CellGrid);
     yesNo("SAMPLE_TEXT", s.SampleText);
     integer("SAMPLE_BACKGROUND", s.SampleBackground);
+    integer("NEW_FONT_CODE_PAGE", s.NewFontCodePage);
     text("RENDER_MODE", s.RenderMode);
     integer("THRESHOLD", s.Threshold);
     yesNo("RAMP", s.Ramp);

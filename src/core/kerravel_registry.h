@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "kerravel_codepage.h"
 #include "kerravel_recent.h"
 
 namespace kerravel {
@@ -34,6 +35,8 @@ struct TSettings {
     bool CellGrid = false;
     bool SampleText = false;
     std::int32_t SampleBackground = 0;
+    // The code page the New Font dialog offers first: the one last chosen there.
+    std::int32_t NewFontCodePage = kDefaultCodePage;
     // The rendering choices; the defaults draw as the described window does. Threshold 0 stands
     // for the mode's own.
     std::string RenderMode = "qt";

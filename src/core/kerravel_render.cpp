@@ -15,16 +15,17 @@ constexpr std::int64_t kMaxStripPixels = std::int64_t{1} << 28;
 
 // Every character of every table in strip order, with its advance as its cell's width. One surface
 // measures them all: its widths do not depend on what it measured before.
-void measure(const TSFTFile& document, TTextSurface& surface, TGlyphSet& glyphs, std::string& stripText) {
+void measure(const TSFTFile& document, const TCodeTable& codes, TTextSurface& surface, TGlyphSet& glyphs,
+             std::u32string& stripText) {
     std::int64_t x = 0;
-    std::string one(1, '\0');
+    std::u32string one(1, U'\0');
     for (std::int32_t t = 0; t < document.Tables.Count(); ++t) {
         const TSFTCharTable& table = document.Tables.Get(t);
         glyphs.Glyphs.reserve(glyphs.Glyphs.size() + static_cast<std::size_t>(table.Defs.Count()));
         for (std::int32_t i = 0; i < table.Defs.Count(); ++i) {
             TGlyphRecord glyph;
             glyph.Code = static_cast<std::uint8_t>((table.FirstChar + i) & 0xFF);
-            one[0] = static_cast<char>(glyph.Code);
+            one[0] = codes.ToUnicode(glyph.Code);
             glyph.Width = surface.TextWidth(one);
             if (glyph.Width < 0) {
                 throw EKerravelError("The font gives a negative width for character " + std::to_string(glyph.Code));
@@ -52,11 +53,14 @@ void checkStripSize(std::int64_t width, std::int64_t height) {
 }  // namespace
 
 TGlyphSet RenderGlyphs(const TSFTFile& document, TTextRenderer& renderer, const TChosenFont& font,
-                       const TRenderOptions& options) {
+                       const TRenderOptions& options, std::int32_t codePage) {
+    // The table first: a page that cannot be used fails before any face is opened.
+    const TCodeTable& codes = CodeTableOf(codePage);
     std::unique_ptr<TTextSurface> surface = renderer.CreateSurface(font);
     TGlyphSet glyphs;
-    std::string stripText;
-    measure(document, *surface, glyphs, stripText);
+    glyphs.CodePage = codePage;
+    std::u32string stripText;
+    measure(document, codes, *surface, glyphs, stripText);
     // An empty strip still has the font's line height; it just holds no pixels.
     glyphs.LineHeight = surface->TextHeight(stripText);
     if (glyphs.LineHeight < 0) {
@@ -76,7 +80,7 @@ TGlyphSet RenderGlyphs(const TSFTFile& document, TTextRenderer& renderer, const 
     try {
         for (std::size_t i = 0; i < glyphs.Glyphs.size() && glyphs.LineHeight > 0; ++i) {
             TGlyphRecord& glyph = glyphs.Glyphs[i];
-            TGlyphImage image = surface->DrawGlyph(static_cast<char>(glyph.Code));
+            TGlyphImage image = surface->DrawGlyph(codes.ToUnicode(glyph.Code));
             glyph.Missing = image.Missing;
             if (glyph.Missing) {
                 if (!options.DrawMissingBox) {
@@ -84,7 +88,7 @@ TGlyphSet RenderGlyphs(const TSFTFile& document, TTextRenderer& renderer, const 
                 }
                 if (glyph.Width == 0) {
                     if (!spaceWidth) {
-                        spaceWidth = std::max(0, surface->TextWidth(" "));
+                        spaceWidth = std::max(0, surface->TextWidth(U" "));
                     }
                     glyph.Width = *spaceWidth;
                 }
@@ -98,6 +102,7 @@ TGlyphSet RenderGlyphs(const TSFTFile& document, TTextRenderer& renderer, const 
         if (!options.MetricHeight) {
             glyphs.LineTop = -inkTop;
         }
+        glyphs.Baseline = glyphs.LineTop + surface->Ascent();
         glyphs.Height = options.MetricHeight ? glyphs.LineHeight : inkBottom - inkTop;
         for (std::size_t i = 0; i < glyphs.Glyphs.size(); ++i) {
             TGlyphRecord& glyph = glyphs.Glyphs[i];
@@ -124,11 +129,11 @@ TGlyphSet RenderGlyphs(const TSFTFile& document, TTextRenderer& renderer, const 
 }
 
 bool RenderFont(TSFTFile* document, TTextRenderer& renderer, const TChosenFont& font, const TPalette& palette,
-                std::int32_t selectedColor, const TRenderOptions& options) {
+                std::int32_t selectedColor, const TRenderOptions& options, std::int32_t codePage) {
     if (document == nullptr) {
         return false;
     }
-    const TGlyphSet glyphs = RenderGlyphs(*document, renderer, font, options);
+    const TGlyphSet glyphs = RenderGlyphs(*document, renderer, font, options, codePage);
     TBMImage image = ComposeStrip(glyphs, StripInkIndex(palette, selectedColor));
     ApplyGlyphMetrics(glyphs, *document);
     document->Images.Add(std::move(image));

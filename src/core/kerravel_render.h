@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "kerravel_codepage.h"
 #include "kerravel_glyphs.h"
 #include "lec_files.h"
 
@@ -49,18 +50,21 @@ struct TFaceSizes {
     std::int32_t Asked = 0;
 };
 
-// A surface carrying one font, which measures and draws coverage. Text is Windows-1252 bytes.
+// A surface carrying one font, which measures and draws coverage. It is given Unicode characters:
+// what a byte code stands for is the code page's business, decided before a surface is asked.
 class TTextSurface {
 public:
     virtual ~TTextSurface() = default;
     // Advance width of the text drawn in one run, in pixels.
-    [[nodiscard]] virtual std::int32_t TextWidth(const std::string& text) = 0;
+    [[nodiscard]] virtual std::int32_t TextWidth(const std::u32string& text) = 0;
     // Height of the font's text line (ascent plus descent), in pixels.
-    [[nodiscard]] virtual std::int32_t TextHeight(const std::string& text) = 0;
+    [[nodiscard]] virtual std::int32_t TextHeight(const std::u32string& text) = 0;
+    // Rows from the top of the line down to the baseline.
+    [[nodiscard]] virtual std::int32_t Ascent() = 0;
     // The name of the face that draws.
     [[nodiscard]] virtual std::string FaceName() = 0;
     // Draws one character with the top-left corner of its line at (0, 0).
-    [[nodiscard]] virtual TGlyphImage DrawGlyph(char code) = 0;
+    [[nodiscard]] virtual TGlyphImage DrawGlyph(char32_t character) = 0;
     [[nodiscard]] virtual TFaceSizes Sizes() { return {}; }
 };
 
@@ -115,16 +119,18 @@ struct TRenderOptions {
 };
 
 // Measures and draws every character of the document's tables, one record per character in strip
-// order. Each cell is as wide as its character's advance (or its ink, with FitCells) and as high as
-// the strip; a character the face lacks and reports no advance for is as wide as the space.
+// order, each code drawn as the character it stands for in the code page. Each cell is as wide as
+// its character's advance (or its ink, with FitCells) and as high as the strip; a character the face
+// lacks and reports no advance for is as wide as the space.
 [[nodiscard]] TGlyphSet RenderGlyphs(const TSFTFile& document, TTextRenderer& renderer, const TChosenFont& font,
-                                     const TRenderOptions& options = {});
+                                     const TRenderOptions& options = {}, std::int32_t codePage = kDefaultCodePage);
 
 // Renders the document's characters, writes their offsets and widths into its tables and appends
 // the strip composed in the selected colour as a new 8-bit image. Returns false (and does nothing)
 // without a document.
 bool RenderFont(TSFTFile* document, TTextRenderer& renderer, const TChosenFont& font, const TPalette& palette,
-                std::int32_t selectedColor, const TRenderOptions& options = {});
+                std::int32_t selectedColor, const TRenderOptions& options = {},
+                std::int32_t codePage = kDefaultCodePage);
 
 // "MS Sans Serif, 8 Point", then ", Bold" and ", Italic" as the font has them.
 [[nodiscard]] std::string FontStatusText(const TChosenFont& font);

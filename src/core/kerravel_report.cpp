@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "kerravel_cp1252.h"
+#include "kerravel_codepage.h"
 
 namespace kerravel {
 
@@ -49,6 +49,7 @@ TRenderReport ReportRender(const TGlyphSet& glyphs, const TChosenFont& asked) {
                                   std::to_string(glyphs.StrikeAsked) + " asked for");
     }
     report.RowsAbove = glyphs.LineTop;
+    report.CodePage = glyphs.CodePage;
     report.RowsBelow = std::max(0, glyphs.Height - glyphs.LineTop - glyphs.LineHeight);
     return report;
 }
@@ -86,16 +87,18 @@ void NoteIndices(TRenderReport& report, TBMImageView strip) {
     }
 }
 
-std::string CodeListText(const std::vector<std::uint8_t>& codes) {
+std::string CodeListText(const std::vector<std::uint8_t>& codes, std::int32_t codePage) {
+    const TCodeTable& table = CodeTableOf(codePage);
     std::string text;
     for (const std::uint8_t code : codes) {
         if (!text.empty()) {
             text += ", ";
         }
         text += std::to_string(code);
-        const char32_t character = Cp1252ToUnicode(code);
-        if (character > 32 && character != 127 && !(character >= 0x80 && character < 0xA0)) {
-            text += " " + Cp1252ToUtf8(std::string(1, static_cast<char>(code)));
+        const char32_t character = table.ToUnicode(code);
+        if (character > 32 && character != 127 && !(character >= 0x80 && character < 0xA0) &&
+            character != kNoCharacter) {
+            text += " " + Utf8Of(character);
         }
     }
     return text;
@@ -109,12 +112,12 @@ std::vector<std::string> ReportLines(const TRenderReport& report) {
     if (!report.MissingCodes.empty()) {
         lines.push_back(report.FaceDrawn + " has no glyph for " +
                         plural(report.MissingCodes.size(), "character", "characters") + ", left empty: " +
-                        CodeListText(report.MissingCodes));
+                        CodeListText(report.MissingCodes, report.CodePage));
     }
     if (!report.ClippedCodes.empty()) {
         lines.push_back("Ink cut off at the cell of " +
                         plural(report.ClippedCodes.size(), "character", "characters") + ": " +
-                        CodeListText(report.ClippedCodes));
+                        CodeListText(report.ClippedCodes, report.CodePage));
     }
     lines.insert(lines.end(), report.Warnings.begin(), report.Warnings.end());
     return lines;

@@ -24,6 +24,7 @@ struct TRenderReport {
     // The palette indices the strip holds, background included: the ink's, a ramp's, the effects'.
     std::vector<std::uint8_t> Indices;
     std::vector<std::string> Warnings;  // everything else that makes the font differ from the request
+    std::int32_t CodePage = kDefaultCodePage;  // whose characters the codes stand for in the lines
 
     // True when nothing makes the font differ from what was asked; added rows are no problem.
     [[nodiscard]] bool Clean() const {
@@ -47,8 +48,9 @@ void CheckInkColour(TRenderReport& report, const TPalette& palette, std::int32_t
 // The palette indices an 8-bit strip holds, in order.
 void NoteIndices(TRenderReport& report, TBMImageView strip);
 
-// "65 A", "128 €": a code and its character, for lists of codes.
-[[nodiscard]] std::string CodeListText(const std::vector<std::uint8_t>& codes);
+// "65 A", "128 €": a code and its character in the code page, for lists of codes.
+[[nodiscard]] std::string CodeListText(const std::vector<std::uint8_t>& codes,
+                                       std::int32_t codePage = kDefaultCodePage);
 
 // One line per problem, as the command-line tool prints them and the window lists them.
 [[nodiscard]] std::vector<std::string> ReportLines(const TRenderReport& report);

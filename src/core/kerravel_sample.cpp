@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <limits>
 
-#include "kerravel_cp1252.h"
 #include "lec_errors.h"
 
 namespace kerravel {
@@ -12,27 +11,49 @@ const char32_t* const kSamplePangram =
     U"The quick brown fox jumps over the lazy dog. \u00BFQu\u00E9? \u00A1Ol\u00E9! \u00C7a, \u00D1and\u00FA, "
     U"M\u00FC\u00DFig";
 
-std::vector<std::int32_t> Cp1252Codes(const std::u32string& text) {
-    std::vector<std::int32_t> codes;
-    codes.reserve(text.size());
+namespace {
+
+// After the Western pangram: the letters a translation into another script most often needs.
+const char32_t* const kOtherPangrams[] = {
+    U"Za\u017C\u00F3\u0142\u0107 g\u0119\u015Bl\u0105 ja\u017A\u0144. P\u0159\u00EDli\u0161 \u017Elu\u0165ou\u010Dk\u00FD k\u016F\u0148",
+    U"\u0421\u044A\u0435\u0448\u044C \u0436\u0435 \u0435\u0449\u0451 \u044D\u0442\u0438\u0445 "
+    U"\u043C\u044F\u0433\u043A\u0438\u0445 \u0444\u0440\u0430\u043D\u0446\u0443\u0437\u0441\u043A\u0438\u0445 "
+    U"\u0431\u0443\u043B\u043E\u043A, \u0434\u0430 \u0432\u044B\u043F\u0435\u0439 \u0447\u0430\u044E.",
+    U"\u039E\u03B5\u03C3\u03BA\u03B5\u03C0\u03AC\u03B6\u03C9 \u03C4\u03B7\u03BD "
+    U"\u03C8\u03C5\u03C7\u03BF\u03C6\u03B8\u03CC\u03C1\u03B1 \u03B2\u03B4\u03B5\u03BB\u03C5\u03B3\u03BC\u03AF\u03B1.",
+    // Every page has these: a text font still waiting for its new letters.
+    U"The quick brown fox jumps over the lazy dog.",
+};
+
+std::u32string uniqueCharacters(const std::u32string& text) {
+    std::u32string once;
     for (const char32_t c : text) {
-        std::int32_t code = -1;
-        for (std::int32_t byte = 0; byte < 256 && code < 0; ++byte) {
-            if (Cp1252ToUnicode(static_cast<std::uint8_t>(byte)) == c) {
-                code = byte;
-            }
+        if (once.find(c) == std::u32string::npos) {
+            once += c;
         }
-        codes.push_back(code);
     }
-    return codes;
+    return once;
 }
 
-std::u32string DefaultSampleText(const TStripCells& cells) {
+std::string utf8Joined(const std::u32string& characters) {
+    std::string text;
+    for (const char32_t c : characters) {
+        text += (text.empty() ? "" : " ") + Utf8Of(c);
+    }
+    return text;
+}
+
+}  // namespace
+
+std::u32string DefaultSampleText(const TStripCells& cells, const TCodeTable& table) {
     auto has = [&cells](std::int32_t code) { return code >= 0 && cells.FindCode(code) >= 0; };
-    const std::u32string pangram = kSamplePangram;
-    const std::vector<std::int32_t> codes = Cp1252Codes(pangram);
-    if (std::all_of(codes.begin(), codes.end(), has)) {
-        return pangram;
+    std::vector<std::u32string> pangrams{kSamplePangram};
+    pangrams.insert(pangrams.end(), std::begin(kOtherPangrams), std::end(kOtherPangrams));
+    for (const std::u32string& pangram : pangrams) {
+        const std::vector<std::int32_t> codes = MapTextToCodes(pangram, table).Codes;
+        if (std::all_of(codes.begin(), codes.end(), has)) {
+            return pangram;
+        }
     }
     std::u32string digits = U"0123456789";
     if (std::all_of(digits.begin(), digits.end(), [&has](char32_t c) { return has(static_cast<std::int32_t>(c)); })) {
@@ -43,12 +64,32 @@ std::u32string DefaultSampleText(const TStripCells& cells) {
         if (own.size() >= 64) {
             break;
         }
-        const char32_t c = Cp1252ToUnicode(static_cast<std::uint8_t>(cell.Code & 0xFF));
-        if (cell.Code > 32 && cell.Code < 256 && own.find(c) == std::u32string::npos) {
+        const char32_t c = table.ToUnicode(static_cast<std::uint8_t>(cell.Code & 0xFF));
+        if (cell.Code > 32 && cell.Code < 256 && c != kNoCharacter && own.find(c) == std::u32string::npos) {
             own += c;
         }
     }
     return own;
+}
+
+std::string SampleMissingText(const std::u32string& text, const TMappedText& mapped, const TSampleLine& line,
+                              std::int32_t codePage) {
+    std::u32string absent;
+    for (const TSamplePiece& piece : line.Pieces) {
+        const auto at = static_cast<std::size_t>(piece.Position);
+        if (piece.Missing && at < text.size() && at < mapped.Codes.size() && mapped.Codes[at] >= 0) {
+            absent += text[at];
+        }
+    }
+    std::string missing;
+    if (!mapped.Unmappable.empty()) {
+        missing = "Not in " + CodePageDescription(codePage) + ": " +
+                  utf8Joined(std::u32string(mapped.Unmappable.begin(), mapped.Unmappable.end()));
+    }
+    if (!absent.empty()) {
+        missing += (missing.empty() ? "Not in the font: " : "; not in the font: ") + utf8Joined(uniqueCharacters(absent));
+    }
+    return missing;
 }
 
 TPixelSource PixelSourceOf(const TSampleLine& line, const TPalette& palette) {

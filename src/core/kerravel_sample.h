@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "kerravel_codepage.h"
 #include "kerravel_workbench.h"
 #include "lec_files.h"
 
@@ -14,12 +15,10 @@ namespace kerravel {
 // The default sample for text fonts: a pangram with accented letters that the text templates hold.
 extern const char32_t* const kSamplePangram;
 
-// Windows-1252 codes of the characters; -1 for a character that has no byte there.
-[[nodiscard]] std::vector<std::int32_t> Cp1252Codes(const std::u32string& text);
-
-// The pangram when the font has all of its characters, else its digits (with the colon when it
-// has one) when it has all ten, else the characters it has in strip order.
-[[nodiscard]] std::u32string DefaultSampleText(const TStripCells& cells);
+// The first of the pangrams (kSamplePangram, then Central European, Cyrillic, Greek and plain
+// ASCII ones) whose every character the font has in that code page; else its digits (with the
+// colon when it has one) when it has all ten; else the characters it has, in strip order.
+[[nodiscard]] std::u32string DefaultSampleText(const TStripCells& cells, const TCodeTable& table);
 
 struct TSamplePiece {
     std::int32_t Position = 0;  // in the text
@@ -45,6 +44,11 @@ struct TSampleLine {
 // background index, as does a gap. Columns a table entry names outside the strip are background.
 [[nodiscard]] TSampleLine LayoutSample(const TSFTFile& document, const TStripCells& cells,
                                        const std::vector<std::int32_t>& codes, std::int32_t background);
+// What the laid-out text lacks, for the user: the characters its code page has no byte for
+// ("Not in Windows-1251 (Cyrillic): ä ß"), then those the font has no glyph for ("Not in the
+// font: ..."), each once; empty when it lacks nothing.
+[[nodiscard]] std::string SampleMissingText(const std::u32string& text, const TMappedText& mapped,
+                                            const TSampleLine& line, std::int32_t codePage);
 // The line's pixels, in the palette's colours at 8 bits.
 [[nodiscard]] TPixelSource PixelSourceOf(const TSampleLine& line, const TPalette& palette);
 

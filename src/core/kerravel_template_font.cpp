@@ -15,8 +15,8 @@ std::unique_ptr<TSFTFile> skeletonOf(std::int32_t templateIndex) {
 }  // namespace
 
 TGlyphSet RenderTemplateGlyphs(std::int32_t templateIndex, TTextRenderer& renderer, const TChosenFont& font,
-                               const TRenderOptions& options) {
-    return RenderGlyphs(*skeletonOf(templateIndex), renderer, font, options);
+                               const TRenderOptions& options, std::int32_t codePage) {
+    return RenderGlyphs(*skeletonOf(templateIndex), renderer, font, options, codePage);
 }
 
 std::uint16_t TemplateInk(const TTemplateFontRequest& request) {
@@ -35,7 +35,7 @@ TRenderReport ReportTemplateFont(const TTemplateFontRequest& request, const TGly
         }
         const TFittedEdits fitted =
             FitGlyphEdits(request.Edits, cells, glyphs.Height + style.MarginTop() + style.MarginBottom());
-        for (const std::string& line : AsideEditLines(fitted.Aside)) {
+        for (const std::string& line : AsideEditLines(fitted.Aside, request.CodePage)) {
             report.Warnings.push_back(line);
         }
     }
@@ -58,13 +58,13 @@ std::unique_ptr<TSFTFile> ComposeTemplateFont(const TTemplateFontRequest& reques
 }
 
 std::unique_ptr<TSFTFile> MakeTemplateFont(const TTemplateFontRequest& request, TTextRenderer& renderer) {
-    return ComposeTemplateFont(request,
-                               RenderTemplateGlyphs(request.TemplateIndex, renderer, request.Font, request.Options));
+    return ComposeTemplateFont(request, RenderTemplateGlyphs(request.TemplateIndex, renderer, request.Font,
+                                                             request.Options, request.CodePage));
 }
 
 TMadeFont MakeFont(const TFontJob& job, TTextRenderer& renderer) {
-    const TGlyphSet glyphs =
-        RenderTemplateGlyphs(job.Request.TemplateIndex, renderer, job.Request.Font, job.Request.Options);
+    const TGlyphSet glyphs = RenderTemplateGlyphs(job.Request.TemplateIndex, renderer, job.Request.Font,
+                                                  job.Request.Options, job.Request.CodePage);
     TRenderReport report = ReportTemplateFont(job.Request, glyphs);
     if (report.Substituted && !job.AcceptSubstitute) {
         throw EKerravelError("Font '" + report.FaceAsked + "' is not installed; the nearest is '" + report.FaceDrawn +

@@ -23,6 +23,8 @@ struct TTemplateFontRequest {
     TRenderMode Mode = TRenderMode::Qt;  // which renderer draws is the caller's; the request records it
     TRenderOptions Options;
     TInkStyle Style;
+    // Which character each of the template's codes is drawn as; the codes stay the template's.
+    std::int32_t CodePage = kDefaultCodePage;
     // Hand edits, made after the style where their cells fit.
     TGlyphEdits Edits;
 };
@@ -32,7 +34,8 @@ struct TTemplateFontRequest {
 
 // The glyphs of the template's characters drawn in the font.
 [[nodiscard]] TGlyphSet RenderTemplateGlyphs(std::int32_t templateIndex, TTextRenderer& renderer,
-                                             const TChosenFont& font, const TRenderOptions& options = {});
+                                             const TChosenFont& font, const TRenderOptions& options = {},
+                                             std::int32_t codePage = kDefaultCodePage);
 
 // What the font made of these glyphs differs in from the request, hand edits that do not fit included.
 [[nodiscard]] TRenderReport ReportTemplateFont(const TTemplateFontRequest& request, const TGlyphSet& glyphs);

@@ -5,7 +5,6 @@
 #include <limits>
 #include <map>
 
-#include "kerravel_cp1252.h"
 
 namespace kerravel {
 
@@ -227,9 +226,9 @@ std::optional<TPixelValue> PixelAt(const TPixelSource& source, std::int64_t x, s
 
 // ---- texts -----------------------------------------------------------------------------------
 
-std::string CharacterText(std::int32_t code) {
-    const std::string character(1, static_cast<char>(code & 0xFF));
-    return std::to_string(code) + " " + Cp1252ToUtf8(character);
+std::string CharacterText(std::int32_t code, std::int32_t codePage) {
+    const char32_t character = CodeTableOf(codePage).ToUnicode(static_cast<std::uint8_t>(code & 0xFF));
+    return std::to_string(code) + (character == kNoCharacter ? "" : " " + Utf8Of(character));
 }
 
 std::string PixelText(std::int32_t bitsPerPixel, const TPixelValue& pixel) {
@@ -241,12 +240,13 @@ std::string PixelText(std::int32_t bitsPerPixel, const TPixelValue& pixel) {
     return std::to_string(pixel.Value) + " (" + rgbText(pixel.Colour) + ")";
 }
 
-std::string HoverText(const TStripCells& cells, const TPixelSource& source, std::int64_t x, std::int64_t y) {
+std::string HoverText(const TStripCells& cells, const TPixelSource& source, std::int64_t x, std::int64_t y,
+                      std::int32_t codePage) {
     std::string text;
     const std::int32_t at = cells.At(x);
     if (at >= 0) {
         const TStripCell& cell = cells.Cells()[static_cast<std::size_t>(at)];
-        text = CharacterText(cell.Code) + ", X offset " + std::to_string(cell.XOffset) + ", width " +
+        text = CharacterText(cell.Code, codePage) + ", X offset " + std::to_string(cell.XOffset) + ", width " +
                std::to_string(cell.Width);
     } else {
         text = "No character";

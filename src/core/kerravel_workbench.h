@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "kerravel_codepage.h"
 #include "kerravel_preview.h"
 #include "lec_files.h"
 
@@ -127,14 +128,15 @@ struct TPixelValue {
 
 // ---- what the status bar says ----------------------------------------------------------------
 
-// "65 A": a code and its character (the code's low byte in Windows-1252), as UTF-8.
-[[nodiscard]] std::string CharacterText(std::int32_t code);
+// "65 A": a code and the character its low byte stands for in the code page, as UTF-8; the code
+// alone when the page leaves the byte undefined.
+[[nodiscard]] std::string CharacterText(std::int32_t code, std::int32_t codePage = kDefaultCodePage);
 // "255 (255, 255, 255)" for an index, "0xF800 (248, 0, 0)" for a 5-6-5 value.
 [[nodiscard]] std::string PixelText(std::int32_t bitsPerPixel, const TPixelValue& pixel);
 // The readout for the pointer over column x, row y: the character whose cell holds it, with its
 // offset and width, and the pixel.
 [[nodiscard]] std::string HoverText(const TStripCells& cells, const TPixelSource& source, std::int64_t x,
-                                    std::int64_t y);
+                                    std::int64_t y, std::int32_t codePage = kDefaultCodePage);
 // "Colour 17 selected: 255, 0, 0"
 [[nodiscard]] std::string SelectedColourText(const TPalette& palette, std::int32_t index);
 // "Index 17: 255, 0, 0", a palette cell's tooltip.

@@ -11,6 +11,8 @@ TFaceNames TQtFontTools::FaceNames(const std::string& path, std::int32_t index) 
     return FreeTypeFaceNames(path, index);
 }
 
-TFaceSizeHints TQtFontTools::FaceSizes(const TChosenFont& font) { return FreeTypeFaceSizes(font); }
+TFaceSizeHints TQtFontTools::FaceSizes(const TChosenFont& font, std::int32_t codePage) {
+    return FreeTypeFaceSizes(font, codePage);
+}
 
 }  // namespace kerravel

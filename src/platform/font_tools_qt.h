@@ -10,7 +10,7 @@ class TQtFontTools : public TFontTools {
 public:
     std::unique_ptr<TTextRenderer> MakeRenderer(TRenderMode mode) override;
     TFaceNames FaceNames(const std::string& path, std::int32_t index) override;
-    TFaceSizeHints FaceSizes(const TChosenFont& font) override;
+    TFaceSizeHints FaceSizes(const TChosenFont& font, std::int32_t codePage) override;
 };
 
 }  // namespace kerravel

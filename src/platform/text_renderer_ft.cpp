@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <fontconfig/fontconfig.h>
@@ -19,6 +20,7 @@
 #include FT_SIZES_H
 #include FT_TRUETYPE_IDS_H
 
+#include "kerravel_codepage.h"
 #include "kerravel_cp1252.h"
 #include "lec_paths.h"
 
@@ -43,7 +45,7 @@ constexpr std::int32_t kMaxPointSize = 10000;
 constexpr FT_UInt kDotsPerInch = 96;
 // Supersampling draws this many pixels per pixel in each direction.
 constexpr std::int64_t kSupersample = 4;
-constexpr std::uint8_t kSpace = 0x20;
+constexpr char32_t kSpace = U' ';
 
 using TLibraryHandle = std::unique_ptr<FT_LibraryRec_, decltype(&FT_Done_FreeType)>;
 using TFaceHandle = std::unique_ptr<FT_FaceRec_, decltype(&FT_Done_Face)>;
@@ -335,14 +337,13 @@ public:
         open(source.Index, points);
     }
 
-    std::int32_t TextWidth(const std::string& text) override {
+    std::int32_t TextWidth(const std::u32string& text) override {
         std::int64_t width = 0;
         FT_UInt previous = 0;
         const bool kerns = FT_HAS_KERNING(face_.get());
-        for (const char c : text) {
-            const auto code = static_cast<std::uint8_t>(c);
-            const FT_UInt index = indices_[code];
-            width += advanceOf(code);
+        for (const char32_t character : text) {
+            const FT_UInt index = indexOf(character);
+            width += advanceOf(character);
             FT_Vector kerning{0, 0};
             // Unfitted: the pair's kerning at this size, rounded like the advances, not hinted.
             if (kerns && previous != 0 && index != 0 &&
@@ -354,7 +355,9 @@ public:
         return clampToInt32(width);
     }
 
-    std::int32_t TextHeight(const std::string& /*text*/) override { return clampToInt32(ascent_ + descent_); }
+    std::int32_t TextHeight(const std::u32string& /*text*/) override { return clampToInt32(ascent_ + descent_); }
+
+    std::int32_t Ascent() override { return clampToInt32(ascent_); }
 
     TFaceSizes Sizes() override { return sizes_; }
 
@@ -365,9 +368,8 @@ public:
         return faceName_;
     }
 
-    TGlyphImage DrawGlyph(char code) override {
-        const auto byte = static_cast<std::uint8_t>(code);
-        const FT_UInt index = indices_[byte];
+    TGlyphImage DrawGlyph(char32_t character) override {
+        const FT_UInt index = indexOf(character);
         if (index == 0) {
             TGlyphImage missing;
             missing.Missing = true;
@@ -376,28 +378,28 @@ public:
         TCellWriter cell;
         if (!FT_IS_SCALABLE(face_.get())) {
             // Bitmaps only: every mode draws the strike as it is.
-            render(index, byte, FT_LOAD_DEFAULT, FT_RENDER_MODE_NORMAL);
+            render(index, character, FT_LOAD_DEFAULT, FT_RENDER_MODE_NORMAL);
             putBitmap(cell);
             return cell.Take();
         }
         switch (mode_) {
             case TFreeTypeMode::Mono:
                 // An embedded bitmap in grey would break the two levels: the outline is drawn then.
-                if (render(index, byte, FT_LOAD_TARGET_MONO, FT_RENDER_MODE_MONO).pixel_mode != FT_PIXEL_MODE_MONO) {
-                    render(index, byte, FT_LOAD_TARGET_MONO | FT_LOAD_NO_BITMAP, FT_RENDER_MODE_MONO);
+                if (render(index, character, FT_LOAD_TARGET_MONO, FT_RENDER_MODE_MONO).pixel_mode != FT_PIXEL_MODE_MONO) {
+                    render(index, character, FT_LOAD_TARGET_MONO | FT_LOAD_NO_BITMAP, FT_RENDER_MODE_MONO);
                 }
                 putBitmap(cell);
                 break;
             case TFreeTypeMode::Light:
-                render(index, byte, FT_LOAD_TARGET_LIGHT, FT_RENDER_MODE_NORMAL);
+                render(index, character, FT_LOAD_TARGET_LIGHT, FT_RENDER_MODE_NORMAL);
                 putBitmap(cell);
                 break;
             case TFreeTypeMode::Unhinted:
-                render(index, byte, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP, FT_RENDER_MODE_NORMAL);
+                render(index, character, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP, FT_RENDER_MODE_NORMAL);
                 putBitmap(cell);
                 break;
             case TFreeTypeMode::Supersampled:
-                putSupersampled(index, byte, cell);
+                putSupersampled(index, character, cell);
                 break;
         }
         return cell.Take();
@@ -442,12 +444,8 @@ private:
         if (!FT_IS_SCALABLE(face) && face->num_fixed_sizes <= 0) {
             fail("it holds neither outlines nor bitmaps");
         }
-        // Without a Unicode map no code can be told apart from another, so every character misses.
-        const bool unicode = FT_Select_Charmap(face, FT_ENCODING_UNICODE) == 0;
-        for (std::size_t code = 0; code < indices_.size(); ++code) {
-            indices_[code] = unicode ? FT_Get_Char_Index(face, Cp1252ToUnicode(static_cast<std::uint8_t>(code))) : 0;
-        }
-        advances_.fill(kUnknown);
+        // Without a Unicode map no character can be told apart from another, so every one misses.
+        unicode_ = FT_Select_Charmap(face, FT_ENCODING_UNICODE) == 0;
         const auto size = static_cast<FT_F26Dot6>(points) * 64;
         if (!FT_IS_SCALABLE(face)) {
             selectStrike(points);
@@ -487,30 +485,40 @@ private:
     // The unhinted advance, as Qt measures it under the slight hinting Debian sets: the same in
     // every mode, so the mode never moves a cell. A character without a glyph takes the space's width
     // (and in a face without a space, that of the glyph for missing characters).
-    std::int64_t advanceOf(std::uint8_t code) {
-        std::int64_t& known = advances_[code];
-        if (known == kUnknown) {
-            const FT_UInt index = indices_[code] != 0 ? indices_[code] : indices_[kSpace];
-            FT_Fixed advance = 0;
-            const FT_Error error = FT_Get_Advance(face_.get(), index, FT_LOAD_NO_HINTING, &advance);
-            if (error != 0) {
-                failCharacter(code, "measured", error);
-            }
-            // 16.16 to 26.6 to pixels, the way Qt rounds a glyph's linear advance.
-            known = roundPixels(advance >> 10);
+    std::int64_t advanceOf(char32_t character) {
+        const auto known = advances_.find(character);
+        if (known != advances_.end()) {
+            return known->second;
         }
-        return known;
+        const FT_UInt own = indexOf(character);
+        const FT_UInt index = own != 0 ? own : indexOf(kSpace);
+        FT_Fixed advance = 0;
+        const FT_Error error = FT_Get_Advance(face_.get(), index, FT_LOAD_NO_HINTING, &advance);
+        if (error != 0) {
+            failCharacter(character, "measured", error);
+        }
+        // 16.16 to 26.6 to pixels, the way Qt rounds a glyph's linear advance.
+        return advances_[character] = roundPixels(advance >> 10);
     }
 
-    [[noreturn]] void failCharacter(std::uint8_t code, const char* what, FT_Error error) const {
+    // The face's glyph for the character; 0, its missing glyph, when it has none.
+    FT_UInt indexOf(char32_t character) {
+        const auto known = indices_.find(character);
+        if (known != indices_.end()) {
+            return known->second;
+        }
+        return indices_[character] = unicode_ ? FT_Get_Char_Index(face_.get(), character) : 0;
+    }
+
+    [[noreturn]] void failCharacter(char32_t code, const char* what, FT_Error error) const {
         if (error == FT_Err_Out_Of_Memory) {
             throw EOutOfMemory();
         }
-        fail("character " + std::to_string(code) + " cannot be " + what + " (" + reasonOf(error) + ")");
+        fail("character " + std::to_string(static_cast<std::uint32_t>(code)) + " cannot be " + what + " (" + reasonOf(error) + ")");
     }
 
     // Loads the glyph into the face's slot and renders it there unless the face gave a bitmap.
-    const FT_Bitmap& render(FT_UInt index, std::uint8_t code, FT_Int32 loadFlags, FT_Render_Mode renderMode) {
+    const FT_Bitmap& render(FT_UInt index, char32_t code, FT_Int32 loadFlags, FT_Render_Mode renderMode) {
         FT_GlyphSlot slot = face_->glyph;
         FT_Error error = FT_Load_Glyph(face_.get(), index, loadFlags);
         if (error == 0 && slot->format != FT_GLYPH_FORMAT_BITMAP) {
@@ -548,7 +556,7 @@ private:
 
     // The unhinted outline drawn black and white at 4 x 4 with the origin scaled alike, then each
     // block of 16 pixels counted into one level.
-    void putSupersampled(FT_UInt index, std::uint8_t code, TCellWriter& cell) {
+    void putSupersampled(FT_UInt index, char32_t code, TCellWriter& cell) {
         struct TFineSize {
             FT_Size Base;
             ~TFineSize() { FT_Activate_Size(Base); }
@@ -560,7 +568,7 @@ private:
             return;
         }
         if (bitmap.pixel_mode != FT_PIXEL_MODE_MONO) {
-            fail("character " + std::to_string(code) + " cannot be drawn in black and white");
+            fail("character " + std::to_string(static_cast<std::uint32_t>(code)) + " cannot be drawn in black and white");
         }
         const std::int64_t left = face_->glyph->bitmap_left;
         const std::int64_t top = kSupersample * ascent_ - face_->glyph->bitmap_top;
@@ -586,8 +594,6 @@ private:
         }
     }
 
-    static constexpr std::int64_t kUnknown = std::numeric_limits<std::int64_t>::min();
-
     TFreeTypeMode mode_;
     std::string file_;
     // Declared before the face, which must go first.
@@ -597,8 +603,9 @@ private:
     FT_Size fine_ = nullptr;  // 4 x the chosen size, for supersampling; the face frees it
     std::int64_t ascent_ = 0;
     std::int64_t descent_ = 0;
-    std::array<FT_UInt, 256> indices_{};
-    std::array<std::int64_t, 256> advances_{};
+    bool unicode_ = false;
+    std::unordered_map<char32_t, FT_UInt> indices_;
+    std::unordered_map<char32_t, std::int64_t> advances_;
     std::string faceName_;
     std::vector<std::uint8_t> counts_;
     TFaceSizes sizes_;
@@ -642,7 +649,8 @@ std::unique_ptr<TTextSurface> TFreeTypeTextRenderer::CreateSurface(const TChosen
     return std::make_unique<TFreeTypeTextSurface>(source, std::max(1, font.Size), mode_);
 }
 
-TFaceSizeHints FreeTypeFaceSizes(const TChosenFont& font) {
+TFaceSizeHints FreeTypeFaceSizes(const TChosenFont& font, std::int32_t codePage) {
+    const TCodeTable& table = CodeTableOf(codePage);
     TFaceSource source{font.File, font.FaceIndex};
     std::optional<TFontconfig> fontconfig;
     if (font.File.empty()) {
@@ -673,10 +681,13 @@ TFaceSizeHints FreeTypeFaceSizes(const TChosenFont& font) {
     FT_Select_Charmap(face, FT_ENCODING_UNICODE);
     std::vector<FT_UInt> glyphs;
     for (int code = 33; code < 256; ++code) {
-        if (code == 127 || code == 0xA0 || code == 0xAD) {
+        // Controls, spaces and the soft hyphen have no ink to judge by.
+        const char32_t character = table.ToUnicode(static_cast<std::uint8_t>(code));
+        if (character < 0x21 || (character >= 0x7F && character <= 0xA0) || character == 0xAD ||
+            character == kNoCharacter) {
             continue;
         }
-        const FT_UInt index = FT_Get_Char_Index(face, Cp1252ToUnicode(static_cast<std::uint8_t>(code)));
+        const FT_UInt index = FT_Get_Char_Index(face, character);
         if (index != 0) {
             glyphs.push_back(index);
         }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "kerravel_codepage.h"
 #include "kerravel_render.h"
 
 namespace kerravel {
@@ -47,9 +48,9 @@ private:
 [[nodiscard]] std::string FreeTypeFamilyOfFile(const std::string& path);
 
 // The sizes a face draws best at: its strikes when it holds only bitmaps, or else the pixel sizes
-// from 6 to 64 at which its unhinted outlines cover every pixel fully or not at all (the sizes a pixel
-// font was drawn for).
-[[nodiscard]] TFaceSizeHints FreeTypeFaceSizes(const TChosenFont& font);
+// from 6 to 64 at which its unhinted outlines of the code page's characters cover every pixel fully
+// or not at all (the sizes a pixel font was drawn for).
+[[nodiscard]] TFaceSizeHints FreeTypeFaceSizes(const TChosenFont& font, std::int32_t codePage = kDefaultCodePage);
 
 // The family and style names of face `index` of a font file, as FreeType reads them: "Cannot open"
 // for a file that cannot be read, "NAME is not a font file" for one that is none, and "NAME holds no

@@ -1,10 +1,10 @@
 #include "text_renderer_qt.h"
 
 #include <algorithm>
-#include <array>
 #include <optional>
 #include <set>
 #include <string>
+#include <unordered_map>
 
 #include <QFont>
 #include <QFontDatabase>
@@ -16,7 +16,6 @@
 #include <QRect>
 #include <QString>
 
-#include "kerravel_cp1252.h"
 #include "kerravel_rendering.h"
 #include "text_renderer_ft.h"
 #include "lec_paths.h"
@@ -79,12 +78,9 @@ QFont makeFont(const TChosenFont& chosen) {
 
 int pointsToPixels(int points) { return (points * 96 + 36) / 72; }
 
-void toQString(const std::string& text, QString& out) {
-    out.resize(static_cast<qsizetype>(text.size()));
-    QChar* data = out.data();
-    for (const char c : text) {
-        *data++ = QChar(static_cast<char16_t>(Cp1252ToUnicode(static_cast<std::uint8_t>(c))));
-    }
+// A character beyond the Basic Multilingual Plane takes two QChars.
+void toQString(const std::u32string& text, QString& out) {
+    out = QString::fromUcs4(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 class TQtTextSurface : public TTextSurface {
@@ -95,28 +91,28 @@ public:
             // Qt names only the family; a file's face is reported with its style.
             fileFaceName_ = FaceTitle(FreeTypeFaceNames(chosen.File, chosen.FaceIndex));
         }
-        singleAdvances_.fill(-1);
-        missing_.fill(-1);
     }
 
     ~TQtTextSurface() override { endPainting(); }
 
-    std::int32_t TextWidth(const std::string& text) override {
+    std::int32_t TextWidth(const std::u32string& text) override {
         if (text.size() != 1) {
             toQString(text, buffer_);
             return metrics_.horizontalAdvance(buffer_);
         }
         // A strip measures each character once and draws it at that width, so single characters
         // are remembered rather than shaped twice.
-        int& known = singleAdvances_[static_cast<std::uint8_t>(text[0])];
-        if (known < 0) {
-            toQString(text, buffer_);
-            known = metrics_.horizontalAdvance(buffer_);
+        const auto known = singleAdvances_.find(text[0]);
+        if (known != singleAdvances_.end()) {
+            return known->second;
         }
-        return known;
+        toQString(text, buffer_);
+        return singleAdvances_[text[0]] = metrics_.horizontalAdvance(buffer_);
     }
 
-    std::int32_t TextHeight(const std::string& /*text*/) override { return metrics_.height(); }
+    std::int32_t TextHeight(const std::u32string& /*text*/) override { return metrics_.height(); }
+
+    std::int32_t Ascent() override { return metrics_.ascent(); }
 
     std::string FaceName() override {
         return fileFaceName_.empty() ? rawFont().familyName().toStdString() : fileFaceName_;
@@ -136,15 +132,15 @@ public:
         return sizes;
     }
 
-    TGlyphImage DrawGlyph(char code) override {
-        toQString(std::string(1, code), buffer_);
+    TGlyphImage DrawGlyph(char32_t character) override {
+        toQString(std::u32string(1, character), buffer_);
         const int ascent = metrics_.ascent();
         // The scratch holds all the face says the glyph may reach, and some room for hinting.
-        const QRect area = metrics_.boundingRect(buffer_.at(0))
+        const QRect area = (buffer_.size() == 1 ? metrics_.boundingRect(buffer_.at(0)) : metrics_.boundingRect(buffer_))
                                .translated(0, ascent)
                                .adjusted(-kInkMargin, -kInkMargin, kInkMargin, kInkMargin);
         TGlyphImage image;
-        image.Missing = isMissing(static_cast<std::uint8_t>(code));
+        image.Missing = isMissing(character);
         if (area.isEmpty()) {
             return image;
         }
@@ -192,14 +188,13 @@ private:
         return *raw_;
     }
 
-    bool isMissing(std::uint8_t code) {
-        std::int8_t& known = missing_[code];
-        if (known < 0) {
-            const QRawFont& face = rawFont();
-            const QChar character(static_cast<char16_t>(Cp1252ToUnicode(code)));
-            known = face.isValid() && face.supportsCharacter(character) ? 0 : 1;
+    bool isMissing(char32_t character) {
+        const auto known = missing_.find(character);
+        if (known != missing_.end()) {
+            return known->second;
         }
-        return known != 0;
+        const QRawFont& face = rawFont();
+        return missing_[character] = !(face.isValid() && face.supportsCharacter(static_cast<uint>(character)));
     }
 
     const std::uint32_t* scanLine(int row) const {
@@ -242,8 +237,8 @@ private:
     std::optional<QPainter> painter_;
     std::optional<QRawFont> raw_;
     QString buffer_;
-    std::array<int, 256> singleAdvances_{};
-    std::array<std::int8_t, 256> missing_{};
+    std::unordered_map<char32_t, int> singleAdvances_;
+    std::unordered_map<char32_t, bool> missing_;
 };
 
 }  // namespace

@@ -7,9 +7,12 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
 #include <QFileDialog>
 #include <QFontComboBox>
+#include <QFontDatabase>
+#include <QLabel>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -23,6 +26,7 @@
 #include <QTimer>
 
 #include "kerravel_about.h"
+#include "kerravel_codepage.h"
 #include "kerravel_dialogs.h"
 #include "kerravel_fakes.h"
 #include "kerravel_info.h"
@@ -152,7 +156,7 @@ TEST(FontChooserTest, OffersFaceSizeBoldAndItalicOnly) {
     });
     // A face that is not installed keeps its name.
     testing::TCannedLookup lookup;
-    const auto font = dialogs.ChooseFont(TChosenFont{"MS Sans Serif", 8, true, false}, lookup);
+    const auto font = dialogs.ChooseFont(TChosenFont{"MS Sans Serif", 8, true, false}, lookup, kDefaultCodePage);
     EXPECT_EQ(checkBoxes, 2);
     EXPECT_EQ(shownName, "MS Sans Serif");
     ASSERT_TRUE(font.has_value());
@@ -162,7 +166,40 @@ TEST(FontChooserTest, OffersFaceSizeBoldAndItalicOnly) {
     EXPECT_TRUE(font->Italic);
 
     whenShown<TFontChooser>([](TFontChooser* chooser) { chooser->reject(); });
-    EXPECT_FALSE(dialogs.ChooseFont(TChosenFont{}, lookup).has_value());
+    EXPECT_FALSE(dialogs.ChooseFont(TChosenFont{}, lookup, kDefaultCodePage).has_value());
+}
+
+TEST(FontChooserTest, OffersFacesAndASampleForTheCodePage) {
+    const struct {
+        std::int32_t Page;
+        QFontDatabase::WritingSystem System;
+        QString Sample;
+    } cases[] = {
+        {1252, QFontDatabase::Latin, "AaBbYyZz 0123"},
+        {1251, QFontDatabase::Cyrillic, "AaBbYyZz 0123 \u0410\u0411\u0412\u0413\u0414\u0415\u0430\u0431\u0432\u0433\u0434\u0435"},
+        {28595, QFontDatabase::Cyrillic, "AaBbYyZz 0123 \u0420\u0421\u0422\u0423\u0424\u0425\u0440\u0441\u0442\u0443\u0444\u0445"},
+        {1253, QFontDatabase::Greek, "AaBbYyZz 0123 \u0390\u0391\u0392\u0393\u0394\u0395\u03B0\u03B1\u03B2\u03B3\u03B4\u03B5"},
+        {1250, QFontDatabase::Latin, "AaBbYyZz 0123 \u0154\u00C1\u00C2\u0102\u00C4\u0139\u0155\u00E1\u00E2\u0103\u00E4\u013A"},
+    };
+    TQtUserDialogs dialogs;
+    testing::TCannedLookup lookup;
+    for (const auto& c : cases) {
+        QFontDatabase::WritingSystem system = QFontDatabase::Any;
+        QString sample;
+        QString name;
+        whenShown<TFontChooser>([&](TFontChooser* chooser) {
+            system = chooser->findChild<QFontComboBox*>("FontName")->writingSystem();
+            name = chooser->findChild<QFontComboBox*>("FontName")->currentText();
+            sample = chooser->findChild<QLabel*>("FontSample")->text();
+            chooser->accept();
+        });
+        const auto font = dialogs.ChooseFont(TChosenFont{"DejaVu Sans", 9, false, false}, lookup, c.Page);
+        EXPECT_EQ(system, c.System) << c.Page;
+        EXPECT_EQ(sample, c.Sample) << c.Page;
+        EXPECT_EQ(name, "DejaVu Sans") << c.Page;
+        ASSERT_TRUE(font.has_value());
+        EXPECT_EQ(font->Name, "DejaVu Sans");
+    }
 }
 
 class NewFontFormTest : public ::testing::Test {
@@ -176,7 +213,8 @@ protected:
 TEST_F(NewFontFormTest, ListsTheFifteenTemplatesAndNoDefaultButton) {
     EXPECT_EQ(form.windowTitle(), "New Font");
     // The described size, wider only when the longest caption needs it in the face at hand.
-    EXPECT_EQ(form.height(), 231);
+    // The code page's row adds to the described height.
+    EXPECT_EQ(form.height(), 258);
     EXPECT_GE(form.width(), 321);
     auto* list = form.findChild<QListWidget*>("FontListBox");
     ASSERT_NE(list, nullptr);
@@ -204,7 +242,10 @@ TEST_F(NewFontFormTest, OpensOnTheFirstRowEveryTimeAndReturnsTheChoice) {
         list->setCurrentRow(7);
         shown->findChild<QPushButton*>("Button1")->click();
     });
-    EXPECT_EQ(dialogs.ChooseTemplate(), std::optional<std::int32_t>(7));
+    const auto chosen = dialogs.ChooseTemplate(kDefaultCodePage);
+    ASSERT_TRUE(chosen.has_value());
+    EXPECT_EQ(chosen->TemplateIndex, 7);
+    EXPECT_EQ(chosen->CodePage, kDefaultCodePage);
     EXPECT_EQ(firstRow, 0);
 
     firstRow = -1;
@@ -212,8 +253,38 @@ TEST_F(NewFontFormTest, OpensOnTheFirstRowEveryTimeAndReturnsTheChoice) {
         firstRow = shown->findChild<QListWidget*>("FontListBox")->currentRow();
         shown->findChild<QPushButton*>("BNCancel")->click();
     });
-    EXPECT_FALSE(dialogs.ChooseTemplate().has_value());
+    EXPECT_FALSE(dialogs.ChooseTemplate(kDefaultCodePage).has_value());
     EXPECT_EQ(firstRow, 0);
+}
+
+TEST_F(NewFontFormTest, OpensOnTheGivenCodePageAndReturnsTheOneChosen) {
+    auto* box = form.findChild<QComboBox*>("CodePageBox");
+    ASSERT_NE(box, nullptr);
+    ASSERT_EQ(box->count(), static_cast<int>(CodePages().size()));
+    EXPECT_EQ(box->itemText(1), "Windows-1251 (Cyrillic)");
+    EXPECT_EQ(form.findChild<QLabel*>("CodePageLabel")->buddy(), box);
+    const struct {
+        std::int32_t Offered;
+        std::int32_t Shown;   // an unknown page offers the default
+        int ChosenRow;        // -1: left as shown
+        std::int32_t Chosen;
+    } cases[] = {{1251, 1251, -1, 1251}, {28595, 28595, 0, 1250}, {1255, 1252, -1, 1252}, {1252, 1252, 7, 28595}};
+    for (const auto& c : cases) {
+        std::int32_t shown = 0;
+        whenShown<TNewFontForm>([&](TNewFontForm* dialog) {
+            auto* pages = dialog->findChild<QComboBox*>("CodePageBox");
+            shown = pages->currentData().toInt();
+            if (c.ChosenRow >= 0) {
+                pages->setCurrentIndex(c.ChosenRow);
+            }
+            dialog->findChild<QPushButton*>("Button1")->click();
+        });
+        const auto chosen = dialogs.ChooseTemplate(c.Offered);
+        EXPECT_EQ(shown, c.Shown) << c.Offered;
+        ASSERT_TRUE(chosen.has_value());
+        EXPECT_EQ(chosen->CodePage, c.Chosen) << c.Offered;
+        EXPECT_EQ(chosen->TemplateIndex, 0);
+    }
 }
 
 TEST_F(NewFontFormTest, ADoubleClickChoosesTheRow) {
@@ -232,7 +303,9 @@ TEST_F(NewFontFormTest, ADoubleClickChoosesTheRow) {
             shown->reject();
         }
     });
-    EXPECT_EQ(dialogs.ChooseTemplate(), std::optional<std::int32_t>(3));
+    const auto chosen = dialogs.ChooseTemplate(kDefaultCodePage);
+    ASSERT_TRUE(chosen.has_value());
+    EXPECT_EQ(chosen->TemplateIndex, 3);
 }
 
 TEST_F(NewFontFormTest, EnterChoosesEscapeCancelsAndTheListNeedsNoSideways) {
@@ -298,7 +371,7 @@ TEST(ProgramDialogsTest, InformationAndAboutAreShownModally) {
     });
     TSFTFile document;
     document.AddCharTable(48, 58);
-    EXPECT_FALSE(dialogs.ShowFontInfo(document, TCharRef{}, TRenderReport{}, {}).has_value());
+    EXPECT_FALSE(dialogs.ShowFontInfo(document, TCharRef{}, TRenderReport{}, kDefaultCodePage, {}).has_value());
     EXPECT_TRUE(infoShown);
 
     // Opened on the picked character; a row chosen in it is the answer.
@@ -309,7 +382,7 @@ TEST(ProgramDialogsTest, InformationAndAboutAreShownModally) {
         grid->setCurrentCell(7, 2);
         shown->accept();
     });
-    EXPECT_EQ(dialogs.ShowFontInfo(document, TCharRef{0, 3}, TRenderReport{}, {}),
+    EXPECT_EQ(dialogs.ShowFontInfo(document, TCharRef{0, 3}, TRenderReport{}, kDefaultCodePage, {}),
               std::optional<TCharRef>(TCharRef{0, 7}));
     EXPECT_EQ(shownRow, 3);
 

@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "kerravel_characters.h"
+#include "kerravel_fake_renderer.h"
 #include "kerravel_info.h"
 #include "lec_files.h"
 
@@ -95,7 +97,7 @@ TEST_F(InfoFormTest, AWidthTypedIntoTheGridGoesToTheEditorAndTheDialogShowsWhatC
         typed.emplace_back(code, width);
         return width >= 0 ? edited.get() : nullptr;
     };
-    form.ShowFontInfo(*document, {1, 0}, {}, editWidth);
+    form.ShowFontInfo(*document, {1, 0}, {}, kDefaultCodePage, editWidth);
     ASSERT_TRUE(grid()->item(0, 3)->flags() & Qt::ItemIsEditable);
     EXPECT_EQ(grid()->currentColumn(), 3) << "a number typed at once goes into the width";
     EXPECT_FALSE(grid()->item(0, 2)->flags() & Qt::ItemIsEditable) << "only the width";
@@ -337,6 +339,59 @@ TEST_F(InfoFormTest, ShowsTheStripsSizeAndGrowsItsGrid) {
     EXPECT_EQ(form.findChild<QPushButton*>("BNClose")->pos(), closeBefore + QPoint(100, 100));
     EXPECT_EQ(form.findChild<QGroupBox*>("GBImage")->y(), 120 + 100);
     form.reject();
+}
+
+// After characters are added and removed, the selector reaches every table the font now has, and
+// each code's character is its code page's.
+TEST_F(InfoFormTest, EveryTableAfterAddingAndRemovingInTheDocumentsCodePage) {
+    auto document = makeDocument({{65, 68}, {97, 98}});
+    TBMImage strip;
+    strip.Width = 20;
+    strip.Height = 4;
+    strip.Pixels.assign(80, 1);
+    document->Images.Add(std::move(strip));
+    TAddCharsRequest request;
+    request.Codes = {69, 70, 200, 201};  // the first two extend a table, the others start one; the
+    // new cells go after the furthest one, at 155
+    request.EmptyWidth = 3;
+    request.CodePage = 1251;
+    testing::TFakeTextRenderer renderer;
+    (void)AddCharacters(*document, request, renderer);
+
+    auto tables = [this] {
+        std::vector<std::vector<QString>> shown;
+        for (int t = 1; t <= selector()->Max(); ++t) {
+            selector()->SetPosition(t);
+            form.BNTablesClick();
+            std::vector<QString> rows;
+            for (int r = 0; r < grid()->rowCount(); ++r) {
+                rows.push_back(cell(r, 0) + " " + cell(r, 1) + " " + cell(r, 2) + " " + cell(r, 3));
+            }
+            shown.push_back(rows);
+        }
+        return shown;
+    };
+    form.ShowFontInfo(*document, {}, {}, 1251);
+    EXPECT_EQ(label("LTableNum"), "1 of 3");
+    EXPECT_EQ(tables(), (std::vector<std::vector<QString>>{
+                            {"65 A 0 100", "66 B 10 101", "67 C 20 102", "68 D 30 103", "69 E 155 3", "70 F 158 3"},
+                            {"97 a 40 104", "98 b 50 105"},
+                            {"200 \u0418 161 3", "201 \u0419 164 3"}}));
+
+    RemoveCharacters(*document, {66, 67, 201}, 1251);
+    form.ShowFontInfo(*document, {}, {}, 1251);
+    EXPECT_TRUE(label("LTableNum").endsWith(" of 4")) << label("LTableNum").toStdString();
+    const auto after = tables();
+    ASSERT_EQ(after.size(), 4U);
+    EXPECT_EQ(after[0], std::vector<QString>{"65 A 0 100"});
+    ASSERT_EQ(after[1].size(), 3U);
+    EXPECT_EQ(after[1][0].section(' ', 0, 1), "68 D");
+    EXPECT_EQ(after[2].size(), 2U);
+    ASSERT_EQ(after[3].size(), 1U);
+    EXPECT_EQ(after[3][0].section(' ', 0, 1), "200 \u0418");
+    // The same codes in Windows-1252.
+    form.ShowFontInfo(*document, {}, {}, 1252);
+    EXPECT_EQ(tables()[3][0].section(' ', 0, 1), "200 \u00C8");
 }
 
 TEST_F(InfoFormTest, CloseAccepts) {

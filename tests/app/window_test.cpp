@@ -110,8 +110,9 @@ TEST_F(WindowTest, MenusHoldEveryItemInOrderWithItsCaption) {
         bool Checkable = false;
     };
     // The described items in their order, with the workbench's beside them: Save before Save As,
-    // zoom, grid and sample after Information, and standard shortcuts beside the accelerators; the
-    // recipes beside Open and Save As, Rendering after Include Palette.
+    // zoom, grid and sample after Information and Code Page, and standard shortcuts beside the
+    // accelerators; the recipes beside Open and Save As, Rendering after Include Palette, the
+    // characters after it, each with an accelerator of its own.
     const std::vector<std::pair<const char*, std::vector<Item>>> menus = {
         {"File1",
          {{"New1", "&New...", "Ctrl+N"}, {"N3", "", ""}, {"Open1", "&Open...", "Ctrl+O"},
@@ -122,14 +123,15 @@ TEST_F(WindowTest, MenusHoldEveryItemInOrderWithItsCaption) {
           {"N2", "", ""}, {"Exit1", "&Exit", "Ctrl+Q"}}},
         {"Edit1",
          {{"ChangeFont1", "&Change Font...", ""}, {"IncludePalette1", "&Include Palette", ""},
-          {"Rendering1", "&Rendering...", ""}, {"N8", "", ""}, {"Undo1", "&Undo", "Ctrl+Z"},
-          {"Redo1", "&Redo", "Ctrl+Shift+Z; Ctrl+Y"}, {"N9", "", ""}, {"DrawPixels1", "&Draw Pixels", "D", true},
-          {"DropAside1", "Drop Edits &Aside", ""}}},
+          {"Rendering1", "&Rendering...", ""}, {"NCharacters", "", ""},
+          {"AddCharacters1", "Add &Characters...", ""}, {"RemoveCharacters1", "Remove Characters...", ""},
+          {"N8", "", ""}, {"Undo1", "&Undo", "Ctrl+Z"}, {"Redo1", "&Redo", "Ctrl+Shift+Z; Ctrl+Y"}, {"N9", "", ""},
+          {"DrawPixels1", "&Draw Pixels", "D", true}, {"DropAside1", "Drop Edits &Aside", ""}}},
         {"View1",
-         {{"Information1", "Information...", "Ctrl+I"}, {"N6", "", ""}, {"ZoomIn1", "Zoom &In", "Ctrl++; Ctrl+="},
-          {"ZoomOut1", "Zoom &Out", "Ctrl+-"}, {"ActualSize1", "&Actual Size", "Ctrl+0"}, {"N7", "", ""},
-          {"CellGrid1", "&Cell Grid", "Ctrl+G", true}, {"SampleText1", "&Sample Text", "Ctrl+T", true},
-          {"N10", "", ""}, {"CompareWith1", "Co&mpare With...", ""}}},
+         {{"Information1", "Information...", "Ctrl+I"}, {"CodePage1Item", "Code &Page", ""}, {"N6", "", ""},
+          {"ZoomIn1", "Zoom &In", "Ctrl++; Ctrl+="}, {"ZoomOut1", "Zoom &Out", "Ctrl+-"},
+          {"ActualSize1", "&Actual Size", "Ctrl+0"}, {"N7", "", ""}, {"CellGrid1", "&Cell Grid", "Ctrl+G", true},
+          {"SampleText1", "&Sample Text", "Ctrl+T", true}, {"N10", "", ""}, {"CompareWith1", "Co&mpare With...", ""}}},
         {"Help1",
          {{"Contents1", "&Contents", "F1"}, {"N4", "", ""}, {"EmailQuorrin1", "&Email Quorrin", ""},
           {"VelmoorHomePage1", "&Velmoor Web Site", ""}, {"CorvessaWebSite1", "&Corvessa Web Site", ""},

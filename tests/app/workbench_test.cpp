@@ -406,7 +406,7 @@ TEST_F(WorkbenchTest, TheSampleLineIsComposedFromTheStripsSlices) {
     }
     auto* missing = find<QLabel>("SampleMissing");
     EXPECT_FALSE(missing->isHidden());
-    EXPECT_EQ(missing->text(), QString("Not in the font: Z \u2603"));
+    EXPECT_EQ(missing->text(), QString("Not in Windows-1252 (Western): \u2603; not in the font: Z"));
     auto* sample = find<TSampleView>("SampleImage");
     EXPECT_EQ(sample->Source().Width, 17);
 
@@ -440,6 +440,44 @@ TEST_F(WorkbenchTest, AnUneditedSampleFollowsTheFontAndAnEditedOneStays) {
     trigger("New1");
     EXPECT_EQ(edit->text(), "12:30");
     EXPECT_GT(form->SampleLine().Width, 0);
+    EXPECT_TRUE(dialogs.ScriptUsed());
+}
+
+TEST_F(WorkbenchTest, TheSampleIsTypedInUnicodeAndMappedThroughTheDocumentsCodePage) {
+    settings.SampleText = true;
+    create();
+    dialogs.TemplateAnswers.push_back(5);
+    dialogs.TemplateCodePageAnswers.push_back(1251);
+    trigger("New1");
+    ASSERT_EQ(form->Editor().CodePage(), 1251);
+    auto* edit = find<QLineEdit>("SampleEdit");
+    auto* missing = find<QLabel>("SampleMissing");
+    // The text template drawn for Cyrillic has 192..196, which are \u0410..\u0414 there.
+    edit->setText("\u0410\u0411\u0412 \u00E4");
+    std::vector<bool> gaps;
+    for (const TSamplePiece& piece : form->SampleLine().Pieces) {
+        gaps.push_back(piece.Missing);
+    }
+    EXPECT_EQ(gaps, (std::vector<bool>{false, false, false, false, true}));
+    EXPECT_EQ(missing->text(), QString("Not in Windows-1251 (Cyrillic): \u00E4"));
+    EXPECT_FALSE(missing->isHidden());
+
+    // The same text in another page: the letters it lacks are listed, the one it has is drawn.
+    trigger("CodePage1252");
+    gaps.clear();
+    for (const TSamplePiece& piece : form->SampleLine().Pieces) {
+        gaps.push_back(piece.Missing);
+    }
+    EXPECT_EQ(gaps, (std::vector<bool>{true, true, true, false, false}));
+    EXPECT_EQ(missing->text(), QString("Not in Windows-1252 (Western): \u0410 \u0411 \u0412"));
+
+    // A font from a file keeps its glyphs; the page still decides what the typed text is.
+    dialogs.ConfirmAnswers.push_back(TConfirmAnswer::No);
+    openStrip();
+    edit->setText("A\u00E4");
+    EXPECT_EQ(missing->text(), QString("Not in the font: \u00E4"));
+    trigger("CodePage1251");
+    EXPECT_EQ(missing->text(), QString("Not in Windows-1251 (Cyrillic): \u00E4"));
     EXPECT_TRUE(dialogs.ScriptUsed());
 }
 

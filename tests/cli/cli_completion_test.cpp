@@ -106,11 +106,13 @@ TEST(CliCompletion, IsRegisteredForTheToolFallingBackToFiles) {
 
 TEST(CliCompletion, FirstWordIsACommandOrAnOptionOfTheTool) {
     const TWords commands = helpCommands();
-    for (const char* command : {"info", "resave", "templates", "new", "export", "palette"}) {
+    for (const char* command :
+         {"info", "resave", "templates", "new", "add-chars", "remove-chars", "export", "palette"}) {
         EXPECT_TRUE(contains(commands, command)) << command;
     }
     EXPECT_EQ(complete({""}), commands);
-    EXPECT_EQ(complete({"re"}), TWords{"resave"});
+    EXPECT_EQ(complete({"re"}), (TWords{"resave", "remove-chars"}));
+    EXPECT_EQ(complete({"res"}), TWords{"resave"});
     EXPECT_EQ(complete({"p"}), TWords{"palette"});
     EXPECT_EQ(complete({"-"}), helpOptions(""));
     EXPECT_EQ(complete({"-"}), (TWords{"-h", "--help", "-v", "--version"}));

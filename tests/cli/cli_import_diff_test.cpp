@@ -193,5 +193,34 @@ TEST(CliDiff, IdenticalReorderedAndChangedFonts) {
     EXPECT_EQ(missing.Out, "");
 }
 
+TEST(CliDiff, CharactersAreNamedInTheCodePageAsked) {
+    TCliSandbox box;
+    const auto font = [](std::uint8_t last) {
+        return TByteBuilder().SFTHeader(1).Table(192, 192, {0, 2}).BMHeader(0, 1, 8).I32(2).I32(1).Append({5, last}).Data;
+    };
+    WriteAll(box.Work("a.sft"), font(5));
+    WriteAll(box.Work("b.sft"), font(0));
+    const struct {
+        std::vector<QString> Extra;
+        const char* Line;
+    } cases[] = {
+        {{}, "  192 \xC3\x80: width 2, 1 pixel differs, ink 2 -> 1\n"},
+        {{"--codepage", "1251"}, "  192 \xD0\x90: width 2, 1 pixel differs, ink 2 -> 1\n"},
+        {{"--codepage", "iso8859-5"}, "  192 \xD0\xA0: width 2, 1 pixel differs, ink 2 -> 1\n"},
+    };
+    for (const auto& c : cases) {
+        QStringList arguments{"diff", "a.sft", "b.sft"};
+        for (const QString& extra : c.Extra) {
+            arguments << extra;
+        }
+        const auto result = box.Run(arguments);
+        EXPECT_EQ(result.ExitCode, 1) << result.Err;
+        EXPECT_NE(result.Out.find(c.Line), std::string::npos) << result.Out;
+    }
+    const auto unknown = box.Run({"diff", "a.sft", "b.sft", "--codepage", "1255"});
+    EXPECT_EQ(unknown.ExitCode, 2);
+    EXPECT_NE(unknown.Err.find("1255"), std::string::npos) << unknown.Err;
+}
+
 }  // namespace
 }  // namespace kerravel

@@ -417,7 +417,8 @@ TEST(CliHelp, ToolAndEveryCommandAnswerHelpAndVersion) {
         EXPECT_EQ(version.Out, "kerravel-cli " KERRAVEL_VERSION "\n");
     }
     const auto tool = box.Run({"--help"});
-    for (const char* command : {"info", "resave", "templates", "new", "export", "palette"}) {
+    for (const char* command :
+         {"info", "resave", "templates", "new", "add-chars", "remove-chars", "export", "palette"}) {
         EXPECT_NE(tool.Out.find(std::string("  ") + command + " "), std::string::npos) << command;
     }
     EXPECT_TRUE(box.WorkEntries().empty());
@@ -436,10 +437,10 @@ TEST(CliHelp, EveryListedCommandDispatchesToItsOwnHelp) {
     std::size_t from = begin + heading.size();
     for (std::size_t end; (end = tool.Out.find('\n', from)) != std::string::npos && end > from; from = end + 1) {
         const std::string row = tool.Out.substr(from, end - from);
-        ASSERT_GT(row.size(), 14u) << row;
+        ASSERT_GT(row.size(), 16u) << row;
         const std::string name = row.substr(2, row.find(' ', 2) - 2);
-        const std::string description = row.substr(14);
-        EXPECT_EQ(row.substr(0, 2) + name + std::string(12 - name.size(), ' ') + description, row);
+        const std::string description = row.substr(16);
+        EXPECT_EQ(row.substr(0, 2) + name + std::string(14 - name.size(), ' ') + description, row);
         names.push_back(name);
 
         const auto help = box.Run({Q(name), "--help"});
@@ -453,8 +454,8 @@ TEST(CliHelp, EveryListedCommandDispatchesToItsOwnHelp) {
         const std::size_t second = help.Out.find('\n') + 1;
         EXPECT_EQ(help.Out.substr(second, help.Out.find('\n', second) - second), description) << name;
     }
-    EXPECT_EQ(names, (std::vector<std::string>{"info", "resave", "templates", "new", "export", "import", "palette",
-                                               "build", "sizes", "diff"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"info", "resave", "templates", "new", "add-chars", "remove-chars",
+                                               "export", "import", "palette", "build", "sizes", "diff"}));
     EXPECT_TRUE(box.WorkEntries().empty());
 }
 

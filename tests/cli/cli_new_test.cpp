@@ -435,24 +435,33 @@ TEST(CliNew, EveryRenderingModeLaysOutTheSameCellsAndFillsTheRamp) {
 }
 
 // A font made in a FreeType mode with its face and size given needs no Qt at all: the tool makes it
-// without loading Qt's libraries, and it is the very font the whole tool makes.
+// without loading Qt's libraries, and it is the very font the whole tool makes, in any code page.
 TEST(CliNew, FreeTypeModesNeedNoQtAndMakeTheSameFont) {
     TCliSandbox box;
     const QString file = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
     const QStringList job = {"new", "5", "--font-file", file, "--size", "12", "--render", "light", "--outline", "3"};
     box.SetEnvironment("LD_DEBUG", "libs");
-    const auto fast = box.Run(QStringList(job) << "-o" << "fast.sft");
-    EXPECT_EQ(fast.ExitCode, 0);
-    EXPECT_EQ(fast.Err.find("libQt6"), std::string::npos) << "Qt was loaded";
-    EXPECT_NE(fast.Err.find("libfreetype"), std::string::npos) << "the dynamic loader's report is missing";
-    // --settings is only for the whole tool: the same font, made there.
-    const auto whole = box.Run(QStringList(job) << "-o" << "whole.sft" << "--settings" << "none.ini");
-    EXPECT_EQ(whole.ExitCode, 0);
-    EXPECT_NE(whole.Err.find("libQt6"), std::string::npos) << "the whole tool was not the one that ran";
-    const auto a = TSFTFile::CreateFromFile(box.Work("fast.sft"));
-    const auto b = TSFTFile::CreateFromFile(box.Work("whole.sft"));
-    EXPECT_TRUE(a->Images.Get(0).Pixels == b->Images.Get(0).Pixels);
-    EXPECT_EQ(a->Images.Get(0).Width, b->Images.Get(0).Width);
+    std::vector<std::uint8_t> western;
+    for (const QStringList& page : {QStringList{}, QStringList{"--codepage", "1251"}}) {
+        const std::string name = page.isEmpty() ? "1252" : "1251";
+        const auto fast = box.Run(QStringList(job) << page << "-o" << "fast.sft");
+        EXPECT_EQ(fast.ExitCode, 0) << name;
+        EXPECT_EQ(fast.Err.find("libQt6"), std::string::npos) << name << ": Qt was loaded";
+        EXPECT_NE(fast.Err.find("libfreetype"), std::string::npos) << "the dynamic loader's report is missing";
+        // --settings is only for the whole tool: the same font, made there.
+        const auto whole = box.Run(QStringList(job) << page << "-o" << "whole.sft" << "--settings" << "none.ini");
+        EXPECT_EQ(whole.ExitCode, 0) << name;
+        EXPECT_NE(whole.Err.find("libQt6"), std::string::npos) << name << ": the whole tool was not the one that ran";
+        const auto a = TSFTFile::CreateFromFile(box.Work("fast.sft"));
+        const auto b = TSFTFile::CreateFromFile(box.Work("whole.sft"));
+        EXPECT_TRUE(a->Images.Get(0).Pixels == b->Images.Get(0).Pixels) << name;
+        EXPECT_EQ(a->Images.Get(0).Width, b->Images.Get(0).Width) << name;
+        if (page.isEmpty()) {
+            western.assign(a->Images.Get(0).Pixels.begin(), a->Images.Get(0).Pixels.end());
+        } else {
+            EXPECT_FALSE(a->Images.Get(0).Pixels == western) << "the front drew the Cyrillic page as Windows-1252";
+        }
+    }
 
     // What the front cannot read goes to the whole tool, which says what is wrong.
     const auto bad = box.Run({"new", "5", "--font-file", file, "--size", "0", "--render", "mono"});
@@ -488,6 +497,14 @@ TEST(CliSizes, StrikesOrCleanSizesAndWhatIsNotInstalled) {
         EXPECT_EQ(result.Out, c.Out) << c.Font.toStdString();
         EXPECT_EQ(result.Err, c.Err) << c.Font.toStdString();
     }
+    // Judged by the characters of another code page, which Unifont draws as cleanly.
+    const auto cyrillic = box.Run({"sizes", "/usr/share/fonts/opentype/unifont/unifont.otf", "--codepage", "1251"});
+    EXPECT_EQ(cyrillic.ExitCode, 0) << cyrillic.Err;
+    EXPECT_EQ(cyrillic.Out,
+              "Unifont: outlines, drawn without partly covered pixels at 16, 32, 48, 64 pixels\nIn points: 12, 24, 36, 48\n");
+    const auto unknown = box.Run({"sizes", "/usr/share/fonts/opentype/unifont/unifont.otf", "--codepage", "1255"});
+    EXPECT_EQ(unknown.ExitCode, 2);
+    EXPECT_EQ(unknown.Err.rfind("Unknown code page '1255'; use one of 1250, 1251", 0), 0u) << unknown.Err;
     const auto missing = box.Run({"sizes", "No Such Face"});
     EXPECT_EQ(missing.ExitCode, 0);
     EXPECT_EQ(missing.Out.rfind("Font 'No Such Face' is not installed; the nearest is '", 0), 0u) << missing.Out;

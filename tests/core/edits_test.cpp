@@ -226,6 +226,9 @@ TEST(GlyphEdits, EditsWhoseCellsChangedSizeAreKeptAsideAndNamed) {
     EXPECT_EQ(AsideEditLines(fitted.Aside),
               (std::vector<std::string>{"touch-ups of g, x, \xC3\xB1 no longer fit: their cells changed size",
                                         "metric edits of g no longer fit: its cell changed size"}));
+    // Named as the document's code page has them.
+    EXPECT_EQ(AsideEditLines(fitted.Aside, 1251)[0],
+              "touch-ups of g, x, \xD1\x81 no longer fit: their cells changed size");
 
     const TFittedEdits same = FitGlyphEdits(edits, cells, 12);
     EXPECT_EQ(same.Fitting.TouchUps.size(), 2u);

@@ -42,6 +42,7 @@ TFontJob fullJob(const std::string& folder) {
     job.Request.Font.File = native(folder + "/fonts/face.ttc");
     job.Request.Font.FaceIndex = 2;
     job.Request.SelectedColor = 17;
+    job.Request.CodePage = 1251;
     job.Request.Mode = TRenderMode::Supersampled;
     job.PaletteSource = native(folder + "/game.cmp");
     job.Request.IncludePalette = true;
@@ -70,6 +71,7 @@ void expectSameJob(const TFontJob& a, const TFontJob& b) {
     EXPECT_EQ(a.OutPath, b.OutPath);
     EXPECT_EQ(a.Request.Font, b.Request.Font);
     EXPECT_EQ(a.Request.SelectedColor, b.Request.SelectedColor);
+    EXPECT_EQ(a.Request.CodePage, b.Request.CodePage);
     EXPECT_EQ(a.Request.Mode, b.Request.Mode);
     EXPECT_EQ(a.PaletteSource, b.PaletteSource);
     EXPECT_EQ(a.Request.IncludePalette, b.Request.IncludePalette);
@@ -99,6 +101,7 @@ TEST(Recipe, SavedAndLoadedGivesTheSameJobsWithPathsBelowItsFolderRelative) {
     EXPECT_NE(text.find("\"palette\": \"game.cmp\""), std::string::npos) << text;
     EXPECT_NE(text.find("\"output\": " + quoted(native("/elsewhere/amonums.sft"))), std::string::npos) << text;
     EXPECT_NE(text.find("\"template\": \"creditlarge.sft\""), std::string::npos) << text;
+    EXPECT_NE(text.find("\"codepage\": 1251"), std::string::npos) << text;
 
     const TRecipe loaded = LoadRecipe(path);
     ASSERT_EQ(loaded.Fonts.size(), 2u);
@@ -128,9 +131,38 @@ TEST(Recipe, AShortEntryTakesTheDefaults) {
     EXPECT_TRUE(first.PaletteSource.empty());
     EXPECT_EQ(first.Request.Style, TInkStyle{});
     EXPECT_EQ(first.Request.Options, TRenderOptions{});
+    EXPECT_EQ(first.Request.CodePage, 1252);
     EXPECT_FALSE(first.AcceptSubstitute || first.Strict || first.Request.IncludePalette);
     EXPECT_EQ(recipe.Fonts[1].Request.TemplateIndex, 8);
     EXPECT_EQ(recipe.Fonts[1].OutPath, native("/games/set/x/m.sft"));
+}
+
+TEST(Recipe, TheCodePageIsWrittenByNumberOrNameAndOnlyWhenNotTheDefault) {
+    struct Case {
+        std::int32_t CodePage;
+        const char* Written;  // null: no member at all
+    };
+    const Case cases[] = {{1252, nullptr}, {1250, "\"codepage\": 1250"}, {28592, "\"codepage\": \"iso8859-2\""},
+                          {28595, "\"codepage\": \"iso8859-5\""}};
+    for (const Case& c : cases) {
+        TFontJob job;
+        job.Request.TemplateIndex = 5;
+        job.OutPath = "/games/msgfont.sft";
+        job.Request.CodePage = c.CodePage;
+        const std::string text = WriteJson(RecipeToJson(TRecipe{{job}}, "/games"));
+        if (c.Written == nullptr) {
+            EXPECT_EQ(text.find("codepage"), std::string::npos) << text;
+        } else {
+            EXPECT_NE(text.find(c.Written), std::string::npos) << text;
+        }
+        EXPECT_EQ(RecipeFromJson(ParseJson(text), "/games").Fonts.at(0).Request.CodePage, c.CodePage) << text;
+    }
+    // Any spelling the command line takes reads too.
+    for (const char* spelling : {R"("windows-1251")", R"("CP1251")", R"("1251")", "1251"}) {
+        const std::string json =
+            std::string(R"({"format": "kerravel-recipe", "fonts": [{"template": 5, "codepage": )") + spelling + "}]}";
+        EXPECT_EQ(RecipeFromJson(ParseJson(json), "").Fonts.at(0).Request.CodePage, 1251) << spelling;
+    }
 }
 
 TEST(Recipe, AWrongMemberIsNamedWithItsPlace) {
@@ -162,6 +194,14 @@ TEST(Recipe, AWrongMemberIsNamedWithItsPlace) {
          "fonts[0].ink.shadow.dx: expected an offset other than 0, 0"},
         {R"({"format": "kerravel-recipe", "fonts": [{"template": 1, "palette": 7}]})",
          "fonts[0].palette: expected a string"},
+        {R"({"format": "kerravel-recipe", "fonts": [{"template": 1, "codepage": 1255}]})",
+         "fonts[0].codepage: expected a code page: 1250, 1251, 1252, 1253, 1254, 1257, iso8859-2, iso8859-5"},
+        {R"({"format": "kerravel-recipe", "fonts": [{"template": 1, "codepage": "koi8-r"}]})",
+         "fonts[0].codepage: expected a code page: 1250, 1251, 1252, 1253, 1254, 1257, iso8859-2, iso8859-5"},
+        {R"({"format": "kerravel-recipe", "fonts": [{"template": 1, "codepage": 1251.5}]})",
+         "fonts[0].codepage: expected a code page: 1250, 1251, 1252, 1253, 1254, 1257, iso8859-2, iso8859-5"},
+        {R"({"format": "kerravel-recipe", "fonts": [{"template": 1, "codepage": true}]})",
+         "fonts[0].codepage: expected a code page: 1250, 1251, 1252, 1253, 1254, 1257, iso8859-2, iso8859-5"},
         {R"({"format": "kerravel-recipe", "fonts": [{"template": 1, "render": "smooth"}]})",
          "fonts[0].render: expected qt, mono, light, unhinted or supersampled"},
     };

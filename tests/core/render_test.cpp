@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "kerravel_cp1252.h"
 #include "kerravel_render.h"
 #include "kerravel_template_font.h"
 #include "kerravel_templates.h"
@@ -15,38 +16,36 @@ namespace {
 // ---- A renderer with made-up metrics, for the layout and threshold rules alone ----
 
 struct DrawCall {
-    std::string Text;
+    std::u32string Text;
 };
 
-// Width of a character: 1 + code % 4, but 0x81, which the face lacks, reports none; '~' is lacking
-// too. Height 3. A run of text measures one pixel short of the sum, as kerning would make it.
-// Drawing a character covers a diagonal from its pen down the line and, in the last column of its
-// advance, the faintest coverage on the bottom row. Codes from 0xC0 up carry an accent one row above
-// the line; 'j' hooks one column left of its pen and one row below the line.
+// Width of a character: 1 + its Unicode value % 4, but U+0081, which the face lacks, reports none;
+// '~' is lacking too. Height 3. A run of text measures one pixel short of the sum, as kerning would
+// make it. Drawing a character covers a diagonal from its pen down the line and, in the last column
+// of its advance, the faintest coverage on the bottom row. Characters U+00C0 to U+00FF carry an
+// accent one row above the line; 'j' hooks one column left of its pen and one row below the line.
 class FakeSurface : public TTextSurface {
 public:
     explicit FakeSurface(std::vector<DrawCall>& calls) : calls_(calls) {}
 
-    static std::int32_t charWidth(char c) {
-        const auto code = static_cast<std::uint8_t>(c);
-        return code == 0x81 ? 0 : 1 + code % 4;
-    }
-    static bool lacks(char c) { return c == '~' || static_cast<std::uint8_t>(c) == 0x81; }
+    static std::int32_t charWidth(char32_t c) { return c == 0x81 ? 0 : 1 + static_cast<std::int32_t>(c % 4); }
+    static bool lacks(char32_t c) { return c == U'~' || c == 0x81; }
 
-    std::int32_t TextWidth(const std::string& text) override {
+    std::int32_t TextWidth(const std::u32string& text) override {
         std::int32_t sum = 0;
-        for (const char c : text) {
+        for (const char32_t c : text) {
             sum += charWidth(c);
         }
         return text.size() > 1 ? sum - 1 : sum;
     }
-    std::int32_t TextHeight(const std::string& /*text*/) override { return 3; }
+    std::int32_t TextHeight(const std::u32string& /*text*/) override { return 3; }
+    std::int32_t Ascent() override { return 2; }
     std::string FaceName() override { return "Fake Face"; }
-    TGlyphImage DrawGlyph(char code) override {
-        calls_.push_back({std::string(1, code)});
+    TGlyphImage DrawGlyph(char32_t code) override {
+        calls_.push_back({std::u32string(1, code)});
         const std::int32_t w = std::max(1, charWidth(code));
-        const bool accent = static_cast<std::uint8_t>(code) >= 0xC0;
-        const bool hook = code == 'j';
+        const bool accent = code >= 0xC0 && code <= 0xFF;
+        const bool hook = code == U'j';
         TGlyphImage image;
         image.Missing = lacks(code);
         image.Box = TInkBox{hook ? -1 : 0, accent ? -1 : 0, w, hook ? 4 : 3};
@@ -112,10 +111,10 @@ TEST(RenderFake, OffsetsRunAcrossTablesAndEachCharacterIsDrawnAtItsOwn) {
     ASSERT_EQ(renderer.calls.size(), 138u);
     std::int32_t x = 0;
     for (std::size_t i = 0; i < defs.size(); ++i) {
-        const char c = static_cast<char>(codes[i]);
+        const char32_t c = Cp1252ToUnicode(codes[i]);
         EXPECT_EQ(defs[i]->XOffset, x) << i;
         EXPECT_EQ(defs[i]->Width, FakeSurface::charWidth(c)) << i;
-        EXPECT_EQ(renderer.calls[i].Text, std::string(1, c));
+        EXPECT_EQ(renderer.calls[i].Text, std::u32string(1, c));
         x += defs[i]->Width;
     }
     // The strip is the sum of the widths, not the (shorter) width of the whole run.
@@ -209,9 +208,9 @@ TEST(RenderFake, CodesAreTheirLowByte) {
     FakeRenderer renderer;
     ASSERT_TRUE(RenderFont(doc.get(), renderer, TChosenFont{}, testPalette(), 255));
     ASSERT_EQ(renderer.calls.size(), 3u);
-    EXPECT_EQ(renderer.calls[0].Text, "A");
-    EXPECT_EQ(renderer.calls[1].Text, "B");
-    EXPECT_EQ(renderer.calls[2].Text, "\xFF");
+    EXPECT_EQ(renderer.calls[0].Text, U"A");
+    EXPECT_EQ(renderer.calls[1].Text, U"B");
+    EXPECT_EQ(renderer.calls[2].Text, U"\u00FF");
     EXPECT_EQ(doc->Tables.Get(0).Defs.Get(0).Width, 2);
     EXPECT_EQ(doc->Tables.Get(1).Defs.Get(0).XOffset, 5);
 }
@@ -355,7 +354,7 @@ TEST(RenderFake, ACharacterTheFaceLacksLeavesItsCellEmptyOrShowsTheBoxWhenAsked)
             EXPECT_EQ(inked, !glyph.Missing || box) << i;
         }
         EXPECT_EQ(glyphs.Glyphs[1].Width, 3) << "the face's own advance stays";
-        EXPECT_EQ(glyphs.Glyphs[4].Width, FakeSurface::charWidth(' ')) << "no advance: the space's";
+        EXPECT_EQ(glyphs.Glyphs[4].Width, FakeSurface::charWidth(U' ')) << "no advance: the space's";
     }
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "kerravel_sample.h"
@@ -102,23 +103,96 @@ INSTANTIATE_TEST_SUITE_P(
         TSampleCase{"AnEmptyLine", 8, {}, 3, {}}),
     [](const ::testing::TestParamInfo<TSampleCase>& info) { return std::string(info.param.Name); });
 
-TEST(SampleTextTest, CodesAreWindows1252) {
-    EXPECT_EQ(Cp1252Codes(U"A\u00E9\u20AC\u2603"), (std::vector<std::int32_t>{65, 233, 128, -1}));
+TEST(SampleTextTest, TypedTextIsMappedThroughTheCodePageAndWhatIsLackingIsListed) {
+    struct Case {
+        const char* Name;
+        std::int32_t Page;
+        std::u32string Text;
+        std::vector<std::int32_t> Codes;
+        std::string Missing;
+    };
+    // The text template has A..~ and a few accented Western letters, among them 191..196.
+    const Case cases[] = {
+        {"Western as before", 1252, U"A\u00E9\u20AC\u2603", {65, 233, 128, -1},
+         "Not in Windows-1252 (Western): \u2603; not in the font: \u20AC"},
+        {"Cyrillic in 1251", 1251, U"\u0414\u0416a \u00E4", {196, 198, 97, 32, -1},
+         "Not in Windows-1251 (Cyrillic): \u00E4; not in the font: \u0416"},
+        {"what the page lacks, each once", 1251, U"\u00E4\u00DF\u00E4", {-1, -1, -1},
+         "Not in Windows-1251 (Cyrillic): \u00E4 \u00DF"},
+        {"only the font lacks it", 28595, U"\u0414\u0414", {180, 180}, "Not in the font: \u0414"},
+        {"Greek the font has", 1253, U"\u0391\u0394", {193, 196}, ""},
+        {"nothing typed", 1250, U"", {}, ""},
+    };
+    // The text template's tables over a strip of one column for each of its characters.
+    std::unique_ptr<TSFTFile> font;
+    BuildFromTemplate(font, 5);
+    std::int32_t column = 0;
+    for (std::int32_t t = 0; t < font->Tables.Count(); ++t) {
+        auto table = font->Tables.Get(t);
+        for (std::int32_t i = 0; i < table.Defs.Count(); ++i) {
+            table.Defs.Get(i) = TSFTCharDef{column++, 1};
+        }
+    }
+    TBMImage strip;
+    strip.Width = column;
+    strip.Height = 1;
+    strip.Pixels.assign(static_cast<std::size_t>(column), 1);
+    font->Images.Add(std::move(strip));
+    const TStripCells cells(*font);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const TMappedText mapped = MapTextToCodes(c.Text, CodeTableOf(c.Page));
+        EXPECT_EQ(mapped.Codes, c.Codes);
+        const TSampleLine line = LayoutSample(*font, cells, mapped.Codes, 0);
+        ASSERT_EQ(line.Pieces.size(), c.Text.size());
+        for (std::size_t i = 0; i < line.Pieces.size(); ++i) {
+            EXPECT_EQ(line.Pieces[i].Missing, c.Codes[i] < 0 || cells.FindCode(c.Codes[i]) < 0) << i;
+        }
+        EXPECT_EQ(SampleMissingText(c.Text, mapped, line, c.Page), c.Missing);
+    }
 }
 
 TEST(SampleTextTest, TheDefaultFollowsTheFont) {
+    const TCodeTable& western = CodeTableOf(1252);
     std::unique_ptr<TSFTFile> font;
     BuildFromTemplate(font, 5);  // text
-    EXPECT_EQ(DefaultSampleText(TStripCells(*font)), std::u32string(kSamplePangram));
+    EXPECT_EQ(DefaultSampleText(TStripCells(*font), western), std::u32string(kSamplePangram));
+    // Drawn for Cyrillic, the text template still lacks most of its letters: the plain pangram.
+    EXPECT_EQ(DefaultSampleText(TStripCells(*font), CodeTableOf(1251)), U"The quick brown fox jumps over the lazy dog.");
     BuildFromTemplate(font, 0);  // digits and the colon
-    EXPECT_EQ(DefaultSampleText(TStripCells(*font)), U"0123456789:");
+    EXPECT_EQ(DefaultSampleText(TStripCells(*font), western), U"0123456789:");
     const auto own = sampleFont(8);
-    EXPECT_EQ(DefaultSampleText(TStripCells(*own)), U"abc");
+    EXPECT_EQ(DefaultSampleText(TStripCells(*own), western), U"abc");
     // Every letter of the pangram is in the text templates, accents included.
     BuildFromTemplate(font, 5);
     const TStripCells cells(*font);
-    for (const std::int32_t code : Cp1252Codes(kSamplePangram)) {
+    for (const std::int32_t code : MapTextToCodes(std::u32string(kSamplePangram), western).Codes) {
         EXPECT_GE(cells.FindCode(code), 0) << code;
+    }
+}
+
+TEST(SampleTextTest, AFontWithEveryCodeShowsThePangramOfItsPage) {
+    auto font = std::make_unique<TSFTFile>();
+    font->AddCharTable(32, 255);
+    for (std::int32_t code = 32; code <= 255; ++code) {
+        font->Tables.Get(0).Defs.Get(code - 32) = TSFTCharDef{code - 32, 1};
+    }
+    TBMImage strip;
+    strip.Width = 224;
+    strip.Height = 1;
+    strip.Pixels.assign(224, 1);
+    font->Images.Add(std::move(strip));
+    const TStripCells cells(*font);
+    struct Case {
+        std::int32_t Page;
+        char32_t Letter;  // one the pangram has
+    };
+    for (const Case& c : {Case{1252, U'\u00DF'}, Case{1250, U'\u0142'}, Case{28592, U'\u0142'},
+                          Case{1251, U'\u0451'}, Case{28595, U'\u0451'}, Case{1253, U'\u03C8'}}) {
+        SCOPED_TRACE(c.Page);
+        const std::u32string text = DefaultSampleText(cells, CodeTableOf(c.Page));
+        EXPECT_NE(text.find(c.Letter), std::u32string::npos);
+        EXPECT_TRUE(MapTextToCodes(text, CodeTableOf(c.Page)).Unmappable.empty());
     }
 }
 

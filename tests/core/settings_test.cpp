@@ -20,10 +20,10 @@ const std::vector<std::string> kNames = {
     "FONT_NAME",      "FONT_SIZE",         "FONT_BOLD",      "FONT_ITALIC",        "LAST_OPEN_FONT",
     "LAST_OPEN_PALETTE", "LAST_SAVE_FONT", "LAST_EXPORT_BITMAP", "RECENT_FILE_0",   "RECENT_FILE_1",
     "RECENT_FILE_2",  "RECENT_FILE_3",     "RECENT_FILE_4",  "ZOOM",               "CELL_GRID",
-    "SAMPLE_TEXT",    "SAMPLE_BACKGROUND", "RENDER_MODE",  "THRESHOLD",          "RAMP",
-    "RAMP_FIRST",     "RAMP_LAST",         "OUTLINE",        "OUTLINE_INDEX",      "OUTLINE_8",
-    "SHADOW",         "SHADOW_INDEX",      "SHADOW_DX",      "SHADOW_DY",          "METRIC_HEIGHT",
-    "FIT_CELLS",      "MISSING_BOX",       "LAST_RECIPE"};
+    "SAMPLE_TEXT",    "SAMPLE_BACKGROUND", "NEW_FONT_CODE_PAGE", "RENDER_MODE",  "THRESHOLD",
+    "RAMP",           "RAMP_FIRST",        "RAMP_LAST",          "OUTLINE",      "OUTLINE_INDEX",
+    "OUTLINE_8",      "SHADOW",            "SHADOW_INDEX",       "SHADOW_DX",    "SHADOW_DY",
+    "METRIC_HEIGHT",  "FIT_CELLS",         "MISSING_BOX",        "LAST_RECIPE"};
 
 // A store in memory that records what is asked of it. A value is an integer, a string, or
 // (std::monostate) something of a type the store cannot read.

@@ -187,6 +187,9 @@ TEST(StatusTextTest, TheHoverReadoutNamesTheCharacterAndThePixel) {
     font->Tables.Get(0).Defs.Get(1).Width = 1;
     EXPECT_EQ(HoverText(TStripCells(*font), source, 3, 0), "No character | pixel 3, 0: index 4 (0, 0, 0)");
     EXPECT_EQ(CharacterText(128), "128 \xE2\x82\xAC");
+    // The character is the code page's; a byte the page leaves undefined shows the code alone.
+    EXPECT_EQ(CharacterText(192, 1251), "192 \xD0\x90");
+    EXPECT_EQ(CharacterText(0xAA, 1253), "170");
     EXPECT_EQ(SelectedColourText(palette, 7), "Colour 7 selected: 10, 20, 30");
     EXPECT_EQ(PaletteEntryText(palette, 7), "Index 7: 10, 20, 30");
 }

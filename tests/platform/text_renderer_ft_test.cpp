@@ -16,6 +16,7 @@
 #include <stdlib.h>
 
 #include "ft_test_fonts.h"
+#include "kerravel_cp1252.h"
 #include "kerravel_render.h"
 #include "kerravel_templates.h"
 #include "qt_test_fonts.h"
@@ -240,7 +241,7 @@ TEST_F(FreeTypeFonts, AdvancesAndLineHeightAreTheSameInEveryMode) {
     const std::vector<Case> cases = {{kSans, 8}, {kSans, 12}, {kSans, 72}, {kSerifItalic, 11}, {kMath, 13},
                                      {kSansBold, 0}};
     // Kerned pairs (DejaVu kerns "AV", "To", "y."), and a code the faces lack.
-    const std::string run = "AVATAR To y. \x81 W";
+    const std::u32string run = U"AVATAR To y. \u0081 W";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.File + " " + std::to_string(c.Size) + " pt");
         std::vector<std::vector<std::int32_t>> widthsByMode;
@@ -251,7 +252,7 @@ TEST_F(FreeTypeFonts, AdvancesAndLineHeightAreTheSameInEveryMode) {
             auto surface = renderer.CreateSurface(TestFontFile(c.File, c.Size));
             std::vector<std::int32_t> widths;
             for (int code = 0; code < 256; ++code) {
-                widths.push_back(surface->TextWidth(std::string(1, static_cast<char>(code))));
+                widths.push_back(surface->TextWidth(std::u32string(1, Cp1252ToUnicode(static_cast<std::uint8_t>(code)))));
             }
             widthsByMode.push_back(widths);
             heights.push_back(surface->TextHeight(run));
@@ -270,19 +271,19 @@ TEST_F(FreeTypeFonts, AdvancesAndLineHeightAreTheSameInEveryMode) {
 TEST_F(FreeTypeFonts, ARunIsItsAdvancesPlusTheKerningOfItsPairs) {
     TFreeTypeTextRenderer renderer(TFreeTypeMode::Mono);
     auto surface = renderer.CreateSurface(TestFontFile(kSans, 72));
-    auto sum = [&surface](const std::string& text) {
+    auto sum = [&surface](const std::u32string& text) {
         std::int32_t total = 0;
-        for (const char c : text) {
-            total += surface->TextWidth(std::string(1, c));
+        for (const char32_t c : text) {
+            total += surface->TextWidth(std::u32string(1, c));
         }
         return total;
     };
     // "AV" and "To" pull together in DejaVu Sans; "HH" does not.
-    EXPECT_LT(surface->TextWidth("AV"), sum("AV"));
-    EXPECT_LT(surface->TextWidth("To"), sum("To"));
-    EXPECT_EQ(surface->TextWidth("HH"), sum("HH"));
-    EXPECT_EQ(surface->TextWidth(""), 0);
-    EXPECT_EQ(surface->TextWidth("AVH"), surface->TextWidth("AV") + surface->TextWidth("H"));
+    EXPECT_LT(surface->TextWidth(U"AV"), sum(U"AV"));
+    EXPECT_LT(surface->TextWidth(U"To"), sum(U"To"));
+    EXPECT_EQ(surface->TextWidth(U"HH"), sum(U"HH"));
+    EXPECT_EQ(surface->TextWidth(U""), 0);
+    EXPECT_EQ(surface->TextWidth(U"AVH"), surface->TextWidth(U"AV") + surface->TextWidth(U"H"));
 }
 
 // Qt draws small sizes with FreeType's hinting for black and white too, and measures the unhinted
@@ -455,8 +456,8 @@ TEST_F(FreeTypeFonts, HugeSizesAreRefusedAsTheQtRendererRefusesThem) {
     for (const TFreeTypeMode mode : kFreeTypeModes) {
         TFreeTypeTextRenderer renderer(mode);
         auto surface = renderer.CreateSurface(TestFontFile(kSans, 10000));
-        EXPECT_GT(surface->TextHeight("A"), 13000) << FreeTypeModeName(mode);
-        EXPECT_GT(surface->TextWidth("A"), 8000) << FreeTypeModeName(mode);
+        EXPECT_GT(surface->TextHeight(U"A"), 13000) << FreeTypeModeName(mode);
+        EXPECT_GT(surface->TextWidth(U"A"), 8000) << FreeTypeModeName(mode);
     }
 }
 

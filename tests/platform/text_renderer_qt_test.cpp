@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "kerravel_cp1252.h"
 #include "kerravel_render.h"
 #include "kerravel_templates.h"
 #include "qt_test_fonts.h"
@@ -211,11 +212,11 @@ TEST_F(RenderQt, OneSurfaceMeasuresLikeAFreshOneForEachCharacter) {
     auto shared = renderer.CreateSurface(font(13, false, true));
     std::vector<std::int32_t> widths;
     for (int code = 32; code < 256; ++code) {
-        widths.push_back(shared->TextWidth(std::string(1, static_cast<char>(code))));
+        widths.push_back(shared->TextWidth(std::u32string(1, Cp1252ToUnicode(static_cast<std::uint8_t>(code)))));
     }
     // Again on the same surface, backwards, and on a fresh surface per character.
     for (int code = 255; code >= 32; --code) {
-        const std::string one(1, static_cast<char>(code));
+        const std::u32string one(1, Cp1252ToUnicode(static_cast<std::uint8_t>(code)));
         const std::int32_t expected = widths[static_cast<std::size_t>(code - 32)];
         EXPECT_EQ(shared->TextWidth(one), expected) << code;
         EXPECT_EQ(renderer.CreateSurface(font(13, false, true))->TextWidth(one), expected) << code;
@@ -227,9 +228,9 @@ TEST_F(RenderQt, GlyphsAreDrawnWithoutSmoothing) {
     TQtTextRenderer renderer;
     for (const bool italic : {false, true}) {
         auto surface = renderer.CreateSurface(font(20, false, italic));
-        const std::int32_t height = surface->TextHeight("A");
+        const std::int32_t height = surface->TextHeight(U"A");
         int covered = 0;
-        for (const char c : std::string("@gWa\xE9")) {
+        for (const char32_t c : std::u32string(U"@gWa\u00E9")) {
             const TGlyphImage image = surface->DrawGlyph(c);
             EXPECT_FALSE(image.Box.Empty()) << c;
             EXPECT_LT(image.Box.Top, height) << c;
@@ -247,8 +248,8 @@ TEST_F(RenderQt, GlyphsAreDrawnWithoutSmoothing) {
 TEST_F(RenderQt, LineHeightDoesNotDependOnTheText) {
     TQtTextRenderer renderer;
     auto surface = renderer.CreateSurface(font(12));
-    EXPECT_EQ(surface->TextHeight("A"), surface->TextHeight("gjpqy\xC0"));
-    EXPECT_GT(surface->TextHeight(""), 0);
+    EXPECT_EQ(surface->TextHeight(U"A"), surface->TextHeight(U"gjpqy\u00C0"));
+    EXPECT_GT(surface->TextHeight(U""), 0);
 }
 
 // The ink box tells what the face drew, also where the cell cuts it off.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "kerravel_codepage.h"
 #include "lec_errors.h"
 #include "lec_paths.h"
 
@@ -14,20 +15,27 @@ public:
     TFakeSurface(const TChosenFont& font, std::int64_t& drawn, std::uint8_t level)
         : font_(font), drawn_(drawn), level_(level) {}
 
-    std::int32_t TextWidth(const std::string& text) override {
+    std::int32_t TextWidth(const std::u32string& text) override {
         std::int32_t width = 0;
-        for (const char code : text) {
-            width += TFakeTextRenderer::CharWidth(font_, code);
+        for (const char32_t character : text) {
+            width += TFakeTextRenderer::CharWidth(font_, character);
         }
         return width;
     }
-    std::int32_t TextHeight(const std::string& /*text*/) override { return TFakeTextRenderer::LineHeight(font_); }
+    std::int32_t TextHeight(const std::u32string& /*text*/) override { return TFakeTextRenderer::LineHeight(font_); }
+    // The blocks stand on the bottom of the line.
+    std::int32_t Ascent() override { return TFakeTextRenderer::LineHeight(font_); }
     std::string FaceName() override { return font_.Name; }
-    TGlyphImage DrawGlyph(char code) override {
+    TGlyphImage DrawGlyph(char32_t character) override {
         ++drawn_;
-        const std::int32_t width = TFakeTextRenderer::CharWidth(font_, code) - 1;
+        const std::int32_t width = TFakeTextRenderer::CharWidth(font_, character) - 1;
         const std::int32_t height = TFakeTextRenderer::LineHeight(font_) - 1;
         TGlyphImage image;
+        // Like a real face, none has a glyph for what a code page leaves undefined.
+        if (character == kNoCharacter) {
+            image.Missing = true;
+            return image;
+        }
         if (width > 0 && height > 0) {
             image.Box = TInkBox{0, 1, width, 1 + height};
             image.Coverage.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), level_);
@@ -61,9 +69,9 @@ std::unique_ptr<TTextSurface> TFakeTextRenderer::CreateSurface(const TChosenFont
     return std::make_unique<TFakeSurface>(font, DrawnGlyphs, Level);
 }
 
-std::int32_t TFakeTextRenderer::CharWidth(const TChosenFont& font, char code) {
+std::int32_t TFakeTextRenderer::CharWidth(const TChosenFont& font, char32_t character) {
     const std::int32_t styled = font.Bold || font.Italic ? 1 : 0;
-    return (std::max(font.Size, 1) + 1) / 2 + static_cast<std::uint8_t>(code) % 3 + styled;
+    return (std::max(font.Size, 1) + 1) / 2 + static_cast<std::int32_t>(character % 3) + styled;
 }
 
 std::int32_t TFakeTextRenderer::LineHeight(const TChosenFont& font) {
@@ -102,8 +110,9 @@ TFaceNames TFakeFontTools::FaceNames(const std::string& path, std::int32_t index
     return file->second[static_cast<std::size_t>(index)];
 }
 
-TFaceSizeHints TFakeFontTools::FaceSizes(const TChosenFont& font) {
+TFaceSizeHints TFakeFontTools::FaceSizes(const TChosenFont& font, std::int32_t codePage) {
     SizesAsked.push_back(font);
+    SizesCodePages.push_back(codePage);
     if (!font.File.empty() && Files.count(font.File) == 0) {
         throw EKerravelError(ExtractFileName(font.File) + " is not a font file");
     }

@@ -14,17 +14,18 @@
 
 namespace kerravel::testing {
 
-// A character is (Size + 1) / 2 pixels wide plus code % 3, one more when bold or italic; the line
-// is Size + Size / 3 pixels high. Each character is drawn as a solid block, its cell's last column
-// and first row left empty, covered at Level. The face drawn is always the one asked for. Sizes above kMaxSize are refused, as a real
-// renderer refuses what it cannot draw.
+// A character is (Size + 1) / 2 pixels wide plus its Unicode value % 3, one more when bold or
+// italic; the line is Size + Size / 3 pixels high, its baseline at the bottom. Each character is
+// drawn as a solid block, its cell's last column and first row left empty, covered at Level. The
+// face drawn is always the one asked for. Sizes above kMaxSize are refused, as a real renderer
+// refuses what it cannot draw.
 class TFakeTextRenderer : public TTextRenderer {
 public:
     static constexpr std::int32_t kMaxSize = 1000;
 
     std::unique_ptr<TTextSurface> CreateSurface(const TChosenFont& font) override;
 
-    [[nodiscard]] static std::int32_t CharWidth(const TChosenFont& font, char code);
+    [[nodiscard]] static std::int32_t CharWidth(const TChosenFont& font, char32_t character);
     [[nodiscard]] static std::int32_t LineHeight(const TChosenFont& font);
 
     // Every font a surface was made for, in order, and how many glyphs the surfaces drew.
@@ -46,7 +47,7 @@ public:
     std::unique_ptr<TTextRenderer> MakeRenderer(TRenderMode mode) override;
     // The faces listed in Files; any other file is refused as no font.
     TFaceNames FaceNames(const std::string& path, std::int32_t index) override;
-    TFaceSizeHints FaceSizes(const TChosenFont& font) override;
+    TFaceSizeHints FaceSizes(const TChosenFont& font, std::int32_t codePage) override;
 
     // The renderer that draws the mode.
     [[nodiscard]] TFakeTextRenderer& Renderer(TRenderMode mode);
@@ -55,6 +56,7 @@ public:
     std::map<std::string, std::vector<TFaceNames>> Files;
     TFaceSizeHints Sizes;  // of every face
     std::vector<TChosenFont> SizesAsked;
+    std::vector<std::int32_t> SizesCodePages;  // the code page of each of SizesAsked
 
 private:
     TFakeTextRenderer& qt_;

@@ -41,10 +41,22 @@ public:
     std::deque<TConfirmAnswer> ConfirmAnswers;
     std::deque<std::optional<TChosenFont>> FontAnswers;
     std::deque<std::optional<std::int32_t>> TemplateAnswers;
+    // The page the New Font dialog answers with its template: the queue's front, else the one offered.
+    std::deque<std::int32_t> TemplateCodePageAnswers;
+    std::vector<std::int32_t> TemplateCodePagesOffered;
     std::vector<TChosenFont> FontsOffered;
+    std::vector<std::int32_t> FontCodePagesOffered;
+    // The Add Characters dialog asks for a preview of each of PreviewRequests, then answers.
+    std::deque<std::optional<TAddCharsRequest>> AddCharsAnswers;
+    std::deque<TAddCharsRequest> PreviewRequests;
+    std::vector<TAddCharsRequest> AddCharsProposals;
+    std::vector<std::optional<TPreview>> Previews;
+    std::deque<std::optional<std::vector<std::uint8_t>>> RemoveCharsAnswers;
+    std::vector<std::int32_t> RemoveCharsCodePages;
     // The character the Font Information dialog was opened on, and what it answers when it closes:
     // the queue's front, or nothing selected in it when the queue is empty.
     std::vector<TCharRef> InfoSelectionsOffered;
+    std::vector<std::int32_t> InfoCodePagesOffered;
     std::deque<TCharRef> InfoSelections;
     // Widths typed into the dialog's grid while it is open, code and width, and whether the editor
     // took each (gave a document back).
@@ -77,9 +89,11 @@ public:
     }
     void ShowWarning(const std::string& text) override { Log.push_back("warning:" + text); }
     void ShowError(const std::string& text) override { Log.push_back("error:" + text); }
-    std::optional<TChosenFont> ChooseFont(const TChosenFont& current, TFontLookup& lookup) override {
+    std::optional<TChosenFont> ChooseFont(const TChosenFont& current, TFontLookup& lookup,
+                                          std::int32_t codePage) override {
         Log.push_back("font");
         FontsOffered.push_back(current);
+        FontCodePagesOffered.push_back(codePage);
         FontLookup = &lookup;
         return next(FontAnswers, std::optional<TChosenFont>());
     }
@@ -94,13 +108,25 @@ public:
         ListRequests.push_back(request);
         return next(ListAnswers, std::optional<std::int32_t>());
     }
-    std::optional<std::int32_t> ChooseTemplate() override {
+    std::optional<TTemplateChoice> ChooseTemplate(std::int32_t codePage) override {
         Log.push_back("template");
-        return next(TemplateAnswers, std::optional<std::int32_t>());
+        TemplateCodePagesOffered.push_back(codePage);
+        const std::optional<std::int32_t> index = next(TemplateAnswers, std::optional<std::int32_t>());
+        if (!index) {
+            return std::nullopt;
+        }
+        std::int32_t page = codePage;
+        if (!TemplateCodePageAnswers.empty()) {
+            page = TemplateCodePageAnswers.front();
+            TemplateCodePageAnswers.pop_front();
+        }
+        return TTemplateChoice{*index, page};
     }
     std::optional<TCharRef> ShowFontInfo(const TSFTFile& document, const TCharRef& selected,
-                                         const TRenderReport& report, const TWidthEdit& editWidth) override {
+                                         const TRenderReport& report, std::int32_t codePage,
+                                         const TWidthEdit& editWidth) override {
         Log.push_back("info:" + document.FileName);
+        InfoCodePagesOffered.push_back(codePage);
         InfoSelectionsOffered.push_back(selected);
         InfoReports.push_back(report);
         for (; !InfoWidths.empty(); InfoWidths.pop_front()) {
@@ -114,11 +140,27 @@ public:
         return answer;
     }
     void ShowAbout() override { Log.push_back("about"); }
+    std::optional<TAddCharsRequest> ChooseCharactersToAdd(const TAddCharsDialog& dialog) override {
+        Log.push_back("addchars:" + dialog.Document.FileName);
+        AddCharsProposals.push_back(dialog.Proposal);
+        for (; !PreviewRequests.empty(); PreviewRequests.pop_front()) {
+            Previews.push_back(dialog.Preview(PreviewRequests.front()));
+        }
+        return next(AddCharsAnswers, std::optional<TAddCharsRequest>());
+    }
+    std::optional<std::vector<std::uint8_t>> ChooseCharactersToRemove(const TSFTFile& document,
+                                                                      std::int32_t codePage) override {
+        Log.push_back("removechars:" + document.FileName);
+        RemoveCharsCodePages.push_back(codePage);
+        return next(RemoveCharsAnswers, std::optional<std::vector<std::uint8_t>>());
+    }
 
     // True when every scripted answer was used.
     [[nodiscard]] bool ScriptUsed() const {
         return FileAnswers.empty() && ConfirmAnswers.empty() && FontAnswers.empty() && TemplateAnswers.empty() &&
-               InfoSelections.empty() && RenderingAnswers.empty() && ListAnswers.empty() && InfoWidths.empty();
+               TemplateCodePageAnswers.empty() && InfoSelections.empty() && AddCharsAnswers.empty() &&
+               PreviewRequests.empty() && RemoveCharsAnswers.empty() && RenderingAnswers.empty() &&
+               ListAnswers.empty() && InfoWidths.empty();
     }
 
 private:

@@ -34,6 +34,7 @@ inline TSettings SampleSettings() {
     s.CellGrid = true;
     s.SampleText = true;
     s.SampleBackground = 17;
+    s.NewFontCodePage = 28595;
     s.RenderMode = "supersampled";
     s.Threshold = 77;
     s.Ramp = true;
@@ -73,6 +74,7 @@ inline void ExpectSameSettings(const TSettings& a, const TSettings& b) {
     EXPECT_EQ(a.CellGrid, b.CellGrid);
     EXPECT_EQ(a.SampleText, b.SampleText);
     EXPECT_EQ(a.SampleBackground, b.SampleBackground);
+    EXPECT_EQ(a.NewFontCodePage, b.NewFontCodePage);
     EXPECT_EQ(a.RenderMode, b.RenderMode);
     EXPECT_EQ(a.Threshold, b.Threshold);
     EXPECT_EQ(a.Ramp, b.Ramp);
@@ -111,6 +113,7 @@ inline void ExpectDefaultSettings(const TSettings& s) {
     d.CellGrid = false;
     d.SampleText = false;
     d.SampleBackground = 0;
+    d.NewFontCodePage = 1252;
     // Glyphs are drawn as the described window draws them: Qt, any trace is ink, no effects.
     d.RenderMode = "qt";
     d.Threshold = 0;
@@ -153,6 +156,7 @@ inline const char* SampleSettingsFile() {
            "LAST_SAVE_FONT=C:\\\\Games\\\\Fonts\n"
            "METRIC_HEIGHT=1\n"
            "MISSING_BOX=1\n"
+           "NEW_FONT_CODE_PAGE=28595\n"
            "OUTLINE=1\n"
            "OUTLINE_8=1\n"
            "OUTLINE_INDEX=7\n"

@@ -1,0 +1,693 @@
+#include "kerravel_characters.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <new>
+
+#include "kerravel_templates.h"
+
+namespace kerravel {
+
+namespace {
+
+std::string trimmed(const std::string& text) {
+    const auto first = text.find_first_not_of(" \t");
+    if (first == std::string::npos) {
+        return std::string();
+    }
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+std::string plural(std::size_t count, const char* one, const char* many) { return count == 1 ? one : many; }
+
+// A code of a range; what is wrong with it goes into `error`.
+std::int32_t codeOf(const std::string& text, const std::string& item, std::string& error) {
+    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) {
+        error = "'" + item + "' is not a character code or a range of codes like 138-159";
+        return -1;
+    }
+    if (text.size() > 3 || std::stoi(text) > 255) {
+        error = "'" + item + "' is not a character code: codes run from 0 to 255";
+        return -1;
+    }
+    return std::stoi(text);
+}
+
+// A table being changed. The font's own list only grows at its end, so the changed tables are
+// worked on as these and written back as a new list.
+struct TTable {
+    std::uint16_t FirstChar = 0;
+    std::uint16_t LastChar = 0;
+    std::vector<TSFTCharDef> Defs;
+};
+
+// Copies, so that a refused change leaves the font's own tables as they were.
+std::vector<TTable> copyOf(const TSFTCharTables& tables) {
+    std::vector<TTable> copy;
+    copy.reserve(static_cast<std::size_t>(tables.Count()));
+    for (const TSFTCharTable table : tables) {
+        copy.push_back(TTable{table.FirstChar, table.LastChar, {table.Defs.begin(), table.Defs.end()}});
+    }
+    return copy;
+}
+
+void setTables(TSFTFile& font, const std::vector<TTable>& tables) {
+    TSFTFile made;
+    made.Tables.Reserve(tables.size());
+    for (const TTable& table : tables) {
+        // A table whose count is not its codes' range is one AddCharTable made from codes beyond 16
+        // bits; it makes the same codes and count again from these.
+        const auto count = static_cast<std::int64_t>(table.Defs.size());
+        if (count == 0) {
+            made.AddCharTable(table.FirstChar + 0x10000, table.LastChar);
+        } else {
+            made.AddCharTable(table.FirstChar, static_cast<std::int32_t>(table.FirstChar + count - 1));
+        }
+        TSFTCharTable added = made.Tables.Get(made.Tables.Count() - 1);
+        std::copy(table.Defs.begin(), table.Defs.end(), added.Defs.begin());
+    }
+    font.Tables = std::move(made.Tables);
+    font.Header.SetNumTables(font.Tables.Count());
+}
+
+std::int32_t countOf(const TSFTCharTable& table) { return table.Defs.Count(); }
+std::int32_t countOf(const TTable& table) { return static_cast<std::int32_t>(table.Defs.size()); }
+
+// A table whose codes run from FirstChar to LastChar, one definition each.
+bool isRange(const TTable& table) {
+    return countOf(table) > 0 && std::int32_t{table.LastChar} - table.FirstChar + 1 == countOf(table);
+}
+
+template <typename TAnyTable>
+bool holds(const TAnyTable& table, std::int32_t code) {
+    return code >= table.FirstChar && code - table.FirstChar < countOf(table);
+}
+
+bool fontHolds(const std::vector<TTable>& tables, std::int32_t code) {
+    return std::any_of(tables.begin(), tables.end(), [code](const TTable& t) { return holds(t, code); });
+}
+
+// Runs of consecutive codes, from sorted codes.
+std::vector<TCharRange> runsOf(const std::vector<std::uint8_t>& sorted) {
+    std::vector<TCharRange> runs;
+    for (const std::uint8_t code : sorted) {
+        if (!runs.empty() && runs.back().Last + 1 == code) {
+            runs.back().Last = code;
+        } else {
+            runs.push_back({code, code});
+        }
+    }
+    return runs;
+}
+
+// Puts a run of new codes, whose definitions are given, into the tables: at the end of a table
+// that ends just before it, at the start of one that begins just after it, or as a table of its
+// own before the first table that begins after it.
+void placeRun(std::vector<TTable>& tables, const TCharRange& run, const std::vector<TSFTCharDef>& defs) {
+    for (TTable& table : tables) {
+        if (isRange(table) && table.LastChar + 1 == run.First) {
+            table.Defs.insert(table.Defs.end(), defs.begin(), defs.end());
+            table.LastChar = static_cast<std::uint16_t>(run.Last);
+            return;
+        }
+    }
+    for (TTable& table : tables) {
+        if (isRange(table) && table.FirstChar == run.Last + 1) {
+            table.Defs.insert(table.Defs.begin(), defs.begin(), defs.end());
+            table.FirstChar = static_cast<std::uint16_t>(run.First);
+            return;
+        }
+    }
+    const auto after =
+        std::find_if(tables.begin(), tables.end(), [&run](const TTable& t) { return t.FirstChar > run.Last; });
+    tables.insert(after, TTable{static_cast<std::uint16_t>(run.First), static_cast<std::uint16_t>(run.Last), defs});
+}
+
+// The strip's pixel bytes must be all there before any column of it is moved.
+void checkImage(const TBMImageView& image, int bytesPerPixel) {
+    const std::uint64_t count = image.Width > 0 && image.Height > 0
+                                    ? static_cast<std::uint64_t>(image.Width) * static_cast<std::uint64_t>(image.Height) *
+                                          static_cast<std::uint64_t>(bytesPerPixel)
+                                    : 0;
+    if (image.Pixels.size() != count) {
+        throw EKerravelError("Image 0 does not hold Width x Height pixels");
+    }
+}
+
+std::uint16_t rgb565(const TPalette& palette, std::int32_t selectedColor) {
+    const std::size_t entry = std::size_t{static_cast<std::uint8_t>(selectedColor & 0xFF)} * 3;
+    return static_cast<std::uint16_t>((palette[entry] >> 3) << 11 | (palette[entry + 1] >> 2) << 5 |
+                                      palette[entry + 2] >> 3);
+}
+
+// One glyph as the pixels of a cell of the strip, row by row: its coverage row r lands on strip row
+// r + shift.
+class TCellPainter {
+public:
+    TCellPainter(const TSFTFile& font, const TAddCharsRequest& request, const TGlyphSet& glyphs)
+        : height_(std::max(font.Images.Get(0).Height, 0)),
+          bytes_(font.BMHeader.BytesPerPixel()),
+          glyphHeight_(glyphs.Height),
+          shift_(static_cast<std::int64_t>(
+                     request.Baseline.value_or(EstimateBaseline(font).value_or(glyphs.Baseline))) -
+                 glyphs.Baseline) {
+        if (bytes_ == 2) {
+            const std::uint16_t value = rgb565(request.Palette, request.SelectedColor);
+            ink_[0] = static_cast<std::uint8_t>(value & 0xFF);
+            ink_[1] = static_cast<std::uint8_t>(value >> 8);
+        } else {
+            ink_[0] = StripInkIndex(request.Palette, request.SelectedColor);
+        }
+    }
+
+    [[nodiscard]] std::int32_t Height() const { return height_; }
+    [[nodiscard]] int BytesPerPixel() const { return bytes_; }
+
+    // Ink the cell does not show: beside it, or above or below the strip.
+    [[nodiscard]] bool Clipped(const TGlyphRecord& glyph) const {
+        if (glyph.Ink.Empty()) {
+            return false;
+        }
+        return glyph.Ink.Left < 0 || glyph.Ink.Right > glyph.Width || glyph.Ink.Top + shift_ < 0 ||
+               glyph.Ink.Bottom + shift_ > height_;
+    }
+
+    // Writes the cell into rows of `stride` bytes from column `left`.
+    void Paint(const TGlyphRecord& glyph, std::uint8_t* strip, std::size_t stride, std::size_t left) const {
+        const auto width = static_cast<std::size_t>(glyph.Width);
+        for (std::int32_t y = 0; y < height_; ++y) {
+            std::uint8_t* out = strip + static_cast<std::size_t>(y) * stride + left * static_cast<std::size_t>(bytes_);
+            const std::int64_t row = y - shift_;
+            const bool drawn = row >= 0 && row < glyphHeight_;
+            for (std::size_t x = 0; x < width; ++x) {
+                const bool ink = drawn && glyph.Coverage[static_cast<std::size_t>(row) * width + x] != 0;
+                for (int b = 0; b < bytes_; ++b) {
+                    out[x * static_cast<std::size_t>(bytes_) + static_cast<std::size_t>(b)] = ink ? ink_[b] : 0;
+                }
+            }
+        }
+    }
+
+private:
+    std::int32_t height_;
+    int bytes_;
+    std::int32_t glyphHeight_;
+    std::int64_t shift_;
+    std::uint8_t ink_[2] = {0, 0};
+};
+
+// Whether another definition's cell shares a column with [left, left + width).
+bool sharedCell(const std::vector<TTable>& tables, std::int32_t code, std::int32_t left, std::int32_t width) {
+    for (const TTable& table : tables) {
+        for (std::int32_t i = 0; i < countOf(table); ++i) {
+            const TSFTCharDef& def = table.Defs[static_cast<std::size_t>(i)];
+            if (table.FirstChar + i != code && def.Width > 0 &&
+                std::int64_t{def.XOffset} < std::int64_t{left} + width &&
+                std::int64_t{left} < std::int64_t{def.XOffset} + def.Width) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+void checkCodes(const std::vector<std::uint8_t>& codes) {
+    if (codes.empty()) {
+        throw EKerravelError("No character codes given");
+    }
+    if (!std::is_sorted(codes.begin(), codes.end()) || std::adjacent_find(codes.begin(), codes.end()) != codes.end()) {
+        throw EKerravelError("The characters to add must be given in order, each once");
+    }
+}
+
+void checkOwnGlyphs(const TAddCharsRequest& request, const TGlyphSet& glyphs) {
+    bool same = glyphs.Glyphs.size() == request.Codes.size();
+    for (std::size_t i = 0; same && i < glyphs.Glyphs.size(); ++i) {
+        const TGlyphRecord& glyph = glyphs.Glyphs[i];
+        same = glyph.Code == request.Codes[i] && glyph.Width >= 0 &&
+               glyph.Coverage.size() == static_cast<std::size_t>(glyph.Width) * static_cast<std::size_t>(std::max(glyphs.Height, 0));
+    }
+    if (!same) {
+        throw EKerravelError("The glyphs drawn are not those of the characters to add");
+    }
+}
+
+}  // namespace
+
+TCodeRanges ReadCodeRanges(const std::string& text) {
+    TCodeRanges read;
+    std::vector<bool> named(256, false);
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        const std::size_t comma = std::min(text.find(',', start), text.size());
+        const std::string item = trimmed(text.substr(start, comma - start));
+        start = comma + 1;
+        if (item.empty()) {
+            continue;
+        }
+        const std::size_t dash = item.find('-');
+        const std::int32_t first = codeOf(trimmed(item.substr(0, dash)), item, read.Error);
+        const std::int32_t last =
+            dash == std::string::npos || first < 0 ? first : codeOf(trimmed(item.substr(dash + 1)), item, read.Error);
+        if (!read.Error.empty()) {
+            return TCodeRanges{{}, read.Error};
+        }
+        if (last < first) {
+            return TCodeRanges{{}, "'" + item + "' is not a range: its first code is above its last"};
+        }
+        for (std::int32_t code = first; code <= last; ++code) {
+            named[static_cast<std::size_t>(code)] = true;
+        }
+    }
+    for (std::size_t code = 0; code < named.size(); ++code) {
+        if (named[code]) {
+            read.Codes.push_back(static_cast<std::uint8_t>(code));
+        }
+    }
+    if (read.Codes.empty()) {
+        read.Error = "No character codes given";
+    }
+    return read;
+}
+
+std::vector<std::uint8_t> ParseCodeRanges(const std::string& text) {
+    TCodeRanges read = ReadCodeRanges(text);
+    if (!read.Error.empty()) {
+        throw EKerravelError(read.Error);
+    }
+    return std::move(read.Codes);
+}
+
+std::optional<std::int32_t> EstimateBaseline(const TSFTFile& font) {
+    if (font.Images.Count() == 0) {
+        return std::nullopt;
+    }
+    const TBMImageView image = font.Images.Get(0);
+    const int bytes = font.BMHeader.BytesPerPixel();
+    if (image.Width <= 0 || image.Height <= 0 ||
+        image.Pixels.size() != static_cast<std::size_t>(image.Width) * static_cast<std::size_t>(image.Height) *
+                                    static_cast<std::size_t>(bytes)) {
+        return std::nullopt;
+    }
+    // How many of the letters end on each row.
+    std::vector<int> endingOn(static_cast<std::size_t>(image.Height) + 1, 0);
+    for (const TSFTCharTable table : font.Tables) {
+        for (std::int32_t i = 0; i < table.Defs.Count(); ++i) {
+            const std::int32_t code = table.FirstChar + i;
+            const TSFTCharDef& def = table.Defs.Get(i);
+            const bool letter = (code >= '0' && code <= '9') || (code >= 'A' && code <= 'Z');
+            const std::int64_t left = std::max<std::int64_t>(def.XOffset, 0);
+            const std::int64_t right = std::min<std::int64_t>(std::int64_t{def.XOffset} + def.Width, image.Width);
+            if (!letter || left >= right) {
+                continue;
+            }
+            std::int32_t bottom = 0;
+            for (std::int32_t y = 0; y < image.Height; ++y) {
+                const auto row = image.Pixels.begin() +
+                                 static_cast<std::ptrdiff_t>((static_cast<std::size_t>(y) * static_cast<std::size_t>(image.Width)) *
+                                                             static_cast<std::size_t>(bytes));
+                if (std::any_of(row + left * bytes, row + right * bytes, [](std::uint8_t b) { return b != 0; })) {
+                    bottom = y + 1;
+                }
+            }
+            if (bottom > 0) {
+                ++endingOn[static_cast<std::size_t>(bottom)];
+            }
+        }
+    }
+    // The row most of them end on; a round letter that dips below does not move it.
+    const auto most = std::max_element(endingOn.begin(), endingOn.end());
+    if (*most == 0) {
+        return std::nullopt;
+    }
+    return static_cast<std::int32_t>(most - endingOn.begin());
+}
+
+std::vector<std::uint8_t> PresentCodes(const TSFTFile& font, const std::vector<std::uint8_t>& codes) {
+    std::vector<std::uint8_t> present;
+    for (const std::uint8_t code : codes) {
+        const bool held = std::any_of(font.Tables.begin(), font.Tables.end(),
+                                      [code](const TSFTCharTable t) { return holds(t, code); });
+        if (held) {
+            present.push_back(code);
+        }
+    }
+    return present;
+}
+
+TGlyphSet RenderAddedGlyphs(const TAddCharsRequest& request, TTextRenderer& renderer) {
+    checkCodes(request.Codes);
+    if (!request.Font) {
+        TGlyphSet empty;
+        empty.CodePage = request.CodePage;
+        for (const std::uint8_t code : request.Codes) {
+            TGlyphRecord glyph;
+            glyph.Code = code;
+            glyph.Width = std::max(request.EmptyWidth, 0);
+            empty.Glyphs.push_back(std::move(glyph));
+        }
+        return empty;
+    }
+    // A font of just these codes, in their order, drawn as any font is.
+    TSFTFile codes;
+    for (const TCharRange& run : runsOf(request.Codes)) {
+        codes.AddCharTable(run.First, run.Last);
+    }
+    return RenderGlyphs(codes, renderer, *request.Font, {}, request.CodePage);
+}
+
+TRenderReport AddGlyphs(TSFTFile& font, const TAddCharsRequest& request, const TGlyphSet& glyphs) {
+    checkCodes(request.Codes);
+    checkOwnGlyphs(request, glyphs);
+    const std::int32_t bits = font.BMHeader.BitsPerPixel();
+    if (bits != 8 && bits != 16) {
+        throw EKerravelError("The font has " + std::to_string(bits) +
+                             " bits per pixel; characters can be added to 8-bit and 16-bit fonts only");
+    }
+    const TBMImageView image = font.Images.Get(0);
+    const int bytesPerPixel = font.BMHeader.BytesPerPixel();
+    checkImage(image, bytesPerPixel);
+    const std::vector<std::uint8_t> present = PresentCodes(font, request.Codes);
+    if (!present.empty() && !request.Replace) {
+        throw EKerravelError("The font already has " + plural(present.size(), "character ", "characters ") +
+                             CodeListText(present, request.CodePage));
+    }
+
+    TRenderReport report;
+    report.CodePage = request.CodePage;
+    if (request.Font) {
+        const TRenderReport drawn = ReportRender(glyphs, *request.Font);
+        report.FaceAsked = drawn.FaceAsked;
+        report.FaceDrawn = drawn.FaceDrawn;
+        report.Substituted = drawn.Substituted;
+        report.MissingCodes = drawn.MissingCodes;
+    }
+    const TCellPainter painter(font, request, glyphs);
+    for (const TGlyphRecord& glyph : glyphs.Glyphs) {
+        if (!glyph.Missing && painter.Clipped(glyph)) {
+            report.ClippedCodes.push_back(glyph.Code);
+        }
+    }
+    if (request.Font && bytesPerPixel == 1) {
+        CheckInkColour(report, request.Palette, request.SelectedColor, font.BMHeader.TransparentColor());
+    } else if (request.Font && rgb565(request.Palette, request.SelectedColor) == 0) {
+        report.Warnings.push_back("The glyphs are drawn in colour " + std::to_string(request.SelectedColor & 0xFF) +
+                                  ", which at 16 bits is black, the strip's background: they cannot be seen");
+    }
+
+    std::vector<TTable> tables = copyOf(font.Tables);
+    // The strip ends after the last column any cell reaches.
+    std::int64_t end = std::max(image.Width, 0);
+    for (const TTable& table : tables) {
+        for (const TSFTCharDef& def : table.Defs) {
+            end = std::max(end, std::int64_t{def.XOffset} + std::max(def.Width, 0));
+        }
+    }
+
+    // Replaced codes drawn where they are, or moved to the end; new codes all at the end.
+    struct TPlaced {
+        std::size_t Glyph;
+        std::int64_t X;
+    };
+    std::vector<TPlaced> inPlace;
+    std::vector<TPlaced> appended;
+    std::vector<std::uint8_t> added;
+    std::vector<TSFTCharDef> addedDefs;
+    for (std::size_t i = 0; i < glyphs.Glyphs.size(); ++i) {
+        const TGlyphRecord& glyph = glyphs.Glyphs[i];
+        if (!fontHolds(tables, glyph.Code)) {
+            appended.push_back({i, end});
+            addedDefs.push_back(TSFTCharDef{static_cast<std::int32_t>(std::min<std::int64_t>(end, std::numeric_limits<std::int32_t>::max())),
+                                            glyph.Width});
+            added.push_back(glyph.Code);
+            end += glyph.Width;
+            continue;
+        }
+        bool moved = false;
+        std::int64_t movedTo = end;
+        for (TTable& table : tables) {
+            if (!holds(table, glyph.Code)) {
+                continue;
+            }
+            TSFTCharDef& def = table.Defs[static_cast<std::size_t>(glyph.Code - table.FirstChar)];
+            const bool own = def.Width == glyph.Width && def.XOffset >= 0 &&
+                             std::int64_t{def.XOffset} + def.Width <= image.Width &&
+                             !sharedCell(tables, glyph.Code, def.XOffset, def.Width);
+            if (own) {
+                inPlace.push_back({i, def.XOffset});
+                continue;
+            }
+            moved = true;
+            def.XOffset = static_cast<std::int32_t>(std::min<std::int64_t>(movedTo, std::numeric_limits<std::int32_t>::max()));
+            def.Width = glyph.Width;
+        }
+        if (moved) {
+            appended.push_back({i, movedTo});
+            end += glyph.Width;
+        }
+    }
+    if (end > std::numeric_limits<std::int32_t>::max()) {
+        throw EKerravelError("The glyph strip of this font is too wide");
+    }
+    const auto height = static_cast<std::uint64_t>(painter.Height());
+    if (static_cast<std::uint64_t>(end) * height * static_cast<std::uint64_t>(bytesPerPixel) >
+        std::numeric_limits<std::uint32_t>::max()) {
+        throw EKerravelError("The glyph strip of this font would be too large (" + std::to_string(end) + " x " +
+                             std::to_string(height) + " pixels)");
+    }
+    std::size_t next = 0;
+    for (const TCharRange& run : runsOf(added)) {
+        const auto count = static_cast<std::size_t>(run.Last - run.First + 1);
+        const std::vector<TSFTCharDef> defs(addedDefs.begin() + static_cast<std::ptrdiff_t>(next),
+                                            addedDefs.begin() + static_cast<std::ptrdiff_t>(next + count));
+        placeRun(tables, run, defs);
+        next += count;
+    }
+
+    TBMImage strip;
+    try {
+        strip.Width = static_cast<std::int32_t>(end);
+        strip.Height = std::max(image.Height, 0);
+        const std::size_t oldStride = static_cast<std::size_t>(std::max(image.Width, 0)) * static_cast<std::size_t>(bytesPerPixel);
+        const std::size_t stride = static_cast<std::size_t>(end) * static_cast<std::size_t>(bytesPerPixel);
+        if (end > 0 && height > 0) {
+            strip.Pixels.assign(stride * static_cast<std::size_t>(height), 0);
+            for (std::size_t y = 0; y < height && oldStride > 0; ++y) {
+                std::memcpy(strip.Pixels.data() + y * stride, image.Pixels.data() + y * oldStride, oldStride);
+            }
+            for (const TPlaced& placed : inPlace) {
+                painter.Paint(glyphs.Glyphs[placed.Glyph], strip.Pixels.data(), stride, static_cast<std::size_t>(placed.X));
+            }
+            for (const TPlaced& placed : appended) {
+                painter.Paint(glyphs.Glyphs[placed.Glyph], strip.Pixels.data(), stride, static_cast<std::size_t>(placed.X));
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        throw EOutOfMemory();
+    }
+    setTables(font, tables);
+    font.Images.Replace(0, std::move(strip));
+    return report;
+}
+
+TBMImage AddedCharactersPreview(const TSFTFile& font, const TAddCharsRequest& request, const TGlyphSet& glyphs,
+                                std::size_t ownCells) {
+    const TBMImageView image = font.Images.Get(0);
+    const int bytesPerPixel = font.BMHeader.BytesPerPixel();
+    checkImage(image, bytesPerPixel);
+    // The font's own cells to show: letters that tell a face's shape and height first.
+    std::vector<std::int32_t> order;
+    for (const char c : std::string("HOxagpA0")) {
+        order.push_back(static_cast<unsigned char>(c));
+    }
+    for (std::int32_t code = 0; code < 256; ++code) {
+        order.push_back(code);
+    }
+    std::vector<std::pair<std::int32_t, TSFTCharDef>> shown;
+    for (const std::int32_t code : order) {
+        if (shown.size() >= ownCells) {
+            break;
+        }
+        const bool taken = std::any_of(shown.begin(), shown.end(), [code](const auto& s) { return s.first == code; }) ||
+                           std::count(request.Codes.begin(), request.Codes.end(), code) != 0;
+        for (const TSFTCharTable table : font.Tables) {
+            if (!taken && holds(table, code)) {
+                const TSFTCharDef& def = table.Defs.Get(code - table.FirstChar);
+                if (def.XOffset >= 0 && def.Width > 0 && std::int64_t{def.XOffset} + def.Width <= image.Width) {
+                    shown.emplace_back(code, def);
+                }
+                break;
+            }
+        }
+    }
+    TSFTFile sample;
+    sample.BMHeader = font.BMHeader;
+    TBMImage strip;
+    strip.Height = std::max(image.Height, 0);
+    for (const auto& cell : shown) {
+        strip.Width += cell.second.Width;
+    }
+    const auto bytes = static_cast<std::size_t>(bytesPerPixel);
+    strip.Pixels.reserve(static_cast<std::size_t>(strip.Width) * static_cast<std::size_t>(strip.Height) * bytes);
+    for (std::int32_t y = 0; y < strip.Height; ++y) {
+        for (const auto& cell : shown) {
+            const auto row = image.Pixels.begin() + static_cast<std::ptrdiff_t>(
+                                                        (static_cast<std::size_t>(y) * static_cast<std::size_t>(image.Width) +
+                                                         static_cast<std::size_t>(cell.second.XOffset)) * bytes);
+            strip.Pixels.insert(strip.Pixels.end(), row,
+                                row + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(cell.second.Width) * bytes));
+        }
+    }
+    std::int32_t x = 0;
+    for (const auto& cell : shown) {
+        sample.AddCharTable(cell.first, cell.first);
+        sample.Tables.Get(sample.Tables.Count() - 1).Defs.Get(0) = TSFTCharDef{x, cell.second.Width};
+        x += cell.second.Width;
+    }
+    sample.Images.Add(std::move(strip));
+    // The whole font's baseline, not that of the few cells shown.
+    TAddCharsRequest shownRequest = request;
+    shownRequest.Replace = true;
+    if (!shownRequest.Baseline) {
+        shownRequest.Baseline = EstimateBaseline(font);
+    }
+    if (!shownRequest.Baseline) {
+        shownRequest.Baseline = glyphs.Baseline;
+    }
+    (void)AddGlyphs(sample, shownRequest, glyphs);
+    const TBMImageView shownStrip = sample.Images.Get(0);
+    return TBMImage{shownStrip.Width, shownStrip.Height, {shownStrip.Pixels.begin(), shownStrip.Pixels.end()}};
+}
+
+TRenderReport AddCharacters(TSFTFile& font, const TAddCharsRequest& request, TTextRenderer& renderer) {
+    // The refusals that need no drawing come before it.
+    checkCodes(request.Codes);
+    const std::vector<std::uint8_t> present = PresentCodes(font, request.Codes);
+    if (!present.empty() && !request.Replace) {
+        throw EKerravelError("The font already has " + plural(present.size(), "character ", "characters ") +
+                             CodeListText(present, request.CodePage));
+    }
+    return AddGlyphs(font, request, RenderAddedGlyphs(request, renderer));
+}
+
+void RemoveCharacters(TSFTFile& font, const std::vector<std::uint8_t>& codes, std::int32_t codePage) {
+    if (codes.empty()) {
+        throw EKerravelError("No character codes given");
+    }
+    std::vector<bool> removing(256, false);
+    std::vector<std::uint8_t> absent;
+    for (const std::uint8_t code : codes) {
+        removing[code] = true;
+    }
+    for (std::size_t code = 0; code < removing.size(); ++code) {
+        if (removing[code] && PresentCodes(font, {static_cast<std::uint8_t>(code)}).empty()) {
+            absent.push_back(static_cast<std::uint8_t>(code));
+        }
+    }
+    if (!absent.empty()) {
+        throw EKerravelError("The font has no " + plural(absent.size(), "character ", "characters ") +
+                             CodeListText(absent, codePage));
+    }
+    auto removed = [&removing](std::int32_t code) {
+        return code >= 0 && code < 256 && removing[static_cast<std::size_t>(code)];
+    };
+
+    const bool hasImage = font.Images.Count() > 0;
+    const int bytesPerPixel = font.BMHeader.BytesPerPixel();
+    if (hasImage) {
+        checkImage(font.Images.Get(0), bytesPerPixel);
+    }
+    const std::int32_t width = hasImage ? std::max(font.Images.Get(0).Width, 0) : 0;
+    // Columns only removed cells used: marked by them, then unmarked by every cell that stays.
+    std::vector<bool> dropped(static_cast<std::size_t>(width), false);
+    auto mark = [&dropped, width](const TSFTCharDef& def, bool value) {
+        const std::int64_t left = std::max<std::int64_t>(def.XOffset, 0);
+        const std::int64_t right = std::min<std::int64_t>(std::int64_t{def.XOffset} + std::max(def.Width, 0), width);
+        for (std::int64_t x = left; x < right; ++x) {
+            dropped[static_cast<std::size_t>(x)] = value;
+        }
+    };
+    for (const bool pass : {true, false}) {
+        for (const TSFTCharTable table : font.Tables) {
+            for (std::int32_t i = 0; i < table.Defs.Count(); ++i) {
+                if (removed(table.FirstChar + i) == pass) {
+                    mark(table.Defs.Get(i), pass);
+                }
+            }
+        }
+    }
+    // before[x]: how many dropped columns lie left of column x.
+    std::vector<std::int32_t> before(static_cast<std::size_t>(width) + 1, 0);
+    for (std::size_t x = 0; x < dropped.size(); ++x) {
+        before[x + 1] = before[x] + (dropped[x] ? 1 : 0);
+    }
+    auto shifted = [&before, width](std::int32_t x) {
+        return x - before[static_cast<std::size_t>(std::clamp(x, 0, width))];
+    };
+
+    std::vector<TTable> tables;
+    for (const TSFTCharTable table : font.Tables) {
+        bool touched = false;
+        for (std::int32_t i = 0; i < table.Defs.Count() && !touched; ++i) {
+            touched = removed(table.FirstChar + i);
+        }
+        TTable* piece = nullptr;
+        if (!touched) {
+            // As it was, whatever its codes, only moved left.
+            piece = &tables.emplace_back();
+            piece->FirstChar = table.FirstChar;
+            piece->LastChar = table.LastChar;
+            for (const TSFTCharDef& def : table.Defs) {
+                piece->Defs.push_back(TSFTCharDef{shifted(def.XOffset), def.Width});
+            }
+            continue;
+        }
+        for (std::int32_t i = 0; i < table.Defs.Count(); ++i) {
+            const std::int32_t code = table.FirstChar + i;
+            if (removed(code)) {
+                piece = nullptr;
+                continue;
+            }
+            if (piece == nullptr) {
+                piece = &tables.emplace_back();
+                piece->FirstChar = static_cast<std::uint16_t>(code);
+            }
+            piece->LastChar = static_cast<std::uint16_t>(code);
+            const TSFTCharDef& def = table.Defs.Get(i);
+            piece->Defs.push_back(TSFTCharDef{shifted(def.XOffset), def.Width});
+        }
+    }
+
+    std::optional<TBMImage> strip;
+    if (hasImage && before.back() > 0) {
+        const TBMImageView image = font.Images.Get(0);
+        strip.emplace();
+        strip->Width = width - before.back();
+        strip->Height = image.Height;
+        const auto bytes = static_cast<std::size_t>(bytesPerPixel);
+        try {
+            strip->Pixels.reserve(static_cast<std::size_t>(strip->Width) * static_cast<std::size_t>(std::max(image.Height, 0)) * bytes);
+        } catch (const std::bad_alloc&) {
+            throw EOutOfMemory();
+        }
+        for (std::int32_t y = 0; y < image.Height; ++y) {
+            const std::uint8_t* row = image.Pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width) * bytes;
+            for (std::int32_t x = 0; x < width; ++x) {
+                if (!dropped[static_cast<std::size_t>(x)]) {
+                    strip->Pixels.insert(strip->Pixels.end(), row + static_cast<std::size_t>(x) * bytes,
+                                         row + static_cast<std::size_t>(x + 1) * bytes);
+                }
+            }
+        }
+        if (strip->Width == 0 || strip->Height <= 0) {
+            strip->Pixels.clear();
+        }
+    }
+    setTables(font, tables);
+    if (strip) {
+        font.Images.Replace(0, std::move(*strip));
+    }
+}
+
+}  // namespace kerravel
