@@ -16,6 +16,7 @@
 #endif
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <optional>
 #include <memory>
@@ -26,11 +27,20 @@
 #include "kerravel_preview.h"
 #include "kerravel_recipe.h"
 #include "kerravel_templates.h"
+#include "lec_io.h"
 #include "lec_paths.h"
 
 namespace kerravel::cli {
 
 namespace {
+
+// A save replaces the file under the saved name only: other names the file had keep its old
+// content, which the user is told.
+void saveNoted(const std::string& path, const std::function<void()>& save) {
+    const std::uint32_t others = OtherHardLinks(path);
+    save();
+    WriteNote(OtherHardLinksText(ExtractFileName(path), others));
+}
 
 // Control characters would break a line of the summary; show them as \xNN.
 std::string printableMagic(const std::string& bytes) {
@@ -288,7 +298,8 @@ std::string FontInfoJson(const TSFTFile& font, const std::string& path) {
 }
 
 void ResaveFont(const std::string& inPath, const std::string& outPath) {
-    TSFTFile::CreateFromFile(inPath)->SaveToFile(outPath);
+    const auto font = TSFTFile::CreateFromFile(inPath);
+    saveNoted(outPath, [&] { font->SaveToFile(outPath); });
 }
 
 std::string TemplateListText() {
@@ -441,7 +452,7 @@ TRenderReport AddCharactersToFile(const TAddCharsJob& job, TTextRenderer& render
         }
     }
     const TRenderReport report = AddGlyphs(*font, request, glyphs);
-    font->SaveToFile(job.OutPath);
+    saveNoted(job.OutPath, [&] { font->SaveToFile(job.OutPath); });
     return report;
 }
 
@@ -449,7 +460,7 @@ void RemoveCharactersFromFile(const std::string& inPath, const std::string& outP
                               const std::vector<std::uint8_t>& codes, std::int32_t codePage) {
     const auto font = TSFTFile::CreateFromFile(inPath);
     RemoveCharacters(*font, codes, codePage);
-    font->SaveToFile(outPath);
+    saveNoted(outPath, [&] { font->SaveToFile(outPath); });
 }
 
 std::int32_t ParseColor(const std::string& text) {
@@ -732,8 +743,12 @@ int RunBuild(TBuildPlan& plan, const TBuildOptions& options,
         try {
             std::error_code ignored;  // a folder that cannot be made fails the save with its message
             std::filesystem::create_directories(std::filesystem::path(built[i].Output).parent_path(), ignored);
+            const std::uint32_t others = OtherHardLinks(built[i].Output);
             document.SaveToFile(built[i].Output);
             built[i].Written = true;
+            if (others > 0) {
+                built[i].Report.Warnings.push_back(OtherHardLinksText(ExtractFileName(built[i].Output), others));
+            }
             built[i].Size = std::filesystem::file_size(built[i].Output, ignored);
         } catch (const std::bad_alloc&) {
             built[i].Error = EOutOfMemory().what();
@@ -860,12 +875,13 @@ void ExportFont(const std::string& fontPath, const std::string& outPath, const T
         throw EKerravelError(ExtractFileName(fontPath) + " has an empty image 0 (" + std::to_string(image.Width) +
                              " x " + std::to_string(image.Height) + "); there is nothing to export");
     }
-    ExportBitmap(*picture, outPath);
+    saveNoted(outPath, [&] { ExportBitmap(*picture, outPath); });
 }
 
 std::string ConvertPalette(const std::string& inPath, const std::string& outPath) {
     std::string notice;
-    SavePaintShopPalette(LoadPaletteSource(inPath, notice), outPath);
+    const TPalette palette = LoadPaletteSource(inPath, notice);
+    saveNoted(outPath, [&] { SavePaintShopPalette(palette, outPath); });
     return notice;
 }
 
@@ -873,7 +889,7 @@ void ImportFont(const std::string& fontPath, const TStripImage& image, const std
                 const TPalette& palette) {
     const auto font = TSFTFile::CreateFromFile(fontPath);
     ImportStripImage(*font, image, palette);
-    font->SaveToFile(outPath);
+    saveNoted(outPath, [&] { font->SaveToFile(outPath); });
 }
 
 namespace {

@@ -11,6 +11,7 @@
 #include "kerravel_template_font.h"
 #include "kerravel_templates.h"
 #include "lec_errors.h"
+#include "lec_io.h"
 #include "lec_paths.h"
 
 namespace kerravel {
@@ -303,10 +304,17 @@ bool TEditor::saveFontAs() {
 }
 
 void TEditor::saveTo(const std::string& path) {
+    const std::uint32_t others = OtherHardLinks(path);
     currentSFT_->SaveToFile(path);
     history_.MarkSaved();
     savePath_ = path;
-    setNotice("Saved " + path);
+    setNotice(savedNotice("Saved ", path, others));
+}
+
+std::string TEditor::savedNotice(const std::string& what, const std::string& path, std::uint32_t others) {
+    // A save replaces the file under the saved name only: its other names keep the old content.
+    const std::string links = OtherHardLinksText(ExtractFileName(path), others);
+    return what + path + (links.empty() ? std::string() : "; " + links);
 }
 
 void TEditor::setNotice(const std::string& text) {
@@ -637,12 +645,13 @@ void TEditor::ExportBitmap() {
     if (!path) {
         return;
     }
+    const std::uint32_t others = OtherHardLinks(*path);
     if (picture_) {
         kerravel::ExportBitmap(*picture_, *path);
     }
     settings_.LastExportBitmap = ExtractFileDir(*path);
     if (picture_ && picture_->Width > 0 && picture_->Height > 0) {
-        setNotice("Exported " + *path);
+        setNotice(savedNotice("Exported ", *path, others));
     }
 }
 

@@ -410,6 +410,7 @@ private:
     // False when the save dialog was cancelled.
     bool saveFontAs();
     void saveTo(const std::string& path);
+    [[nodiscard]] static std::string savedNotice(const std::string& what, const std::string& path, std::uint32_t others);
     void setNotice(const std::string& text);
     // A new document: nothing of the earlier one is selected.
     void documentReplaced();

@@ -1,6 +1,8 @@
 #include "kerravel_template_font.h"
 
 #include "kerravel_templates.h"
+#include "lec_io.h"
+#include "lec_paths.h"
 
 namespace kerravel {
 
@@ -84,7 +86,12 @@ TMadeFont MakeFont(const TFontJob& job, TTextRenderer& renderer) {
 
 TRenderReport MakeFontFile(const TFontJob& job, TTextRenderer& renderer) {
     TMadeFont made = MakeFont(job, renderer);
+    // Other names of the replaced file keep its old content: the report says so.
+    const std::uint32_t others = OtherHardLinks(job.OutPath);
     made.Document->SaveToFile(job.OutPath);
+    if (others > 0) {
+        made.Report.Warnings.push_back(OtherHardLinksText(ExtractFileName(job.OutPath), others));
+    }
     return made.Report;
 }
 

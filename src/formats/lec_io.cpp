@@ -77,6 +77,14 @@ void SetWriteHookForTesting(TWriteHook hook) { gWriteHook = hook; }
 void SetUnnamedOpenHookForTesting(TUnnamedOpenHook hook) { gUnnamedOpenHook = hook; }
 #endif
 
+std::string OtherHardLinksText(const std::string& fileName, std::uint32_t others) {
+    if (others == 0) {
+        return {};
+    }
+    return fileName + " had " + std::to_string(others) + (others == 1 ? " other name (a hard link)" : " other names (hard links)") +
+           ": " + (others == 1 ? "it keeps" : "they keep") + " the earlier content";
+}
+
 std::int32_t GetInt32LE(const std::uint8_t* bytes) {
     const std::uint32_t value = static_cast<std::uint32_t>(bytes[0]) |
                                 (static_cast<std::uint32_t>(bytes[1]) << 8) |
@@ -150,6 +158,14 @@ private:
 
 std::unique_ptr<TByteSource> OpenFileSource(const std::string& path) {
     return std::make_unique<TPosixFileSource>(path);
+}
+
+std::uint32_t OtherHardLinks(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_nlink < 2) {
+        return 0;
+    }
+    return static_cast<std::uint32_t>(info.st_nlink - 1);
 }
 #endif
 

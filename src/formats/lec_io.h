@@ -68,6 +68,12 @@ private:
     std::size_t bufferEnd_ = 0;
 };
 
+// How many names besides `path` (hard links) the file it names has, symbolic links followed; 0
+// for a file with one name, or no file. A save replaces the file under the saved name only.
+[[nodiscard]] std::uint32_t OtherHardLinks(const std::string& path);
+// What a save tells when the file it replaced had other names: empty for none.
+[[nodiscard]] std::string OtherHardLinksText(const std::string& fileName, std::uint32_t others);
+
 // Writes a file so that the target is always either the earlier file or the complete new one.
 // On Linux the data goes into an unnamed file in the target's folder (O_TMPFILE), which nothing
 // can leave behind, and gets a name only once it is complete and synced; where the file system

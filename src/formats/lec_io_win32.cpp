@@ -147,6 +147,22 @@ std::unique_ptr<TByteSource> OpenFileSource(const std::string& path) {
 // handle closes, which any end of the program does.
 void InstallSaveSignalCleanup() {}
 
+std::uint32_t OtherHardLinks(const std::string& path) {
+    const std::optional<std::wstring> wide = widePath(path);
+    if (!wide) {
+        return 0;
+    }
+    HANDLE handle = ::CreateFileW(wide->c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        return 0;
+    }
+    BY_HANDLE_FILE_INFORMATION info{};
+    const bool known = ::GetFileInformationByHandle(handle, &info) != 0;
+    ::CloseHandle(handle);
+    return known && info.nNumberOfLinks > 1 ? static_cast<std::uint32_t>(info.nNumberOfLinks - 1) : 0;
+}
+
 // There are no unnamed files on Windows: the hook is kept and never called.
 void SetUnnamedOpenHookForTesting(TUnnamedOpenHook hook) { gUnnamedOpenHook = hook; }
 

@@ -226,3 +226,51 @@ TEST(CliPalette, ASourceOfFewerColoursIsNotedByEachCommandThatReadsOne) {
 
 }  // namespace
 }  // namespace kerravel
+
+namespace kerravel {
+namespace {
+
+// A save replaces the target under its own name only: every command that writes says what the
+// file's other names keep, and leaves them as they were.
+TEST(CliHardLinks, EverySaveTellsThatTheOtherNamesKeepTheEarlierContent) {
+    struct TCase {
+        const char* Name;
+        QStringList Arguments;
+        const char* Prefix;  // how the command tells it
+    };
+    const std::vector<TCase> cases = {
+        {"resave", {"resave", "f.sft", "out"}, "Note: "},
+        {"export", {"export", "f.sft", "-o", "out"}, "Note: "},
+        {"palette", {"palette", "colours.bm", "-o", "out"}, "Note: "},
+        {"remove-chars", {"remove-chars", "f.sft", "--codes", "49", "-o", "out"}, "Note: "},
+        {"new qt", {"new", "0", "--font-file", KERRAVEL_TEST_FONT, "--size", "8", "-o", "out"}, "Warning: "},
+        {"new mono", {"new", "0", "--font-file", KERRAVEL_TEST_FONT, "--size", "8", "--render", "mono", "-o", "out"},
+         "Warning: "},
+    };
+    for (const TCase& c : cases) {
+        TCliSandbox box;
+        const TBytes pixels = TByteBuilder().Pattern(10, 40).Data;  // 5 x 2
+        WriteAll(box.Work("f.sft"),
+                 TByteBuilder().SFTHeader(1).FullTable(48, 49).BMHeader(0, 1, 8).I32(5).I32(2).Append(pixels).Data);
+        WriteAll(box.Work("colours.bm"), paletteOnlyBM(testPalette()));
+        const TBytes earlier{'o', 'l', 'd'};
+        WriteAll(box.Work("out"), earlier);
+        std::filesystem::create_hard_link(box.Work("out"), box.Work("kept"));
+        const auto result = box.Run(c.Arguments);
+        ASSERT_EQ(result.ExitCode, 0) << c.Name << ": " << result.Err;
+        EXPECT_NE(result.Err.find(std::string(c.Prefix) +
+                                  "out had 1 other name (a hard link): it keeps the earlier content"),
+                  std::string::npos)
+            << c.Name << ": " << result.Err;
+        EXPECT_EQ(ReadAll(box.Work("kept")), earlier) << c.Name;
+        EXPECT_NE(ReadAll(box.Work("out")), earlier) << c.Name;
+
+        // A file of one name says nothing of it.
+        const auto again = box.Run(c.Arguments);
+        ASSERT_EQ(again.ExitCode, 0) << c.Name << ": " << again.Err;
+        EXPECT_EQ(again.Err.find("hard link"), std::string::npos) << c.Name << ": " << again.Err;
+    }
+}
+
+}  // namespace
+}  // namespace kerravel

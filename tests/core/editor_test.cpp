@@ -499,6 +499,29 @@ TEST_F(EditorTest, CommandsSayWhatTheyDid) {
     EXPECT_EQ(editor.Notice(), "Saved " + path("kept.sft"));
 }
 
+TEST_F(EditorTest, ASaveOntoAFileOfSeveralNamesSaysWhatTheOthersKeep) {
+#ifdef _WIN32
+    GTEST_SKIP() << "hard links are counted by the POSIX file layer's tests";
+#endif
+    newTemplate(kMsgFont);
+    for (const char* name : {"linked.bmp", "linked.sft"}) {
+        testing::WriteAll(path(name), testing::TBytes{1});
+        std::filesystem::create_hard_link(path(name), path(std::string("other-") + name));
+    }
+    dialogs.FileAnswers.push_back(path("linked.bmp"));
+    ASSERT_TRUE(run([&] { editor.ExportBitmap(); }));
+    EXPECT_EQ(editor.Notice(),
+              "Exported " + path("linked.bmp") + "; linked.bmp had 1 other name (a hard link): it keeps the earlier content");
+    dialogs.FileAnswers.push_back(path("linked.sft"));
+    ASSERT_TRUE(run([&] { editor.SaveFontAs(); }));
+    EXPECT_EQ(editor.Notice(),
+              "Saved " + path("linked.sft") + "; linked.sft had 1 other name (a hard link): it keeps the earlier content");
+    EXPECT_EQ(testing::ReadAll(path("other-linked.sft")), testing::TBytes{1});
+    // Saved again, the file has one name and nothing more to say.
+    ASSERT_TRUE(run([&] { editor.SaveFont(); }));
+    EXPECT_EQ(editor.Notice(), "Saved " + path("linked.sft"));
+}
+
 // ---- Save As, Change Font, Information -------------------------------------------------------
 
 TEST_F(EditorTest, SaveAsProposesTheTemplateNameEvenAfterSavingElsewhere) {

@@ -94,6 +94,13 @@ TEST(SafeWriter, AStaleTemporaryFileOfTheTargetGoesAtItsNextSaveAndOnlyThatOne) 
     EXPECT_EQ(dir.Entries(), (std::vector<std::string>{notOurs, otherTarget, "font.sft"}));
 }
 
+TEST(SafeWriter, TellsWhatOtherNamesOfAReplacedFileKeep) {
+    EXPECT_EQ(OtherHardLinksText("font.sft", 0), "");
+    EXPECT_EQ(OtherHardLinksText("font.sft", 1), "font.sft had 1 other name (a hard link): it keeps the earlier content");
+    EXPECT_EQ(OtherHardLinksText("font.sft", 3),
+              "font.sft had 3 other names (hard links): they keep the earlier content");
+}
+
 TEST(SafeWriter, LongNamesSave) {
     TTempDir dir;
     for (const std::size_t length : {std::size_t{200}, std::size_t{240}, std::size_t{250}}) {

@@ -831,6 +831,21 @@ TEST_P(KindTest, AHardLinkedTargetIsReplacedUnderTheSavedNameOnly) {
     EXPECT_EQ(std::filesystem::hard_link_count(dir_.Path() / "other.sft"), 1u);
 }
 
+// What a save tells before it replaces the file: how many other names keep the earlier content.
+TEST(OtherHardLinks, CountsTheFilesOtherNamesThroughSymbolicLinks) {
+    TTempDir dir;
+    const std::string path = dir.File("font.sft");
+    EXPECT_EQ(OtherHardLinks(path), 0u) << "no file";
+    WriteAll(path, TBytes{1, 2, 3});
+    EXPECT_EQ(OtherHardLinks(path), 0u);
+    std::filesystem::create_hard_link(path, dir.Path() / "a.sft");
+    std::filesystem::create_hard_link(path, dir.Path() / "b.sft");
+    EXPECT_EQ(OtherHardLinks(path), 2u);
+    std::filesystem::create_symlink("font.sft", dir.Path() / "link.sft");
+    EXPECT_EQ(OtherHardLinks(dir.File("link.sft")), 2u) << "the file the link names";
+    EXPECT_EQ(OtherHardLinks(dir.Path().string()), 0u) << "a folder is no file to replace";
+}
+
 INSTANTIATE_TEST_SUITE_P(Kinds, KindTest, ::testing::Values(TKind::Unnamed, TKind::Named), kindName);
 
 }  // namespace
