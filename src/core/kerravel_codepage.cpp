@@ -147,8 +147,9 @@ std::optional<std::uint8_t> TCodeTable::FromUnicode(char32_t character) const {
 
 std::optional<std::array<char32_t, 256>> ConvertedCodeTable(const std::string& iconvName) {
 #if KERRAVEL_HAS_ICONV
-    // Little-endian UTF-32 is put together byte by byte, so the host's byte order does not matter.
-    const iconv_t converter = iconv_open("UTF-32LE", iconvName.c_str());
+    // Little-endian UCS-4 is put together byte by byte, so the host's byte order does not matter;
+    // it is the C library's own (glibc has it built in), where UTF-32 loads one more module.
+    const iconv_t converter = iconv_open("UCS-4LE", iconvName.c_str());
     if (converter == reinterpret_cast<iconv_t>(-1)) {
         return std::nullopt;
     }
