@@ -8,6 +8,7 @@
 
 #include "kerravel_cp1252.h"
 #include "lec_errors.h"
+#include "lec_paths.h"
 
 // The system's converters: Windows's own, which know every page by its number; elsewhere the C
 // library's, where it has them (glibc and the BSDs do).
@@ -24,12 +25,6 @@
 namespace kerravel {
 
 namespace {
-
-std::string lowerAscii(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
-    return text;
-}
 
 const TCodePageInfo* infoOf(std::int32_t number) {
     for (const TCodePageInfo& info : CodePages()) {
@@ -95,7 +90,7 @@ const std::vector<TCodePageInfo>& CodePages() {
 }
 
 std::optional<std::int32_t> CodePageNamed(const std::string& text) {
-    const std::string name = lowerAscii(text);
+    const std::string name = LowerAscii(text);
     for (const TCodePageInfo& info : CodePages()) {
         const std::string own = info.Name;
         const bool windows = own.find_first_not_of("0123456789") == std::string::npos;

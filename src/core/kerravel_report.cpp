@@ -4,16 +4,11 @@
 #include <array>
 
 #include "kerravel_codepage.h"
+#include "lec_paths.h"
 
 namespace kerravel {
 
 namespace {
-
-std::string lowerAscii(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
-    return text;
-}
 
 std::string plural(std::size_t count, const char* one, const char* many) {
     return std::to_string(count) + " " + (count == 1 ? one : many);
@@ -22,8 +17,8 @@ std::string plural(std::size_t count, const char* one, const char* many) {
 }  // namespace
 
 bool FaceIsOfFamily(const std::string& face, const std::string& family) {
-    const std::string drawn = lowerAscii(face);
-    const std::string asked = lowerAscii(family);
+    const std::string drawn = LowerAscii(face);
+    const std::string asked = LowerAscii(family);
     return drawn == asked || drawn.compare(0, asked.size() + 1, asked + " ") == 0;
 }
 

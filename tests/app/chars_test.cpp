@@ -25,6 +25,7 @@
 #include "kerravel_fakes_qt.h"
 #include "kerravel_main.h"
 #include "text_renderer_qt.h"
+#include "kerravel_modal_qt.h"
 
 namespace kerravel {
 namespace {
@@ -160,29 +161,7 @@ TEST_F(CharsFormTest, RemovingRefusesCodesTheFontLacks) {
     EXPECT_EQ(form.Codes(), (std::vector<std::uint8_t>{65, 66}));
 }
 
-// Runs `act` on the modal dialog of type T once it is up.
-template <typename T>
-void whenShown(std::function<void(T*)> act) {
-    auto* timer = new QTimer;
-    timer->setInterval(5);
-    auto tries = std::make_shared<int>(0);
-    QObject::connect(timer, &QTimer::timeout, [timer, act, tries] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (auto* wanted = qobject_cast<T*>(modal)) {
-            timer->stop();
-            timer->deleteLater();
-            act(wanted);
-        } else if (++*tries > 400) {
-            timer->stop();
-            timer->deleteLater();
-            ADD_FAILURE() << "the expected dialog did not appear";
-            if (auto* dialog = qobject_cast<QDialog*>(modal)) {
-                dialog->reject();
-            }
-        }
-    });
-    timer->start();
-}
+using testing::whenShown;
 
 TEST_F(CharsFormTest, TheSeamAnswersWithWhatTheDialogsHoldOrNothingWhenCancelled) {
     TQtUserDialogs dialogs;
