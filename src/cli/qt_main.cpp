@@ -102,6 +102,12 @@ public:
         return parser_.positionalArguments().at(index + (command_.isEmpty() ? 0 : 1));
     }
     [[nodiscard]] bool IsSet(const QCommandLineOption& option) const { return parser_.isSet(option); }
+    // A usage error naming the option, as `shown` ("-o OUT"), when it was not given.
+    void Require(const QCommandLineOption& option, const char* shown) const {
+        if (!IsSet(option)) {
+            throw EUsageError(std::string("Missing option ") + shown);
+        }
+    }
     [[nodiscard]] QString Value(const QCommandLineOption& option) const { return parser_.value(option); }
     [[nodiscard]] std::string HelpText() const {
         QString text = parser_.helpText();
@@ -179,9 +185,7 @@ int runExport(const QStringList& arguments, TCommandLine& line, int& /*argc*/, c
     if (!line.Parse(arguments)) {
         return EXIT_SUCCESS;
     }
-    if (!line.IsSet(output)) {
-        throw EUsageError("Missing option -o OUT");
-    }
+    line.Require(output, "-o OUT");
     const TPalette colours =
         line.IsSet(palette) ? cli::LoadPaletteNoted(localPath(line.Value(palette))) : DefaultPalette();
     cli::ExportFont(localPath(line.Argument(0)), localPath(line.Value(output)), colours);
@@ -200,9 +204,7 @@ int runImport(const QStringList& arguments, TCommandLine& line, int& /*argc*/, c
     if (!line.Parse(arguments)) {
         return EXIT_SUCCESS;
     }
-    if (!line.IsSet(output)) {
-        throw EUsageError("Missing option -o OUT");
-    }
+    line.Require(output, "-o OUT");
     const TPalette colours =
         line.IsSet(palette) ? cli::LoadPaletteNoted(localPath(line.Value(palette))) : DefaultPalette();
     const TStripImage image = ReadStripImage(localPath(line.Argument(1)));
@@ -218,9 +220,7 @@ int runPalette(const QStringList& arguments, TCommandLine& line, int& /*argc*/, 
     if (!line.Parse(arguments)) {
         return EXIT_SUCCESS;
     }
-    if (!line.IsSet(output)) {
-        throw EUsageError("Missing option -o OUT");
-    }
+    line.Require(output, "-o OUT");
     cli::WriteNote(cli::ConvertPalette(localPath(line.Argument(0)), localPath(line.Value(output))));
     return EXIT_SUCCESS;
 }
@@ -409,12 +409,8 @@ int runAddChars(const QStringList& arguments, TCommandLine& line, int& argc, cha
     if (!line.Parse(arguments)) {
         return EXIT_SUCCESS;
     }
-    if (!line.IsSet(output)) {
-        throw EUsageError("Missing option -o OUT");
-    }
-    if (!line.IsSet(codes)) {
-        throw EUsageError("Missing option --codes RANGES");
-    }
+    line.Require(output, "-o OUT");
+    line.Require(codes, "--codes RANGES");
     if (line.IsSet(family) && line.IsSet(fontFile)) {
         throw EUsageError("--font and --font-file cannot be used together");
     }
@@ -506,12 +502,8 @@ int runRemoveChars(const QStringList& arguments, TCommandLine& line, int& /*argc
     if (!line.Parse(arguments)) {
         return EXIT_SUCCESS;
     }
-    if (!line.IsSet(output)) {
-        throw EUsageError("Missing option -o OUT");
-    }
-    if (!line.IsSet(codes)) {
-        throw EUsageError("Missing option --codes RANGES");
-    }
+    line.Require(output, "-o OUT");
+    line.Require(codes, "--codes RANGES");
     const std::vector<std::uint8_t> removed = cli::ParseCodes(line.Value(codes).toStdString());
     const std::int32_t page =
         line.IsSet(codePage) ? cli::ParseCodePage(line.Value(codePage).toStdString()) : kDefaultCodePage;
