@@ -320,30 +320,6 @@ void TSafeFileWriter::writeAll(const std::uint8_t* data, std::size_t left) {
     }
 }
 
-void TSafeFileWriter::Write(const void* source, std::size_t byteCount) {
-    const auto* in = static_cast<const std::uint8_t*>(source);
-    if (buffer_.size() + byteCount > kBufferSize) {
-        flush();
-    }
-    if (byteCount >= kBufferSize) {
-        // Large blocks (pixel data) go straight from the document to the file.
-        writeAll(in, byteCount);
-        return;
-    }
-    buffer_.insert(buffer_.end(), in, in + byteCount);
-}
-
-void TSafeFileWriter::WriteInt32(std::int32_t value) {
-    std::uint8_t bytes[4];
-    SetInt32LE(bytes, value);
-    Write(bytes, sizeof bytes);
-}
-
-void TSafeFileWriter::WriteUInt16(std::uint16_t value) {
-    const std::uint8_t bytes[2] = {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8)};
-    Write(bytes, sizeof bytes);
-}
-
 void TSafeFileWriter::Commit() {
     flush();
     if (!::FlushFileBuffers(handle_)) {
