@@ -9,7 +9,9 @@
 #include "kerravel_palette.h"
 
 using namespace kerravel;
+using kerravel::fuzz::EndsWith;
 using kerravel::fuzz::Fail;
+using kerravel::fuzz::StartsWith;
 
 namespace {
 
@@ -19,18 +21,10 @@ struct TOutcome {
     TPalette Palette{};
 };
 
-bool startsWith(const std::string& text, const std::string& prefix) {
-    return text.compare(0, prefix.size(), prefix) == 0;
-}
-
-bool endsWith(const std::string& text, const std::string& tail) {
-    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
-}
-
 // "fuzz.gpl, line N: " with N from 2 on; the first line is the header.
 bool namesALine(const std::string& text) {
     static const std::string kPrefix = "fuzz.gpl, line ";
-    if (!startsWith(text, kPrefix)) {
+    if (!StartsWith(text, kPrefix)) {
         return false;
     }
     std::size_t at = kPrefix.size();
@@ -51,7 +45,7 @@ TOutcome run(Load load, bool hasZero) {
     } catch (const EConvertError& error) {
         outcome.Error = error.what();
         if (!namesALine(outcome.Error) ||
-            (!endsWith(outcome.Error, "' is not a colour value from 0 to 255") && !hasZero)) {
+            (!EndsWith(outcome.Error, "' is not a colour value from 0 to 255") && !hasZero)) {
             Fail("conversion error with an unexpected text: " + outcome.Error);
         }
     }
@@ -61,7 +55,7 @@ TOutcome run(Load load, bool hasZero) {
     const std::string& message = outcome.Result.Message;
     if (!outcome.Result.Loaded && outcome.Error.empty() && message != "fuzz.gpl is not a GIMP palette" &&
         message != "fuzz.gpl holds no colours" &&
-        !(namesALine(message) && endsWith(message, ": more than 256 colours"))) {
+        !(namesALine(message) && EndsWith(message, ": more than 256 colours"))) {
         Fail("refused with an unexpected message: " + message);
     }
     if (outcome.Result.Loaded) {

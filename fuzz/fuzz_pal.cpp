@@ -13,7 +13,9 @@
 #include "lec_io.h"
 
 using namespace kerravel;
+using kerravel::fuzz::EndsWith;
 using kerravel::fuzz::Fail;
+using kerravel::fuzz::StartsWith;
 
 namespace {
 
@@ -23,18 +25,10 @@ struct TOutcome {
     TPalette Palette{};
 };
 
-bool startsWith(const std::string& text, const std::string& prefix) {
-    return text.compare(0, prefix.size(), prefix) == 0;
-}
-
-bool endsWith(const std::string& text, const std::string& tail) {
-    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
-}
-
 // "fuzz.pal, line N: '" with N from 4 on, colour lines being 4 to 259.
 bool namesAColourLine(const std::string& error) {
     static const std::string kPrefix = "fuzz.pal, line ";
-    if (!startsWith(error, kPrefix)) {
+    if (!StartsWith(error, kPrefix)) {
         return false;
     }
     std::size_t at = kPrefix.size();
@@ -77,7 +71,7 @@ TOutcome run(Load load, bool hasZero) {
     } catch (const EConvertError& error) {
         outcome.Error = error.what();
         if (!namesAColourLine(outcome.Error) ||
-            (!endsWith(outcome.Error, "' is not a valid integer value") && !hasZero)) {
+            (!EndsWith(outcome.Error, "' is not a valid integer value") && !hasZero)) {
             Fail("conversion error with an unexpected text: " + outcome.Error);
         }
     }

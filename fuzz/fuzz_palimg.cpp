@@ -10,12 +10,9 @@
 
 using namespace kerravel;
 using kerravel::fuzz::Fail;
+using kerravel::fuzz::StartsWith;
 
 namespace {
-
-bool startsWith(const std::string& text, const std::string& prefix) {
-    return text.compare(0, prefix.size(), prefix) == 0;
-}
 
 // The number of colours the result stands for: 256 without a notice, else the one it names.
 int colourCount(const TPaletteLoadResult& result, const std::string& name) {
@@ -49,7 +46,7 @@ int run(Load load, const std::string& name, const std::string& content, TPalette
         result = load(path, palette);
     } catch (const EReadError& error) {
         const std::string text = error.what();
-        if (!startsWith(text, name + ", byte ") || text.find(": Read beyond end of file") == std::string::npos) {
+        if (!StartsWith(text, name + ", byte ") || text.find(": Read beyond end of file") == std::string::npos) {
             Fail("read error with an unexpected text: " + text);
         }
         result = TPaletteLoadResult{};
@@ -59,7 +56,7 @@ int run(Load load, const std::string& name, const std::string& content, TPalette
         if (palette != DefaultPalette()) {
             Fail(name + ": a palette that did not load changed the colours");
         }
-        if (!startsWith(result.Message, name + " ") && !startsWith(result.Message, name + ", byte ")) {
+        if (!StartsWith(result.Message, name + " ") && !StartsWith(result.Message, name + ", byte ")) {
             Fail(name + ": refused with a message that does not name it: " + result.Message);
         }
         return -1;

@@ -19,6 +19,13 @@ void WriteWholeFile(const std::string& path, const std::uint8_t* data, std::size
 // Names left in the scratch folder apart from the ones given; a save must not leave temporaries.
 [[nodiscard]] std::vector<std::string> StrayFiles(const std::vector<std::string>& expected);
 
+[[nodiscard]] inline bool StartsWith(const std::string& text, const std::string& prefix) {
+    return text.compare(0, prefix.size(), prefix) == 0;
+}
+[[nodiscard]] inline bool EndsWith(const std::string& text, const std::string& tail) {
+    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
 // Prints what broke and aborts, so that libFuzzer keeps the input.
 [[noreturn]] void Fail(const std::string& what);
 
