@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "kerravel_editor.h"
+#include "kerravel_editor_fixture.h"
 #include "kerravel_fake_renderer.h"
 #include "kerravel_fakes.h"
 #include "kerravel_recipe.h"
@@ -28,17 +29,8 @@ using testing::WriteFontFixture;
 constexpr std::int32_t kMsgFont = 5;   // text set
 constexpr std::int32_t kAmmoFont = 0;  // digits 48-58
 
-class EditorCharsTest : public ::testing::Test {
+class EditorCharsTest : public testing::TEditorFixture {
 protected:
-    void SetUp() override {
-        settings.FontName = "Fake Sans";
-        settings.FontSize = 12;
-        editor.SetView(&view);
-        editor.FormCreate();
-    }
-
-    bool run(const std::function<void()>& command) { return editor.RunCommand(command); }
-
     void newTemplate(std::int32_t index) {
         dialogs.TemplateAnswers.push_back(index);
         ASSERT_TRUE(run([this] { editor.NewFont(); }));
@@ -64,15 +56,6 @@ protected:
         editor.CurrentSFT()->SaveToFile(dir.File("now.sft"));
         return testing::ReadAll(dir.File("now.sft"));
     }
-
-    TTempDir dir;
-    TSettings settings;
-    TScriptedDialogs dialogs;
-    TRecordingDesktop desktop;
-    TFakeTextRenderer renderer;
-    TFakeFontTools fonts{renderer};
-    TCountingView view;
-    TEditor editor{settings, dialogs, fonts, desktop};
 };
 
 TEST_F(EditorCharsTest, AddedCharactersGoIntoTheDocumentWhichIsThenAFontOfItsOwn) {

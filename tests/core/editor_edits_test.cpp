@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "kerravel_editor.h"
+#include "kerravel_editor_fixture.h"
 #include "kerravel_fake_renderer.h"
 #include "kerravel_fakes.h"
 #include "kerravel_palette.h"
@@ -27,19 +28,10 @@ using testing::WriteCMPFixture;
 using testing::WriteFontFixture;
 
 constexpr std::int32_t kMsgFont = 5;  // "msgfont.sft", text set
-const std::string kFace = "Fake Sans";
+const std::string& kFace = testing::kFakeFace;
 
-class EditorEditsTest : public ::testing::Test {
+class EditorEditsTest : public testing::TEditorFixture {
 protected:
-    void SetUp() override {
-        settings.FontName = kFace;
-        settings.FontSize = 12;
-        editor.SetView(&view);
-        editor.FormCreate();
-    }
-
-    bool run(const std::function<void()>& command) { return editor.RunCommand(command); }
-
     void newTemplate(std::int32_t index) {
         dialogs.TemplateAnswers.push_back(index);
         ASSERT_TRUE(run([&] { editor.NewFont(); }));
@@ -77,15 +69,6 @@ protected:
         const TBMPixels pixels = editor.CurrentSFT()->Images.Get(0).Pixels;
         return {pixels.begin(), pixels.end()};
     }
-
-    TTempDir dir;
-    TSettings settings;
-    TScriptedDialogs dialogs;
-    TRecordingDesktop desktop;
-    TFakeTextRenderer renderer;
-    TFakeFontTools fonts{renderer};
-    TCountingView view;
-    TEditor editor{settings, dialogs, fonts, desktop};
 };
 
 TEST_F(EditorEditsTest, APaintStepChangesThePixelsUnderItAndOneUndoRestoresThem) {

@@ -8,6 +8,7 @@
 #include <set>
 
 #include "kerravel_editor.h"
+#include "kerravel_editor_fixture.h"
 #include "kerravel_fake_renderer.h"
 #include "kerravel_fakes.h"
 #include "kerravel_palette.h"
@@ -28,7 +29,7 @@ using testing::TTempDir;
 
 constexpr std::int32_t kMsgFont = 5;   // text set
 constexpr std::int32_t kAmmoFont = 0;  // digit set
-const std::string kFace = "Fake Sans";
+const std::string& kFace = testing::kFakeFace;
 // What each mode's renderer draws each time the Rendering dialog opens: its preview.
 const std::int64_t kPreviewGlyphs = static_cast<std::int64_t>(std::string(kPreviewText).size());
 
@@ -44,17 +45,8 @@ TRenderChoices lightAt(std::uint8_t threshold) {
     return choices;
 }
 
-class EditorRenderingTest : public ::testing::Test {
+class EditorRenderingTest : public testing::TEditorFixture {
 protected:
-    void SetUp() override {
-        settings.FontName = kFace;
-        settings.FontSize = 12;
-        editor.SetView(&view);
-        editor.FormCreate();
-    }
-
-    bool run(const std::function<void()>& command) { return editor.RunCommand(command); }
-
     void newTemplate(std::int32_t index) {
         if (editor.CurrentSFT() != nullptr && editor.Modified()) {
             dialogs.ConfirmAnswers.push_back(TConfirmAnswer::No);
@@ -74,17 +66,6 @@ protected:
         EXPECT_TRUE(run([&] { editor.SaveFontAs(); }));
         return testing::ReadAll(path(name));
     }
-
-    std::string path(const std::string& name) const { return dir.File(name); }
-
-    TTempDir dir;
-    TSettings settings;
-    TScriptedDialogs dialogs;
-    TRecordingDesktop desktop;
-    TFakeTextRenderer renderer;
-    TFakeFontTools fonts{renderer};
-    TCountingView view;
-    TEditor editor{settings, dialogs, fonts, desktop};
 };
 
 // ---- the renderer of each mode ---------------------------------------------------------------

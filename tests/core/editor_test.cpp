@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "kerravel_editor.h"
+#include "kerravel_editor_fixture.h"
 #include "kerravel_fake_renderer.h"
 #include "kerravel_fakes.h"
 #include "kerravel_palette.h"
@@ -34,21 +35,14 @@ using testing::WriteFontFixture;
 
 constexpr std::int32_t kMsgFont = 5;     // "msgfont.sft", text set
 constexpr std::int32_t kAmmoFont = 0;    // "amonums.sft", digit set
-const std::string kFace = "Fake Sans";  // any name: the fake renderer draws every face alike
+const std::string& kFace = testing::kFakeFace;
 
-class EditorTest : public ::testing::Test {
+class EditorTest : public testing::TEditorFixture {
 protected:
-    void SetUp() override {
-        settings.FontName = kFace;
-        settings.FontSize = 12;
-        editor.SetView(&view);
-        editor.FormCreate();
-    }
-
+    using TEditorFixture::run;
     bool run(void (TEditor::*command)()) {
         return editor.RunCommand([&] { (editor.*command)(); });
     }
-    bool run(const std::function<void()>& command) { return editor.RunCommand(command); }
 
     void newTemplate(std::int32_t index) {
         dialogs.TemplateAnswers.push_back(index);
@@ -73,17 +67,6 @@ protected:
         dialogs.Log.clear();
         dialogs.FileRequests.clear();
     }
-
-    std::string path(const std::string& name) const { return dir.File(name); }
-
-    TTempDir dir;
-    TSettings settings;
-    TScriptedDialogs dialogs;
-    TRecordingDesktop desktop;
-    TFakeTextRenderer renderer;
-    TFakeFontTools fonts{renderer};
-    TCountingView view;
-    TEditor editor{settings, dialogs, fonts, desktop};
 };
 
 // ---- pure rules ------------------------------------------------------------------------------
