@@ -132,7 +132,7 @@ void TKerravelForm::createMenus() {
     addSeparator(file, "N1");
     QAction* save = addMenuItem(file, "Save1", "&Save", [&e] { e.SaveFont(); });
     QAction* saveAs = addMenuItem(file, "SaveAs1", "Save &As...", [&e] { e.SaveFontAs(); });
-    QAction* saveRecipe = addMenuItem(file, "SaveRecipe1", "Save &Recipe...", [&e] { e.SaveFontRecipe(); });
+    QAction* saveRecipe = addMenuItem(file, "SaveRecipe1", "Save Reci&pe...", [&e] { e.SaveFontRecipe(); });
     QAction* exportAs = addMenuItem(file, "ExportAsBMP1", "Export As &BMP...", [&e] { e.ExportBitmap(); });
     QAction* importStrip = addMenuItem(file, "ImportStripImage1", "&Import Strip Image...",
                                        [&e] { e.OpenStripImage([](const std::string& path) { return ReadStripImage(path); }); });
@@ -145,11 +145,11 @@ void TKerravelForm::createMenus() {
     QMenu* edit = addMenu("Edit1", "&Edit");
     addMenuItem(edit, "ChangeFont1", "&Change Font...", [&e] { e.ChangeFont(); });
     addMenuItem(edit, "IncludePalette1", "&Include Palette", [&e] { e.IncludePalette(); });
-    addMenuItem(edit, "Rendering1", "&Rendering...", [&e] { e.ChooseRendering(); });
+    addMenuItem(edit, "Rendering1", "Re&ndering...", [&e] { e.ChooseRendering(); });
     // The characters a font holds, for translations.
     addSeparator(edit, "NCharacters");
-    addMenuItem(edit, "AddCharacters1", "Add &Characters...", [&e] { e.AddCharacters(); });
-    addMenuItem(edit, "RemoveCharacters1", "Remove Characters...", [&e] { e.RemoveCharacters(); });
+    addMenuItem(edit, "AddCharacters1", "Add C&haracters...", [&e] { e.AddCharacters(); });
+    addMenuItem(edit, "RemoveCharacters1", "Re&move Characters...", [&e] { e.RemoveCharacters(); });
 
     QMenu* view = addMenu("View1", "&View");
     QAction* information = addMenuItem(view, "Information1", "Information...", [&e] { e.ShowInformation(); });
@@ -160,7 +160,7 @@ void TKerravelForm::createMenus() {
     addSeparator(help, "N4");
     addMenuItem(help, "EmailQuorrin1", "&Email Quorrin", [&e] { e.OpenLink(std::string("mailto:") + KERRAVEL_EMAIL); });
     addMenuItem(help, "VelmoorHomePage1", "&Velmoor Web Site", [&e] { e.OpenLink(KERRAVEL_MAKER_URL); });
-    addMenuItem(help, "CorvessaWebSite1", "&Corvessa Web Site", [&e] { e.OpenLink(KERRAVEL_COMMUNITY_URL); });
+    addMenuItem(help, "CorvessaWebSite1", "Corvessa &Web Site", [&e] { e.OpenLink(KERRAVEL_COMMUNITY_URL); });
     addSeparator(help, "N5");
     addMenuItem(help, "About1", "&About...", [&e] { e.ShowAbout(); });
 

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 
 #include <QAction>
@@ -118,13 +119,13 @@ TEST_F(WindowTest, MenusHoldEveryItemInOrderWithItsCaption) {
          {{"New1", "&New...", "Ctrl+N"}, {"N3", "", ""}, {"Open1", "&Open...", "Ctrl+O"},
           {"OpenRecipe1", "Open Re&cipe...", ""}, {"LoadPalette1", "&Load Palette...", ""},
           {"Reopen1Item", "&Reopen", ""}, {"N1", "", ""}, {"Save1", "&Save", "Ctrl+S"},
-          {"SaveAs1", "Save &As...", "Ctrl+Shift+S"}, {"SaveRecipe1", "Save &Recipe...", ""},
+          {"SaveAs1", "Save &As...", "Ctrl+Shift+S"}, {"SaveRecipe1", "Save Reci&pe...", ""},
           {"ExportAsBMP1", "Export As &BMP...", "Ctrl+E"}, {"ImportStripImage1", "&Import Strip Image...", ""},
           {"N2", "", ""}, {"Exit1", "&Exit", "Ctrl+Q"}}},
         {"Edit1",
          {{"ChangeFont1", "&Change Font...", ""}, {"IncludePalette1", "&Include Palette", ""},
-          {"Rendering1", "&Rendering...", ""}, {"NCharacters", "", ""},
-          {"AddCharacters1", "Add &Characters...", ""}, {"RemoveCharacters1", "Remove Characters...", ""},
+          {"Rendering1", "Re&ndering...", ""}, {"NCharacters", "", ""},
+          {"AddCharacters1", "Add C&haracters...", ""}, {"RemoveCharacters1", "Re&move Characters...", ""},
           {"N8", "", ""}, {"Undo1", "&Undo", "Ctrl+Z"}, {"Redo1", "&Redo", "Ctrl+Shift+Z; Ctrl+Y"}, {"N9", "", ""},
           {"DrawPixels1", "&Draw Pixels", "D", true}, {"DropAside1", "Drop Edits &Aside", ""}}},
         {"View1",
@@ -134,7 +135,7 @@ TEST_F(WindowTest, MenusHoldEveryItemInOrderWithItsCaption) {
           {"SampleText1", "&Sample Text", "Ctrl+T", true}, {"N10", "", ""}, {"CompareWith1", "Co&mpare With...", ""}}},
         {"Help1",
          {{"Contents1", "&Contents", "F1"}, {"N4", "", ""}, {"EmailQuorrin1", "&Email Quorrin", ""},
-          {"VelmoorHomePage1", "&Velmoor Web Site", ""}, {"CorvessaWebSite1", "&Corvessa Web Site", ""},
+          {"VelmoorHomePage1", "&Velmoor Web Site", ""}, {"CorvessaWebSite1", "Corvessa &Web Site", ""},
           {"N5", "", ""}, {"About1", "&About...", ""}}},
     };
     const QList<QAction*> bar = form->menuBar()->actions();
@@ -164,6 +165,51 @@ TEST_F(WindowTest, MenusHoldEveryItemInOrderWithItsCaption) {
         }
     }
     EXPECT_FALSE(find("IncludePalette1")->isCheckable());
+}
+
+// Alt and a letter must lead to one item: a second item with the same letter takes the key from it.
+TEST_F(WindowTest, EveryMenuHasUniqueMnemonics) {
+    settings.RecentFiles = {path("a&b.sft"), path("c.sft"), "", "", ""};
+    create();
+    auto mnemonic = [](const QString& text) -> QChar {
+        for (int i = 0; i + 1 < text.size(); ++i) {
+            if (text[i] == '&') {
+                if (text[i + 1] != '&') {
+                    return text[i + 1].toLower();
+                }
+                ++i;
+            }
+        }
+        return QChar();
+    };
+    std::vector<QMenu*> menus;
+    for (QAction* action : form->menuBar()->actions()) {
+        menus.push_back(action->menu());
+    }
+    ASSERT_EQ(menus.size(), 4U);
+    std::size_t walked = 0;
+    for (std::size_t m = 0; m < menus.size(); ++m) {
+        std::map<QChar, QString> taken;
+        for (QAction* action : menus[m]->actions()) {
+            if (action->menu() != nullptr) {
+                menus.push_back(action->menu());
+            }
+            const QChar key = mnemonic(action->text());
+            if (action->isSeparator() || key.isNull()) {
+                continue;
+            }
+            ++walked;
+            const auto [place, added] = taken.emplace(key, action->text());
+            EXPECT_TRUE(added) << menus[m]->title().toStdString() << ": '" << action->text().toStdString()
+                               << "' and '" << place->second.toStdString() << "' share " << QString(key).toStdString();
+        }
+    }
+    // The four menus and their submenus (Reopen, Code Page) were all walked.
+    EXPECT_GE(menus.size(), 6U);
+    EXPECT_GE(walked, 30U);
+    // The described accelerators keep their letters.
+    EXPECT_EQ(find("ChangeFont1")->text(), "&Change Font...");
+    EXPECT_EQ(find("Contents1")->text(), "&Contents");
 }
 
 TEST_F(WindowTest, ToolBarButtonsCarryTheirTips) {
