@@ -308,6 +308,13 @@ void TEditor::saveTo(const std::string& path) {
     currentSFT_->SaveToFile(path);
     history_.MarkSaved();
     savePath_ = path;
+    // The title names the file that Save writes next; the document keeps its own name for Save As.
+    if (const std::string title = "Kerravel - " + ExtractFileName(path); title != title_) {
+        setTitle(title);
+    }
+    if (settings_.RecentFiles[0] != path) {
+        AddRecentFile(path);
+    }
     setNotice(savedNotice("Saved ", path, others));
 }
 

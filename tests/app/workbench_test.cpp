@@ -690,7 +690,7 @@ TEST_F(WorkbenchTest, TheTitleCarriesQtsModifiedMarkerAndNoSuffix) {
     EXPECT_EQ(form->windowHandle()->title(), "Kerravel - msgfont.sft*");
     dialogs.FileAnswers.push_back(path("kept.sft"));
     trigger("SaveAs1");
-    EXPECT_EQ(form->windowHandle()->title(), "Kerravel - msgfont.sft");
+    EXPECT_EQ(form->windowHandle()->title(), "Kerravel - kept.sft");
 }
 
 // ---- huge strips -----------------------------------------------------------------------------

@@ -409,7 +409,7 @@ TEST_F(EditorRenderingTest, ARecipeOpensToTheSameFontByteForByte) {
     EXPECT_EQ(editor.SelectedColor(), 33);
     EXPECT_EQ(editor.PaletteSource(), "game.cmp");
     EXPECT_EQ(editor.PalettePath(), path("game.cmp"));
-    EXPECT_EQ(editor.Title(), "Kerravel - msgfont.sft");
+    EXPECT_EQ(editor.Title(), "Kerravel - again.sft") << "saved under that name";
     EXPECT_EQ(settings.LastRecipe, dir.Path().string());
     EXPECT_TRUE(dialogs.ScriptUsed());
 }

@@ -518,7 +518,9 @@ TEST_F(EditorTest, SaveAsProposesTheTemplateNameEvenAfterSavingElsewhere) {
     EXPECT_EQ(dialogs.FileRequests[0].FileName, "msgfont.sft");
     EXPECT_EQ(dialogs.FileRequests[0].Folder, "");
     EXPECT_FALSE(editor.Modified());
-    EXPECT_EQ(editor.Title(), "Kerravel - msgfont.sft");
+    // The title names the file that Save now writes, and Reopen offers it.
+    EXPECT_EQ(editor.Title(), "Kerravel - elsewhere.sft");
+    EXPECT_EQ(settings.RecentFiles[0], path("elsewhere.sft"));
 
     dialogs.FileAnswers.push_back(std::nullopt);
     ASSERT_TRUE(run(&TEditor::SaveFontAs));
@@ -677,7 +679,7 @@ TEST_F(EditorTest, AFontThatCannotBeDrawnKeepsTheOpenDocument) {
     dialogs.TemplateAnswers.push_back(kMsgFont);
     EXPECT_FALSE(run(&TEditor::NewFont));
     EXPECT_EQ(editor.CurrentSFT(), before);
-    EXPECT_EQ(editor.Title(), "Kerravel - amonums.sft");
+    EXPECT_EQ(editor.Title(), "Kerravel - aside.sft");
     EXPECT_FALSE(editor.Modified());
 }
 
