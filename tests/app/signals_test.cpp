@@ -71,4 +71,42 @@ TEST(EditorSignals, TheEditorCatchesTheSaveSignalsFromItsStartAndStillEndsByThem
     }
 }
 
+// Without a display the editor says so in one line of its own and ends with 1, not with Qt's abort.
+TEST(EditorStart, WithoutADisplayTheEditorSaysSoInOneLineAndExitsWithOne) {
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const std::string root = home.path().toStdString();
+    int out[2];
+    ASSERT_EQ(::pipe(out), 0);
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::dup2(out[1], STDERR_FILENO);
+        ::dup2(out[1], STDOUT_FILENO);
+        ::close(out[0]);
+        ::setenv("HOME", root.c_str(), 1);
+        ::setenv("XDG_CONFIG_HOME", (root + "/.config").c_str(), 1);
+        ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+        ::unsetenv("DISPLAY");
+        ::unsetenv("WAYLAND_DISPLAY");
+        ::execl(KERRAVEL_EDITOR_PATH, "kerravel", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ASSERT_GT(child, 0);
+    ::close(out[1]);
+    std::string said;
+    char buffer[512];
+    for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;) {
+        said.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(out[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "status " << status << ": " << said;
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(said,
+              "kerravel: no display to open a window on (DISPLAY and WAYLAND_DISPLAY are not set); "
+              "kerravel-cli does the same jobs without a window\n");
+}
+
 }  // namespace
