@@ -114,6 +114,7 @@ void TKerravelForm::createMenus() {
     auto addSeparator = [](QMenu* menu, const char* name) { menu->addSeparator()->setObjectName(name); };
     auto addMenu = [this](const char* name, const char* caption) {
         QMenu* menu = menuBar()->addMenu(caption);
+        menu->setToolTipsVisible(true);
         menu->setObjectName(name);
         return menu;
     };
@@ -144,12 +145,13 @@ void TKerravelForm::createMenus() {
 
     QMenu* edit = addMenu("Edit1", "&Edit");
     addMenuItem(edit, "ChangeFont1", "&Change Font...", [&e] { e.ChangeFont(); });
-    addMenuItem(edit, "IncludePalette1", "&Include Palette", [&e] { e.IncludePalette(); });
+    QAction* includePalette = addMenuItem(edit, "IncludePalette1", "&Include Palette", [&e] { e.IncludePalette(); });
     addMenuItem(edit, "Rendering1", "Re&ndering...", [&e] { e.ChooseRendering(); });
     // The characters a font holds, for translations.
     addSeparator(edit, "NCharacters");
-    addMenuItem(edit, "AddCharacters1", "Add C&haracters...", [&e] { e.AddCharacters(); });
-    addMenuItem(edit, "RemoveCharacters1", "Re&move Characters...", [&e] { e.RemoveCharacters(); });
+    QAction* addChars = addMenuItem(edit, "AddCharacters1", "Add C&haracters...", [&e] { e.AddCharacters(); });
+    QAction* removeChars =
+        addMenuItem(edit, "RemoveCharacters1", "Re&move Characters...", [&e] { e.RemoveCharacters(); });
 
     QMenu* view = addMenu("View1", "&View");
     QAction* information = addMenuItem(view, "Information1", "Information...", [&e] { e.ShowInformation(); });
@@ -174,7 +176,7 @@ void TKerravelForm::createMenus() {
     for (const auto& [action, keys] : shortcuts) {
         action->setShortcut(keys);
     }
-    documentActions_ = {save, saveAs, exportAs, information, importStrip};
+    documentActions_ = {save, saveAs, exportAs, information, importStrip, includePalette, addChars, removeChars};
     templateActions_ = {saveRecipe};
     createEditMenuItems(edit);
     createWorkbenchMenus(view);
@@ -851,28 +853,44 @@ void TKerravelForm::showNotice() {
 
 void TKerravelForm::showSelection() { FontImage->SetSelectedCell(cells_.Find(editor_.SelectedChar())); }
 
+// A greyed item says why on the pointer and in the status bar; enabled again, it has its own tips.
+void TKerravelForm::setAvailable(QAction* action, bool available, const QString& why) {
+    if (!action->property("ownToolTip").isValid()) {
+        action->setProperty("ownToolTip", action->toolTip());
+        action->setProperty("ownStatusTip", action->statusTip());
+    }
+    action->setEnabled(available);
+    action->setToolTip(available ? action->property("ownToolTip").toString() : why);
+    action->setStatusTip(available ? action->property("ownStatusTip").toString() : why);
+}
+
 void TKerravelForm::showEditState() {
     setWindowModified(editor_.Modified());
     PaletteImage->SetSelected(editor_.SelectedColor());
     const bool document = editor_.CurrentSFT() != nullptr;
+    const QString noDocument = "Needs a font: File > New (Ctrl+N) makes one from a template, File > Open (Ctrl+O) opens one";
     for (QAction* action : documentActions_) {
-        action->setEnabled(document);
+        setAvailable(action, document, noDocument);
     }
     for (QToolButton* button : documentButtons_) {
         button->setEnabled(document);
     }
     const bool fromTemplate = document && editor_.CurrentSFT()->TemplateIndex != -1;
     for (QAction* action : templateActions_) {
-        action->setEnabled(fromTemplate);
+        setAvailable(action, fromTemplate,
+                     document ? "A recipe makes a font again from its template: a font opened from a file, or one "
+                                "whose characters were added or removed, has none"
+                              : noDocument);
     }
-    DropAside1->setEnabled(!editor_.AsideEdits().Empty());
+    setAvailable(DropAside1, !editor_.AsideEdits().Empty(), "No hand edits wait aside: every one fits its character's cell");
+    // What the step is, on the pointer and in the bar, beside the described captions.
     Undo1->setEnabled(editor_.CanUndo());
     Redo1->setEnabled(editor_.CanRedo());
-    // What the step is, on the pointer and in the bar, beside the described captions.
     for (auto [action, text] : {std::pair{Undo1, "Undo " + editor_.UndoText()}, std::pair{Redo1, "Redo " + editor_.RedoText()}}) {
         const bool named = action->isEnabled();
-        action->setToolTip(named ? qs(text) : QString());
-        action->setStatusTip(named ? qs(text) : QString());
+        const QString tip = named ? qs(text) : action == Undo1 ? QString("Nothing to undo") : QString("Nothing to redo");
+        action->setToolTip(tip);
+        action->setStatusTip(tip);
     }
     updatePen();
 }

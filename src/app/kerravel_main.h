@@ -144,6 +144,7 @@ private:
     void showComparison();
     void showComparisonSample();
     // What follows from every command: the modified marker, the selected colour, what can be run.
+    void setAvailable(QAction* action, bool available, const QString& why);
     void showEditState();
     void setZoom(int zoom, std::optional<QPoint> anchor = std::nullopt);
     void hoverAt(qint64 x, qint64 y);

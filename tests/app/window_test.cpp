@@ -220,7 +220,8 @@ TEST_F(WindowTest, ToolBarButtonsCarryTheirTips) {
         {"SpeedButton1", "New font"},   {"BNFontOpen", "Open font"},
         {"BNSave", "Save font"},        {"BNFont", "Change font"},
         {"BNInformation", "Show Font Imformation"}, {"BNHelp", "Show Help Contents"},
-        {"BNDrawPixels", "Draw pixels: left button the selected colour, right button the background"},
+        // The pen shows its action's tip: without a font, why it is greyed.
+        {"BNDrawPixels", "Needs a font: File > New (Ctrl+N) makes one from a template, File > Open (Ctrl+O) opens one"},
     };
     for (const auto& [name, tip] : buttons) {
         auto* button = find<QToolButton>(name);

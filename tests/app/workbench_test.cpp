@@ -532,22 +532,31 @@ TEST_F(WorkbenchTest, YesThenACancelledSaveKeepsTheDocumentOpenAndModified) {
     EXPECT_TRUE(dialogs.ScriptUsed());
 }
 
-TEST_F(WorkbenchTest, DocumentCommandsWaitForADocument) {
+TEST_F(WorkbenchTest, DocumentCommandsWaitForADocumentAndSayWhy) {
     create();
-    const char* actions[] = {"Save1", "SaveAs1", "ExportAsBMP1", "Information1"};
+    // Include Palette and the characters' items too: without a font they would do nothing.
+    const char* actions[] = {"Save1",           "SaveAs1",        "ExportAsBMP1",      "Information1", "IncludePalette1",
+                             "AddCharacters1", "RemoveCharacters1", "DrawPixels1", "SaveRecipe1"};
     const char* buttons[] = {"BNSave", "BNInformation"};
     for (const char* name : actions) {
         EXPECT_FALSE(find(name)->isEnabled()) << name;
+        EXPECT_TRUE(find(name)->toolTip().startsWith("Needs a font: File > New")) << name;
+        EXPECT_EQ(find(name)->statusTip(), find(name)->toolTip()) << name;
     }
     for (const char* name : buttons) {
         EXPECT_FALSE(find<QToolButton>(name)->isEnabled()) << name;
     }
     EXPECT_TRUE(find("New1")->isEnabled());
-    EXPECT_TRUE(find("IncludePalette1")->isEnabled()) << "as described: always enabled";
+    EXPECT_EQ(find("Undo1")->toolTip(), "Nothing to undo");
+    EXPECT_FALSE(find("DropAside1")->toolTip().isEmpty());
     openStrip();
     for (const char* name : actions) {
-        EXPECT_TRUE(find(name)->isEnabled()) << name;
+        EXPECT_EQ(find(name)->isEnabled(), std::string(name) != "SaveRecipe1") << name;
     }
+    // Enabled again, each item has its own tips back.
+    EXPECT_EQ(find("DrawPixels1")->toolTip(), "Draw pixels: left button the selected colour, right button the background");
+    EXPECT_EQ(find("Save1")->statusTip(), "");
+    EXPECT_NE(find("SaveRecipe1")->toolTip().indexOf("opened from a file"), -1) << "greyed, with the reason";
     for (const char* name : buttons) {
         EXPECT_TRUE(find<QToolButton>(name)->isEnabled()) << name;
     }
