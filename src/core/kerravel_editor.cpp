@@ -211,7 +211,8 @@ void TEditor::NewFont() {
     if (currentSFT_ && !ConfirmSave()) {
         return;
     }
-    const auto choice = dialogs_.ChooseTemplate(settings_.NewFontCodePage);
+    // The open document's page first: a translator makes the set's next font in the same page.
+    const auto choice = dialogs_.ChooseTemplate(currentSFT_ ? codePage_ : settings_.NewFontCodePage);
     if (!choice) {
         return;
     }
@@ -251,12 +252,17 @@ void TEditor::LoadFont(const std::string& path) {
     savePath_ = path;
     documentReplaced();
     setTitle("Kerravel - " + ExtractFileName(path));
-    // A file does not say which page it was made for: the default until the user picks another.
-    codePage_ = kDefaultCodePage;
+    // A file does not say which page it was made for: the one it had here last, else the default
+    // until the user picks another.
+    const std::int32_t remembered = RecentCodePage(settings_.RecentFiles, settings_.RecentCodePages, path);
+    const std::vector<TCodePageInfo>& pages = CodePages();
+    const bool known = std::any_of(pages.begin(), pages.end(), [&](const TCodePageInfo& page) { return page.Number == remembered; });
+    codePage_ = known ? remembered : kDefaultCodePage;
     UpdatePreview();
     report_ = TRenderReport{};
+    report_.CodePage = codePage_;
     notify(TEditorChange::Report);
-    AddRecentFile(path);
+    AddRecentFile(path, codePage_);
 }
 
 bool TEditor::ConfirmSave() {
@@ -312,8 +318,8 @@ void TEditor::saveTo(const std::string& path) {
     if (const std::string title = "Kerravel - " + ExtractFileName(path); title != title_) {
         setTitle(title);
     }
-    if (settings_.RecentFiles[0] != path) {
-        AddRecentFile(path);
+    if (settings_.RecentFiles[0] != path || settings_.RecentCodePages[0] != codePage_) {
+        AddRecentFile(path, codePage_);
     }
     setNotice(savedNotice("Saved ", path, others));
 }
@@ -672,6 +678,11 @@ void TEditor::SetCodePage(std::int32_t codePage) {
         return;
     }
     report_.CodePage = codePage;
+    // The saved file opens in this page next time.
+    if (currentSFT_ && !savePath_.empty() &&
+        RecentCodePage(settings_.RecentFiles, settings_.RecentCodePages, savePath_) != codePage) {
+        AddRecentFile(savePath_, codePage);
+    }
     if (currentSFT_) {
         // The glyphs stay as they are and no file records the page, so the step changes nothing
         // to save; undone, the page names the characters again as before.
@@ -895,8 +906,8 @@ std::optional<TFontComparison> TEditor::Comparison() const {
     return CompareFonts(*compared_, *currentSFT_);
 }
 
-void TEditor::AddRecentFile(const std::string& path) {
-    kerravel::AddRecentFile(settings_.RecentFiles, path);
+void TEditor::AddRecentFile(const std::string& path, std::int32_t codePage) {
+    kerravel::AddRecentFile(settings_.RecentFiles, settings_.RecentCodePages, path, codePage);
     notify(TEditorChange::RecentFiles);
 }
 

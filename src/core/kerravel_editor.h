@@ -322,7 +322,8 @@ public:
     // while either is missing.
     [[nodiscard]] std::optional<TFontComparison> Comparison() const;
 
-    void AddRecentFile(const std::string& path);
+    // A font's code page goes with it, to be restored when it is opened again; 0 for palettes.
+    void AddRecentFile(const std::string& path, std::int32_t codePage = 0);
     void RecentFileClick(const std::string& path);
     // A font given on the command line or dropped on the window: the save prompt, then the load.
     void OpenFontPath(const std::string& path);

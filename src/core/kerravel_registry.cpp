@@ -28,6 +28,9 @@ void forEachValue(Settings& s, Integer integer, YesNo yesNo, Text text) {
     yesNo("SAMPLE_TEXT", s.SampleText);
     integer("SAMPLE_BACKGROUND", s.SampleBackground);
     integer("NEW_FONT_CODE_PAGE", s.NewFontCodePage);
+    for (int i = 0; i < kNumRecentFiles; ++i) {
+        integer(("RECENT_CODE_PAGE_" + std::to_string(i)).c_str(), s.RecentCodePages[static_cast<std::size_t>(i)]);
+    }
     text("RENDER_MODE", s.RenderMode);
     integer("THRESHOLD", s.Threshold);
     yesNo("RAMP", s.Ramp);

@@ -30,6 +30,7 @@ struct TSettings {
     std::string LastSaveFont;
     std::string LastExportBitmap;
     TRecentFiles RecentFiles;
+    TRecentCodePages RecentCodePages{};
     // The workbench beside the described window; the defaults show the window as described.
     std::int32_t Zoom = 1;
     bool CellGrid = false;

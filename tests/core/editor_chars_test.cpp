@@ -336,6 +336,41 @@ TEST_F(EditorCharsTest, NewFontDrawsInThePageChosenThereWhichIsRememberedAndChan
     EXPECT_TRUE(dialogs.ScriptUsed());
 }
 
+// A file does not record its page: the Reopen list does, for each font saved or opened here.
+TEST_F(EditorCharsTest, AFontOpensAgainInThePageItWasSavedOrLastShownIn) {
+    dialogs.TemplateCodePageAnswers.push_back(1251);
+    newTemplate(kMsgFont);
+    dialogs.FileAnswers.push_back(dir.File("msgfont_ru.sft"));
+    ASSERT_TRUE(run([this] { editor.SaveFontAs(); }));
+    EXPECT_EQ(settings.RecentFiles[0], dir.File("msgfont_ru.sft"));
+    EXPECT_EQ(settings.RecentCodePages[0], 1251);
+    // New Font proposes the open document's page, not only the one last chosen there.
+    settings.NewFontCodePage = kDefaultCodePage;
+    dialogs.TemplateAnswers.push_back(std::nullopt);
+    ASSERT_TRUE(run([this] { editor.NewFont(); }));
+    EXPECT_EQ(dialogs.TemplateCodePagesOffered.back(), 1251);
+
+    // Opened in another page, and later Reopened: each file in its own.
+    editor.CurrentSFT()->SaveToFile(dir.File("plain.sft"));
+    ASSERT_TRUE(run([this] { editor.RecentFileClick(dir.File("msgfont_ru.sft")); }));
+    EXPECT_EQ(editor.CodePage(), 1251);
+    EXPECT_EQ(editor.RenderReport().CodePage, 1251);
+    ASSERT_TRUE(run([this] { editor.RecentFileClick(dir.File("plain.sft")); }));
+    EXPECT_EQ(editor.CodePage(), kDefaultCodePage) << "a file never seen here starts in the default";
+    ASSERT_TRUE(run([this] { editor.SetCodePage(1253); }));
+    EXPECT_EQ(settings.RecentFiles[0], dir.File("plain.sft"));
+    EXPECT_EQ(settings.RecentCodePages[0], 1253) << "a page picked for an opened file is remembered at once";
+    ASSERT_TRUE(run([this] { editor.RecentFileClick(dir.File("msgfont_ru.sft")); }));
+    EXPECT_EQ(editor.CodePage(), 1251);
+    ASSERT_TRUE(run([this] { editor.RecentFileClick(dir.File("plain.sft")); }));
+    EXPECT_EQ(editor.CodePage(), 1253);
+    // A page the program does not know (an edited settings file) opens in the default.
+    settings.RecentCodePages[0] = 4242;
+    ASSERT_TRUE(run([this] { editor.RecentFileClick(dir.File("plain.sft")); }));
+    EXPECT_EQ(editor.CodePage(), kDefaultCodePage);
+    EXPECT_TRUE(dialogs.ScriptUsed());
+}
+
 TEST_F(EditorCharsTest, TheReportAndTheInformationFollowTheCharactersAndTheCodePage) {
     newTemplate(kMsgFont);
     ASSERT_TRUE(run([this] { editor.SetCodePage(1253); }));

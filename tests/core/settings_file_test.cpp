@@ -73,7 +73,9 @@ TEST(IniSettingsFile, WritesTheFileQSettingsWrites) {
                                            "LAST_OPEN_PALETTE=\nLAST_RECIPE=\nLAST_SAVE_FONT=\nMETRIC_HEIGHT=0\n"
                                            "MISSING_BOX=0\nNEW_FONT_CODE_PAGE=1252\nOUTLINE=0\nOUTLINE_8=0\n"
                                            "OUTLINE_INDEX=0\nRAMP=0\n"
-                                           "RAMP_FIRST=0\nRAMP_LAST=0\nRECENT_FILE_0=\nRECENT_FILE_1=\n"
+                                           "RAMP_FIRST=0\nRAMP_LAST=0\nRECENT_CODE_PAGE_0=0\nRECENT_CODE_PAGE_1=0\n"
+                                           "RECENT_CODE_PAGE_2=0\nRECENT_CODE_PAGE_3=0\nRECENT_CODE_PAGE_4=0\n"
+                                           "RECENT_FILE_0=\nRECENT_FILE_1=\n"
                                            "RECENT_FILE_2=\nRECENT_FILE_3=\nRECENT_FILE_4=\nRENDER_MODE=qt\n"
                                            "SAMPLE_BACKGROUND=0\nSAMPLE_TEXT=0\nSHADOW=0\nSHADOW_DX=1\n"
                                            "SHADOW_DY=1\nSHADOW_INDEX=0\nTHRESHOLD=0\nZOOM=1\n"));

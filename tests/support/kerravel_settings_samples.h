@@ -35,6 +35,7 @@ inline TSettings SampleSettings() {
     s.SampleText = true;
     s.SampleBackground = 17;
     s.NewFontCodePage = 28595;
+    s.RecentCodePages = {1251, 0, 0, 0, 1250};
     s.RenderMode = "supersampled";
     s.Threshold = 77;
     s.Ramp = true;
@@ -75,6 +76,7 @@ inline void ExpectSameSettings(const TSettings& a, const TSettings& b) {
     EXPECT_EQ(a.SampleText, b.SampleText);
     EXPECT_EQ(a.SampleBackground, b.SampleBackground);
     EXPECT_EQ(a.NewFontCodePage, b.NewFontCodePage);
+    EXPECT_EQ(a.RecentCodePages, b.RecentCodePages);
     EXPECT_EQ(a.RenderMode, b.RenderMode);
     EXPECT_EQ(a.Threshold, b.Threshold);
     EXPECT_EQ(a.Ramp, b.Ramp);
@@ -114,6 +116,7 @@ inline void ExpectDefaultSettings(const TSettings& s) {
     d.SampleText = false;
     d.SampleBackground = 0;
     d.NewFontCodePage = 1252;
+    d.RecentCodePages = {0, 0, 0, 0, 0};
     // Glyphs are drawn as the described window draws them: Qt, any trace is ink, no effects.
     d.RenderMode = "qt";
     d.Threshold = 0;
@@ -163,6 +166,11 @@ inline const char* SampleSettingsFile() {
            "RAMP=1\n"
            "RAMP_FIRST=207\n"
            "RAMP_LAST=200\n"
+           "RECENT_CODE_PAGE_0=1251\n"
+           "RECENT_CODE_PAGE_1=0\n"
+           "RECENT_CODE_PAGE_2=0\n"
+           "RECENT_CODE_PAGE_3=0\n"
+           "RECENT_CODE_PAGE_4=1250\n"
            "RECENT_FILE_0=/a b/c.sft\n"
            "RECENT_FILE_1=\n"
            "RECENT_FILE_2=\xE6\x97\xA5\xE6\x9C\xAC.pal\n"
