@@ -55,18 +55,36 @@ foreach(line "Exec=kerravel %f" "Icon=${kerravel_id}" "MimeType=${CMAKE_MATCH_1}
   endif()
 endforeach()
 
-# The catalogue describes this version and launches the entry; the man pages are of this version.
+# The catalogue describes this version, launches the entry and names the licence; the man pages are
+# of this version.
 file(READ ${PREFIX}/share/metainfo/${kerravel_id}.metainfo.xml metainfo)
-foreach(part "<release version=\"${VERSION}\"" "<launchable type=\"desktop-id\">${kerravel_id}.desktop</launchable>")
+foreach(part "<release version=\"${VERSION}\"" "<launchable type=\"desktop-id\">${kerravel_id}.desktop</launchable>"
+             "<project_license>${LICENSE}</project_license>")
   string(FIND "${metainfo}" "${part}" at)
   if(at EQUAL -1)
     message(SEND_ERROR "the metainfo has no ${part}")
   endif()
 endforeach()
 foreach(page kerravel kerravel-cli)
-  file(STRINGS ${PREFIX}/share/man/man1/${page}.1 heading LIMIT_COUNT 1)
+  execute_process(COMMAND ${GZIP} --decompress --stdout ${PREFIX}/share/man/man1/${page}.1.gz OUTPUT_VARIABLE text)
+  string(REGEX MATCH "^[^\n]*" heading "${text}")
   string(FIND "${heading}" "\"Kerravel ${VERSION}\"" at)
   if(at EQUAL -1)
-    message(SEND_ERROR "${page}.1 is not of version ${VERSION}: ${heading}")
+    message(SEND_ERROR "${page}.1.gz is not of version ${VERSION}: ${heading}")
+  endif()
+endforeach()
+
+# The changelog's latest entry is this version; the copyright file, in Debian's machine-readable
+# form, gives the catalogue's licence.
+execute_process(COMMAND ${GZIP} --decompress --stdout ${PREFIX}/share/doc/kerravel/changelog.gz OUTPUT_VARIABLE changelog)
+if(NOT changelog MATCHES "^kerravel \\(${VERSION}\\) [a-z]+; urgency=[a-z]+\n")
+  string(REGEX MATCH "^[^\n]*" latest "${changelog}")
+  message(SEND_ERROR "the changelog's latest entry is not of version ${VERSION}: ${latest}")
+endif()
+file(READ ${PREFIX}/share/doc/kerravel/copyright copyright)
+foreach(pattern "^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"
+                "\n\nFiles: \\*\nCopyright: [^\n]+\nLicense: ${LICENSE}\n" "\n\nLicense: ${LICENSE}\n ")
+  if(NOT copyright MATCHES "${pattern}")
+    message(SEND_ERROR "the copyright file does not match '${pattern}':\n${copyright}")
   endif()
 endforeach()

@@ -1,5 +1,6 @@
 # Makes the Debian package as `cpack -G DEB` in the build folder does, and checks its control
-# fields (the libraries found by dpkg-shlibdeps among them) and that it holds the installed tree.
+# fields (the libraries found by dpkg-shlibdeps among them and Qt's platform plugins, which it
+# cannot find), that it holds the installed tree and that lintian finds no error in it.
 cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/installed_files.cmake)
 
@@ -15,7 +16,8 @@ endif()
 execute_process(COMMAND ${DPKG_DEB} --field ${packages} Package Version Section Maintainer Depends
                 RESULT_VARIABLE result OUTPUT_VARIABLE fields ERROR_VARIABLE fields)
 foreach(pattern "\nPackage: kerravel\n" "\nVersion: ${VERSION}\n" "\nSection: graphics\n"
-                "\nMaintainer: [^<\n]+ <[^>\n]+@[^>\n]+>\n" "\nDepends: [^\n]*libc6 " "\nDepends: [^\n]*libqt6widgets6 ")
+                "\nMaintainer: [^<\n]+ <[^>\n]+@[^>\n]+>\n" "\nDepends: [^\n]*libc6 " "\nDepends: [^\n]*libqt6widgets6 "
+                "\nDepends: ([^\n]*, )?qt6-qpa-plugins( \\(|,|\n)")
   if(NOT "\n${fields}" MATCHES "${pattern}")
     message(SEND_ERROR "the control fields do not match '${pattern}':\n${fields}")
   endif()
@@ -44,3 +46,9 @@ foreach(row IN LISTS rows)
 endforeach()
 list(SORT found)
 kerravel_compare_files("${packages}" "${found}")
+
+# Lintian's errors are failures; its warnings and hints are left to judgement.
+execute_process(COMMAND ${LINTIAN} ${packages} RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+if(NOT result EQUAL 0 OR "\n${output}" MATCHES "\nE: ")
+  message(SEND_ERROR "lintian: exit status ${result}\n${output}")
+endif()

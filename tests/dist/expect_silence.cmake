@@ -1,7 +1,13 @@
 # Runs COMMAND (a list) and fails when it fails or says anything but lines matching ALLOWED: a
-# checker's warnings and hints are failures too.
+# checker's warnings and hints are failures too. With GZIP and INPUT, COMMAND reads INPUT
+# decompressed, for a checker that cannot read a compressed file itself.
 cmake_minimum_required(VERSION 3.25)
-execute_process(COMMAND ${COMMAND} RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+set(input)
+if(DEFINED INPUT)
+  set(input COMMAND ${GZIP} --decompress --stdout ${INPUT})
+endif()
+execute_process(${input} COMMAND ${COMMAND} RESULTS_VARIABLE results OUTPUT_VARIABLE output ERROR_VARIABLE output)
+list(REMOVE_ITEM results 0)  # what is left tells how a command failed
 string(REPLACE "\n" ";" lines "${output}")
 set(said)
 foreach(line IN LISTS lines)
@@ -9,7 +15,13 @@ foreach(line IN LISTS lines)
     list(APPEND said "${line}")
   endif()
 endforeach()
-if(NOT result EQUAL 0 OR said)
+if(results OR said)
   list(JOIN COMMAND " " command)
-  message(FATAL_ERROR "${command}: exit status ${result}\n${output}")
+  if(DEFINED INPUT)
+    string(APPEND command " < ${INPUT}")
+  endif()
+  if(NOT results)
+    set(results 0)
+  endif()
+  message(FATAL_ERROR "${command}: exit status ${results}\n${output}")
 endif()

@@ -7,10 +7,12 @@ set(kerravel_installed_files
   libexec/kerravel/kerravel-cli-qt
   share/applications/${kerravel_id}.desktop
   share/bash-completion/completions/kerravel-cli
+  share/doc/kerravel/changelog.gz
+  share/doc/kerravel/copyright
   share/doc/kerravel/kerravel.html
   share/icons/hicolor/scalable/apps/${kerravel_id}.svg
-  share/man/man1/kerravel.1
-  share/man/man1/kerravel-cli.1
+  share/man/man1/kerravel.1.gz
+  share/man/man1/kerravel-cli.1.gz
   share/metainfo/${kerravel_id}.metainfo.xml
   share/mime/packages/${kerravel_id}.xml)
 set(kerravel_icon_sizes 16 22 24 32 48 64 128 256)
