@@ -1,6 +1,7 @@
 #include "kerravel_rendering_form.h"
 
 #include <algorithm>
+#include <tuple>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -13,6 +14,7 @@
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
@@ -216,9 +218,14 @@ TRenderingForm::TRenderingForm(TFontLookup& lookup, QWidget* parent) : QDialog(p
     effects->addWidget(Outline, 0, 1);
     effects->addWidget(Shadow, 1, 0);
     effects->addWidget(fitting, 1, 1);
+    SeeThroughNote = new QLabel("Colour 0 is see-through in the game: what an effect draws in it does not show.", this);
+    SeeThroughNote->setObjectName("SeeThroughNote");
+    SeeThroughNote->setWordWrap(true);
+    SeeThroughNote->hide();
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addLayout(effects);
+    layout->addWidget(SeeThroughNote);
     layout->addWidget(Previews, 1);
     layout->addWidget(buttons);
 
@@ -231,7 +238,12 @@ TRenderingForm::TRenderingForm(TFontLookup& lookup, QWidget* parent) : QDialog(p
         connect(spin, &QSpinBox::valueChanged, this, [this] { changed(); });
     }
     for (QGroupBox* group : {Ramp, Outline, Shadow}) {
-        connect(group, &QGroupBox::toggled, this, [this] { changed(); });
+        connect(group, &QGroupBox::toggled, this, [this](bool on) {
+            if (on && !filling_) {
+                proposeColours();
+            }
+            changed();
+        });
     }
     for (QCheckBox* box : {Outline8, MetricHeight, FitCells, MissingBox}) {
         connect(box, &QCheckBox::toggled, this, [this] { changed(); });
@@ -257,7 +269,8 @@ void TRenderingForm::showSwatches() {
         QPixmap colour(swatch->size());
         colour.fill(QColor(palette_[3 * i], palette_[3 * i + 1], palette_[3 * i + 2]));
         swatch->setPixmap(colour);
-        swatch->setToolTip(QString("Palette entry %1").arg(i));
+        swatch->setToolTip(i == 0 ? QString("Palette entry 0: see-through in the game")
+                                  : QString("Palette entry %1").arg(i));
     }
 }
 
@@ -320,6 +333,9 @@ void TRenderingForm::changed() {
     Threshold->setEnabled(ModeSmooths(mode_) && !Ramp->isChecked());
     const bool shadowInPlace = Shadow->isChecked() && ShadowDx->value() == 0 && ShadowDy->value() == 0;
     ShadowNote->setVisible(shadowInPlace);
+    SeeThroughNote->setVisible((Ramp->isChecked() && (RampFirst->value() == 0 || RampLast->value() == 0)) ||
+                               (Outline->isChecked() && OutlineIndex->value() == 0) ||
+                               (Shadow->isChecked() && ShadowIndex->value() == 0));
     BNOk->setEnabled(!shadowInPlace);
     for (const TRenderMode mode : kRenderModes) {
         Tile(mode)->SetChosen(mode == mode_);
@@ -334,7 +350,22 @@ void TRenderingForm::UpdatePreview() {
     }
     Previews->setTitle(QString("%1 at %2x; click one to choose its mode").arg(qs(preview.Font)).arg(preview.Zoom));
     palette_ = preview.Palette;
+    ink_ = preview.Ink;
     showSwatches();
+}
+
+void TRenderingForm::proposeColours() {
+    const TEffectColours proposed = ProposedEffectColours(palette_, ink_);
+    const std::tuple<QGroupBox*, QSpinBox*, std::uint8_t> spins[] = {{Ramp, RampFirst, proposed.RampFirst},
+                                                                    {Ramp, RampLast, proposed.RampLast},
+                                                                    {Outline, OutlineIndex, proposed.Outline},
+                                                                    {Shadow, ShadowIndex, proposed.Shadow}};
+    for (const auto& [group, spin, index] : spins) {
+        if (group->isChecked() && spin->value() == 0) {
+            const QSignalBlocker quiet(spin);
+            spin->setValue(index);
+        }
+    }
 }
 
 void TRenderingForm::showEvent(QShowEvent* event) {

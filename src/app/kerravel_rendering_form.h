@@ -79,6 +79,7 @@ private:
     QSpinBox* ShadowDx;
     QSpinBox* ShadowDy;
     QLabel* ShadowNote;
+    QLabel* SeeThroughNote;
     QCheckBox* MetricHeight;
     QCheckBox* FitCells;
     QCheckBox* MissingBox;
@@ -88,12 +89,15 @@ private:
     // Beside each palette index, the entry's colour.
     std::vector<std::pair<QSpinBox*, QLabel*>> swatches_;
     TPalette palette_{};
+    std::uint8_t ink_ = 0;
 
     void modeChosen(TRenderMode mode);
     void changed();
     // A spin box of a palette index with its colour beside it, in a row of the layout.
     QSpinBox* indexSpin(QWidget* parent, const char* name, QLayout* row);
     void showSwatches();
+    // Colours a ticked effect can be seen in, for those still at the see-through index 0.
+    void proposeColours();
 };
 
 }  // namespace kerravel

@@ -486,6 +486,7 @@ TRenderingPreview TEditor::PreviewRendering(const TRenderChoices& choices) {
     preview.Font = ChosenFontText(font_);
     preview.Palette = palette_;
     const std::uint8_t ink = StripInkIndex(palette_, selectedColor_);
+    preview.Ink = ink;
     for (const TRenderMode mode : kRenderModes) {
         TModePreview shown;
         shown.Mode = mode;

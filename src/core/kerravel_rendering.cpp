@@ -1,6 +1,8 @@
 #include "kerravel_rendering.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <optional>
 
 #include "kerravel_report.h"
 #include "lec_paths.h"
@@ -23,6 +25,68 @@ constexpr std::int32_t kMaxShadowOffset = 64;
 constexpr std::int32_t kMaxPreviewZoom = 8;
 
 }  // namespace
+
+namespace {
+
+struct TColourTraits {
+    std::int32_t Luma;  // 0-255000
+    bool Grey;
+    std::int32_t Hue;  // degrees, for colours that are not grey
+};
+
+TColourTraits traitsOf(const TPalette& palette, std::size_t i) {
+    const std::int32_t r = palette[3 * i];
+    const std::int32_t g = palette[3 * i + 1];
+    const std::int32_t b = palette[3 * i + 2];
+    const std::int32_t high = std::max({r, g, b});
+    const std::int32_t low = std::min({r, g, b});
+    const std::int32_t chroma = high - low;
+    TColourTraits traits{299 * r + 587 * g + 114 * b, chroma * 5 <= high || chroma < 16, 0};
+    if (!traits.Grey) {
+        std::int32_t hue = high == r ? 60 * (g - b) / chroma : high == g ? 120 + 60 * (b - r) / chroma
+                                                                          : 240 + 60 * (r - g) / chroma;
+        traits.Hue = (hue + 360) % 360;
+    }
+    return traits;
+}
+
+bool sameHue(const TColourTraits& a, const TColourTraits& b) {
+    if (a.Grey || b.Grey) {
+        return a.Grey && b.Grey;
+    }
+    const std::int32_t apart = std::abs(a.Hue - b.Hue);
+    return std::min(apart, 360 - apart) <= 20;
+}
+
+}  // namespace
+
+TEffectColours ProposedEffectColours(const TPalette& palette, std::uint8_t ink) {
+    const TColourTraits inked = traitsOf(palette, ink);
+    std::optional<std::size_t> darkest;      // of the whole palette, index 0 aside
+    std::optional<std::size_t> darker;       // darkest entry darker than the ink
+    std::optional<std::size_t> darkerOfHue;  // the same, of the ink's hue
+    for (std::size_t i = 1; i < 256; ++i) {
+        const TColourTraits colour = traitsOf(palette, i);
+        auto keepDarkest = [&](std::optional<std::size_t>& best) {
+            if (!best || colour.Luma < traitsOf(palette, *best).Luma) {
+                best = i;
+            }
+        };
+        keepDarkest(darkest);
+        if (i != ink && colour.Luma < inked.Luma) {
+            keepDarkest(darker);
+            if (sameHue(colour, inked)) {
+                keepDarkest(darkerOfHue);
+            }
+        }
+    }
+    TEffectColours proposed;
+    proposed.RampLast = ink;
+    proposed.RampFirst = static_cast<std::uint8_t>(darkerOfHue ? *darkerOfHue : darker ? *darker : ink);
+    proposed.Outline = static_cast<std::uint8_t>(darkest.value_or(ink));
+    proposed.Shadow = proposed.Outline;
+    return proposed;
+}
 
 const char* const kPreviewText = "\xC1g&8";
 const char* const kFaceFileFilter = "Font files|*.ttf *.otf *.ttc *.otc *.otb";

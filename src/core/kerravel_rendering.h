@@ -51,6 +51,18 @@ void StoreRenderChoices(const TRenderChoices& choices, TSettings& settings);
 // The palette indices of the ramp, lowest first; none without a ramp.
 [[nodiscard]] std::vector<std::uint8_t> RampIndices(const TInkStyle& style);
 
+// Colours the effects can start from in a palette, so that ticking one never draws in the
+// see-through index 0: the ramp runs from a darker entry of the ink's hue (the darkest non-zero
+// entry darker than the ink where none has its hue, the ink itself where none is darker) up to the
+// ink; outline and shadow take the darkest non-zero entry.
+struct TEffectColours {
+    std::uint8_t RampFirst = 0;
+    std::uint8_t RampLast = 0;
+    std::uint8_t Outline = 0;
+    std::uint8_t Shadow = 0;
+};
+[[nodiscard]] TEffectColours ProposedEffectColours(const TPalette& palette, std::uint8_t ink);
+
 // The characters a preview draws, in Windows-1252: an accented capital, a descender, a curve and a
 // digit.
 extern const char* const kPreviewText;
@@ -65,6 +77,7 @@ struct TModePreview {
 struct TRenderingPreview {
     std::string Font;    // ChosenFontText of the font drawn
     TPalette Palette{};  // the strips' colours
+    std::uint8_t Ink = 0;  // the index the glyphs are drawn in
     std::vector<TModePreview> Modes;
     std::int32_t Zoom = 1;  // one for all of them, so that they compare pixel for pixel
 };

@@ -166,6 +166,41 @@ TEST_F(RenderingFormTest, AShadowUnderTheGlyphCannotBeTaken) {
     EXPECT_TRUE(ok->isEnabled()) << "no shadow, no offset needed";
 }
 
+TEST_F(RenderingFormTest, TickedEffectsProposeColoursThatShowAndIndexZeroSaysItIsSeeThrough) {
+    lookup.Preview.Ink = 31;
+    form.UpdatePreview();
+    const TEffectColours proposed = ProposedEffectColours(lookup.Preview.Palette, 31);
+    ASSERT_NE(proposed.RampFirst, 0);
+    ASSERT_NE(proposed.Outline, 0);
+    auto* note = find<QLabel>("SeeThroughNote");
+    find<QGroupBox>("Ramp")->setChecked(true);
+    EXPECT_EQ(spin("RampLast")->value(), 31) << "the ramp ends at the glyphs' colour";
+    EXPECT_EQ(spin("RampFirst")->value(), proposed.RampFirst);
+    find<QGroupBox>("Outline")->setChecked(true);
+    find<QGroupBox>("Shadow")->setChecked(true);
+    EXPECT_EQ(spin("OutlineIndex")->value(), proposed.Outline);
+    EXPECT_EQ(spin("ShadowIndex")->value(), proposed.Shadow);
+    EXPECT_TRUE(note->isHidden());
+    EXPECT_EQ(lookup.PreviewsAsked.back().Style.OutlineIndex, proposed.Outline) << "the preview shows them";
+
+    // A colour the user picked stays when the effect is ticked again; 0 is said to be see-through.
+    find<QGroupBox>("Outline")->setChecked(false);
+    spin("OutlineIndex")->setValue(77);
+    find<QGroupBox>("Outline")->setChecked(true);
+    EXPECT_EQ(spin("OutlineIndex")->value(), 77);
+    spin("ShadowIndex")->setValue(0);
+    EXPECT_FALSE(note->isHidden());
+    EXPECT_EQ(find<QLabel>("ShadowIndexColour")->toolTip(), "Palette entry 0: see-through in the game");
+    find<QGroupBox>("Shadow")->setChecked(false);
+    EXPECT_TRUE(note->isHidden()) << "an effect not drawn cannot hide";
+    // Stored choices are shown as they are, even at 0.
+    TRenderChoices stored = everyChoice();
+    stored.Style.OutlineIndex = 0;
+    form.SetChoices(stored);
+    EXPECT_EQ(spin("OutlineIndex")->value(), 0);
+    EXPECT_FALSE(note->isHidden());
+}
+
 TEST_F(RenderingFormTest, EveryChangeDrawsThePreviewOfTheChoices) {
     lookup.PreviewsAsked.clear();
     form.SetChoices(everyChoice());

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <set>
 
 #include "kerravel_fake_renderer.h"
@@ -161,6 +162,52 @@ TEST(RenderChoicesTest, TheRampsIndicesRunFromTheLowestEitherWay) {
 }
 
 // The fake renderer covers every glyph pixel at its Level: the threshold and ramp decide.
+// Palettes whose entries are all white but for a few, so each row shows which one is picked.
+TEST(EffectColoursTest, EffectsStartInColoursThatShowNeverInTheSeeThroughIndex) {
+    struct Row {
+        const char* What;
+        std::vector<std::pair<int, std::array<int, 3>>> Entries;  // over an all-white palette
+        int Ink;
+        TEffectColours Expected;
+    };
+    const std::vector<Row> rows = {
+        {"a darker red below the red ink",
+         {{0, {0, 0, 0}}, {10, {200, 0, 0}}, {11, {90, 0, 0}}, {12, {10, 10, 60}}, {13, {140, 10, 0}}},
+         10,
+         {11, 10, 12, 12}},
+        {"no darker entry of the ink's hue: the darkest darker one",
+         {{0, {0, 0, 0}}, {10, {200, 0, 0}}, {12, {0, 0, 90}}, {13, {0, 100, 0}}},
+         10,
+         {12, 10, 12, 12}},
+        {"a grey ink ramps over greys",
+         {{0, {0, 0, 0}}, {5, {180, 180, 180}}, {6, {60, 60, 60}}, {7, {10, 10, 120}}},
+         5,
+         {6, 5, 7, 7}},
+        {"nothing darker than the ink: a ramp of the ink alone",
+         {{0, {0, 0, 0}}, {3, {0, 0, 0}}},
+         3,
+         {3, 3, 3, 3}},
+        {"index 0 is never proposed, though it is the darkest",
+         {{0, {0, 0, 0}}, {1, {5, 5, 5}}, {200, {250, 250, 0}}},
+         200,
+         {1, 200, 1, 1}},
+    };
+    for (const Row& row : rows) {
+        TPalette palette;
+        palette.fill(255);
+        for (const auto& [index, rgb] : row.Entries) {
+            for (int c = 0; c < 3; ++c) {
+                palette[static_cast<std::size_t>(3 * index + c)] = static_cast<std::uint8_t>(rgb[static_cast<std::size_t>(c)]);
+            }
+        }
+        const TEffectColours got = ProposedEffectColours(palette, static_cast<std::uint8_t>(row.Ink));
+        EXPECT_EQ(got.RampFirst, row.Expected.RampFirst) << row.What;
+        EXPECT_EQ(got.RampLast, row.Expected.RampLast) << row.What;
+        EXPECT_EQ(got.Outline, row.Expected.Outline) << row.What;
+        EXPECT_EQ(got.Shadow, row.Expected.Shadow) << row.What;
+    }
+}
+
 TEST(PreviewStripTest, DrawsTheTextsCharactersInTheChoices) {
     TFakeTextRenderer renderer;
     renderer.Level = 100;
