@@ -126,6 +126,8 @@ void TKerravelForm::createMenus() {
     addMenuItem(file, "Open1", "&Open...", [&e] { e.OpenFont(); });
     addMenuItem(file, "OpenRecipe1", "Open Re&cipe...", [&e] { e.OpenFontRecipe(); });
     addMenuItem(file, "LoadPalette1", "&Load Palette...", [&e] { e.OpenPalette(); });
+    addMenuItem(file, "BuiltInPalette1", "Built-in Pale&tte", [&e] { e.UseBuiltInPalette(); })
+        ->setStatusTip("Back to the colours Kerravel starts with (uicolormap.cmp)");
     Reopen1 = file->addMenu("&Reopen");
     Reopen1->setObjectName("Reopen1");
     Reopen1->menuAction()->setObjectName("Reopen1Item");

@@ -393,10 +393,27 @@ void TEditor::LoadPalette(const std::string& path) {
         }
         return;
     }
-    palette_ = loaded;
+    paletteColours_ = result.Colours;
+    usePalette(loaded, ExtractFileName(path), path);
+    // Told in a box, once the grid shows the new colours: the black entries after a short palette
+    // look like colours to pick, and the status bar only names the file.
+    if (!result.Notice.empty()) {
+        dialogs_.ShowMessage(result.Notice);
+    }
+}
+
+void TEditor::UseBuiltInPalette() {
+    paletteColours_ = 256;
+    usePalette(DefaultPalette(), kBuiltInPaletteName, std::string());
+}
+
+void TEditor::usePalette(const TPalette& palette, const std::string& source, const std::string& path) {
+    palette_ = palette;
     notify(TEditorChange::Palette);
-    AddRecentFile(path);
-    paletteSource_ = ExtractFileName(path);
+    if (!path.empty()) {
+        AddRecentFile(path);
+    }
+    paletteSource_ = source;
     palettePath_ = path;
     notify(TEditorChange::Status);
     if (currentSFT_) {
@@ -408,10 +425,9 @@ void TEditor::LoadPalette(const std::string& path) {
             UpdatePreview();
         }
     }
-    // Told in a box, once the grid shows the new colours: the black entries after a short palette
-    // look like colours to pick, and the status bar only names the file.
-    if (!result.Notice.empty()) {
-        dialogs_.ShowMessage(result.Notice);
+    // The picked colour may not show in these colours.
+    if (const std::string warning = PickedColourWarning(palette_, paletteColours_, selectedColor_); !warning.empty()) {
+        setNotice("Careful: " + warning);
     }
 }
 
@@ -617,7 +633,7 @@ void TEditor::LoadFontRecipe(const std::string& path) {
     font_ = job.Request.Font;
     palette_ = job.Request.Palette;
     palettePath_ = job.PaletteSource;
-    paletteSource_ = job.PaletteSource.empty() ? std::string("uicolormap.cmp") : ExtractFileName(job.PaletteSource);
+    paletteSource_ = job.PaletteSource.empty() ? std::string(kBuiltInPaletteName) : ExtractFileName(job.PaletteSource);
     selectedColor_ = job.Request.SelectedColor;
     choices_ = TRenderChoices{job.Request.Mode, job.Request.Style, job.Request.Options};
     StoreRenderChoices(choices_, settings_);
@@ -635,7 +651,8 @@ void TEditor::LoadFontRecipe(const std::string& path) {
 void TEditor::PaletteClick(std::int32_t index) {
     const TRenderInputs before = renderInputs();
     selectedColor_ = index;
-    setNotice(SelectedColourText(palette_, index));
+    const std::string warning = PickedColourWarning(palette_, paletteColours_, index);
+    setNotice(SelectedColourText(palette_, index) + (warning.empty() ? std::string() : "; careful: " + warning));
     if (currentSFT_ && currentSFT_->TemplateIndex != -1) {
         rebuildTemplateDocument("Colour Pick", before);
     }

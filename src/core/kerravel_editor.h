@@ -14,6 +14,7 @@
 #include "kerravel_characters.h"
 #include "kerravel_compare.h"
 #include "kerravel_history.h"
+#include "kerravel_palette.h"
 #include "kerravel_preview.h"
 #include "kerravel_registry.h"
 #include "kerravel_render.h"
@@ -247,6 +248,8 @@ public:
     void OpenPalette();
     // A palette of fewer than 256 colours loads, and its notice is shown as a message after it.
     void LoadPalette(const std::string& path);
+    // File > Built-in Palette: back to the colours the program starts with, as a palette file loads.
+    void UseBuiltInPalette();
     void IncludePalette();
     // The palette entry 0..255 the user clicked becomes the colour of the glyphs. A template font
     // is composed again from the glyphs already drawn.
@@ -340,7 +343,8 @@ private:
     std::int32_t selectedColor_ = 255;
     TChosenFont font_;
     std::optional<TPreview> picture_;
-    std::string paletteSource_ = "uicolormap.cmp";
+    std::string paletteSource_ = kBuiltInPaletteName;
+    std::int32_t paletteColours_ = 256;  // entries the palette's file gave
     std::string title_ = "Kerravel";
     TSettings& settings_;
     TUserDialogs& dialogs_;
@@ -408,6 +412,8 @@ private:
                 std::function<void(bool redone)> restored = {});
     // The document becomes `changed`, a font of its own that no template draws, as one step.
     void commitOwnFont(const std::string& step, std::unique_ptr<TSFTFile> changed, const TRenderReport& report);
+    // The palette shown and picked from; copied into a document that carries one.
+    void usePalette(const TPalette& palette, const std::string& source, const std::string& path);
     // False when the save dialog was cancelled.
     bool saveFontAs();
     void saveTo(const std::string& path);

@@ -152,7 +152,8 @@ TPaletteLoadResult notLoaded(const std::string& message) { return TPaletteLoadRe
 
 // The colours were read; `count` of them, the rest black.
 TPaletteLoadResult loaded(const std::string& fileName, int count) {
-    return TPaletteLoadResult{true, std::string(), count < 256 ? FewerColoursNotice(fileName, count) : std::string()};
+    return TPaletteLoadResult{true, std::string(), count < 256 ? FewerColoursNotice(fileName, count) : std::string(),
+                              count};
 }
 
 // The third line of a PaintShop file: the number of colours, 1 to 256, in decimal digits; 0 for

@@ -9,6 +9,8 @@
 namespace kerravel {
 
 [[nodiscard]] const TPalette& DefaultPalette();
+// What the status bar calls the built-in palette: the game's file it comes from.
+inline constexpr const char* kBuiltInPaletteName = "uicolormap.cmp";
 
 enum class TPaletteKind { None, CMP, BM, SFT, PAL, GPL, ACT, BMP, PNG };
 // By the lower-cased extension: ".cmp", ".bm", ".sft", ".pal", ".gpl", ".act", ".bmp", ".png";
@@ -23,6 +25,7 @@ struct TPaletteLoadResult {
     bool Loaded = false;
     std::string Message;
     std::string Notice;
+    std::int32_t Colours = 256;  // how many entries the file gave; the rest are black
 };
 
 TPaletteLoadResult LoadCMPPalette(const std::string& path, TPalette& palette);

@@ -21,7 +21,8 @@ namespace {
 TPaletteLoadResult notLoaded(const std::string& message) { return TPaletteLoadResult{false, message, std::string()}; }
 
 TPaletteLoadResult loaded(const std::string& fileName, int count) {
-    return TPaletteLoadResult{true, std::string(), count < 256 ? FewerColoursNotice(fileName, count) : std::string()};
+    return TPaletteLoadResult{true, std::string(), count < 256 ? FewerColoursNotice(fileName, count) : std::string(),
+                              count};
 }
 
 std::string byteOf(const std::string& fileName, std::uint64_t at) {

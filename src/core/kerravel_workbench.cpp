@@ -262,6 +262,21 @@ std::string SelectedColourText(const TPalette& palette, std::int32_t index) {
     return "Colour " + std::to_string(index) + " selected: " + rgbText(PaletteColour(palette, index));
 }
 
+std::string PickedColourWarning(const TPalette& palette, std::int32_t colours, std::int32_t index) {
+    const std::string name = "colour " + std::to_string(index);
+    if (index == 0) {
+        return name + " is see-through in the game: glyphs in it cannot be seen";
+    }
+    if (index >= colours) {
+        return name + " is beyond the " + std::to_string(colours) +
+               " colours of this palette: it shows black here, and in the game whatever its palette holds there";
+    }
+    if (PaletteColour(palette, index) == PaletteColour(palette, 0)) {
+        return name + " is the background's colour in this palette: glyphs in it cannot be seen";
+    }
+    return std::string();
+}
+
 std::string PaletteEntryText(const TPalette& palette, std::int32_t index) {
     return "Index " + std::to_string(index) + ": " + rgbText(PaletteColour(palette, index));
 }

@@ -139,6 +139,9 @@ struct TPixelValue {
                                     std::int64_t y, std::int32_t codePage = kDefaultCodePage);
 // "Colour 17 selected: 255, 0, 0"
 [[nodiscard]] std::string SelectedColourText(const TPalette& palette, std::int32_t index);
+// Why glyphs drawn in the index would not show, for a palette whose first `colours` entries came
+// from its file; empty when they show.
+[[nodiscard]] std::string PickedColourWarning(const TPalette& palette, std::int32_t colours, std::int32_t index);
 // "Index 17: 255, 0, 0", a palette cell's tooltip.
 [[nodiscard]] std::string PaletteEntryText(const TPalette& palette, std::int32_t index);
 

@@ -118,6 +118,7 @@ TEST_F(WindowTest, MenusHoldEveryItemInOrderWithItsCaption) {
         {"File1",
          {{"New1", "&New...", "Ctrl+N"}, {"N3", "", ""}, {"Open1", "&Open...", "Ctrl+O"},
           {"OpenRecipe1", "Open Re&cipe...", ""}, {"LoadPalette1", "&Load Palette...", ""},
+          {"BuiltInPalette1", "Built-in Pale&tte", ""},
           {"Reopen1Item", "&Reopen", ""}, {"N1", "", ""}, {"Save1", "&Save", "Ctrl+S"},
           {"SaveAs1", "Save &As...", "Ctrl+Shift+S"}, {"SaveRecipe1", "Save Reci&pe...", ""},
           {"ExportAsBMP1", "Export As &BMP...", "Ctrl+E"}, {"ImportStripImage1", "&Import Strip Image...", ""},

@@ -270,8 +270,9 @@ TEST_F(EditorTest, EachChangeIsToldOnceInTheOrderTheWindowShowsIt) {
     const Step steps[] = {
         {"start", [&] { editor.FormCreate(); }, {C::Palette, C::Status, C::RecentFiles, C::Title}},
         {"New", [&] { dialogs.TemplateAnswers.push_back(kMsgFont); editor.NewFont(); }, {C::Title, C::Picture, C::Report}},
+        // One colour in every entry: the picked one is the background's, which the notice says.
         {"palette file", [&] { editor.LoadPalette(path("colors.cmp")); },
-         {C::Palette, C::RecentFiles, C::Status, C::Picture}},
+         {C::Palette, C::RecentFiles, C::Status, C::Picture, C::Notice}},
         {"Change Font on a template",
          [&] { dialogs.FontAnswers.push_back(TChosenFont{kFace, 9, false, false}); editor.ChangeFont(); },
          {C::Status, C::Picture, C::Report}},
@@ -838,6 +839,38 @@ TEST_F(EditorTest, APaletteIntoAn8BitFontWithAPaletteUpdatesItAndThePreview) {
     expected.fill(0x33);
     EXPECT_EQ(editor.CurrentSFT()->Palette, expected);
     EXPECT_TRUE(editor.Modified());
+}
+
+TEST_F(EditorTest, APickedColourThatCannotShowIsSaidAndTheBuiltInPaletteComesBack) {
+    // Sixteen greys from a PaintShop file: the rest of the entries are black, like entry 0.
+    TPalette greys{};
+    for (std::size_t i = 0; i < 16; ++i) {
+        greys[3 * i] = greys[3 * i + 1] = greys[3 * i + 2] = static_cast<std::uint8_t>(16 * i);
+    }
+    WriteBytes(path("greys.pal"), testing::PaintShopText(greys, 16));
+    newTemplate(kAmmoFont);
+    ASSERT_TRUE(run([&] { editor.PaletteClick(200); }));
+    EXPECT_EQ(editor.Notice().find("careful"), std::string::npos) << editor.Notice();
+    dialogs.FileAnswers.push_back(path("greys.pal"));
+    ASSERT_TRUE(run(&TEditor::OpenPalette));
+    EXPECT_EQ(editor.Notice(), "Careful: colour 200 is beyond the 16 colours of this palette: it shows black here, "
+                               "and in the game whatever its palette holds there");
+    ASSERT_TRUE(run([&] { editor.PaletteClick(9); }));
+    EXPECT_EQ(editor.Notice(), SelectedColourText(editor.Palette(), 9));
+    ASSERT_TRUE(run([&] { editor.PaletteClick(0); }));
+    EXPECT_NE(editor.Notice().find("careful: colour 0 is see-through in the game"), std::string::npos);
+
+    // File > Built-in Palette: the starting colours, named as at the start, into a carried palette too.
+    ASSERT_TRUE(run(&TEditor::IncludePalette));
+    ASSERT_TRUE(run(&TEditor::UseBuiltInPalette));
+    EXPECT_EQ(editor.Palette(), DefaultPalette());
+    EXPECT_EQ(editor.PaletteSource(), "uicolormap.cmp");
+    EXPECT_EQ(editor.PalettePath(), "");
+    EXPECT_EQ(editor.CurrentSFT()->Palette, DefaultPalette());
+    EXPECT_EQ(settings.RecentFiles[0], path("greys.pal")) << "no file to remember";
+    EXPECT_EQ(editor.UndoText(), "Load Palette") << "a step like a palette file's";
+    ASSERT_TRUE(run([&] { editor.PaletteClick(200); }));
+    EXPECT_EQ(editor.Notice(), SelectedColourText(editor.Palette(), 200));
 }
 
 TEST_F(EditorTest, APaletteIntoA16BitFontLeavesThePreview) {
