@@ -3,7 +3,8 @@
 // between this store and QSettings), without QSettings: the file is read through the bounded
 // reader, only a regular file of at most kMaxSettingsFileSize bytes; every value stays text (a
 // QSettings object such as "@Variant(...)" is no text and no number, so it reads as missing); a
-// save goes through the safe writer and keeps the other keys and sections the file holds.
+// save goes through the safe writer and keeps the other keys, sections and lines the file holds.
+// A file it did not read, or one a save would take past the limit, it leaves as it is.
 
 #include <cstdint>
 #include <memory>
@@ -36,9 +37,11 @@ public:
     std::optional<std::string> ReadString(const std::string& name) override;
     bool WriteInteger(const std::string& name, std::int32_t value) override;
     bool WriteString(const std::string& name, const std::string& value) override;
-    // Writing: puts the complete file in place, or leaves the earlier one.
+    // Writing: puts the complete file in place, or leaves the earlier one (also, with a warning,
+    // when the file would be one the next start refuses).
     bool Close() override;
     [[nodiscard]] std::string Warning() const override { return warning_; }
+    [[nodiscard]] bool ReadOnly() const override { return readOnly_; }
 
 private:
     struct TContent;
@@ -48,6 +51,7 @@ private:
     std::unique_ptr<TContent> content_;
     std::unique_ptr<TSafeFileWriter> writer_;
     std::string warning_;
+    bool readOnly_ = false;
 };
 
 }  // namespace kerravel
