@@ -567,12 +567,14 @@ std::optional<std::string> readWholeFile(const std::string& path, std::string& w
 // ---- the store -------------------------------------------------------------------------------
 
 struct TIniSettingsBackend::TContent {
-    // A value as the file wrote it (or as this store writes it), and the file's whole line when
-    // QSettings' form of it would be longer: a key with '[' or spaces in it, raw control bytes.
-    // Such a line is written back as it was, so a save never grows what it keeps.
+    // A value as the file wrote it (or as this store writes it); or the file's whole line, the
+    // value after ValueStart, when QSettings' form of it would be longer: a key with '[' or spaces
+    // in it, raw control bytes. Such a line is written back as it was, so a save never grows what
+    // it keeps.
     struct TEntry {
-        std::string Value;
-        std::string Line;  // empty: written in QSettings' form
+        std::string Text;
+        std::size_t ValueStart = 0;  // 0: Text is the value, written in QSettings' form
+        [[nodiscard]] std::string_view Value() const { return std::string_view(Text).substr(ValueStart); }
     };
 
     // Section 0 is [General]; the others by the name they had, in the order they came.
@@ -586,9 +588,9 @@ struct TIniSettingsBackend::TContent {
 
     static TContent Parse(std::string_view data);
     [[nodiscard]] std::string Format() const;
-    [[nodiscard]] const std::string* Find(const std::string& name) const {
+    [[nodiscard]] std::optional<std::string_view> Find(const std::string& name) const {
         const auto it = Values.find({0, name});
-        return it == Values.end() ? nullptr : &it->second.Value;
+        return it == Values.end() ? std::nullopt : std::optional<std::string_view>(it->second.Value());
     }
 };
 
@@ -625,11 +627,10 @@ TIniSettingsBackend::TContent TIniSettingsBackend::TContent::Parse(std::string_v
         } else if (line.Equals != kNone) {
             const std::size_t equals = line.Equals - line.Start;
             std::string key = unescapeKey(trimmed(text.substr(0, equals)));
-            TEntry entry{std::string(text.substr(equals + 1)), std::string()};
-            if (canonicalLine(key, entry.Value).size() > text.size() && standsAlone(text)) {
-                entry.Line = text;
-            }
-            content.Values[{section, std::move(key)}] = std::move(entry);
+            const std::string_view value = text.substr(equals + 1);
+            const bool verbatim = canonicalLine(key, value).size() > text.size() && standsAlone(text);
+            content.Values[{section, std::move(key)}] =
+                verbatim ? TEntry{std::string(text), equals + 1} : TEntry{std::string(value), 0};
         } else if (standsAlone(text)) {
             content.Junk.emplace(section, text);
         }
@@ -660,7 +661,8 @@ std::string TIniSettingsBackend::TContent::Format() const {
         out += "]";
         out += kLineEnd;
         for (auto it = first; it != last; ++it) {
-            out += it->second.Line.empty() ? canonicalLine(it->first.second, it->second.Value) : it->second.Line;
+            const TEntry& entry = it->second;
+            out += entry.ValueStart == 0 ? canonicalLine(it->first.second, entry.Text) : entry.Text;
             out += kLineEnd;
         }
         for (auto it = junk; it != junkEnd; ++it) {
@@ -740,8 +742,8 @@ bool TIniSettingsBackend::OpenForWriting() {
 }
 
 std::optional<std::int32_t> TIniSettingsBackend::ReadInteger(const std::string& name) {
-    const std::string* stored = content_ ? content_->Find(name) : nullptr;
-    if (stored == nullptr) {
+    const std::optional<std::string_view> stored = content_ ? content_->Find(name) : std::nullopt;
+    if (!stored) {
         return std::nullopt;
     }
     const TValue value = decodeValue(*stored);
@@ -755,8 +757,8 @@ std::optional<std::int32_t> TIniSettingsBackend::ReadInteger(const std::string& 
 }
 
 std::optional<std::string> TIniSettingsBackend::ReadString(const std::string& name) {
-    const std::string* stored = content_ ? content_->Find(name) : nullptr;
-    if (stored == nullptr) {
+    const std::optional<std::string_view> stored = content_ ? content_->Find(name) : std::nullopt;
+    if (!stored) {
         return std::string();
     }
     const TValue value = decodeValue(*stored);
@@ -776,7 +778,7 @@ bool TIniSettingsBackend::WriteInteger(const std::string& name, std::int32_t val
     if (!content_ || !writer_) {
         return false;
     }
-    content_->Values[{0, name}] = {std::to_string(value), std::string()};
+    content_->Values[{0, name}] = {std::to_string(value), 0};
     return true;
 }
 
@@ -784,7 +786,7 @@ bool TIniSettingsBackend::WriteString(const std::string& name, const std::string
     if (!content_ || !writer_) {
         return false;
     }
-    content_->Values[{0, name}] = {encodeText(storedTextOf(value)), std::string()};
+    content_->Values[{0, name}] = {encodeText(storedTextOf(value)), 0};
     return true;
 }
 
