@@ -31,7 +31,8 @@ public:
 
     // Also false for a file that is there but is not read (see Warning).
     bool OpenForReading() override;
-    // Creates the file's folders; false when the file cannot be saved there.
+    // Creates the file's folders; false when the file cannot be saved there, or is one this store
+    // refused (see ReadOnly), which it then leaves as it is.
     bool OpenForWriting() override;
     std::optional<std::int32_t> ReadInteger(const std::string& name) override;
     std::optional<std::string> ReadString(const std::string& name) override;
