@@ -218,7 +218,7 @@ TEST(IniSettingsFile, JunkLinesStayAsTheyWereAndNeverGrow) {
         {"equals signs", "k==a=b", "k", "=a=b"},
         {"control bytes", std::string("ctl=\x01\x02\x03\x1F", 8), "ctl", std::string("\x01\x02\x03\x1F", 4)},
         {"bytes beyond UTF-8", "\xFF\xFE[=\xC3(", "\xFF\xFE[", "\xC3("},
-        {"no equals sign", "[not a section", "", ""},
+        {"a section name with '[' and spaces", "[a [section", "", ""},
         {"neither value nor section", "junk [ with % and \xFF", "", ""},
     };
     for (const Case& c : cases) {
@@ -258,9 +258,9 @@ TEST(IniSettingsFile, JunkLinesStayAsTheyWereAndNeverGrow) {
 TEST(IniSettingsFile, AFileOfJunkAtTheLimitStaysWithinIt) {
     TTempDir dir;
     const std::string path = dir.File("Kerravel.conf");
-    std::string text = "[General]\n";
+    std::string text = withLineEnds("[General]\n");
     for (std::size_t n = 0; text.size() < kMaxSettingsFileSize - 2048; ++n) {
-        text += std::to_string(n) + "[[[[[[[[[[[[=[[[\n";
+        text += std::to_string(n) + withLineEnds("[[[[[[[[[[[[=[[[\n");
     }
     writeText(path, text);
     for (int save = 0; save < 2; ++save) {
