@@ -975,4 +975,33 @@ void TKerravelForm::showRecentFiles() {
     Reopen1->menuAction()->setEnabled(!Reopen1->actions().isEmpty());
 }
 
+int RunEditor(TSettingsBackend& store, TUserDialogs& dialogs, TFontTools& fonts, TDesktop& desktop,
+              const QStringList& arguments, const std::function<void(TKerravelForm&)>& addForms) {
+    TSettings settings;
+    LoadSettings(settings, store);
+    // Told at the start already, a refused file is not told again at the end.
+    const bool refused = store.ReadOnly();
+    int result = 0;
+    {
+        TKerravelForm form(settings, dialogs, fonts, desktop, PrimaryScreenSize());
+        addForms(form);
+        form.show();
+        // A settings file left unread is told once there is a window to tell it over.
+        if (!store.Warning().empty()) {
+            dialogs.ShowWarning(store.Warning() +
+                                (refused ? ". Settings will not be saved this session, so the file stays as it is."
+                                         : ""));
+        }
+        if (arguments.size() > 1) {
+            form.OpenFromCommandLine(arguments.at(1));
+        }
+        result = QGuiApplication::exec();
+    }
+    SaveSettings(settings, store);
+    if (!refused && !store.Warning().empty()) {
+        dialogs.ShowWarning(store.Warning());
+    }
+    return result;
+}
+
 }  // namespace kerravel

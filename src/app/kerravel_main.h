@@ -10,6 +10,7 @@
 
 #include <QMainWindow>
 #include <QSize>
+#include <QStringList>
 
 #include "kerravel_editor.h"
 #include "kerravel_sample.h"
@@ -35,6 +36,15 @@ class TSampleView;
 
 // The primary screen's size in pixels.
 [[nodiscard]] QSize PrimaryScreenSize();
+
+class TKerravelForm;
+
+// The editor from start to quit: the settings read from `store` before the window exists, the
+// window (given its dialogs by `addForms`, then the font named by `arguments`) until it closes, the
+// settings written back after that. A file the store refused is told once the window is shown, a
+// save it refused once the window has gone.
+int RunEditor(TSettingsBackend& store, TUserDialogs& dialogs, TFontTools& fonts, TDesktop& desktop,
+              const QStringList& arguments, const std::function<void(TKerravelForm&)>& addForms);
 
 class TKerravelForm : public QMainWindow, private TEditorView {
     Q_OBJECT

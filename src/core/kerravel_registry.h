@@ -74,8 +74,12 @@ public:
     // Ends the reading or writing; for writing, false when the values could not be stored.
     virtual bool Close() = 0;
     // Why the last OpenForReading left a store unread that is there (a file too large or of
-    // another kind), as a sentence for the user; empty when it was read or there was none.
+    // another kind), or why the last save left it as it was, as a sentence for the user; empty
+    // when it was read or saved, or there was none.
     [[nodiscard]] virtual std::string Warning() const { return std::string(); }
+    // True once the store refused what is there: what it did not read it must not replace, so
+    // every later save of this object leaves it as it is.
+    [[nodiscard]] virtual bool ReadOnly() const { return false; }
 };
 
 void LoadSettings(TSettings& settings, TSettingsBackend& backend);

@@ -433,6 +433,30 @@ bool nextLine(std::string_view data, std::size_t& position, TLine& line) {
     return line.Length > 0;
 }
 
+// A line of the file that reads as the same text wherever it is written: it ends at its own line
+// end (no quote left open, no backslash carrying it over), as only a last line may not.
+bool standsAlone(std::string_view text) {
+    const std::string probe = std::string(text) + "\n";
+    std::size_t position = 0;
+    TLine line;
+    return nextLine(probe, position, line) && line.Start == 0 && line.Length == text.size();
+}
+
+// A section's name between the brackets as QSettings writes it: not [General], "%General" for
+// that very name and its first letter escaped for the others that look like it, so that each
+// reads back as itself.
+std::string sectionHeader(const std::string& name) {
+    std::string header = escapeKey(name);
+    if (equalsIgnoringCase(header, "general")) {
+        header = header == "General" ? "%General" : percentEscaped(header[0]) + header.substr(1);
+    }
+    return header;
+}
+
+std::string canonicalLine(const std::string& key, std::string_view value) {
+    return escapeKey(key) + "=" + canonicalValue(value);
+}
+
 // What QSettings makes of a stored text: the string it stands for, or none for one of its
 // serialised objects (which this store never builds).
 std::optional<std::string> stringOf(const std::string& text) {
@@ -501,13 +525,17 @@ std::optional<std::int64_t> integerOf(std::string_view text) {
     return negative ? -static_cast<std::int64_t>(value) : static_cast<std::int64_t>(value);
 }
 
-// Why the file at `path` is not read, for the user.
-std::string refusal(const std::string& path, const std::string& reason) {
-    return "Settings file " + path + " " + reason + "; the default settings are used";
+// Why the file at `path` is left alone, for the user, and what follows from it.
+std::string refusal(const std::string& path, const std::string& reason, const char* consequence) {
+    return "Settings file " + path + " " + reason + "; " + consequence;
 }
 
-// The whole file, or none when there is none (no warning) or it is not read (a warning).
-std::optional<std::string> readWholeFile(const std::string& path, std::string& warning) {
+constexpr const char* kDefaultsUsed = "the default settings are used";
+constexpr const char* kNotSaved = "the settings of this session are not saved and the file stays as it is";
+
+// The whole file, or none when there is none (no warning) or it is not read (a warning that ends
+// with `consequence`).
+std::optional<std::string> readWholeFile(const std::string& path, std::string& warning, const char* consequence) {
     warning.clear();
     std::error_code error;
     const std::filesystem::file_type type = std::filesystem::status(path, error).type();
@@ -515,21 +543,21 @@ std::optional<std::string> readWholeFile(const std::string& path, std::string& w
         return std::nullopt;
     }
     if (type != std::filesystem::file_type::regular && type != std::filesystem::file_type::none) {
-        warning = refusal(path, "is not a regular file");
+        warning = refusal(path, "is not a regular file", consequence);
         return std::nullopt;
     }
     try {
         // Opened without blocking and checked again: the path may have changed meanwhile.
         TFileReader reader(path);
         if (reader.Remaining() > kMaxSettingsFileSize) {
-            warning = refusal(path, "is larger than 1 MiB");
+            warning = refusal(path, "is larger than 1 MiB", consequence);
             return std::nullopt;
         }
         std::string data(static_cast<std::size_t>(reader.Remaining()), '\0');
         reader.Read(data.data(), data.size());
         return data;
     } catch (const EKerravelError&) {
-        warning = refusal(path, "cannot be read");
+        warning = refusal(path, "cannot be read", consequence);
         return std::nullopt;
     }
 }
@@ -539,16 +567,30 @@ std::optional<std::string> readWholeFile(const std::string& path, std::string& w
 // ---- the store -------------------------------------------------------------------------------
 
 struct TIniSettingsBackend::TContent {
+    // A value as the file wrote it (or as this store writes it); or the file's whole line, the
+    // value after ValueStart, when QSettings' form of it would be longer: a key with '[' or spaces
+    // in it, raw control bytes. Such a line is written back as it was, so a save never grows what
+    // it keeps.
+    struct TEntry {
+        std::string Text;
+        std::size_t ValueStart = 0;  // 0: Text is the value, written in QSettings' form
+        [[nodiscard]] std::string_view Value() const { return std::string_view(Text).substr(ValueStart); }
+    };
+
     // Section 0 is [General]; the others by the name they had, in the order they came.
     std::vector<std::string> SectionNames{std::string()};
-    // (section, key) -> the value as the file wrote it; the last of a key counts.
-    std::map<std::pair<std::size_t, std::string>, std::string> Values;
+    // The file's own text of a section name whose QSettings form would be longer.
+    std::map<std::size_t, std::string> Headers;
+    // (section, key) -> the value; the last of a key counts.
+    std::map<std::pair<std::size_t, std::string>, TEntry> Values;
+    // Lines that are neither values nor sections (QSettings drops them), by section, in order.
+    std::multimap<std::size_t, std::string> Junk;
 
     static TContent Parse(std::string_view data);
     [[nodiscard]] std::string Format() const;
-    [[nodiscard]] const std::string* Find(const std::string& name) const {
+    [[nodiscard]] std::optional<std::string_view> Find(const std::string& name) const {
         const auto it = Values.find({0, name});
-        return it == Values.end() ? nullptr : &it->second;
+        return it == Values.end() ? std::nullopt : std::optional<std::string_view>(it->second.Value());
     }
 };
 
@@ -573,46 +615,60 @@ TIniSettingsBackend::TContent TIniSettingsBackend::TContent::Parse(std::string_v
             std::string realName =
                 equalsIgnoringCase(name, "%general") ? std::string(name.substr(1)) : unescapeKey(name);
             const auto [it, added] = sectionNumbers.emplace(std::move(realName), content.SectionNames.size());
+            section = it->second;
             if (added) {
                 content.SectionNames.push_back(it->first);
+                // The names like "General" keep the form that tells them from it.
+                if (!equalsIgnoringCase(it->first, "general") && sectionHeader(it->first).size() > name.size() &&
+                    standsAlone("[" + std::string(name) + "]")) {
+                    content.Headers.emplace(section, name);
+                }
             }
-            section = it->second;
         } else if (line.Equals != kNone) {
-            // Lines without '=' are neither values nor sections: skipped, as QSettings does.
             const std::size_t equals = line.Equals - line.Start;
-            const std::string key = unescapeKey(trimmed(text.substr(0, equals)));
-            content.Values[{section, key}] = std::string(text.substr(equals + 1));
+            std::string key = unescapeKey(trimmed(text.substr(0, equals)));
+            const std::string_view value = text.substr(equals + 1);
+            const bool verbatim = canonicalLine(key, value).size() > text.size() && standsAlone(text);
+            content.Values[{section, std::move(key)}] =
+                verbatim ? TEntry{std::string(text), equals + 1} : TEntry{std::string(value), 0};
+        } else if (standsAlone(text)) {
+            content.Junk.emplace(section, text);
         }
     }
     return content;
 }
 
 // [General] first, then the other sections in the order they came, each key once in byte order,
-// values in QSettings' own form; a blank line between sections.
+// values in QSettings' own form (unless the file's line is shorter), then the section's junk
+// lines as they were; a blank line between sections.
 std::string TIniSettingsBackend::TContent::Format() const {
     std::string out;
-    std::size_t section = kNone;
-    for (const auto& [where, value] : Values) {
-        if (where.first != section) {
-            if (section != kNone) {
-                out += kLineEnd;
-            }
-            section = where.first;
-            std::string name = escapeKey(SectionNames[section]);
-            if (section == 0) {
-                name = "General";
-            } else if (equalsIgnoringCase(name, "general")) {
-                // Not [General]: "%General" for that very name, as QSettings writes it, and its
-                // first letter escaped for the others, so that each reads back as itself.
-                name = name == "General" ? "%General" : percentEscaped(name[0]) + name.substr(1);
-            }
-            out += "[" + name + "]";
+    for (std::size_t section = 0; section < SectionNames.size(); ++section) {
+        const auto first = Values.lower_bound({section, std::string()});
+        const auto last = Values.lower_bound({section + 1, std::string()});
+        const auto [junk, junkEnd] = Junk.equal_range(section);
+        if (first == last && junk == junkEnd) {
+            continue;
+        }
+        if (!out.empty()) {
             out += kLineEnd;
         }
-        out += escapeKey(where.second);
-        out += '=';
-        out += canonicalValue(value);
+        const auto header = Headers.find(section);
+        out += "[";
+        out += section == 0               ? std::string("General")
+               : header != Headers.end() ? header->second
+                                          : sectionHeader(SectionNames[section]);
+        out += "]";
         out += kLineEnd;
+        for (auto it = first; it != last; ++it) {
+            const TEntry& entry = it->second;
+            out += entry.ValueStart == 0 ? canonicalLine(it->first.second, entry.Text) : entry.Text;
+            out += kLineEnd;
+        }
+        for (auto it = junk; it != junkEnd; ++it) {
+            out += it->second;
+            out += kLineEnd;
+        }
     }
     return out;
 }
@@ -643,8 +699,9 @@ TIniSettingsBackend::~TIniSettingsBackend() = default;
 bool TIniSettingsBackend::OpenForReading() {
     writer_.reset();
     content_.reset();
-    const std::optional<std::string> data = readWholeFile(path_, warning_);
+    const std::optional<std::string> data = readWholeFile(path_, warning_, kDefaultsUsed);
     if (!data) {
+        readOnly_ = readOnly_ || !warning_.empty();
         return false;
     }
     auto content = std::make_unique<TContent>(TContent::Parse(*data));
@@ -659,9 +716,16 @@ bool TIniSettingsBackend::OpenForReading() {
 bool TIniSettingsBackend::OpenForWriting() {
     writer_.reset();
     content_.reset();
-    // What else the file holds stays in it; a file that is not read is replaced whole.
-    std::string ignored;
-    const std::optional<std::string> data = readWholeFile(path_, ignored);
+    // A file that was not read is not replaced: what it holds may be the user's.
+    if (readOnly_) {
+        return false;
+    }
+    // What else the file holds stays in it.
+    const std::optional<std::string> data = readWholeFile(path_, warning_, kNotSaved);
+    if (!warning_.empty()) {
+        readOnly_ = true;
+        return false;
+    }
     auto content = std::make_unique<TContent>(data ? TContent::Parse(*data) : TContent());
     std::error_code error;
     const std::filesystem::path folder = std::filesystem::path(path_).parent_path();
@@ -678,8 +742,8 @@ bool TIniSettingsBackend::OpenForWriting() {
 }
 
 std::optional<std::int32_t> TIniSettingsBackend::ReadInteger(const std::string& name) {
-    const std::string* stored = content_ ? content_->Find(name) : nullptr;
-    if (stored == nullptr) {
+    const std::optional<std::string_view> stored = content_ ? content_->Find(name) : std::nullopt;
+    if (!stored) {
         return std::nullopt;
     }
     const TValue value = decodeValue(*stored);
@@ -693,8 +757,8 @@ std::optional<std::int32_t> TIniSettingsBackend::ReadInteger(const std::string& 
 }
 
 std::optional<std::string> TIniSettingsBackend::ReadString(const std::string& name) {
-    const std::string* stored = content_ ? content_->Find(name) : nullptr;
-    if (stored == nullptr) {
+    const std::optional<std::string_view> stored = content_ ? content_->Find(name) : std::nullopt;
+    if (!stored) {
         return std::string();
     }
     const TValue value = decodeValue(*stored);
@@ -714,7 +778,7 @@ bool TIniSettingsBackend::WriteInteger(const std::string& name, std::int32_t val
     if (!content_ || !writer_) {
         return false;
     }
-    content_->Values[{0, name}] = std::to_string(value);
+    content_->Values[{0, name}] = {std::to_string(value), 0};
     return true;
 }
 
@@ -722,7 +786,7 @@ bool TIniSettingsBackend::WriteString(const std::string& name, const std::string
     if (!content_ || !writer_) {
         return false;
     }
-    content_->Values[{0, name}] = encodeText(storedTextOf(value));
+    content_->Values[{0, name}] = {encodeText(storedTextOf(value)), 0};
     return true;
 }
 
@@ -732,12 +796,18 @@ bool TIniSettingsBackend::Close() {
     }
     bool ok = true;
     if (writer_) {
-        try {
-            const std::string text = content_->Format();
-            writer_->Write(text.data(), text.size());
-            writer_->Commit();
-        } catch (const EKerravelError&) {
+        const std::string text = content_->Format();
+        if (text.size() > kMaxSettingsFileSize) {
+            // The next start would refuse it, and its next save replace it with the defaults.
+            warning_ = refusal(path_, "would be larger than 1 MiB", kNotSaved);
             ok = false;
+        } else {
+            try {
+                writer_->Write(text.data(), text.size());
+                writer_->Commit();
+            } catch (const EKerravelError&) {
+                ok = false;
+            }
         }
         writer_.reset();
     }

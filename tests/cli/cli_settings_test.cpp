@@ -1,6 +1,6 @@
 // kerravel-cli new with a settings file it must not read: a FIFO (which once hung it for good) or
 // a file beyond 1 MiB, as the user's store or through --settings. It draws at the default size
-// and says why on standard error.
+// and says why on standard error, leaving the file as it is.
 
 #include <gtest/gtest.h>
 
@@ -62,12 +62,19 @@ TEST(CliSettings, ASettingsFileThatIsNotReadGivesTheDefaultSizeAndAWarning) {
             testing::WriteAll(store, {'[', 'G', 'e', 'n', 'e', 'r', 'a', 'l', ']', '\n'});
             std::filesystem::resize_file(store, std::uintmax_t{1} << 30);
         }
+        const auto written = c.Kind == TKind::Huge ? std::filesystem::last_write_time(store)
+                                                   : std::filesystem::file_time_type();
         const TMadeFont fromStore = makeFont(box, c.Given ? QStringList{"--settings", Q(store)} : QStringList{});
         ASSERT_EQ(fromStore.Result.ExitCode, 0) << fromStore.Result.Err;
         EXPECT_EQ(fromStore.Result.Err,
                   "Warning: Settings file " + store + " " + c.Reason + "; the default settings are used\n");
         EXPECT_EQ(fromStore.Pixels, eight.Pixels);
+        // Left as it was: the command never writes the settings.
         EXPECT_EQ(std::filesystem::is_fifo(store), c.Kind == TKind::Fifo);
+        if (c.Kind == TKind::Huge) {
+            EXPECT_EQ(std::filesystem::file_size(store), std::uintmax_t{1} << 30);
+            EXPECT_EQ(std::filesystem::last_write_time(store), written);
+        }
     }
 }
 

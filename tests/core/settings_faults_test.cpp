@@ -106,6 +106,41 @@ TEST(DamagedSettings, AFolderWhereTheFileShouldBeGivesTheDefaultsAndSurvivesTheS
     TIniSettingsBackend backend(path);
     SaveSettings(changed, backend);
     EXPECT_TRUE(std::filesystem::is_directory(path));
+    EXPECT_TRUE(std::filesystem::is_empty(path));
+    EXPECT_TRUE(backend.ReadOnly());
+    EXPECT_EQ(backend.Warning(), "Settings file " + path +
+                                     " is not a regular file; the settings of this session are not saved and the "
+                                     "file stays as it is");
+}
+
+// A file refused at the start stays refused for the store's whole session: its save leaves the
+// file as it is even when it has become one it would read, since what it holds was never read.
+TEST(DamagedSettings, AFileRefusedAtTheStartIsNotReplacedByTheSave) {
+    TTempDir dir;
+    const std::string path = dir.File("Kerravel.conf");
+    writeText(path, kGoodSettings);
+    std::filesystem::resize_file(path, kMaxSettingsFileSize + 1);
+    TIniSettingsBackend backend(path);
+    TSettings settings;
+    LoadSettings(settings, backend);
+    EXPECT_TRUE(backend.ReadOnly());
+    EXPECT_EQ(backend.Warning(), refusal(path, "is larger than 1 MiB"));
+    const std::string readable = "[General]\nFONT_SIZE=5\n";
+    writeText(path, readable);
+    SaveSettings(settings, backend);
+    const TBytes after = ReadAll(path);
+    EXPECT_EQ(std::string(after.begin(), after.end()), readable);
+    EXPECT_EQ(backend.Warning(), refusal(path, "is larger than 1 MiB"));
+    EXPECT_EQ(dir.Entries(), std::vector<std::string>{"Kerravel.conf"});
+
+    // A store of its own, next session, reads it and saves it.
+    TIniSettingsBackend next(path);
+    LoadSettings(settings, next);
+    EXPECT_FALSE(next.ReadOnly());
+    EXPECT_EQ(settings.FontSize, 5);
+    settings.FontSize = 6;
+    SaveSettings(settings, next);
+    EXPECT_EQ(loadFrom(path).FontSize, 6);
 }
 
 TEST(DamagedSettings, BinaryJunkGivesTheDefaults) {
@@ -283,7 +318,8 @@ TEST(DamagedSettings, NoRegularFileIsReadOrReplacedAndNothingBlocks) {
 }
 
 // Files beyond 1 MiB are not read: a 1 GiB file, one line of a 200 MiB value, a byte too many.
-// Each gives the defaults and a warning, in a few MiB of memory; a save replaces it whole.
+// Each gives the defaults and a warning, in a few MiB of memory; the save after it leaves the file
+// as it was, since what the store did not read it cannot keep.
 TEST(DamagedSettings, AFileLargerThanOneMiBIsNotReadAndTakesNoMemory) {
     TTempDir dir;
     const std::string huge = dir.File("huge.conf");
@@ -299,16 +335,19 @@ TEST(DamagedSettings, AFileLargerThanOneMiBIsNotReadAndTakesNoMemory) {
     ASSERT_EQ(text.size(), kMaxSettingsFileSize);
     writeText(justOver, text + "x");
 
+    const TBytes justOverBytes = ReadAll(justOver);
     for (const std::string& path : {huge, longValue, justOver}) {
+        const std::uintmax_t size = std::filesystem::file_size(path);
+        const auto written = std::filesystem::last_write_time(path);
         const TMeasuredLoad load = measuredLoad(path);
         EXPECT_EQ(load.FontSize, TSettings().FontSize) << load.Output;
         EXPECT_EQ(load.Warning, refusal(path, "is larger than 1 MiB"));
         EXPECT_GE(load.GrowthKiB, 0) << load.Output;
         EXPECT_LT(load.GrowthKiB, kAllocatorFactor * 4 * 1024) << path;
-        // The save replaced it whole.
-        EXPECT_LT(std::filesystem::file_size(path), 1024u) << path;
-        EXPECT_EQ(valuesOf(loadFrom(path)), valuesOf(TSettings()));
+        EXPECT_EQ(std::filesystem::file_size(path), size) << path;
+        EXPECT_EQ(std::filesystem::last_write_time(path), written) << path;
     }
+    EXPECT_EQ(ReadAll(justOver), justOverBytes);
 
     // Exactly 1 MiB is read.
     writeText(justOver, text);

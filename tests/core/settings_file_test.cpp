@@ -133,7 +133,8 @@ TEST(IniSettingsFile, BytesBeyondUtf8StayAsTheyAre) {
 }
 
 // A save keeps what else the file holds, as QSettings did: other keys and sections, each key once,
-// every value rewritten in the form QSettings gives it; comments and junk lines go.
+// every value rewritten in the form QSettings gives it; comments go, junk lines stay as they were
+// at the end of their section.
 TEST(IniSettingsFile, ASaveKeepsTheOtherKeysAndSections) {
     TTempDir dir;
     const std::string path = dir.File("Kerravel.conf");
@@ -161,6 +162,7 @@ TEST(IniSettingsFile, ASaveKeepsTheOtherKeysAndSections) {
                                            "FORM_LEFT=@Variant(\\0\\0\\0I)\n"
                                            "OBJ=@Rect(1 2 3 4)\n"
                                            "ZOOM=2\n"
+                                           "junk\n"
                                            "\n"
                                            "[Other]\n"
                                            "a=x, \"y, z\"\n"
@@ -198,6 +200,107 @@ TEST(IniSettingsFile, AwkwardNamesReadBackAsThemselves) {
         EXPECT_EQ(store.ReadString(";c"), "semicolon");
         EXPECT_EQ(store.ReadString(""), "empty");
     }
+}
+
+// Lines QSettings would write longer than the file has them (a name with '[', '%', spaces or '\\' in
+// it, a value with '=' or raw control bytes, bytes beyond UTF-8) or would drop (no '=') come back
+// as they were: a save never grows what it keeps, and a second save writes the same file.
+TEST(IniSettingsFile, JunkLinesStayAsTheyWereAndNeverGrow) {
+    struct Case {
+        const char* Name;
+        std::string Line;
+        std::string Key;    // the key it holds in [General]; empty for none
+        std::string Value;  // what that key reads as
+    };
+    const std::vector<Case> cases = {
+        {"brackets in a key", "a[b[[c=1", "a[b[[c", "1"},
+        {"percent signs", "50%%=%%%", "50%%", "%%%"},
+        {"spaces in a key", "sp ace key = v", "sp ace key", "v"},
+        {"backslashes", "a\\b\\c=d", "a/b/c", "d"},
+        {"equals signs", "k==a=b", "k", "=a=b"},
+        {"control bytes", std::string("ctl=\x01\x02\x03\x1F", 8), "ctl", std::string("\x01\x02\x03\x1F", 4)},
+        {"bytes beyond UTF-8", "\xFF\xFE[=\xC3(", "\xFF\xFE[", "\xC3("},
+        {"a section name with '[' and spaces", "[a [section", "", ""},
+        {"neither value nor section", "junk [ with % and \xFF", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TTempDir dir;
+        const std::string path = dir.File("Kerravel.conf");
+        {
+            TIniSettingsBackend store(path);
+            SaveSettings(SampleSettings(), store);
+        }
+        const std::string canonical = readText(path);
+        // A junk line in a section of its own when it would start one.
+        const std::string earlier =
+            canonical + (c.Line.front() == '[' ? withLineEnds("\n") + c.Line + "]" + withLineEnds("\nk=1\n")
+                                                  : c.Line + withLineEnds("\n"));
+        writeText(path, earlier);
+        for (int save = 0; save < 2; ++save) {
+            TSettings loaded;
+            TIniSettingsBackend store(path);
+            LoadSettings(loaded, store);
+            ExpectSameSettings(loaded, SampleSettings());
+            SaveSettings(loaded, store);
+            EXPECT_EQ(readText(path).size(), earlier.size()) << "save " << save << ": " << readText(path);
+            EXPECT_NE(readText(path).find(c.Line), std::string::npos) << "save " << save;
+            EXPECT_TRUE(store.Warning().empty());
+            if (!c.Key.empty()) {
+                ASSERT_TRUE(store.OpenForReading());
+                EXPECT_EQ(store.ReadString(c.Key), c.Value);
+                EXPECT_TRUE(store.Close());
+            }
+        }
+    }
+}
+
+// The editor's own saves of a file of 1 MiB of keys with '[' in them (which QSettings would write
+// as "%5B") stay within the size the next start reads.
+TEST(IniSettingsFile, AFileOfJunkAtTheLimitStaysWithinIt) {
+    TTempDir dir;
+    const std::string path = dir.File("Kerravel.conf");
+    std::string text = withLineEnds("[General]\n");
+    for (std::size_t n = 0; text.size() < kMaxSettingsFileSize - 2048; ++n) {
+        text += std::to_string(n) + withLineEnds("[[[[[[[[[[[[=[[[\n");
+    }
+    writeText(path, text);
+    for (int save = 0; save < 2; ++save) {
+        TSettings loaded;
+        TIniSettingsBackend store(path);
+        LoadSettings(loaded, store);
+        EXPECT_TRUE(store.Warning().empty()) << store.Warning();
+        SaveSettings(loaded, store);
+        EXPECT_TRUE(store.Warning().empty()) << store.Warning();
+        EXPECT_LE(readText(path).size(), kMaxSettingsFileSize);
+        ASSERT_TRUE(store.OpenForReading());
+        EXPECT_EQ(store.ReadString("0[[[[[[[[[[[["), "[[[");
+        EXPECT_TRUE(store.Close());
+    }
+}
+
+// A save that would take the file past the size the next start reads (the sections of other
+// programs, the settings of this one added) leaves it as it was, with a warning.
+TEST(IniSettingsFile, ASaveThatWouldCrossTheLimitLeavesTheFileAsItWas) {
+    TTempDir dir;
+    const std::string path = dir.File("Kerravel.conf");
+    std::string text = "[General]\nFONT_SIZE=13\n";
+    for (std::size_t n = 0; text.size() < kMaxSettingsFileSize - 100; ++n) {
+        text += "[Other" + std::to_string(n) + "]" + withLineEnds("\nkey=value\n");
+    }
+    writeText(path, text);
+    TSettings loaded;
+    TIniSettingsBackend store(path);
+    LoadSettings(loaded, store);
+    EXPECT_EQ(loaded.FontSize, 13);
+    EXPECT_TRUE(store.Warning().empty());
+    SaveSettings(loaded, store);
+    EXPECT_EQ(store.Warning(), "Settings file " + path +
+                                   " would be larger than 1 MiB; the settings of this session are not saved and "
+                                   "the file stays as it is");
+    EXPECT_FALSE(store.ReadOnly());
+    EXPECT_EQ(readText(path), text);
+    EXPECT_EQ(dir.Entries(), std::vector<std::string>{"Kerravel.conf"});
 }
 
 TEST(IniSettingsFile, AFileWithoutValuesIsAFirstRun) {
