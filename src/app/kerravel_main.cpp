@@ -348,6 +348,8 @@ void TKerravelForm::createClientArea() {
     // the scroll position.
     FontImage = new TGlyphView;
     FontImage->setObjectName("FontImage");
+    // Until a font is there, the view says how to get one.
+    FontImage->SetMessage("File > New (Ctrl+N) makes a font from a template;\nFile > Open (Ctrl+O) opens one");
     FontImage->SetGrid(editor_.Settings().CellGrid);
     ScrollBox1 = new TPixelScrollArea(FontImage, client);
     ScrollBox1->setObjectName("ScrollBox1");

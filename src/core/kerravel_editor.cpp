@@ -37,6 +37,13 @@ constexpr std::int32_t kPreviewHeight = 96;
 }  // namespace
 
 TPlacement ClampPlacement(TSettings& settings, std::int32_t screenWidth, std::int32_t screenHeight) {
+    if (settings.FirstStart) {
+        settings.FirstStart = false;
+        settings.FormWidth = std::max(screenWidth * 6 / 10, std::min(kFirstStartWidth, screenWidth));
+        settings.FormHeight = std::max(screenHeight * 65 / 100, std::min(kFirstStartHeight, screenHeight));
+        settings.FormLeft = (screenWidth - settings.FormWidth) / 2;
+        settings.FormTop = (screenHeight - settings.FormHeight) / 2;
+    }
     // At most the screen: a stored 2147483647 would ask for a window of gigabytes.
     settings.FormWidth = std::clamp(settings.FormWidth, kDesignFormWidth, std::max(screenWidth, kDesignFormWidth));
     settings.FormHeight =

@@ -170,7 +170,11 @@ struct TPlacement {
 // The stored placement, at least the design size and at most the screen's (available) size, made
 // fit for a screen of that size and written back into the settings. The right and bottom clamps
 // come last, so on a screen smaller than the design size the window starts off its left/top.
+// On a first start the window is centred instead, at 60 % of the screen's width and 65 % of its
+// height, at least the first-start size where the screen has room for it.
 TPlacement ClampPlacement(TSettings& settings, std::int32_t screenWidth, std::int32_t screenHeight);
+constexpr std::int32_t kFirstStartWidth = 900;
+constexpr std::int32_t kFirstStartHeight = 600;
 
 // The error report's text: "." appended when the last character sorts after ".".
 [[nodiscard]] std::string ErrorReportText(const std::string& message);

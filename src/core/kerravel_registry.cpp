@@ -1,5 +1,7 @@
 #include "kerravel_registry.h"
 
+#include <string_view>
+
 namespace kerravel {
 
 namespace {
@@ -55,6 +57,7 @@ void LoadSettings(TSettings& settings, TSettingsBackend& backend) {
     // A value that is missing or of another type keeps its default, so a damaged store never
     // stops the program from starting.
     settings = TSettings();
+    settings.FirstStart = true;
     if (!backend.OpenForReading()) {
         return;
     }
@@ -63,6 +66,9 @@ void LoadSettings(TSettings& settings, TSettingsBackend& backend) {
         [&](const char* name, std::int32_t& value) {
             if (const auto read = backend.ReadInteger(name)) {
                 value = *read;
+                if (std::string_view(name) == "FORM_WIDTH") {
+                    settings.FirstStart = false;
+                }
             }
         },
         [&](const char* name, bool& value) {

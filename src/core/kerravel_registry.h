@@ -56,6 +56,9 @@ struct TSettings {
     bool FitCells = false;
     bool MissingBox = false;
     std::string LastRecipe;
+    // Not a stored value: true when the store held no placement, so the window opens centred at a
+    // comfortable size instead of at the design size in the corner.
+    bool FirstStart = false;
 };
 
 class TSettingsBackend {

@@ -307,6 +307,23 @@ TEST_F(WindowTest, StartsAtTheClampedPlacement) {
     }
 }
 
+TEST_F(WindowTest, AFirstStartOpensCentredWithAHintInTheEmptyView) {
+    for (const QSize screen : {QSize(1280, 800), QSize(1920, 1080)}) {
+        settings = TSettings();
+        settings.FontName = TestFontFamily();
+        settings.FirstStart = true;
+        create(screen);
+        EXPECT_GE(form->width(), 900);
+        EXPECT_GE(form->height(), 600);
+        EXPECT_EQ(form->geometry().center(), QRect(QPoint(0, 0), screen).center());
+        EXPECT_EQ(find<TGlyphView>("FontImage")->Message(),
+                  "File > New (Ctrl+N) makes a font from a template;\nFile > Open (Ctrl+O) opens one");
+    }
+    dialogs.TemplateAnswers.push_back(5);
+    trigger("New1");
+    EXPECT_EQ(find<TGlyphView>("FontImage")->Message(), "") << "a font is there to see";
+}
+
 TEST_F(WindowTest, CloseWritesPlacementAndFont) {
     create();
     form->setGeometry(10, 20, 400, 300);

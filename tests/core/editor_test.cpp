@@ -132,6 +132,31 @@ INSTANTIATE_TEST_SUITE_P(Screen200x100, PlacementTest,
                              return "Case" + std::to_string(info.index);
                          });
 
+TEST(FirstStartPlacementTest, CentredAtAComfortableSizeThatTheScreenHolds) {
+    struct Row {
+        std::int32_t ScreenWidth, ScreenHeight;
+        TPlacement Expected;
+    };
+    const Row rows[] = {
+        {1280, 800, {190, 100, 900, 600}},   // the first-start size
+        {1920, 1080, {384, 189, 1152, 702}},  // a share of a large screen
+        {800, 500, {0, 0, 800, 500}},        // never beyond the screen
+        {200, 100, {200 - kW, 100 - kH, kW, kH}},  // nor below the design size
+    };
+    for (const Row& row : rows) {
+        TSettings settings;
+        settings.FirstStart = true;
+        const TPlacement placement = ClampPlacement(settings, row.ScreenWidth, row.ScreenHeight);
+        const std::string on = std::to_string(row.ScreenWidth) + "x" + std::to_string(row.ScreenHeight);
+        EXPECT_EQ(placement.Left, row.Expected.Left) << on;
+        EXPECT_EQ(placement.Top, row.Expected.Top) << on;
+        EXPECT_EQ(placement.Width, row.Expected.Width) << on;
+        EXPECT_EQ(placement.Height, row.Expected.Height) << on;
+        EXPECT_FALSE(settings.FirstStart) << "placed once: the window's own moves count from now on";
+        EXPECT_EQ(settings.FormWidth, row.Expected.Width) << on;
+    }
+}
+
 TEST(ErrorReportTest, AppendsAFullStopAfterCharactersSortingAfterIt) {
     EXPECT_EQ(ErrorReportText("Read beyond end of file"), "Read beyond end of file.");
     EXPECT_EQ(ErrorReportText("'x' is not a valid integer value"), "'x' is not a valid integer value.");

@@ -93,6 +93,23 @@ TEST(SettingsStore, MissingKeyGivesTheDefaults) {
     kerravel::LoadSettings(s, backend);
     ExpectDefaultSettings(s);
     EXPECT_TRUE(backend.reads.empty());
+    EXPECT_TRUE(s.FirstStart);
+}
+
+// Only a stored placement makes a start a later one; a store of other values alone does not.
+TEST(SettingsStore, AStartWithoutAStoredPlacementIsTheFirst) {
+    TFakeBackend backend;
+    backend.values["FONT_SIZE"] = 10;
+    TSettings s;
+    kerravel::LoadSettings(s, backend);
+    EXPECT_TRUE(s.FirstStart);
+    backend.values["FORM_WIDTH"] = std::string("wide");
+    kerravel::LoadSettings(s, backend);
+    EXPECT_TRUE(s.FirstStart) << "a width that is no number is no placement";
+    backend.values["FORM_WIDTH"] = 700;
+    kerravel::LoadSettings(s, backend);
+    EXPECT_FALSE(s.FirstStart);
+    EXPECT_EQ(s.FormWidth, 700);
 }
 
 // The eighteen described values in their order, then the workbench's, then the rendering choices.
