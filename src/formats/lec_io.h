@@ -42,7 +42,8 @@ private:
 
 class TFileReader {
 public:
-    // Regular files only: a directory, FIFO or device fails as "Cannot open" without blocking.
+    // Regular files only: a folder, FIFO or device fails as "Cannot open NAME: " + why, without
+    // blocking.
     explicit TFileReader(const std::string& path);
     explicit TFileReader(std::unique_ptr<TByteSource> source);
     ~TFileReader();
@@ -67,6 +68,12 @@ private:
     std::size_t bufferStart_ = 0;
     std::size_t bufferEnd_ = 0;
 };
+
+// The whole of a regular file, opened as TFileReader opens it, for a library that reads bytes: the
+// library never sees the path, so a FIFO or device cannot block it. A file over maxBytes (whole
+// MiB) is refused as "NAME is larger than " + what + " can be (N MiB)".
+[[nodiscard]] std::vector<std::uint8_t> ReadWholeFile(const std::string& path, std::uint64_t maxBytes,
+                                                      const std::string& what);
 
 // How many names besides `path` (hard links) the file it names has, symbolic links followed; 0
 // for a file with one name, or no file. A save replaces the file under the saved name only.

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <new>
@@ -379,7 +381,7 @@ TEST_F(EditorTest, YesThenAFailedSaveStopsTheCommand) {
     dialogs.FileAnswers.push_back(path("no-such-folder/x.sft"));
     EXPECT_FALSE(run(&TEditor::NewFont));
     EXPECT_EQ(dialogs.Log, (std::vector<std::string>{"confirm:Save changes to msgfont.sft?", "save:Save As Font",
-                                                    "message:Cannot save x.sft"}));
+                                                    "message:Cannot save x.sft: " + std::string(std::strerror(ENOENT))}));
     EXPECT_EQ(editor.CurrentSFT(), before);
     EXPECT_TRUE(editor.Modified());
     EXPECT_EQ(settings.LastSaveFont, "");
@@ -449,7 +451,7 @@ TEST_F(EditorTest, AFailedSaveKeepsTheChangesAndThePlace) {
     std::filesystem::remove(path("opened.sft"));
     std::filesystem::create_directory(path("opened.sft"));
     EXPECT_FALSE(run(&TEditor::SaveFont));
-    EXPECT_EQ(dialogs.Log.back(), "message:Cannot save opened.sft");
+    EXPECT_EQ(dialogs.Log.back(), "message:Cannot save opened.sft: " + std::string(std::strerror(EISDIR)));
     EXPECT_TRUE(editor.Modified());
     EXPECT_EQ(editor.SavePath(), path("opened.sft"));
 }

@@ -236,7 +236,7 @@ TEST_P(KindTest, AFailedWriteLeavesTheEarlierFileAndNothingElse) {
     WriteAll(path, kEarlier);
     const TTemporaryKind kind(GetParam());
     SetWriteHookForTesting(noRoom);
-    EXPECT_EQ(writeThrough(path, kNew), "Disk full");
+    EXPECT_EQ(writeThrough(path, kNew), "Cannot save font.sft: Disk full");
     SetWriteHookForTesting(nullptr);
     EXPECT_EQ(ReadAll(path), kEarlier);
     EXPECT_EQ(dir_.Entries(), std::vector<std::string>{"font.sft"});
@@ -293,7 +293,7 @@ TEST_P(KindTest, LongNamesSaveAndTheirTemporaryNamesFit) {
 TEST_P(KindTest, ANameLongerThanTheSystemAllowsCannotSave) {
     const std::string name(252, 'f');
     const TTemporaryKind kind(GetParam());
-    EXPECT_EQ(writeThrough(dir_.File(name + ".sft"), kNew), "Cannot save " + name + ".sft");
+    EXPECT_EQ(writeThrough(dir_.File(name + ".sft"), kNew), "Cannot save " + name + ".sft: " + errorText(ENAMETOOLONG));
     EXPECT_TRUE(dir_.Entries().empty());
 }
 
@@ -303,14 +303,19 @@ TEST(UnnamedRefusal, FallsBackOnlyWhereTheFileSystemCannotMakeUnnamedFiles) {
     struct TCase {
         int Refusal;
         bool FallsBack;
+        std::string Outcome;
     };
-    for (const TCase c : {TCase{EOPNOTSUPP, true}, TCase{EISDIR, true}, TCase{EINVAL, true}, TCase{EACCES, false},
-                          TCase{EROFS, false}, TCase{ENOSPC, false}, TCase{EDQUOT, false}, TCase{ENOENT, false}}) {
+    for (const TCase& c : {TCase{EOPNOTSUPP, true, "saved"}, TCase{EISDIR, true, "saved"}, TCase{EINVAL, true, "saved"},
+                           TCase{EACCES, false, "Cannot save font.sft: " + errorText(EACCES)},
+                           TCase{EROFS, false, "Cannot save font.sft: " + errorText(EROFS)},
+                           TCase{ENOSPC, false, "Cannot save font.sft: Disk full"},
+                           TCase{EDQUOT, false, "Cannot save font.sft: Disk full"},
+                           TCase{ENOENT, false, "Cannot save font.sft: " + errorText(ENOENT)}}) {
         TTempDir dir;
         const std::string path = dir.File("font.sft");
         WriteAll(path, kEarlier);
         const TTemporaryKind kind(TKind::Named, c.Refusal);
-        EXPECT_EQ(writeThrough(path, kNew), c.FallsBack ? "saved" : "Cannot save font.sft") << c.Refusal;
+        EXPECT_EQ(writeThrough(path, kNew), c.Outcome) << c.Refusal;
         EXPECT_EQ(ReadAll(path), c.FallsBack ? kNew : kEarlier) << c.Refusal;
         EXPECT_EQ(dir.Entries(), std::vector<std::string>{"font.sft"}) << c.Refusal;
     }
@@ -789,29 +794,34 @@ TEST(Links, LoopsTooLongChainsAndMissingFoldersCannotSave) {
     struct TCase {
         const char* Name;
         std::function<void(const TTempDir& dir)> Make;
+        int Error;
     };
     const TCase cases[] = {
         {"Loop",
          [](const TTempDir& dir) {
              std::filesystem::create_symlink("other.sft", dir.Path() / "font.sft");
              std::filesystem::create_symlink("font.sft", dir.Path() / "other.sft");
-         }},
-        {"Self", [](const TTempDir& dir) { std::filesystem::create_symlink("font.sft", dir.Path() / "font.sft"); }},
+         },
+         ELOOP},
+        {"Self", [](const TTempDir& dir) { std::filesystem::create_symlink("font.sft", dir.Path() / "font.sft"); },
+         ELOOP},
         {"FortyOneLinks",
          [](const TTempDir& dir) {
              std::filesystem::create_symlink("l1", dir.Path() / "font.sft");
              for (int i = 1; i <= 40; ++i) {
                  std::filesystem::create_symlink("l" + std::to_string(i + 1), dir.Path() / ("l" + std::to_string(i)));
              }
-         }},
+         },
+         ELOOP},
         {"IntoAMissingFolder",
-         [](const TTempDir& dir) { std::filesystem::create_symlink("missing/x.sft", dir.Path() / "font.sft"); }},
+         [](const TTempDir& dir) { std::filesystem::create_symlink("missing/x.sft", dir.Path() / "font.sft"); },
+         ENOENT},
     };
     for (const TCase& c : cases) {
         TTempDir dir;
         c.Make(dir);
         const auto before = dir.Entries();
-        EXPECT_EQ(writeThrough(dir.File("font.sft"), kNew), "Cannot save font.sft") << c.Name;
+        EXPECT_EQ(writeThrough(dir.File("font.sft"), kNew), "Cannot save font.sft: " + errorText(c.Error)) << c.Name;
         EXPECT_EQ(dir.Entries(), before) << c.Name;
         EXPECT_TRUE(std::filesystem::is_symlink(dir.Path() / "font.sft")) << c.Name;
     }
