@@ -380,7 +380,7 @@ std::string followLinks(std::string path, const std::string& name) {
             const std::string folder = ExtractFileDir(path);
             throw ECannotSave(name, path + " is a symbolic link that another user made in the shared folder " +
                                         (folder.empty() ? std::string(".") : folder) +
-                                        ", which is not followed (so that no one can make a save replace another file)");
+                                        ", so it is not followed; save under another name, or remove the link");
         }
         std::vector<char> buffer(static_cast<std::size_t>(std::max<off_t>(info.st_size, 0)) + 64);
         ssize_t length = 0;

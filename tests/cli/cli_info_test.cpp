@@ -246,6 +246,13 @@ INSTANTIATE_TEST_SUITE_P(
                      },
                      {"resave", "in.sft", "out.sft"},
                      "in.sft: Read beyond end of file"},
+        TFailureCase{"ResaveImageThatCannotBeAllocated",
+                     [](const TCliSandbox& box) {
+                         WriteAll(box.Work("wide.sft"),
+                                  TByteBuilder().SFTHeader(0).BMHeader(0, 1, 8).I32(-1).I32(5).Pattern(64, 0).Data);
+                     },
+                     {"resave", "wide.sft", "out.sft"},
+                     "wide.sft: Out of memory"},
         TFailureCase{"ResaveIntoMissingFolder",
                      [](const TCliSandbox& box) { WriteAll(box.Work("in.sft"), infoFixture(0)); },
                      {"resave", "in.sft", "no/such/out.sft"},

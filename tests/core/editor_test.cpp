@@ -155,6 +155,7 @@ TEST_F(EditorTest, RunnerTurnsEachErrorKindIntoItsMessage) {
     const Case cases[] = {
         {[] { throw ECannotOpen("font.sft"); }, "message:Cannot open font.sft"},
         {[] { throw ECannotSave("font.sft"); }, "message:Cannot save font.sft"},
+        {[] { throw ECannotSave("font.sft", "Permission denied"); }, "message:Cannot save font.sft: Permission denied"},
         {[] { throw EReadError(); }, "error:Read beyond end of file."},
         {[] { throw EListError("Image index is out of bounds: 0"); }, "error:Image index is out of bounds: 0."},
         {[] { throw EConvertError("'' is not a valid integer value"); }, "error:'' is not a valid integer value."},

@@ -827,6 +827,80 @@ TEST(Links, LoopsTooLongChainsAndMissingFoldersCannotSave) {
     }
 }
 
+// A link in a sticky world-writable folder (/tmp) is followed only where the kernel's rule for such
+// links (fs.protected_symlinks) would follow it: when it belongs to the user or to the folder's
+// owner. Otherwise another user could make root's save replace any file.
+struct TSharedLinkCase {
+    const char* Name;
+    mode_t FolderMode;
+    bool FolderOfNobody;
+    bool LinkOfNobody;
+    bool ThroughOwnLink;  // saved through an own link that leads to the one in the shared folder
+    bool Refused;
+};
+
+void PrintTo(const TSharedLinkCase& c, std::ostream* os) { *os << c.Name; }
+
+class SharedFolderLinkTest : public ::testing::TestWithParam<TSharedLinkCase> {};
+
+TEST_P(SharedFolderLinkTest, ALinkAnotherUserPlantedIsNotFollowed) {
+    const TSharedLinkCase& c = GetParam();
+    TTempDir dir;
+    ::chmod(dir.Path().c_str(), 0755);
+    const std::string shared = dir.File("shared");
+    std::filesystem::create_directory(shared);
+    ::chmod(shared.c_str(), c.FolderMode);
+    const std::string target = dir.File("real.sft");
+    WriteAll(target, kEarlier);
+    const std::string link = shared + "/font.sft";
+    if (c.LinkOfNobody || c.FolderOfNobody) {
+        const passwd* nobody = ::getpwnam("nobody");
+        if (::geteuid() != 0 || nobody == nullptr) {
+            GTEST_SKIP() << "only root can make a folder or link of the user nobody";
+        }
+        if (c.FolderOfNobody) {
+            ::chown(shared.c_str(), nobody->pw_uid, nobody->pw_gid);
+        }
+    }
+    if (c.LinkOfNobody) {
+        const std::string notMade = testing::PlantLinkAsNobody(target, link);
+        if (!notMade.empty()) {
+            GTEST_SKIP() << notMade;
+        }
+    } else {
+        std::filesystem::create_symlink(target, link);
+    }
+    std::string path = link;
+    if (c.ThroughOwnLink) {
+        path = dir.File("mine.sft");
+        std::filesystem::create_symlink(link, path);
+    }
+
+    const std::string outcome = writeThrough(path, kNew);
+    if (c.Refused) {
+        EXPECT_EQ(outcome, "Cannot save " + std::filesystem::path(path).filename().string() + ": " + link +
+                               " is a symbolic link that another user made in the shared folder " + shared +
+                               ", so it is not followed; save under another name, or remove the link");
+        EXPECT_EQ(ReadAll(target), kEarlier);
+    } else {
+        EXPECT_EQ(outcome, "saved");
+        EXPECT_EQ(ReadAll(target), kNew);
+    }
+    ASSERT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(std::filesystem::read_symlink(link).string(), target);
+    EXPECT_EQ(entriesOf(shared), std::vector<std::string>{"font.sft"});
+    EXPECT_EQ(temporariesFor(dir.Path().string(), "real.sft"), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Links, SharedFolderLinkTest,
+    ::testing::Values(TSharedLinkCase{"AnotherUsersInAStickyFolder", 01777, false, true, false, true},
+                      TSharedLinkCase{"AnotherUsersAtTheEndOfAChain", 01777, false, true, true, true},
+                      TSharedLinkCase{"OwnInAStickyFolder", 01777, false, false, false, false},
+                      TSharedLinkCase{"TheFolderOwnersInItsStickyFolder", 01777, true, true, false, false},
+                      TSharedLinkCase{"AnotherUsersInAFolderThatIsNotSticky", 0777, false, true, false, false}),
+    [](const ::testing::TestParamInfo<TSharedLinkCase>& info) { return std::string(info.param.Name); });
+
 // Renaming over the target replaces only the saved name: the file's other names keep the earlier
 // content, as with any editor that saves safely.
 TEST_P(KindTest, AHardLinkedTargetIsReplacedUnderTheSavedNameOnly) {
