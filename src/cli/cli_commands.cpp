@@ -17,7 +17,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
-#include <fstream>
 #include <optional>
 #include <memory>
 #include <sstream>
@@ -64,10 +63,9 @@ constexpr std::size_t kQuotedLength = 40;
 
 // Enough bytes for kQuotedLength characters: no byte shows as less than one.
 std::string fileStart(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::string bytes(kQuotedLength, '\0');
-    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    bytes.resize(in.gcount() > 0 ? static_cast<std::size_t>(in.gcount()) : 0);
+    TFileReader reader(path);
+    std::string bytes(static_cast<std::size_t>(std::min<std::uint64_t>(kQuotedLength, reader.Remaining())), '\0');
+    reader.Read(bytes.data(), bytes.size());
     return bytes;
 }
 
