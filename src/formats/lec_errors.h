@@ -53,7 +53,6 @@ public:
 
 class EWriteError : public EInOutError {
 public:
-    EWriteError() : EInOutError("Disk full") {}
     explicit EWriteError(const std::string& message) : EInOutError(message) {}
 };
 
