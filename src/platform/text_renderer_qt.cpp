@@ -93,9 +93,8 @@ void RegisterFontFile(const std::string& path) {
         const std::vector<std::uint8_t> bytes = ReadFontFile(path);
         QFontDatabase::addApplicationFontFromData(
             QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())));
-    } catch (const EKerravelError&) {
-        // Left out: Qt draws without it, as for a file that holds no font.
-    } catch (const std::bad_alloc&) {
+    } catch (const std::exception&) {
+        // Left out (no file to read, or no memory for it): Qt draws as for a file that holds no font.
     }
 }
 
