@@ -1,7 +1,6 @@
 #include "kerravel_dialogs.h"
 
 #include <algorithm>
-#include <set>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -34,6 +33,7 @@
 #include "kerravel_info.h"
 #include "kerravel_new.h"
 #include "kerravel_rendering_form.h"
+#include "text_renderer_qt.h"
 
 namespace kerravel {
 
@@ -66,10 +66,7 @@ void showBox(QWidget* owner, QMessageBox::Icon icon, const QString& caption, con
 
 // A face of a font file for the sample: Qt learns the file's faces once.
 QFont fileFace(const std::string& path, const TFaceNames& face) {
-    static std::set<std::string> registered;
-    if (registered.insert(path).second) {
-        QFontDatabase::addApplicationFont(qs(path));
-    }
+    RegisterFontFile(path);
     QFont font(qs(face.Family));
     font.setStyleName(qs(face.Style));
     return font;

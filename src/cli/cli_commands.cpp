@@ -17,7 +17,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
-#include <fstream>
 #include <optional>
 #include <memory>
 #include <sstream>
@@ -64,10 +63,9 @@ constexpr std::size_t kQuotedLength = 40;
 
 // Enough bytes for kQuotedLength characters: no byte shows as less than one.
 std::string fileStart(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::string bytes(kQuotedLength, '\0');
-    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    bytes.resize(in.gcount() > 0 ? static_cast<std::size_t>(in.gcount()) : 0);
+    TFileReader reader(path);
+    std::string bytes(static_cast<std::size_t>(std::min<std::uint64_t>(kQuotedLength, reader.Remaining())), '\0');
+    reader.Read(bytes.data(), bytes.size());
     return bytes;
 }
 
@@ -172,9 +170,18 @@ std::string QuotedStart(const std::string& bytes, std::size_t limit) {
     return text;
 }
 
+std::string InputErrorText(const std::string& path, const std::string& message) {
+    const std::string name = MessageFileName(path);
+    return message.rfind(name, 0) == 0 ? message : name + ": " + message;
+}
+
+std::unique_ptr<TSFTFile> ReadInputFont(const std::string& path) {
+    return ReadInput(path, [&path] { return TSFTFile::CreateFromFile(path); });
+}
+
 std::unique_ptr<TSFTFile> ReadFontToDescribe(const std::string& path) {
     try {
-        return TSFTFile::CreateFromFile(path);
+        return ReadInputFont(path);
     } catch (const EFileAccessError&) {
         throw;
     } catch (const EKerravelError&) {
@@ -298,7 +305,7 @@ std::string FontInfoJson(const TSFTFile& font, const std::string& path) {
 }
 
 void ResaveFont(const std::string& inPath, const std::string& outPath) {
-    const auto font = TSFTFile::CreateFromFile(inPath);
+    const auto font = ReadInputFont(inPath);
     saveNoted(outPath, [&] { font->SaveToFile(outPath); });
 }
 
@@ -433,7 +440,7 @@ std::vector<std::uint8_t> ParseCodes(const std::string& text) {
 }
 
 TRenderReport AddCharactersToFile(const TAddCharsJob& job, TTextRenderer& renderer) {
-    const auto font = TSFTFile::CreateFromFile(job.InPath);
+    const auto font = ReadInputFont(job.InPath);
     TAddCharsRequest request = job.Request;
     request.Palette = job.Palette ? *job.Palette
                                   : (font->BMHeader.PaletteIncluded() == 2 ? font->Palette : DefaultPalette());
@@ -458,7 +465,7 @@ TRenderReport AddCharactersToFile(const TAddCharsJob& job, TTextRenderer& render
 
 void RemoveCharactersFromFile(const std::string& inPath, const std::string& outPath,
                               const std::vector<std::uint8_t>& codes, std::int32_t codePage) {
-    const auto font = TSFTFile::CreateFromFile(inPath);
+    const auto font = ReadInputFont(inPath);
     RemoveCharacters(*font, codes, codePage);
     saveNoted(outPath, [&] { font->SaveToFile(outPath); });
 }
@@ -820,7 +827,7 @@ int RunBuild(TBuildPlan& plan, const TBuildOptions& options,
 
 TPalette LoadPaletteNoted(const std::string& path) {
     std::string notice;
-    TPalette palette = LoadPaletteSource(path, notice);
+    TPalette palette = ReadInput(path, [&] { return LoadPaletteSource(path, notice); });
     WriteNote(notice);
     return palette;
 }
@@ -864,7 +871,7 @@ std::string RenderReportJson(const TRenderReport& report, const std::string& pat
 }
 
 void ExportFont(const std::string& fontPath, const std::string& outPath, const TPalette& palette) {
-    const auto font = TSFTFile::CreateFromFile(fontPath);
+    const auto font = ReadInputFont(fontPath);
     const std::optional<TPreview> picture = BuildPreview(font.get(), palette);
     if (!picture) {
         throw EKerravelError(ExtractFileName(fontPath) + " has " + std::to_string(font->BMHeader.BitsPerPixel()) +
@@ -880,14 +887,14 @@ void ExportFont(const std::string& fontPath, const std::string& outPath, const T
 
 std::string ConvertPalette(const std::string& inPath, const std::string& outPath) {
     std::string notice;
-    const TPalette palette = LoadPaletteSource(inPath, notice);
+    const TPalette palette = ReadInput(inPath, [&] { return LoadPaletteSource(inPath, notice); });
     saveNoted(outPath, [&] { SavePaintShopPalette(palette, outPath); });
     return notice;
 }
 
 void ImportFont(const std::string& fontPath, const TStripImage& image, const std::string& outPath,
                 const TPalette& palette) {
-    const auto font = TSFTFile::CreateFromFile(fontPath);
+    const auto font = ReadInputFont(fontPath);
     ImportStripImage(*font, image, palette);
     saveNoted(outPath, [&] { font->SaveToFile(outPath); });
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <new>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -19,6 +20,7 @@
 #include "kerravel_strip_image.h"
 #include "kerravel_template_font.h"
 #include "text_renderer_ft.h"
+#include "lec_errors.h"
 #include "lec_files.h"
 
 namespace kerravel::cli {
@@ -28,6 +30,26 @@ class EUsageError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
+
+// What a failed read of an input file says: its message, after the file's name where the message
+// does not begin with it ("cut.sft: Read beyond end of file"); the window shows such errors alone.
+[[nodiscard]] std::string InputErrorText(const std::string& path, const std::string& message);
+
+// `read` of the input file at `path`, whose read errors and lack of memory name the file.
+template <class TRead>
+auto ReadInput(const std::string& path, const TRead& read) -> decltype(read()) {
+    try {
+        return read();
+    } catch (const EInOutError& error) {
+        throw EReadError(InputErrorText(path, error.what()));
+    } catch (const EOutOfMemory& error) {
+        throw EKerravelError(InputErrorText(path, error.what()));
+    } catch (const std::bad_alloc&) {
+        throw EKerravelError(InputErrorText(path, EOutOfMemory().what()));
+    }
+}
+// The SFT font at `path`, read by ReadInput.
+[[nodiscard]] std::unique_ptr<TSFTFile> ReadInputFont(const std::string& path);
 
 // The font that `info` describes. A file that fails to read and does not begin as a font does
 // ("SFNT", or the start of it) is called not an SFT font and quoted; one that does keeps the

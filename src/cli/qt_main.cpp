@@ -207,7 +207,8 @@ int runImport(const QStringList& arguments, TCommandLine& line, int& /*argc*/, c
     line.Require(output, "-o OUT");
     const TPalette colours =
         line.IsSet(palette) ? cli::LoadPaletteNoted(localPath(line.Value(palette))) : DefaultPalette();
-    const TStripImage image = ReadStripImage(localPath(line.Argument(1)));
+    const std::string imagePath = localPath(line.Argument(1));
+    const TStripImage image = cli::ReadInput(imagePath, [&imagePath] { return ReadStripImage(imagePath); });
     cli::ImportFont(localPath(line.Argument(0)), image, localPath(line.Value(output)), colours);
     return EXIT_SUCCESS;
 }
@@ -556,8 +557,8 @@ int runDiff(const QStringList& arguments, TCommandLine& line, int& /*argc*/, cha
     }
     const std::int32_t page =
         line.IsSet(codePage) ? cli::ParseCodePage(line.Value(codePage).toStdString()) : kDefaultCodePage;
-    const auto a = TSFTFile::CreateFromFile(localPath(line.Argument(0)));
-    const auto b = TSFTFile::CreateFromFile(localPath(line.Argument(1)));
+    const auto a = cli::ReadInputFont(localPath(line.Argument(0)));
+    const auto b = cli::ReadInputFont(localPath(line.Argument(1)));
     const TFontComparison comparison = CompareFonts(*a, *b);
     const std::string pathA = line.Argument(0).toStdString();
     const std::string pathB = line.Argument(1).toStdString();

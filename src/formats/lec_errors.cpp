@@ -31,7 +31,7 @@ std::size_t characterLength(const std::string& text, std::size_t at) {
 }  // namespace
 
 std::string SaveErrorText(const std::string& fileName, int errorNumber) {
-    return "Cannot save " + fileName + ": " + SystemErrorText(errorNumber);
+    return ECannotSave(fileName, WriteErrorText(errorNumber)).what();
 }
 
 std::string QuoteFileText(const std::string& text) {

@@ -14,22 +14,30 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// "Cannot open "/"Cannot save " + the bare file name.
+// "Cannot open "/"Cannot save " + the bare file name, and ": " + the reason where one is known.
 class EFileAccessError : public EKerravelError {
 public:
-    EFileAccessError(const std::string& prefix, const std::string& fileName)
-        : EKerravelError(prefix + fileName), FileName(fileName) {}
+    EFileAccessError(const std::string& prefix, const std::string& fileName, const std::string& reason)
+        : EKerravelError(FileAccessText(prefix, fileName, reason)), FileName(fileName), Reason(reason) {}
     std::string FileName;
+    std::string Reason;
+
+private:
+    static std::string FileAccessText(const std::string& prefix, const std::string& fileName, const std::string& reason) {
+        return prefix + fileName + (reason.empty() ? std::string() : ": " + reason);
+    }
 };
 
 class ECannotOpen : public EFileAccessError {
 public:
-    explicit ECannotOpen(const std::string& fileName) : EFileAccessError("Cannot open ", fileName) {}
+    explicit ECannotOpen(const std::string& fileName, const std::string& reason = std::string())
+        : EFileAccessError("Cannot open ", fileName, reason) {}
 };
 
 class ECannotSave : public EFileAccessError {
 public:
-    explicit ECannotSave(const std::string& fileName) : EFileAccessError("Cannot save ", fileName) {}
+    explicit ECannotSave(const std::string& fileName, const std::string& reason = std::string())
+        : EFileAccessError("Cannot save ", fileName, reason) {}
 };
 
 class EInOutError : public EKerravelError {
@@ -45,7 +53,6 @@ public:
 
 class EWriteError : public EInOutError {
 public:
-    EWriteError() : EInOutError("Disk full") {}
     explicit EWriteError(const std::string& message) : EInOutError(message) {}
 };
 
@@ -68,8 +75,11 @@ public:
 std::string SystemErrorText(int errorNumber);
 // A failed write's message: "Disk full" when the disk or the user's quota is full, else the system's.
 std::string WriteErrorText(int errorNumber);
-// A save that failed once its temporary file existed: "Cannot save " + name + ": " + the system's text.
+// A save that failed: "Cannot save " + name + ": " + the system's text, "Disk full" for a full disk.
 std::string SaveErrorText(const std::string& fileName, int errorNumber);
+// Why a file that is no regular file (a folder, a FIFO, a device) cannot be opened or saved.
+constexpr const char* kFolderText = "it is a folder";
+constexpr const char* kNotRegularFileText = "it is not a regular file";
 
 // At most this many characters of a file's content go into a message: a box that has to lay out a
 // whole malformed line of megabytes keeps the program busy for minutes.

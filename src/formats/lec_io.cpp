@@ -118,15 +118,17 @@ namespace {
 class TPosixFileSource : public TByteSource {
 public:
     explicit TPosixFileSource(const std::string& path) {
+        const std::string name = MessageFileName(path);
         // O_NONBLOCK so that a FIFO without a writer cannot hang the open.
         fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
         if (fd_ < 0) {
-            throw ECannotOpen(ExtractFileName(path));
+            throw ECannotOpen(name);
         }
         struct stat info {};
         if (::fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode)) {
+            const bool folder = S_ISDIR(info.st_mode);
             ::close(fd_);
-            throw ECannotOpen(ExtractFileName(path));
+            throw ECannotOpen(name, folder ? kFolderText : kNotRegularFileText);
         }
         const int flags = ::fcntl(fd_, F_GETFL);
         if (flags >= 0) {
@@ -239,6 +241,17 @@ std::uint16_t TFileReader::ReadUInt16() {
     return static_cast<std::uint16_t>(bytes[0] | (bytes[1] << 8));
 }
 
+std::vector<std::uint8_t> ReadWholeFile(const std::string& path, std::uint64_t maxBytes, const std::string& what) {
+    TFileReader reader(path);
+    if (reader.Remaining() > maxBytes) {
+        throw EKerravelError(MessageFileName(path) + " is larger than " + what + " can be (" +
+                             std::to_string(maxBytes >> 20) + " MiB)");
+    }
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(reader.Remaining()));
+    reader.Read(bytes.data(), bytes.size());
+    return bytes;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Named temporary files: their one form, and the names the signal handler removes.
 
@@ -341,13 +354,33 @@ std::string joinFolder(const std::string& folder, const std::string& name) {
     return folder.back() == '/' ? folder + name : folder + "/" + name;
 }
 
-// The final target of a chain of symbolic links, whether it exists or not; none for a loop or
-// a link that cannot be read.
-std::optional<std::string> followLinks(std::string path) {
+// Whether the kernel's rule for links planted in shared folders (fs.protected_symlinks) lets this
+// program follow `link`: not where the folder is sticky and world-writable and the link belongs
+// neither to the folder's owner nor to the user. Our own following must keep the rule the kernel
+// would, or root's save through another user's link in /tmp replaces whatever it points at.
+bool mayFollow(const std::string& link, const struct stat& linkInfo) {
+    const std::string folder = ExtractFileDir(link);
+    struct stat folderInfo {};
+    if (::stat(folder.empty() ? "." : folder.c_str(), &folderInfo) != 0) {
+        return false;
+    }
+    const bool shared = (folderInfo.st_mode & S_ISVTX) != 0 && (folderInfo.st_mode & S_IWOTH) != 0;
+    return !shared || linkInfo.st_uid == ::geteuid() || linkInfo.st_uid == folderInfo.st_uid;
+}
+
+// The final target of a chain of symbolic links, whether it exists or not. A loop, a link that
+// cannot be read or one the kernel's rule does not follow is "Cannot save " + name + why.
+std::string followLinks(std::string path, const std::string& name) {
     for (int hop = 0; hop <= kMaxLinks; ++hop) {
         struct stat info {};
         if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
             return path;
+        }
+        if (!mayFollow(path, info)) {
+            const std::string folder = ExtractFileDir(path);
+            throw ECannotSave(name, path + " is a symbolic link that another user made in the shared folder " +
+                                        (folder.empty() ? std::string(".") : folder) +
+                                        ", so it is not followed; save under another name, or remove the link");
         }
         std::vector<char> buffer(static_cast<std::size_t>(std::max<off_t>(info.st_size, 0)) + 64);
         ssize_t length = 0;
@@ -355,14 +388,17 @@ std::optional<std::string> followLinks(std::string path) {
                static_cast<std::size_t>(length) == buffer.size()) {
             buffer.resize(buffer.size() * 2);
         }
-        if (length <= 0) {
-            return std::nullopt;
+        if (length < 0) {
+            throw ECannotSave(name, SystemErrorText(errno));
+        }
+        if (length == 0) {
+            throw ECannotSave(name, SystemErrorText(ENOENT));
         }
         const std::string target(buffer.data(), static_cast<std::size_t>(length));
         // A relative target names a place from the link's own folder.
         path = target.front() == '/' ? target : joinFolder(ExtractFileDir(path), target);
     }
-    return std::nullopt;
+    throw ECannotSave(name, SystemErrorText(ELOOP));
 }
 
 bool sameFile(int fd, int folderFd, const std::string& name) {
@@ -509,22 +545,25 @@ void InstallSaveSignalCleanup() {
 
 // Delegates, so that a failure part way runs the destructor, which removes what was made.
 TSafeFileWriter::TSafeFileWriter(const std::string& path) : TSafeFileWriter() {
-    name_ = ExtractFileName(path);
+    name_ = MessageFileName(path);
     buffer_.reserve(kBufferSize);
     // Replace what a link points at, not the link itself; a dangling link gets its file.
-    const std::optional<std::string> target = followLinks(path);
-    if (!target) {
-        throw ECannotSave(name_);
-    }
-    folder_ = ExtractFileDir(*target);
-    targetName_ = ExtractFileName(*target);
+    const std::string target = followLinks(path, name_);
+    folder_ = ExtractFileDir(target);
+    targetName_ = ExtractFileName(target);
     if (targetName_.empty()) {
-        throw ECannotSave(name_);
+        throw ECannotSave(name_, SystemErrorText(path.empty() ? ENOENT : EISDIR));
     }
     struct stat info {};
-    if (::stat(target->c_str(), &info) == 0) {
-        if (!S_ISREG(info.st_mode) || ::access(target->c_str(), W_OK) != 0) {
-            throw ECannotSave(name_);
+    if (::stat(target.c_str(), &info) == 0) {
+        if (S_ISDIR(info.st_mode)) {
+            throw ECannotSave(name_, SystemErrorText(EISDIR));
+        }
+        if (!S_ISREG(info.st_mode)) {
+            throw ECannotSave(name_, kNotRegularFileText);
+        }
+        if (::access(target.c_str(), W_OK) != 0) {
+            throw ECannotSave(name_, SystemErrorText(errno));
         }
         targetExists_ = true;
         targetOwner_ = info.st_uid;
@@ -534,7 +573,7 @@ TSafeFileWriter::TSafeFileWriter(const std::string& path) : TSafeFileWriter() {
     } else if (errno == ENOENT) {
         mode_ = 0666 & ~currentUmask();
     } else {
-        throw ECannotSave(name_);  // a name too long, a folder that may not be entered
+        throw ECannotSave(name_, SystemErrorText(errno));  // a name too long, a folder that may not be entered
     }
     const std::string folderPath = folder_.empty() ? std::string(".") : folder_;
     folderFd_ = ::open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -543,7 +582,7 @@ TSafeFileWriter::TSafeFileWriter(const std::string& path) : TSafeFileWriter() {
         folderFd_ = ::open(folderPath.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     }
     if (folderFd_ < 0) {
-        throw ECannotSave(name_);
+        throw ECannotSave(name_, SystemErrorText(errno));
     }
     const int unnamedFd = openUnnamed(folderFd_);
     if (unnamedFd >= 0 && procPathWorks(unnamedFd)) {
@@ -556,7 +595,7 @@ TSafeFileWriter::TSafeFileWriter(const std::string& path) : TSafeFileWriter() {
             ::close(unnamedFd);
         }
         if (!unnamedUnsupported(error)) {
-            throw ECannotSave(name_);
+            throw ECannotSave(name_, WriteErrorText(error));
         }
         createNamed();
     }
@@ -566,13 +605,14 @@ TSafeFileWriter::TSafeFileWriter(const std::string& path) : TSafeFileWriter() {
 TSafeFileWriter::~TSafeFileWriter() { discard(); }
 
 void TSafeFileWriter::createNamed() {
+    int error = EEXIST;
     for (int attempt = 0; attempt < 100; ++attempt) {
         const std::string name = newTemporaryName(targetName_);
         // Known to the signal handler before it exists: a signal between the two leaves nothing.
         pendingSlot_ = registerPending(folderFd_, name);
         const int fd = ::openat(folderFd_, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd < 0) {
-            const int error = errno;
+            error = errno;
             forgetTemporaryName();
             if (error == EEXIST) {
                 continue;
@@ -589,7 +629,7 @@ void TSafeFileWriter::createNamed() {
         ::close(fd);
         forgetTemporaryName();
     }
-    throw ECannotSave(name_);
+    throw ECannotSave(name_, WriteErrorText(error));
 }
 
 void TSafeFileWriter::linkUnnamed() {
@@ -670,11 +710,11 @@ void TSafeFileWriter::writeAll(const std::uint8_t* data, std::size_t left) {
             if (errno == EINTR) {
                 continue;
             }
-            throw EWriteError(WriteErrorText(errno));
+            throw EWriteError(SaveErrorText(name_, errno));
         }
         if (static_cast<std::size_t>(wrote) < left) {
             // Fewer bytes stored than asked: the disk is full.
-            throw EWriteError();
+            throw EWriteError(SaveErrorText(name_, ENOSPC));
         }
         data += wrote;
         left -= static_cast<std::size_t>(wrote);
@@ -702,7 +742,7 @@ void TSafeFileWriter::Commit() {
     flush();
     applyOwnership();
     if (::fsync(fd_) != 0) {
-        throw EWriteError(WriteErrorText(errno));
+        throw EWriteError(SaveErrorText(name_, errno));
     }
     // A new file takes its name at once and never has another.
     const bool linkedAsTarget =

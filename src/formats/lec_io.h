@@ -42,7 +42,8 @@ private:
 
 class TFileReader {
 public:
-    // Regular files only: a directory, FIFO or device fails as "Cannot open" without blocking.
+    // Regular files only: a folder, FIFO or device fails as "Cannot open NAME: " + why, without
+    // blocking.
     explicit TFileReader(const std::string& path);
     explicit TFileReader(std::unique_ptr<TByteSource> source);
     ~TFileReader();
@@ -68,6 +69,12 @@ private:
     std::size_t bufferEnd_ = 0;
 };
 
+// The whole of a regular file, opened as TFileReader opens it, for a library that reads bytes: the
+// library never sees the path, so a FIFO or device cannot block it. A file over maxBytes (whole
+// MiB) is refused as "NAME is larger than " + what + " can be (N MiB)".
+[[nodiscard]] std::vector<std::uint8_t> ReadWholeFile(const std::string& path, std::uint64_t maxBytes,
+                                                      const std::string& what);
+
 // How many names besides `path` (hard links) the file it names has, symbolic links followed; 0
 // for a file with one name, or no file. A save replaces the file under the saved name only.
 [[nodiscard]] std::uint32_t OtherHardLinks(const std::string& path);
@@ -80,7 +87,10 @@ private:
 // cannot do that, into a named temporary file ".NAME.kerravel-XXXXXX.tmp" beside the target.
 // Either is then renamed over the target, so a file with several hard links is replaced under the
 // saved name only: its other names keep the earlier content. A symbolic link (or chain of them)
-// is followed to the file it names, which is created when it does not exist yet. The new file
+// is followed to the file it names, which is created when it does not exist yet; as the kernel's
+// fs.protected_symlinks rule would, not a link in a sticky world-writable folder (/tmp) that
+// belongs neither to the user nor to the folder's owner, which another user may have planted
+// there to make the save replace a file of their choosing. The new file
 // takes the target's permissions without setuid, setgid and sticky bits, its group where the user
 // may set it and, for root, its owner.
 // On Windows the data goes into a named temporary file of the same form, which the system deletes
@@ -89,7 +99,8 @@ private:
 // are not followed and no ownership is copied.
 class TSafeFileWriter {
 public:
-    // Creates the temporary file; "Cannot save" + name when that is not possible. Temporary files
+    // Creates the temporary file; "Cannot save NAME: " + why when that is not possible (NAME is
+    // the path as given where it names no file, "fonts/"). Temporary files
     // of the named form left for this target by saves that ended without cleaning up (their
     // program was killed) are removed here.
     explicit TSafeFileWriter(const std::string& path);
@@ -102,8 +113,8 @@ public:
     void WriteInt32(std::int32_t value);
     void WriteUInt16(std::uint16_t value);
     // Flushes, syncs and only then puts the file in the target's place. A failure once the
-    // temporary file exists is an EWriteError: "Disk full" or the system's text for a write,
-    // "Cannot save NAME: " + the system's text for the rest.
+    // temporary file exists is an EWriteError: "Cannot save NAME: " + "Disk full" or the system's
+    // text.
     void Commit();
 
     // The temporary file's path while it has a name; empty for an unnamed file.

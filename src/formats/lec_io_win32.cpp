@@ -102,13 +102,15 @@ public:
                                        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)
                        : INVALID_HANDLE_VALUE;
         if (handle_ == INVALID_HANDLE_VALUE) {
-            throw ECannotOpen(ExtractFileName(path));
+            const DWORD attributes = wide ? ::GetFileAttributesW(wide->c_str()) : INVALID_FILE_ATTRIBUTES;
+            const bool folder = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+            throw ECannotOpen(MessageFileName(path), folder ? kFolderText : "");
         }
         LARGE_INTEGER size{};
         // Devices (NUL, CON, COM1) and pipes are no files to read.
         if (::GetFileType(handle_) != FILE_TYPE_DISK || !::GetFileSizeEx(handle_, &size) || size.QuadPart < 0) {
             ::CloseHandle(handle_);
-            throw ECannotOpen(ExtractFileName(path));
+            throw ECannotOpen(MessageFileName(path), kNotRegularFileText);
         }
         size_ = static_cast<std::uint64_t>(size.QuadPart);
     }
@@ -170,13 +172,13 @@ void SetUnnamedOpenHookForTesting(TUnnamedOpenHook hook) { gUnnamedOpenHook = ho
 
 // Delegates, so that a failure part way runs the destructor, which removes what was made.
 TSafeFileWriter::TSafeFileWriter(const std::string& path) : TSafeFileWriter() {
-    name_ = ExtractFileName(path);
+    name_ = MessageFileName(path);
     buffer_.reserve(kBufferSize);
     folder_ = ExtractFileDir(path);
-    targetName_ = name_;
+    targetName_ = ExtractFileName(path);
     const std::optional<std::wstring> target = widePath(path);
     if (targetName_.empty() || !target) {
-        throw ECannotSave(name_);
+        throw ECannotSave(name_, SystemErrorText(targetName_.empty() && !path.empty() ? EISDIR : EINVAL));
     }
     // Opened for its attributes only, folders included, to see what is there.
     const HANDLE existing =
@@ -184,16 +186,21 @@ TSafeFileWriter::TSafeFileWriter(const std::string& path) : TSafeFileWriter() {
                       nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (existing != INVALID_HANDLE_VALUE) {
         BY_HANDLE_FILE_INFORMATION info{};
-        const bool replaceable = ::GetFileType(existing) == FILE_TYPE_DISK &&
-                                 ::GetFileInformationByHandle(existing, &info) != 0 &&
-                                 (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) == 0;
+        const bool disk = ::GetFileType(existing) == FILE_TYPE_DISK;
+        const bool known = disk && ::GetFileInformationByHandle(existing, &info) != 0;
         ::CloseHandle(existing);
-        if (!replaceable) {
-            throw ECannotSave(name_);
+        if (!known) {
+            throw ECannotSave(name_, kNotRegularFileText);
+        }
+        if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+            throw ECannotSave(name_, SystemErrorText(EISDIR));
+        }
+        if ((info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0) {
+            throw ECannotSave(name_, SystemErrorText(EACCES));
         }
         targetExists_ = true;
     } else if (::GetLastError() != ERROR_FILE_NOT_FOUND) {
-        throw ECannotSave(name_);  // a missing folder, a name the system refuses
+        throw ECannotSave(name_, SystemErrorText(lastErrno()));  // a missing folder, a name the system refuses
     }
     createNamed();
     removeStaleTemporaries();
@@ -202,10 +209,12 @@ TSafeFileWriter::TSafeFileWriter(const std::string& path) : TSafeFileWriter() {
 TSafeFileWriter::~TSafeFileWriter() { discard(); }
 
 void TSafeFileWriter::createNamed() {
+    std::string reason = SystemErrorText(EEXIST);
     for (int attempt = 0; attempt < 100; ++attempt) {
         const std::string name = NewTemporaryFileName(targetName_);
         const std::optional<std::wstring> wide = widePath(joinFolder(folder_, name));
         if (!wide) {
+            reason = SystemErrorText(EINVAL);
             break;
         }
         // Shared with no one: another save's clean-up cannot delete a file in progress.
@@ -216,6 +225,7 @@ void TSafeFileWriter::createNamed() {
             if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) {
                 continue;
             }
+            reason = WriteErrorText(errnoOf(error));
             break;
         }
         handle_ = handle;
@@ -224,7 +234,7 @@ void TSafeFileWriter::createNamed() {
         deleteOnClose_ = setDeleteOnClose(handle_, true);
         return;
     }
-    throw ECannotSave(name_);
+    throw ECannotSave(name_, reason);
 }
 
 // Left by saves that ended between closing their file and moving it, or where the file system
@@ -301,19 +311,19 @@ void TSafeFileWriter::writeAll(const std::uint8_t* data, std::size_t left) {
         if (hook != nullptr) {
             const long result = hook(hookFd_, data, now);
             if (result < 0) {
-                throw EWriteError(WriteErrorText(errno));
+                throw EWriteError(SaveErrorText(name_, errno));
             }
             wrote = static_cast<std::size_t>(result);
         } else {
             DWORD done = 0;
             if (!::WriteFile(handle_, data, static_cast<DWORD>(now), &done, nullptr)) {
-                throw EWriteError(WriteErrorText(lastErrno()));
+                throw EWriteError(SaveErrorText(name_, lastErrno()));
             }
             wrote = done;
         }
         if (wrote < now) {
             // Fewer bytes stored than asked: the disk is full.
-            throw EWriteError();
+            throw EWriteError(SaveErrorText(name_, ENOSPC));
         }
         data += wrote;
         left -= wrote;
@@ -323,7 +333,7 @@ void TSafeFileWriter::writeAll(const std::uint8_t* data, std::size_t left) {
 void TSafeFileWriter::Commit() {
     flush();
     if (!::FlushFileBuffers(handle_)) {
-        throw EWriteError(WriteErrorText(lastErrno()));
+        throw EWriteError(SaveErrorText(name_, lastErrno()));
     }
     if (deleteOnClose_ && !setDeleteOnClose(handle_, false)) {
         throw EWriteError(SaveErrorText(name_, lastErrno()));

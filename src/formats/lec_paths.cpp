@@ -19,6 +19,14 @@ std::string ExtractFileName(const std::string& path) {
     return pos == std::string::npos ? path : path.substr(pos + 1);
 }
 
+std::string MessageFileName(const std::string& path) {
+    if (path.empty()) {
+        return "''";
+    }
+    const std::string name = ExtractFileName(path);
+    return name.empty() ? path : name;
+}
+
 std::string ExtractFileDir(const std::string& path) {
     const auto pos = lastSeparator(path);
     if (pos == std::string::npos) {

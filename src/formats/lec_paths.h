@@ -7,6 +7,9 @@ namespace kerravel {
 
 // The text after the last folder separator.
 std::string ExtractFileName(const std::string& path);
+// The name a message gives a file: its name without the folder, or the path as given where that
+// is empty ("fonts/"), or '' for an empty path.
+std::string MessageFileName(const std::string& path);
 // The folder part without a trailing separator; a root keeps its separator.
 std::string ExtractFileDir(const std::string& path);
 // From the last "." of the file name part to the end, the dot included; empty when none.

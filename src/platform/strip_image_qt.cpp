@@ -51,13 +51,10 @@ void checkBmpRows(const QByteArray& bytes) {
 }  // namespace
 
 TStripImage ReadStripImage(const std::string& path) {
-    const std::string name = ExtractFileName(path);
-    TFileReader reader(path);
-    if (reader.Remaining() > kMaxImageBytes) {
-        throw EKerravelError(name + " is larger than an image of a glyph strip can be (256 MiB)");
-    }
-    QByteArray bytes(static_cast<qsizetype>(reader.Remaining()), '\0');
-    reader.Read(bytes.data(), static_cast<std::size_t>(bytes.size()));
+    const std::string name = MessageFileName(path);
+    // Qt's readers get the bytes, never the path.
+    const std::vector<std::uint8_t> read = ReadWholeFile(path, kMaxImageBytes, "an image of a glyph strip");
+    QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(read.data()), static_cast<qsizetype>(read.size()));
 
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
-#include <filesystem>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -22,6 +21,7 @@
 
 #include "kerravel_codepage.h"
 #include "kerravel_cp1252.h"
+#include "lec_io.h"
 #include "lec_paths.h"
 
 namespace kerravel {
@@ -80,6 +80,24 @@ std::string reasonOf(FT_Error error) {
         }
     }
     return "FreeType error " + std::to_string(error);
+}
+
+// The largest font collections are some tens of MiB.
+constexpr std::uint64_t kMaxFontFileBytes = std::uint64_t{256} << 20;
+
+// Face `index` of the file at `path` (fontconfig's answer or the user's choice alike), read from
+// `bytes`, which must outlive the face; "Cannot open" for a file that is none to read, FreeType's
+// error for one it cannot read as a font.
+FT_Error openFaceFile(FT_Library library, const std::string& path, FT_Long index, std::vector<std::uint8_t>& bytes,
+                      TFaceHandle& face) {
+    bytes = ReadFontFile(path);
+    FT_Face opened = nullptr;
+    const FT_Error error =
+        FT_New_Memory_Face(library, bytes.data(), static_cast<FT_Long>(bytes.size()), index, &opened);
+    face.reset(opened);
+    // A file cut short reads past the end of its bytes, which FreeType reading the file itself
+    // called an unknown format.
+    return error == FT_Err_Invalid_Stream_Operation ? FT_Err_Unknown_File_Format : error;
 }
 
 // The file and face index fontconfig draws for the name, weight and slant.
@@ -423,24 +441,24 @@ private:
         if (index < 0) {
             fail("it holds no face " + std::to_string(index));
         }
-        // FreeType would call both "not a font file".
-        std::error_code unknown;
-        if (std::filesystem::is_directory(file_, unknown)) {
-            fail("it is a folder");
-        }
-        if (std::filesystem::is_regular_file(file_, unknown) && std::filesystem::file_size(file_, unknown) == 0) {
-            fail("it is empty");
-        }
         FT_Library library = nullptr;
         check(FT_Init_FreeType(&library));
         library_.reset(library);
-        FT_Face face = nullptr;
-        const FT_Error error = FT_New_Face(library, file_.c_str(), index, &face);
+        FT_Error error = 0;
+        try {
+            error = openFaceFile(library, file_, index, bytes_, face_);
+        } catch (const ECannotOpen& cannot) {
+            fail(cannot.Reason.empty() ? "the file cannot be opened" : cannot.Reason);
+        }
+        // FreeType would call it "not a font file".
+        if (bytes_.empty()) {
+            fail("it is empty");
+        }
         if (error == FT_Err_Invalid_Argument && index > 0) {
             fail("it holds no face " + std::to_string(index));
         }
         check(error);
-        face_.reset(face);
+        FT_Face face = face_.get();
         if (!FT_IS_SCALABLE(face) && face->num_fixed_sizes <= 0) {
             fail("it holds neither outlines nor bitmaps");
         }
@@ -598,6 +616,7 @@ private:
     std::string file_;
     // Declared before the face, which must go first.
     TLibraryHandle library_;
+    std::vector<std::uint8_t> bytes_;
     TFaceHandle face_;
     FT_Size base_ = nullptr;  // the chosen size
     FT_Size fine_ = nullptr;  // 4 x the chosen size, for supersampling; the face frees it
@@ -666,11 +685,12 @@ TFaceSizeHints FreeTypeFaceSizes(const TChosenFont& font, std::int32_t codePage)
         throw EOutOfMemory();
     }
     const TLibraryHandle libraryHandle(library, &FT_Done_FreeType);
-    FT_Face face = nullptr;
-    if (FT_New_Face(library, source.File.c_str(), source.Index, &face) != 0) {
+    std::vector<std::uint8_t> bytes;
+    TFaceHandle faceHandle(nullptr, &FT_Done_Face);
+    if (openFaceFile(library, source.File, source.Index, bytes, faceHandle) != 0) {
         throw EKerravelError("Cannot use font file " + source.File + ": it is not a font file");
     }
-    const TFaceHandle faceHandle(face, &FT_Done_Face);
+    FT_Face face = faceHandle.get();
     hints.Outlines = FT_IS_SCALABLE(face);
     if (!hints.Outlines) {
         for (int i = 0; i < face->num_fixed_sizes; ++i) {
@@ -721,29 +741,27 @@ TFaceSizeHints FreeTypeFaceSizes(const TChosenFont& font, std::int32_t codePage)
     return hints;
 }
 
+std::vector<std::uint8_t> ReadFontFile(const std::string& path) {
+    return ReadWholeFile(path, kMaxFontFileBytes, "a font file");
+}
+
 TFaceNames FreeTypeFaceNames(const std::string& path, std::int32_t index) {
-    const std::string name = ExtractFileName(path);
-    std::error_code unknown;
-    if (!std::filesystem::is_regular_file(path, unknown)) {
-        throw ECannotOpen(name);
-    }
+    const std::string name = MessageFileName(path);
     FT_Library library = nullptr;
     if (FT_Init_FreeType(&library) != 0) {
         throw EOutOfMemory();
     }
     const TLibraryHandle libraryHandle(library, &FT_Done_FreeType);
-    FT_Face face = nullptr;
-    const FT_Error error = FT_New_Face(library, path.c_str(), std::max<std::int32_t>(index, 0), &face);
-    if (error == FT_Err_Cannot_Open_Resource) {
-        throw ECannotOpen(name);
-    }
+    std::vector<std::uint8_t> bytes;
+    TFaceHandle faceHandle(nullptr, &FT_Done_Face);
+    const FT_Error error = openFaceFile(library, path, std::max<std::int32_t>(index, 0), bytes, faceHandle);
     if (error == FT_Err_Invalid_Argument && index > 0) {
         throw EKerravelError(name + " holds no face " + std::to_string(index));
     }
     if (error != 0) {
         throw EKerravelError(name + " is not a font file");
     }
-    const TFaceHandle faceHandle(face, &FT_Done_Face);
+    const FT_Face face = faceHandle.get();
     if (index < 0 || index >= face->num_faces) {
         throw EKerravelError(name + " holds no face " + std::to_string(index));
     }

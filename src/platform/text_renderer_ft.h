@@ -2,6 +2,7 @@
 // Text rendering on FreeType, with fontconfig to find the file of an installed family. Needs no Qt
 // at all, so that a program can render without a GUI application.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -42,6 +43,11 @@ private:
     // renderer; the process's shared one is never released in a program without Qt.
     std::unique_ptr<TFontconfig> fontconfig_;
 };
+
+// The bytes of a font file, for a library to read them from: read through the file layer's checked
+// open, since FreeType's and Qt's own opens of a FIFO block for ever. "Cannot open NAME" (with why
+// for a folder, FIFO or device) for a file that is none to read; at most 256 MiB.
+[[nodiscard]] std::vector<std::uint8_t> ReadFontFile(const std::string& path);
 
 // The family of the first face in a font file: "Cannot open" for a file that cannot be read, and
 // "NAME is not a font file" for one FreeType cannot read as a font.

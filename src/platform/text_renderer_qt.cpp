@@ -5,7 +5,9 @@
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
+#include <QByteArray>
 #include <QFont>
 #include <QFontDatabase>
 #include <QFontInfo>
@@ -45,10 +47,7 @@ QImage makeImage(int width, int height) {
 // Every face of a collection is registered with it; the face's own names pick the one asked for.
 QFont fileFont(const std::string& file, std::int32_t index) {
     const TFaceNames names = FreeTypeFaceNames(file, index);
-    static std::set<std::string> registered;
-    if (registered.insert(file).second) {
-        QFontDatabase::addApplicationFont(QString::fromStdString(file));
-    }
+    RegisterFontFile(file);
     QFont font(QString::fromStdString(names.Family));
     font.setStyleName(QString::fromStdString(names.Style));
     return font;
@@ -82,6 +81,24 @@ int pointsToPixels(int points) { return (points * 96 + 36) / 72; }
 void toQString(const std::u32string& text, QString& out) {
     out = QString::fromUcs4(text.data(), static_cast<qsizetype>(text.size()));
 }
+
+}  // namespace
+
+void RegisterFontFile(const std::string& path) {
+    static std::set<std::string> registered;
+    if (!registered.insert(path).second) {
+        return;
+    }
+    try {
+        const std::vector<std::uint8_t> bytes = ReadFontFile(path);
+        QFontDatabase::addApplicationFontFromData(
+            QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())));
+    } catch (const std::exception&) {
+        // Left out (no file to read, or no memory for it): Qt draws as for a file that holds no font.
+    }
+}
+
+namespace {
 
 class TQtTextSurface : public TTextSurface {
 public:

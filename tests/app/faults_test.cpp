@@ -138,7 +138,8 @@ TEST_F(WindowFaultsTest, RecentEntriesThatAreNoFileSayCannotOpenAndReturn) {
         item->trigger();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         const std::string name = entry.substr(entry.rfind('/') + 1);
-        EXPECT_EQ(dialogs.Log, std::vector<std::string>{"message:Cannot open " + name});
+        const std::string reason = name == "folder.sft" ? kFolderText : kNotRegularFileText;
+        EXPECT_EQ(dialogs.Log, std::vector<std::string>{"message:Cannot open " + name + ": " + reason});
     }
     EXPECT_EQ(title(), "Kerravel");
     EXPECT_EQ(form->Editor().CurrentSFT(), nullptr);

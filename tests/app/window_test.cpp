@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -370,7 +372,7 @@ TEST_F(WindowTest, AFailedSaveStopsTheClose) {
     form->move(77, 66);
     EXPECT_FALSE(form->close());
     EXPECT_TRUE(form->isVisible());
-    EXPECT_EQ(dialogs.Log.back(), "message:Cannot save x.sft");
+    EXPECT_EQ(dialogs.Log.back(), "message:Cannot save x.sft: " + std::string(std::strerror(ENOENT)));
     EXPECT_TRUE(form->Editor().CurrentSFT());
     EXPECT_TRUE(form->Editor().Modified());
     EXPECT_EQ(settings.FormLeft, leftBefore);

@@ -212,7 +212,7 @@ INSTANTIATE_TEST_SUITE_P(
                          WriteAll(box.Work("cut.sft"), TByteBuilder().SFTHeader(0).Fill(100, 0).Data);
                      },
                      {"info", "cut.sft"},
-                     "Read beyond end of file"},
+                     "cut.sft: Read beyond end of file"},
         // A file of another kind says what it looks like; one that starts like a font was cut short.
         TFailureCase{"InfoOnAPaintShopPalette",
                      [](const TCliSandbox& box) { WriteAll(box.Work("game.pal"), badPaintShop()); },
@@ -229,15 +229,15 @@ INSTANTIATE_TEST_SUITE_P(
         TFailureCase{"InfoOnAFontCutInItsMagic",
                      [](const TCliSandbox& box) { WriteAll(box.Work("cut.sft"), TByteBuilder().Text("SFN").Data); },
                      {"info", "cut.sft"},
-                     "Read beyond end of file"},
+                     "cut.sft: Read beyond end of file"},
         TFailureCase{"InfoOnAnEmptyFile",
                      [](const TCliSandbox& box) { WriteAll(box.Work("empty.sft"), TBytes()); },
                      {"info", "empty.sft"},
-                     "Read beyond end of file"},
+                     "empty.sft: Read beyond end of file"},
         TFailureCase{"ResaveTruncated",
                      [](const TCliSandbox& box) { WriteAll(box.Work("cut.sft"), TByteBuilder().Fill(39, 0).Data); },
                      {"resave", "cut.sft", "out.sft"},
-                     "Read beyond end of file"},
+                     "cut.sft: Read beyond end of file"},
         TFailureCase{"ResaveImageCutOff",
                      [](const TCliSandbox& box) {
                          TBytes bytes = noImageFont();
@@ -245,11 +245,18 @@ INSTANTIATE_TEST_SUITE_P(
                          WriteAll(box.Work("in.sft"), bytes);
                      },
                      {"resave", "in.sft", "out.sft"},
-                     "Read beyond end of file"},
+                     "in.sft: Read beyond end of file"},
+        TFailureCase{"ResaveImageThatCannotBeAllocated",
+                     [](const TCliSandbox& box) {
+                         WriteAll(box.Work("wide.sft"),
+                                  TByteBuilder().SFTHeader(0).BMHeader(0, 1, 8).I32(-1).I32(5).Pattern(64, 0).Data);
+                     },
+                     {"resave", "wide.sft", "out.sft"},
+                     "wide.sft: Out of memory"},
         TFailureCase{"ResaveIntoMissingFolder",
                      [](const TCliSandbox& box) { WriteAll(box.Work("in.sft"), infoFixture(0)); },
                      {"resave", "in.sft", "no/such/out.sft"},
-                     "Cannot save out.sft"},
+                     "Cannot save out.sft: No such file or directory"},
         TFailureCase{"ExportWithoutImage",
                      [](const TCliSandbox& box) { WriteAll(box.Work("f.sft"), noImageFont()); },
                      {"export", "f.sft", "-o", "f.bmp"},
@@ -313,7 +320,7 @@ INSTANTIATE_TEST_SUITE_P(
         TFailureCase{"PaletteShortColormap",
                      [](const TCliSandbox& box) { WriteAll(box.Work("map.cmp"), TByteBuilder().Fill(17215, 1).Data); },
                      {"palette", "map.cmp", "-o", "out.pal"},
-                     "Read beyond end of file"},
+                     "map.cmp: Read beyond end of file"},
         TFailureCase{"NewWithUnknownPaletteKind", nothing, {"new", "0", "--palette", "x.gif"},
                      "x.gif is not a palette file (.cmp, .bm, .sft, .pal, .gpl, .act, .bmp or .png)"},
         TFailureCase{"NewWithMissingFontFile", nothing, {"new", "0", "--font-file", "gone.ttf"},

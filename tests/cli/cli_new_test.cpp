@@ -229,7 +229,7 @@ TEST(CliNew, StandardErrorHoldsOnlyTheToolsMessage) {
     box.SetEnvironment("XDG_RUNTIME_DIR", QString());
     const auto result = box.Run({"new", "5", "--font-file", kFont, "--size", "8", "-o", "missing/font.sft"});
     EXPECT_EQ(result.ExitCode, 1);
-    EXPECT_EQ(result.Err, "Cannot save font.sft\n");
+    EXPECT_EQ(result.Err, "Cannot save font.sft: No such file or directory\n");
     EXPECT_TRUE(box.WorkEntries().empty());
 }
 

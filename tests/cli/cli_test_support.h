@@ -2,7 +2,9 @@
 // Runs the built kerravel-cli in a temporary folder of its own, with a home, configuration and
 // runtime folder inside it, so that the tool can never reach the user's own settings.
 
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QByteArray>
 #include <QProcess>
@@ -65,7 +67,11 @@ public:
         if (!stdoutFile.isEmpty()) {
             process.setStandardOutputFile(stdoutFile);
         }
-        process.start(QStringLiteral(KERRAVEL_CLI_PATH), arguments);
+        if (runuser_.isEmpty()) {
+            process.start(QStringLiteral(KERRAVEL_CLI_PATH), arguments);
+        } else {
+            process.start(runuser_, QStringList{"-m", "-u", "nobody", "--", QStringLiteral(KERRAVEL_CLI_PATH)} + arguments);
+        }
         TCliResult result;
         if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit) {
             process.kill();
@@ -79,12 +85,37 @@ public:
         return result;
     }
 
+    // Later runs are the user nobody's, who may enter the sandbox but write only in its home and
+    // runtime folder: why not, when that cannot be (only root can).
+    [[nodiscard]] std::string RunAsNobody() {
+        const passwd* nobody = ::getpwnam("nobody");
+        if (::geteuid() != 0 || nobody == nullptr) {
+            return "only root can run the tool as nobody";
+        }
+        for (const char* candidate : {"/usr/sbin/runuser", "/sbin/runuser", "/usr/bin/runuser"}) {
+            if (::access(candidate, X_OK) == 0) {
+                runuser_ = QString::fromLatin1(candidate);
+            }
+        }
+        if (runuser_.isEmpty()) {
+            return "runuser is missing";
+        }
+        ::chmod(dir_.Path().c_str(), 0755);
+        for (const char* own : {"home", "runtime"}) {
+            if (::chown((dir_.Path() / own).c_str(), nobody->pw_uid, nobody->pw_gid) != 0) {
+                return "the sandbox cannot be given to nobody";
+            }
+        }
+        return std::string();
+    }
+
     // A null value removes the variable.
     void SetEnvironment(const QString& name, const QString& value) { extraEnvironment_.emplace_back(name, value); }
 
 private:
     TTempDir dir_;
     std::vector<std::pair<QString, QString>> extraEnvironment_;
+    QString runuser_;  // runs the tool as nobody when set
 };
 
 inline QString Q(const std::string& text) { return QString::fromStdString(text); }

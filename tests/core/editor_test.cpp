@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <new>
@@ -178,6 +180,7 @@ TEST_F(EditorTest, RunnerTurnsEachErrorKindIntoItsMessage) {
     const Case cases[] = {
         {[] { throw ECannotOpen("font.sft"); }, "message:Cannot open font.sft"},
         {[] { throw ECannotSave("font.sft"); }, "message:Cannot save font.sft"},
+        {[] { throw ECannotSave("font.sft", "Permission denied"); }, "message:Cannot save font.sft: Permission denied"},
         {[] { throw EReadError(); }, "error:Read beyond end of file."},
         {[] { throw EListError("Image index is out of bounds: 0"); }, "error:Image index is out of bounds: 0."},
         {[] { throw EConvertError("'' is not a valid integer value"); }, "error:'' is not a valid integer value."},
@@ -405,7 +408,7 @@ TEST_F(EditorTest, YesThenAFailedSaveStopsTheCommand) {
     dialogs.FileAnswers.push_back(path("no-such-folder/x.sft"));
     EXPECT_FALSE(run(&TEditor::NewFont));
     EXPECT_EQ(dialogs.Log, (std::vector<std::string>{"confirm:Save changes to msgfont.sft?", "save:Save As Font",
-                                                    "message:Cannot save x.sft"}));
+                                                    "message:Cannot save x.sft: " + std::string(std::strerror(ENOENT))}));
     EXPECT_EQ(editor.CurrentSFT(), before);
     EXPECT_TRUE(editor.Modified());
     EXPECT_EQ(settings.LastSaveFont, "");
@@ -475,7 +478,7 @@ TEST_F(EditorTest, AFailedSaveKeepsTheChangesAndThePlace) {
     std::filesystem::remove(path("opened.sft"));
     std::filesystem::create_directory(path("opened.sft"));
     EXPECT_FALSE(run(&TEditor::SaveFont));
-    EXPECT_EQ(dialogs.Log.back(), "message:Cannot save opened.sft");
+    EXPECT_EQ(dialogs.Log.back(), "message:Cannot save opened.sft: " + std::string(std::strerror(EISDIR)));
     EXPECT_TRUE(editor.Modified());
     EXPECT_EQ(editor.SavePath(), path("opened.sft"));
 }

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "kerravel_faults.h"
 #include "kerravel_palette.h"
 #include "kerravel_preview.h"
+#include "lec_errors.h"
 #include "lec_io.h"
 #include "lec_test_support.h"
 
@@ -109,7 +111,7 @@ TEST_P(FailedWriteTest, FullDiskKeepsTheEarlierFileAndLeavesNoTemporary) {
         WriteAll(path, kEarlier);
         gRoom = room;
         SetWriteHookForTesting(fillingDisk);
-        EXPECT_EQ(c.Write(path), "Disk full") << room;
+        EXPECT_EQ(c.Write(path), "Cannot save " + std::string(c.FileName) + ": Disk full") << room;
         SetWriteHookForTesting(nullptr);
         EXPECT_EQ(ReadAll(path), kEarlier) << room;
         EXPECT_EQ(dir.Entries(), std::vector<std::string>{c.FileName}) << room;
@@ -130,7 +132,7 @@ TEST_P(FailedWriteTest, FullTmpfsKeepsTheEarlierFileAndLeavesNoTemporary) {
     const std::string path = mountPoint + "/" + c.FileName;
     const TBytes big = TByteBuilder().Pattern(4096 - 512, 9).Data;
     WriteAll(path, big);
-    EXPECT_EQ(c.Write(path), "Disk full");
+    EXPECT_EQ(c.Write(path), "Cannot save " + std::string(c.FileName) + ": Disk full");
     EXPECT_EQ(ReadAll(path), big);
     std::vector<std::string> left;
     for (const auto& entry : std::filesystem::directory_iterator(mountPoint)) {
@@ -150,7 +152,7 @@ TEST_P(FailedWriteTest, ReadOnlyFolderSaysCannotSaveAndKeepsTheEarlierFile) {
         GTEST_SKIP() << outcome.SkipReason;
     }
     ASSERT_TRUE(outcome.Ran);
-    EXPECT_EQ(outcome.Output, std::string("Cannot save ") + c.FileName);
+    EXPECT_EQ(outcome.Output, std::string("Cannot save ") + c.FileName + ": " + std::strerror(EACCES));
     EXPECT_EQ(ReadAll(path), kEarlier);
     EXPECT_EQ(dir.Entries(), std::vector<std::string>{c.FileName});
 }
@@ -239,14 +241,16 @@ TEST_P(PaletteNotAFileTest, EveryKindSaysCannotOpenAndReturns) {
         const std::string path = GetParam().Make(dir, ext);
         const std::string name = std::filesystem::path(path).filename().string();
         int result = -1;
-        // 0: "Cannot open " + name and the palette untouched; 1: another outcome.
+        // 0: "Cannot open " + name + why and the palette untouched; 1: another outcome.
         const bool returned = testing::CallReturns(
             [&] {
                 TPalette palette = rampPalette();
                 try {
                     (void)LoadPaletteFile(path, palette);
                 } catch (const ECannotOpen& e) {
-                    return std::string(e.what()) == "Cannot open " + name && palette == rampPalette() ? 0 : 1;
+                    const std::string reason = std::string(GetParam().Name) == "Folder" ? kFolderText : kNotRegularFileText;
+                    return std::string(e.what()) == "Cannot open " + name + ": " + reason && palette == rampPalette() ? 0
+                                                                                                                     : 1;
                 } catch (const EKerravelError&) {
                     return 1;
                 }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -263,7 +265,7 @@ TEST(ExportBitmap, DiskFullKeepsTheEarlierFile) {
         kerravel::ExportBitmap(kerravel::Preview8Bit(image(9, 9, 1), rampPalette()), path);
         ADD_FAILURE();
     } catch (const kerravel::EWriteError& e) {
-        EXPECT_EQ(std::string(e.what()), "Disk full");
+        EXPECT_EQ(std::string(e.what()), "Cannot save strip.bmp: Disk full");
     }
     kerravel::SetWriteHookForTesting(nullptr);
     EXPECT_EQ(readFile(path), before);
@@ -277,7 +279,7 @@ TEST(ExportBitmap, UnwritableFolderCannotBeSaved) {
         kerravel::ExportBitmap(kerravel::Preview8Bit(image(1, 1, 1), rampPalette()), path);
         ADD_FAILURE();
     } catch (const kerravel::ECannotSave& e) {
-        EXPECT_EQ(std::string(e.what()), "Cannot save strip.bmp");
+        EXPECT_EQ(std::string(e.what()), "Cannot save strip.bmp: " + std::string(std::strerror(ENOENT)));
     }
 }
 

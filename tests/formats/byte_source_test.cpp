@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
+#include "lec_errors.h"
 #include "lec_files.h"
 #include "lec_io.h"
 #include "lec_test_support.h"
@@ -18,6 +20,27 @@ using testing::TByteBuilder;
 using testing::TBytes;
 using testing::TTempDir;
 using testing::WriteAll;
+
+// The bytes a library reads instead of opening the file itself: all of them, up to the limit.
+TEST(WholeFile, ReadsEveryByteUpToTheLimitAndRefusesMore) {
+    TTempDir dir;
+    constexpr std::uint64_t kLimit = std::uint64_t{1} << 20;
+    const TBytes full = TByteBuilder().Pattern(kLimit, 5).Data;
+    WriteAll(dir.File("full.bin"), full);
+    EXPECT_EQ(ReadWholeFile(dir.File("full.bin"), kLimit, "a sample"), full);
+    WriteAll(dir.File("empty.bin"), TBytes());
+    EXPECT_EQ(ReadWholeFile(dir.File("empty.bin"), kLimit, "a sample"), TBytes());
+    TBytes over = full;
+    over.push_back(1);
+    WriteAll(dir.File("over.bin"), over);
+    try {
+        (void)ReadWholeFile(dir.File("over.bin"), kLimit, "a sample");
+        ADD_FAILURE() << "a file over the limit was read";
+    } catch (const EKerravelError& e) {
+        EXPECT_STREQ(e.what(), "over.bin is larger than a sample can be (1 MiB)");
+    }
+    EXPECT_THROW((void)ReadWholeFile(dir.File("missing.bin"), kLimit, "a sample"), ECannotOpen);
+}
 
 TEST(MemorySource, ReadsLikeAFile) {
     const TBytes bytes = TByteBuilder().U16(0x1234).I32(-2).Pattern(100000, 3).Data;

@@ -6,12 +6,15 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "kerravel_faults.h"
+#include "lec_errors.h"
 #include "lec_files.h"
 #include "lec_io.h"
 #include "lec_test_support.h"
@@ -91,7 +94,7 @@ TEST_P(ReadOnlyFolderTest, SaveFailsWithCannotSaveAndLeavesTheFolderAsItWas) {
         GTEST_SKIP() << outcome.SkipReason;
     }
     ASSERT_TRUE(outcome.Ran);
-    EXPECT_EQ(outcome.Output, "Cannot save font.sft");
+    EXPECT_EQ(outcome.Output, "Cannot save font.sft: " + std::string(std::strerror(EACCES)));
     EXPECT_EQ(dir.Entries(), before);
     if (c.EarlierFile) {
         EXPECT_EQ(ReadAll(path), kEarlier);
@@ -121,7 +124,7 @@ TEST(FullDisk, SaveOnAFullTmpfsFailsWithDiskFullAndKeepsTheEarlierFile) {
     WriteAll(path, kEarlier);
     // 300 x 300 pixels do not fit beside the earlier file on 64 KiB.
     const auto font = makeFont(32, 126, 300, 300);
-    EXPECT_EQ(saveOutcome(*font, path), "Disk full");
+    EXPECT_EQ(saveOutcome(*font, path), "Cannot save font.sft: Disk full");
     EXPECT_EQ(ReadAll(path), kEarlier);
     std::vector<std::string> left;
     for (const auto& entry : std::filesystem::directory_iterator(mountPoint)) {
@@ -143,6 +146,7 @@ struct TNotAFileCase {
     // Makes the thing in `dir` (or picks a system one) and gives the path to read.
     std::function<std::string(const TTempDir& dir)> Make;
     const char* ExpectedName;
+    const char* ExpectedReason = kNotRegularFileText;
 };
 
 void PrintTo(const TNotAFileCase& c, std::ostream* os) { *os << c.Name; }
@@ -153,7 +157,8 @@ const TNotAFileCase kNotAFile[] = {
          std::filesystem::create_directory(dir.Path() / "folder.sft");
          return dir.File("folder.sft");
      },
-     "folder.sft"},
+     "folder.sft",
+     kFolderText},
     {"FifoWithoutWriter",
      [](const TTempDir& dir) {
          testing::MakeFifo(dir.File("pipe.sft"));
@@ -190,12 +195,16 @@ const TReader kReaders[] = {
 
 class NotAFileTest : public ::testing::TestWithParam<TNotAFileCase> {};
 
-// 0: "Cannot open " + the name; 1: another error; 2: it read something; 3: wrong text.
-int readOutcome(const TReader& reader, const std::string& path, const std::string& expectedName) {
+// 0: "Cannot open " + the name + why; 1: another error; 2: it read something; 3: wrong text.
+int readOutcome(const TReader& reader, const std::string& path, const TNotAFileCase& expected) {
     try {
         reader.Read(path);
     } catch (const ECannotOpen& e) {
-        return std::string(e.what()) == "Cannot open " + expectedName && e.FileName == expectedName ? 0 : 3;
+        const std::string name = expected.ExpectedName;
+        return std::string(e.what()) == "Cannot open " + name + ": " + expected.ExpectedReason && e.FileName == name &&
+                       e.Reason == expected.ExpectedReason
+                   ? 0
+                   : 3;
     } catch (const EKerravelError&) {
         return 1;
     }
@@ -214,7 +223,7 @@ TEST_P(NotAFileTest, EveryReaderSaysCannotOpenAndReturns) {
         int result = -1;
         // A generous limit: the call either returns at once or blocks for ever.
         const bool returned = testing::CallReturns(
-            [&] { return readOutcome(reader, path, GetParam().ExpectedName); }, 30, &result);
+            [&] { return readOutcome(reader, path, GetParam()); }, 30, &result);
         EXPECT_TRUE(returned) << reader.Name << " reader blocked on " << path;
         EXPECT_EQ(result, 0) << reader.Name << " reader on " << path;
     }
@@ -233,10 +242,12 @@ TEST(NotAFile, SavingOntoAFifoOrAFolderSaysCannotSaveAndLeavesItAlone) {
     testing::MakeFifo(dir.File("pipe.sft"));
     std::filesystem::create_directory(dir.Path() / "folder.sft");
     const auto font = makeFont(48, 57, 20, 10);
-    for (const std::string name : {"pipe.sft", "folder.sft"}) {
+    for (const auto& [name, reason] : {std::pair<std::string, std::string>{"pipe.sft", kNotRegularFileText},
+                                       std::pair<std::string, std::string>{"folder.sft", std::strerror(EISDIR)}}) {
         int result = -1;
         const bool returned = testing::CallReturns(
-            [&] { return saveOutcome(*font, dir.File(name)) == "Cannot save " + name ? 0 : 1; }, 30, &result);
+            [&] { return saveOutcome(*font, dir.File(name)) == "Cannot save " + name + ": " + reason ? 0 : 1; }, 30,
+            &result);
         EXPECT_TRUE(returned) << name;
         EXPECT_EQ(result, 0) << name;
     }

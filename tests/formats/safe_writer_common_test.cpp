@@ -67,7 +67,7 @@ TEST(SafeWriter, AFailedWriteKeepsTheEarlierFileAndLeavesNothing) {
     SetWriteHookForTesting(refusingWrite);
     const std::string outcome = saveBytes(path, TByteBuilder().Pattern(300000, 1).Data);
     SetWriteHookForTesting(nullptr);
-    EXPECT_EQ(outcome, "Disk full");
+    EXPECT_EQ(outcome, "Cannot save font.sft: Disk full");
     EXPECT_EQ(ReadAll(path), earlier);
     EXPECT_EQ(dir.Entries(), std::vector<std::string>{"font.sft"});
 }
@@ -115,8 +115,9 @@ TEST(SafeWriter, LongNamesSave) {
 TEST(SafeWriter, AFolderOrAMissingFolderCannotBeSavedOnto) {
     TTempDir dir;
     std::filesystem::create_directory(dir.Path() / "folder.sft");
-    EXPECT_EQ(saveBytes(dir.File("folder.sft"), TBytes{1}), "Cannot save folder.sft");
-    EXPECT_EQ(saveBytes(dir.File("missing") + "/font.sft", TBytes{1}), "Cannot save font.sft");
+    EXPECT_EQ(saveBytes(dir.File("folder.sft"), TBytes{1}), "Cannot save folder.sft: " + std::string(std::strerror(EISDIR)));
+    EXPECT_EQ(saveBytes(dir.File("missing") + "/font.sft", TBytes{1}),
+              "Cannot save font.sft: " + std::string(std::strerror(ENOENT)));
     EXPECT_EQ(dir.Entries(), std::vector<std::string>{"folder.sft"});
 }
 
@@ -126,7 +127,7 @@ TEST(SafeWriterWindows, AReadOnlyTargetCannotBeSavedAndStaysAsItWas) {
     const std::string path = dir.File("font.sft");
     WriteAll(path, TBytes{1, 2, 3});
     std::filesystem::permissions(path, std::filesystem::perms::owner_write, std::filesystem::perm_options::remove);
-    EXPECT_EQ(saveBytes(path, TBytes{4}), "Cannot save font.sft");
+    EXPECT_EQ(saveBytes(path, TBytes{4}), "Cannot save font.sft: " + std::string(std::strerror(EACCES)));
     std::filesystem::permissions(path, std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
     EXPECT_EQ(ReadAll(path), (TBytes{1, 2, 3}));
     EXPECT_EQ(dir.Entries(), std::vector<std::string>{"font.sft"});

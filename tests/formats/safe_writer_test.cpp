@@ -236,7 +236,7 @@ TEST_P(KindTest, AFailedWriteLeavesTheEarlierFileAndNothingElse) {
     WriteAll(path, kEarlier);
     const TTemporaryKind kind(GetParam());
     SetWriteHookForTesting(noRoom);
-    EXPECT_EQ(writeThrough(path, kNew), "Disk full");
+    EXPECT_EQ(writeThrough(path, kNew), "Cannot save font.sft: Disk full");
     SetWriteHookForTesting(nullptr);
     EXPECT_EQ(ReadAll(path), kEarlier);
     EXPECT_EQ(dir_.Entries(), std::vector<std::string>{"font.sft"});
@@ -293,7 +293,7 @@ TEST_P(KindTest, LongNamesSaveAndTheirTemporaryNamesFit) {
 TEST_P(KindTest, ANameLongerThanTheSystemAllowsCannotSave) {
     const std::string name(252, 'f');
     const TTemporaryKind kind(GetParam());
-    EXPECT_EQ(writeThrough(dir_.File(name + ".sft"), kNew), "Cannot save " + name + ".sft");
+    EXPECT_EQ(writeThrough(dir_.File(name + ".sft"), kNew), "Cannot save " + name + ".sft: " + errorText(ENAMETOOLONG));
     EXPECT_TRUE(dir_.Entries().empty());
 }
 
@@ -303,14 +303,19 @@ TEST(UnnamedRefusal, FallsBackOnlyWhereTheFileSystemCannotMakeUnnamedFiles) {
     struct TCase {
         int Refusal;
         bool FallsBack;
+        std::string Outcome;
     };
-    for (const TCase c : {TCase{EOPNOTSUPP, true}, TCase{EISDIR, true}, TCase{EINVAL, true}, TCase{EACCES, false},
-                          TCase{EROFS, false}, TCase{ENOSPC, false}, TCase{EDQUOT, false}, TCase{ENOENT, false}}) {
+    for (const TCase& c : {TCase{EOPNOTSUPP, true, "saved"}, TCase{EISDIR, true, "saved"}, TCase{EINVAL, true, "saved"},
+                           TCase{EACCES, false, "Cannot save font.sft: " + errorText(EACCES)},
+                           TCase{EROFS, false, "Cannot save font.sft: " + errorText(EROFS)},
+                           TCase{ENOSPC, false, "Cannot save font.sft: Disk full"},
+                           TCase{EDQUOT, false, "Cannot save font.sft: Disk full"},
+                           TCase{ENOENT, false, "Cannot save font.sft: " + errorText(ENOENT)}}) {
         TTempDir dir;
         const std::string path = dir.File("font.sft");
         WriteAll(path, kEarlier);
         const TTemporaryKind kind(TKind::Named, c.Refusal);
-        EXPECT_EQ(writeThrough(path, kNew), c.FallsBack ? "saved" : "Cannot save font.sft") << c.Refusal;
+        EXPECT_EQ(writeThrough(path, kNew), c.Outcome) << c.Refusal;
         EXPECT_EQ(ReadAll(path), c.FallsBack ? kNew : kEarlier) << c.Refusal;
         EXPECT_EQ(dir.Entries(), std::vector<std::string>{"font.sft"}) << c.Refusal;
     }
@@ -789,33 +794,112 @@ TEST(Links, LoopsTooLongChainsAndMissingFoldersCannotSave) {
     struct TCase {
         const char* Name;
         std::function<void(const TTempDir& dir)> Make;
+        int Error;
     };
     const TCase cases[] = {
         {"Loop",
          [](const TTempDir& dir) {
              std::filesystem::create_symlink("other.sft", dir.Path() / "font.sft");
              std::filesystem::create_symlink("font.sft", dir.Path() / "other.sft");
-         }},
-        {"Self", [](const TTempDir& dir) { std::filesystem::create_symlink("font.sft", dir.Path() / "font.sft"); }},
+         },
+         ELOOP},
+        {"Self", [](const TTempDir& dir) { std::filesystem::create_symlink("font.sft", dir.Path() / "font.sft"); },
+         ELOOP},
         {"FortyOneLinks",
          [](const TTempDir& dir) {
              std::filesystem::create_symlink("l1", dir.Path() / "font.sft");
              for (int i = 1; i <= 40; ++i) {
                  std::filesystem::create_symlink("l" + std::to_string(i + 1), dir.Path() / ("l" + std::to_string(i)));
              }
-         }},
+         },
+         ELOOP},
         {"IntoAMissingFolder",
-         [](const TTempDir& dir) { std::filesystem::create_symlink("missing/x.sft", dir.Path() / "font.sft"); }},
+         [](const TTempDir& dir) { std::filesystem::create_symlink("missing/x.sft", dir.Path() / "font.sft"); },
+         ENOENT},
     };
     for (const TCase& c : cases) {
         TTempDir dir;
         c.Make(dir);
         const auto before = dir.Entries();
-        EXPECT_EQ(writeThrough(dir.File("font.sft"), kNew), "Cannot save font.sft") << c.Name;
+        EXPECT_EQ(writeThrough(dir.File("font.sft"), kNew), "Cannot save font.sft: " + errorText(c.Error)) << c.Name;
         EXPECT_EQ(dir.Entries(), before) << c.Name;
         EXPECT_TRUE(std::filesystem::is_symlink(dir.Path() / "font.sft")) << c.Name;
     }
 }
+
+// A link in a sticky world-writable folder (/tmp) is followed only where the kernel's rule for such
+// links (fs.protected_symlinks) would follow it: when it belongs to the user or to the folder's
+// owner. Otherwise another user could make root's save replace any file.
+struct TSharedLinkCase {
+    const char* Name;
+    mode_t FolderMode;
+    bool FolderOfNobody;
+    bool LinkOfNobody;
+    bool ThroughOwnLink;  // saved through an own link that leads to the one in the shared folder
+    bool Refused;
+};
+
+void PrintTo(const TSharedLinkCase& c, std::ostream* os) { *os << c.Name; }
+
+class SharedFolderLinkTest : public ::testing::TestWithParam<TSharedLinkCase> {};
+
+TEST_P(SharedFolderLinkTest, ALinkAnotherUserPlantedIsNotFollowed) {
+    const TSharedLinkCase& c = GetParam();
+    TTempDir dir;
+    ::chmod(dir.Path().c_str(), 0755);
+    const std::string shared = dir.File("shared");
+    std::filesystem::create_directory(shared);
+    ::chmod(shared.c_str(), c.FolderMode);
+    const std::string target = dir.File("real.sft");
+    WriteAll(target, kEarlier);
+    const std::string link = shared + "/font.sft";
+    if (c.LinkOfNobody || c.FolderOfNobody) {
+        const passwd* nobody = ::getpwnam("nobody");
+        if (::geteuid() != 0 || nobody == nullptr) {
+            GTEST_SKIP() << "only root can make a folder or link of the user nobody";
+        }
+        if (c.FolderOfNobody) {
+            ::chown(shared.c_str(), nobody->pw_uid, nobody->pw_gid);
+        }
+    }
+    if (c.LinkOfNobody) {
+        const std::string notMade = testing::PlantLinkAsNobody(target, link);
+        if (!notMade.empty()) {
+            GTEST_SKIP() << notMade;
+        }
+    } else {
+        std::filesystem::create_symlink(target, link);
+    }
+    std::string path = link;
+    if (c.ThroughOwnLink) {
+        path = dir.File("mine.sft");
+        std::filesystem::create_symlink(link, path);
+    }
+
+    const std::string outcome = writeThrough(path, kNew);
+    if (c.Refused) {
+        EXPECT_EQ(outcome, "Cannot save " + std::filesystem::path(path).filename().string() + ": " + link +
+                               " is a symbolic link that another user made in the shared folder " + shared +
+                               ", so it is not followed; save under another name, or remove the link");
+        EXPECT_EQ(ReadAll(target), kEarlier);
+    } else {
+        EXPECT_EQ(outcome, "saved");
+        EXPECT_EQ(ReadAll(target), kNew);
+    }
+    ASSERT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(std::filesystem::read_symlink(link).string(), target);
+    EXPECT_EQ(entriesOf(shared), std::vector<std::string>{"font.sft"});
+    EXPECT_EQ(temporariesFor(dir.Path().string(), "real.sft"), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Links, SharedFolderLinkTest,
+    ::testing::Values(TSharedLinkCase{"AnotherUsersInAStickyFolder", 01777, false, true, false, true},
+                      TSharedLinkCase{"AnotherUsersAtTheEndOfAChain", 01777, false, true, true, true},
+                      TSharedLinkCase{"OwnInAStickyFolder", 01777, false, false, false, false},
+                      TSharedLinkCase{"TheFolderOwnersInItsStickyFolder", 01777, true, true, false, false},
+                      TSharedLinkCase{"AnotherUsersInAFolderThatIsNotSticky", 0777, false, true, false, false}),
+    [](const ::testing::TestParamInfo<TSharedLinkCase>& info) { return std::string(info.param.Name); });
 
 // Renaming over the target replaces only the saved name: the file's other names keep the earlier
 // content, as with any editor that saves safely.

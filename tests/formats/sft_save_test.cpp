@@ -186,7 +186,7 @@ TEST_P(SFTFullDiskTest, FailsWithDiskFullAndKeepsTheEarlierFile) {
     gBytesAccepted = 0;
     gCapacity = c.Capacity;
     SetWriteHookForTesting(c.Hook);
-    EXPECT_EQ(saveFailure(*file, dir.File("keep.sft")), "Disk full");
+    EXPECT_EQ(saveFailure(*file, dir.File("keep.sft")), "Cannot save keep.sft: Disk full");
     SetWriteHookForTesting(nullptr);
     EXPECT_EQ(ReadAll(dir.File("keep.sft")), kOldContent);
     EXPECT_EQ(dir.Entries(), std::vector<std::string>{"keep.sft"});
@@ -209,14 +209,16 @@ INSTANTIATE_TEST_SUITE_P(Disks, SFTFullDiskTest,
 TEST(SFTSave, UncreatableTargetGivesCannotSaveWithTheBareName) {
     TTempDir dir;
     auto file = renderedDigits(1, 1);
-    EXPECT_EQ(saveFailure(*file, dir.File("missing/folder/font.sft")), "Cannot save font.sft");
+    EXPECT_EQ(saveFailure(*file, dir.File("missing/folder/font.sft")),
+              "Cannot save font.sft: " + std::string(std::strerror(ENOENT)));
     std::filesystem::create_directory(dir.Path() / "taken.sft");
     try {
         file->SaveToFile(dir.File("taken.sft"));
         ADD_FAILURE() << "saved over a folder";
     } catch (const ECannotSave& e) {
-        EXPECT_STREQ(e.what(), "Cannot save taken.sft");
+        EXPECT_EQ(std::string(e.what()), "Cannot save taken.sft: " + std::string(std::strerror(EISDIR)));
         EXPECT_EQ(e.FileName, "taken.sft");
+        EXPECT_EQ(e.Reason, std::strerror(EISDIR));
     }
     EXPECT_EQ(dir.Entries(), std::vector<std::string>{"taken.sft"});
 }

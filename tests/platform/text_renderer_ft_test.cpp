@@ -14,6 +14,7 @@
 #include <vector>
 
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include "ft_test_fonts.h"
 #include "kerravel_cp1252.h"
@@ -508,8 +509,15 @@ TEST_F(FreeTypeFonts, AFileThatIsNoFontIsAnErrorNamingIt) {
         std::int32_t FaceIndex;
         std::string Reason;
     };
+    // FreeType's own open of a FIFO would block for ever.
+    const std::string fifo = dir.Path() + "/pipe.ttf";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::filesystem::create_symlink(fifo, dir.Path() + "/linked.ttf");
     const std::vector<Case> cases = {
         {dir.Path() + "/absent.ttf", 0, "the file cannot be opened"},
+        {fifo, 0, "it is not a regular file"},
+        {dir.Path() + "/linked.ttf", 0, "it is not a regular file"},
+        {"/dev/zero", 0, "it is not a regular file"},
         {dir.Write("empty.ttf", {}), 0, "it is empty"},
         {dir.Write("text.ttf", std::vector<char>(2000, 'x')), 0, "it is not a font file"},
         {dir.Path(), 0, "it is a folder"},

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -377,6 +379,23 @@ TEST_F(RenderQt, AFontFileDrawsTheFaceInThatFile) {
         ADD_FAILURE() << "a file that is no font was drawn";
     } catch (const EKerravelError& error) {
         EXPECT_EQ(std::string(error.what()), "junk.ttf is not a font file");
+    }
+}
+
+// Qt's own open of a FIFO would block for ever: Qt gets the bytes, and a FIFO gives none.
+TEST_F(RenderQt, AFontFileThatIsAFifoIsRefusedNamingIt) {
+    QTemporaryDir folder;
+    const std::string fifo = folder.filePath("pipe.ttf").toStdString();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    RegisterFontFile(fifo);
+    TQtTextRenderer renderer;
+    TChosenFont chosen{"x", 12};
+    chosen.File = fifo;
+    try {
+        (void)RenderGlyphs(*fromTemplate(5), renderer, chosen);
+        ADD_FAILURE() << "a FIFO was drawn";
+    } catch (const ECannotOpen& error) {
+        EXPECT_EQ(std::string(error.what()), "Cannot open pipe.ttf: it is not a regular file");
     }
 }
 

@@ -4,10 +4,12 @@
 // or in a fresh process of its own, a call that must return instead of blocking, and a small
 // tmpfs that fills up.
 
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <future>
@@ -294,6 +296,29 @@ inline TStepOutcome RunAsNobody(const std::string& name, const std::string& argu
         outcome.SkipReason = "the step did not run as nobody: " + result.second;
     }
     return outcome;
+}
+
+namespace detail {
+// "TARGET\nLINK": the link made by whoever runs the step.
+inline std::string plantLink(const std::string& argument) {
+    const std::size_t split = argument.find('\n');
+    if (split == std::string::npos) {
+        return "no link given";
+    }
+    const std::string link = argument.substr(split + 1);
+    return ::symlink(argument.substr(0, split).c_str(), link.c_str()) == 0 ? "planted" : std::strerror(errno);
+}
+[[maybe_unused]] inline const bool kPlantLinkStep = RegisterFaultStep("plant-link", plantLink);
+}  // namespace detail
+
+// Makes `link` a symbolic link to `target` as the user nobody, as another user of a shared folder
+// (/tmp) plants one; the folder must let nobody in. Only root can: empty, or why it was not made.
+inline std::string PlantLinkAsNobody(const std::string& target, const std::string& link) {
+    const TStepOutcome outcome = RunAsNobody("plant-link", target + "\n" + link);
+    if (!outcome.SkipReason.empty()) {
+        return outcome.SkipReason;
+    }
+    return outcome.Output == "planted" ? std::string() : "nobody could not make the link: " + outcome.Output;
 }
 
 // Runs `name` (registered with RegisterFaultStep) in a fresh start of this program, which holds
