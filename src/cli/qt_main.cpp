@@ -207,8 +207,10 @@ int runImport(const QStringList& arguments, TCommandLine& line, int& /*argc*/, c
     line.Require(output, "-o OUT");
     const TPalette colours =
         line.IsSet(palette) ? cli::LoadPaletteNoted(localPath(line.Value(palette))) : DefaultPalette();
-    const TStripImage image = ReadStripImage(localPath(line.Argument(1)));
-    cli::ImportFont(localPath(line.Argument(0)), image, localPath(line.Value(output)), colours);
+    const std::string imagePath = localPath(line.Argument(1));
+    cli::ImportFont(
+        localPath(line.Argument(0)), [&imagePath](const TStripSize& strip) { return ReadStripImage(imagePath, strip); },
+        localPath(line.Value(output)), colours);
     return EXIT_SUCCESS;
 }
 

@@ -831,7 +831,7 @@ void TEditor::ImportStrip(const TStripImage& image) {
     UpdatePreview();
 }
 
-void TEditor::OpenStripImage(const std::function<TStripImage(const std::string&)>& read) {
+void TEditor::OpenStripImage(const std::function<TStripImage(const std::string&, const TStripSize&)>& read) {
     if (!currentSFT_) {
         return;
     }
@@ -841,7 +841,7 @@ void TEditor::OpenStripImage(const std::function<TStripImage(const std::string&)
     if (!path) {
         return;
     }
-    ImportStrip(read(*path));
+    ImportStrip(read(*path, StripSizeOf(*currentSFT_)));
     settings_.LastExportBitmap = ExtractFileDir(*path);
     setNotice("Imported " + *path);
 }
