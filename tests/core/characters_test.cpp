@@ -729,7 +729,7 @@ TEST(Characters, EveryRefusalSaysWhyAndLeavesTheFontAsItWas) {
              request.EmptyWidth = 0x7FFFFFFF;
              (void)AddCharacters(font, request, renderer);
          },
-         "The glyph strip of this font is too wide"},
+         "The glyph strip of this font would be 4294967307 pixels wide; the format holds at most 2147483647"},
         {"too large",
          [&renderer](TSFTFile& font) {
              TAddCharsRequest request;
@@ -737,7 +737,17 @@ TEST(Characters, EveryRefusalSaysWhyAndLeavesTheFontAsItWas) {
              request.EmptyWidth = 1100000000;
              (void)AddCharacters(font, request, renderer);
          },
-         "The glyph strip of this font would be too large (1100000013 x 4 pixels)"},
+         "The glyph strip of this font would be too large (1100000013 x 4 pixels; a strip holds at most 67108864 "
+         "bytes of pixels)"},
+        {"past the strip limit",
+         [&renderer](TSFTFile& font) {
+             TAddCharsRequest request;
+             request.Codes = {'x'};
+             request.EmptyWidth = (64 << 20) / 4;
+             (void)AddCharacters(font, request, renderer);
+         },
+         "The glyph strip of this font would be too large (16777229 x 4 pixels; a strip holds at most 67108864 bytes "
+         "of pixels)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
