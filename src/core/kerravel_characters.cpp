@@ -28,11 +28,14 @@ std::int32_t codeOf(const std::string& text, const std::string& item, std::strin
         error = "'" + item + "' is not a character code or a range of codes like 138-159";
         return -1;
     }
-    if (text.size() > 3 || std::stoi(text) > 255) {
+    // Leading zeros pad a decimal code, as in 007, however many there are.
+    const auto first = text.find_first_not_of('0');
+    const std::string digits = first == std::string::npos ? "0" : text.substr(first);
+    if (digits.size() > 3 || std::stoi(digits) > 255) {
         error = "'" + item + "' is not a character code: codes run from 0 to 255";
         return -1;
     }
-    return std::stoi(text);
+    return std::stoi(digits);
 }
 
 // A table being changed. The font's own list only grows at its end, so the changed tables are

@@ -667,6 +667,9 @@ TEST(Characters, CodeRangesAreReadAsWritten) {
         {"255", {255}},
         {"0-255", codeRange(0, 255)},
         {"007", {7}},
+        {"0200", {200}},
+        {"0000065-066", {65, 66}},
+        {"0000", {0}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ParseCodeRanges(c.Text), c.Codes) << c.Text;
@@ -700,6 +703,7 @@ TEST(Characters, EveryRefusalSaysWhyAndLeavesTheFontAsItWas) {
         {"hexadecimal", parse("0x41"), "'0x41' is not a character code or a range of codes like 138-159"},
         {"above 255", parse("250-300"), "'250-300' is not a character code: codes run from 0 to 255"},
         {"far above", parse("99999999999"), "'99999999999' is not a character code: codes run from 0 to 255"},
+        {"padded above", parse("0256"), "'0256' is not a character code: codes run from 0 to 255"},
         {"backwards", parse("159-138"), "'159-138' is not a range: its first code is above its last"},
         {"present", add({'A'}), "The font already has character 65 A"},
         {"some present", add({'a', 'b', 'c'}), "The font already has characters 97 a, 98 b"},
