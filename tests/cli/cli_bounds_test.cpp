@@ -5,7 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QString>
 
 #include "cli_test_support.h"
 
@@ -102,6 +107,58 @@ TEST(CliBounds, HostileFontsAreComparedImportedAndExtendedWithinBounds) {
     const auto made = TSFTFile::CreateFromFile(box.Work("out.sft"));
     EXPECT_EQ(made->Images.Get(0).Width, 8);
     EXPECT_EQ(made->Images.Get(0).Height, 1000000);
+}
+
+// A recipe whose metric edits widen every cell of a font drawn from a template to the widest a
+// cell may be: refused with the strip's size before the strip is made, and no font written.
+TEST(CliBounds, ARecipeWideningEveryCellPastTheLimitIsRefused) {
+    TCliSandbox box;
+    const auto made = box.Run({"new", "5", "--font-file", QStringLiteral(KERRAVEL_TEST_FONT), "--size", "12", "-o",
+                               "drawn.sft", "--save-recipe", "set.json"});
+    ASSERT_EQ(made.ExitCode, 0) << made.Err;
+    const auto info = box.Run({"info", "--json", "drawn.sft"});
+    ASSERT_EQ(info.ExitCode, 0) << info.Err;
+    const QJsonObject font = QJsonDocument::fromJson(QByteArray::fromStdString(info.Out)).object();
+    const int height = font["images"].toArray()[0].toObject()["height"].toInt();
+    ASSERT_GT(height, 0);
+    QJsonArray metrics;
+    QJsonArray seen;
+    for (const QJsonValue table : font["tables"].toArray()) {
+        for (const QJsonValue entry : table.toObject()["chars"].toArray()) {
+            const QJsonObject cell = entry.toObject();
+            if (seen.contains(cell["code"])) {
+                continue;
+            }
+            seen.append(cell["code"]);
+            metrics.append(QJsonObject{{"code", cell["code"]},
+                                       {"cell", QJsonArray{cell["width"], height}},
+                                       {"width", 65535},
+                                       {"shift", 0}});
+        }
+    }
+    ASSERT_GT(metrics.size(), 100);
+    QFile file(Q(box.Work("set.json")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QJsonObject recipe = QJsonDocument::fromJson(file.readAll()).object();
+    file.close();
+    QJsonArray fonts = recipe["fonts"].toArray();
+    QJsonObject first = fonts[0].toObject();
+    first["metrics"] = metrics;
+    first["output"] = "wide.sft";
+    fonts[0] = first;
+    recipe["fonts"] = fonts;
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(QJsonDocument(recipe).toJson());
+    file.close();
+
+    box.SetLimits(kAddressSpace, kCpuSeconds);
+    const auto built = box.Run({"build", "set.json"});
+    EXPECT_EQ(built.ExitCode, 1);
+    const std::string refusal = "The glyph strip of this font would be too large (" +
+                                std::to_string(std::int64_t{65535} * metrics.size()) + " x " + std::to_string(height) +
+                                " pixels; a strip holds at most 67108864 bytes of pixels)";
+    EXPECT_NE(built.Err.find(refusal), std::string::npos) << built.Err;
+    EXPECT_FALSE(std::filesystem::exists(box.Work("wide.sft")));
 }
 
 }  // namespace
