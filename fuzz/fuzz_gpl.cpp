@@ -1,12 +1,14 @@
 // GIMP palettes: the parser either replaces the colours (the first ones the file gives, the rest
 // black with a notice naming their count), or says why not and leaves the palette alone, or fails
-// with a conversion error that names the line and leaves the palette alone. Reading the same
+// with a conversion error that names the line and leaves the palette alone. A line longer than
+// the readers' limit is a refusal of its own. Reading the same
 // bytes from a file gives the same answer.
 
 #include <string>
 
 #include "fuzz_support.h"
 #include "kerravel_palette.h"
+#include "kerravel_text_lines.h"
 
 using namespace kerravel;
 using kerravel::fuzz::EndsWith;
@@ -55,6 +57,7 @@ TOutcome run(Load load, bool hasZero) {
     const std::string& message = outcome.Result.Message;
     if (!outcome.Result.Loaded && outcome.Error.empty() && message != "fuzz.gpl is not a GIMP palette" &&
         message != "fuzz.gpl holds no colours" &&
+        !fuzz::IsLongLineRefusal(message, "fuzz.gpl", TTextLines::kMaxLine) &&
         !(namesALine(message) && EndsWith(message, ": more than 256 colours"))) {
         Fail("refused with an unexpected message: " + message);
     }

@@ -3,13 +3,14 @@
 // fails with a conversion error that names the line and leaves the palette alone. Reading the
 // same bytes from a file gives the same answer, unless they are exactly 768 bytes that do not
 // begin like a PaintShop file, which load as they stand; a palette that loads writes back and
-// loads again into the same colours.
+// loads again into the same colours. A line longer than the readers' limit is a refusal of its own.
 
 #include <memory>
 #include <string>
 
 #include "fuzz_support.h"
 #include "kerravel_palette.h"
+#include "kerravel_text_lines.h"
 #include "lec_io.h"
 
 using namespace kerravel;
@@ -80,7 +81,8 @@ TOutcome run(Load load, bool hasZero) {
     }
     if (!outcome.Result.Loaded && outcome.Error.empty() &&
         outcome.Result.Message != "fuzz.pal is not a PaintShop palette" &&
-        outcome.Result.Message != "fuzz.pal is not a 256-color PaintShop palette") {
+        outcome.Result.Message != "fuzz.pal is not a 256-color PaintShop palette" &&
+        !fuzz::IsLongLineRefusal(outcome.Result.Message, "fuzz.pal", TTextLines::kMaxLine)) {
         Fail("refused with an unexpected message: " + outcome.Result.Message);
     }
     if (outcome.Result.Loaded) {

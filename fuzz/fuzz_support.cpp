@@ -78,4 +78,14 @@ void Fail(const std::string& what) {
     std::abort();
 }
 
+bool IsLongLineRefusal(const std::string& message, const std::string& name, std::size_t limit) {
+    const std::string head = name + ": line ";
+    const std::string tail = " is longer than " + std::to_string(limit) + " characters";
+    if (!StartsWith(message, head) || !EndsWith(message, tail) || message.size() <= head.size() + tail.size()) {
+        return false;
+    }
+    const std::string number = message.substr(head.size(), message.size() - head.size() - tail.size());
+    return number.find_first_not_of("0123456789") == std::string::npos && number[0] != '0';
+}
+
 }  // namespace kerravel::fuzz

@@ -26,6 +26,9 @@ void WriteWholeFile(const std::string& path, const std::uint8_t* data, std::size
     return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
+// "NAME: line N is longer than LIMIT characters", a text reader's refusal of a line past its limit.
+[[nodiscard]] bool IsLongLineRefusal(const std::string& message, const std::string& name, std::size_t limit);
+
 // Prints what broke and aborts, so that libFuzzer keeps the input.
 [[noreturn]] void Fail(const std::string& what);
 

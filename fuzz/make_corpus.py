@@ -166,6 +166,54 @@ def palimg_files():
     yield "png_odd_palette", png(3, png_chunk(b"PLTE", palette(27)[:20]))
 
 
+def strip_png(width, height, bit_depth, colour_type, plte=b"", interlace=0, seed=3):
+    channels = {0: 1, 2: 3, 3: 1, 4: 2, 6: 4}[colour_type]
+    row_bytes = (width * channels * bit_depth + 7) // 8
+    rows = b"".join(bytes([y % 5]) + bytes((seed * (x + 3 * y)) % 16 for x in range(row_bytes)) for y in range(height))
+    header = png_chunk(b"IHDR", be32(width, height) + bytes([bit_depth, colour_type, 0, 0, interlace]))
+    palette_chunk = png_chunk(b"PLTE", plte) if plte else b""
+    return (b"\x89PNG\r\n\x1a\n" + header + palette_chunk + png_chunk(b"IDAT", zlib.compress(rows)) +
+            png_chunk(b"IEND", b""))
+
+
+def strip_bmp(width, height, bits, compression=0, pixels=None, masks=b""):
+    count = 1 << bits if bits <= 8 else 0
+    row = ((width * bits + 31) // 32) * 4
+    data = pixels if pixels is not None else bytes((7 * i) % (count or 256) for i in range(row * abs(height)))
+    pixels_at = 14 + 40 + len(masks) + count * 4
+    out = b"BM" + i32(pixels_at + len(data), 0, pixels_at, 40, width, height)
+    out += struct.pack("<HH", 1, bits) + i32(compression, len(data), 2835, 2835, 0, 0) + masks
+    out += bytes(4 * count)[: 4 * count]
+    return out + data
+
+
+def stripimg_files():
+    """Images of the harness's 7 x 5 strip in every form an import reads, and of other sizes."""
+    grey = bytes(17 * (i // 3) for i in range(48))
+    yield "png_indexed_8", strip_png(7, 5, 8, 3, grey)
+    yield "png_indexed_4", strip_png(7, 5, 4, 3, grey)
+    yield "png_indexed_1", strip_png(7, 5, 1, 3, grey[:6])
+    yield "png_grey_8", strip_png(7, 5, 8, 0)
+    yield "png_grey_alpha", strip_png(7, 5, 8, 4)
+    yield "png_rgb_8", strip_png(7, 5, 8, 2)
+    yield "png_rgba_8", strip_png(7, 5, 8, 6)
+    yield "png_rgb_16", strip_png(7, 5, 16, 2)
+    yield "png_interlaced", strip_png(7, 5, 8, 3, grey, interlace=1)
+    yield "png_other_size", strip_png(8, 5, 8, 3, grey)
+    # A small file whose header announces a picture of 5600 x 5600 pixels.
+    yield "png_announces_5600", strip_png(5600, 5600, 8, 3, grey)[:33 + 12 + len(grey)] + png_chunk(b"IDAT", zlib.compress(bytes(64)))
+    yield "bmp_8", strip_bmp(7, 5, 8)
+    yield "bmp_4", strip_bmp(7, 5, 4)
+    yield "bmp_1", strip_bmp(7, 5, 1)
+    yield "bmp_24", strip_bmp(7, 5, 24)
+    yield "bmp_32", strip_bmp(7, 5, 32)
+    yield "bmp_top_down", strip_bmp(7, -5, 8)
+    yield "bmp_16_bitfields", strip_bmp(7, 5, 16, 3, masks=struct.pack("<III", 0xF800, 0x07E0, 0x001F))
+    yield "bmp_8_rle", strip_bmp(7, 5, 8, 1, pixels=b"\x07\x01\x00\x00" * 5 + b"\x00\x01")
+    yield "bmp_other_size", strip_bmp(7, 6, 8)
+    yield "bmp_announces_huge", strip_bmp(30000, 30000, 8, 1, pixels=b"\x00\x01")
+
+
 def ini_files():
     good = (
         "[General]\nFORM_LEFT=10\nFORM_TOP=20\nFORM_WIDTH=400\nFORM_HEIGHT=300\nFORM_MAXIMIZED=1\n"
@@ -199,6 +247,7 @@ KINDS = {
     "pal": pal_files,
     "gpl": gpl_files,
     "palimg": palimg_files,
+    "stripimg": stripimg_files,
     "settings": ini_files,
 }
 

@@ -138,7 +138,7 @@ void TKerravelForm::createMenus() {
     QAction* saveRecipe = addMenuItem(file, "SaveRecipe1", "Save Reci&pe...", [&e] { e.SaveFontRecipe(); });
     QAction* exportAs = addMenuItem(file, "ExportAsBMP1", "Export As &BMP...", [&e] { e.ExportBitmap(); });
     QAction* importStrip = addMenuItem(file, "ImportStripImage1", "&Import Strip Image...",
-                                       [&e] { e.OpenStripImage([](const std::string& path) { return ReadStripImage(path); }); });
+                                       [&e] { e.OpenStripImage([](const std::string& path, const TStripSize& strip) { return ReadStripImage(path, strip); }); });
     addSeparator(file, "N2");
     auto* exit = new QAction("&Exit", this);
     exit->setObjectName("Exit1");

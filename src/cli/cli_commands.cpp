@@ -892,10 +892,10 @@ std::string ConvertPalette(const std::string& inPath, const std::string& outPath
     return notice;
 }
 
-void ImportFont(const std::string& fontPath, const TStripImage& image, const std::string& outPath,
-                const TPalette& palette) {
+void ImportFont(const std::string& fontPath, const std::function<TStripImage(const TStripSize&)>& readImage,
+                const std::string& outPath, const TPalette& palette) {
     const auto font = ReadInputFont(fontPath);
-    ImportStripImage(*font, image, palette);
+    ImportStripImage(*font, readImage(StripSizeOf(*font)), palette);
     saveNoted(outPath, [&] { font->SaveToFile(outPath); });
 }
 

@@ -190,9 +190,10 @@ void ExportFont(const std::string& fontPath, const std::string& outPath, const T
 [[nodiscard]] std::string ConvertPalette(const std::string& inPath, const std::string& outPath);
 
 // The font with its glyph strip replaced by an edited image of it (see StripValuesFromImage), an
-// RGB image read in the given palette; nothing is written when the image is refused.
-void ImportFont(const std::string& fontPath, const TStripImage& image, const std::string& outPath,
-                const TPalette& palette);
+// RGB image read in the given palette; nothing is written when the image is refused. The font is
+// read first, so that `readImage` can refuse an image of another size before decoding it.
+void ImportFont(const std::string& fontPath, const std::function<TStripImage(const TStripSize&)>& readImage,
+                const std::string& outPath, const TPalette& palette);
 
 // How font B differs from font A: header fields, tables, the strip's size and each character that
 // differs, named by its code and its character in the code page, with its widths and pixels; the

@@ -208,8 +208,12 @@ int runImport(const QStringList& arguments, TCommandLine& line, int& /*argc*/, c
     const TPalette colours =
         line.IsSet(palette) ? cli::LoadPaletteNoted(localPath(line.Value(palette))) : DefaultPalette();
     const std::string imagePath = localPath(line.Argument(1));
-    const TStripImage image = cli::ReadInput(imagePath, [&imagePath] { return ReadStripImage(imagePath); });
-    cli::ImportFont(localPath(line.Argument(0)), image, localPath(line.Value(output)), colours);
+    cli::ImportFont(
+        localPath(line.Argument(0)),
+        [&imagePath](const TStripSize& strip) {
+            return cli::ReadInput(imagePath, [&] { return ReadStripImage(imagePath, strip); });
+        },
+        localPath(line.Value(output)), colours);
     return EXIT_SUCCESS;
 }
 

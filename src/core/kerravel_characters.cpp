@@ -5,6 +5,7 @@
 #include <limits>
 #include <new>
 
+#include "kerravel_strip_size.h"
 #include "kerravel_templates.h"
 
 namespace kerravel {
@@ -27,11 +28,14 @@ std::int32_t codeOf(const std::string& text, const std::string& item, std::strin
         error = "'" + item + "' is not a character code or a range of codes like 138-159";
         return -1;
     }
-    if (text.size() > 3 || std::stoi(text) > 255) {
+    // Leading zeros pad a decimal code, as in 007, however many there are.
+    const auto first = text.find_first_not_of('0');
+    const std::string digits = first == std::string::npos ? "0" : text.substr(first);
+    if (digits.size() > 3 || std::stoi(digits) > 255) {
         error = "'" + item + "' is not a character code: codes run from 0 to 255";
         return -1;
     }
-    return std::stoi(text);
+    return std::stoi(digits);
 }
 
 // A table being changed. The font's own list only grows at its end, so the changed tables are
@@ -122,6 +126,48 @@ void placeRun(std::vector<TTable>& tables, const TCharRange& run, const std::vec
     const auto after =
         std::find_if(tables.begin(), tables.end(), [&run](const TTable& t) { return t.FirstChar > run.Last; });
     tables.insert(after, TTable{static_cast<std::uint16_t>(run.First), static_cast<std::uint16_t>(run.Last), defs});
+}
+
+// Columns From to To (past the last) of a strip.
+struct TColumnRun {
+    std::int64_t From = 0;
+    std::int64_t To = 0;
+};
+
+// The columns of any of the runs, as runs in order that neither overlap nor touch.
+std::vector<TColumnRun> unitedRuns(std::vector<TColumnRun> runs) {
+    std::sort(runs.begin(), runs.end(), [](const TColumnRun& a, const TColumnRun& b) { return a.From < b.From; });
+    std::vector<TColumnRun> united;
+    for (const TColumnRun& run : runs) {
+        if (!united.empty() && run.From <= united.back().To) {
+            united.back().To = std::max(united.back().To, run.To);
+        } else {
+            united.push_back(run);
+        }
+    }
+    return united;
+}
+
+// The columns of `from` that are in none of `less`, both as unitedRuns gives them.
+std::vector<TColumnRun> runsLess(const std::vector<TColumnRun>& from, const std::vector<TColumnRun>& less) {
+    std::vector<TColumnRun> left;
+    std::size_t next = 0;
+    for (const TColumnRun& run : from) {
+        std::int64_t at = run.From;
+        while (next < less.size() && less[next].To <= at) {
+            ++next;
+        }
+        for (std::size_t i = next; i < less.size() && less[i].From < run.To; ++i) {
+            if (less[i].From > at) {
+                left.push_back({at, less[i].From});
+            }
+            at = std::max(at, less[i].To);
+        }
+        if (at < run.To) {
+            left.push_back({at, run.To});
+        }
+    }
+    return left;
 }
 
 // The strip's pixel bytes must be all there before any column of it is moved.
@@ -447,15 +493,8 @@ TRenderReport AddGlyphs(TSFTFile& font, const TAddCharsRequest& request, const T
             end += glyph.Width;
         }
     }
-    if (end > std::numeric_limits<std::int32_t>::max()) {
-        throw EKerravelError("The glyph strip of this font is too wide");
-    }
     const auto height = static_cast<std::uint64_t>(painter.Height());
-    if (static_cast<std::uint64_t>(end) * height * static_cast<std::uint64_t>(bytesPerPixel) >
-        std::numeric_limits<std::uint32_t>::max()) {
-        throw EKerravelError("The glyph strip of this font would be too large (" + std::to_string(end) + " x " +
-                             std::to_string(height) + " pixels)");
-    }
+    CheckStripSize(end, painter.Height(), bytesPerPixel);
     std::size_t next = 0;
     for (const TCharRange& run : runsOf(added)) {
         const auto count = static_cast<std::size_t>(run.Last - run.First + 1);
@@ -599,31 +638,35 @@ void RemoveCharacters(TSFTFile& font, const std::vector<std::uint8_t>& codes, st
         checkImage(font.Images.Get(0), bytesPerPixel);
     }
     const std::int32_t width = hasImage ? std::max(font.Images.Get(0).Width, 0) : 0;
-    // Columns only removed cells used: marked by them, then unmarked by every cell that stays.
-    std::vector<bool> dropped(static_cast<std::size_t>(width), false);
-    auto mark = [&dropped, width](const TSFTCharDef& def, bool value) {
-        const std::int64_t left = std::max<std::int64_t>(def.XOffset, 0);
-        const std::int64_t right = std::min<std::int64_t>(std::int64_t{def.XOffset} + std::max(def.Width, 0), width);
-        for (std::int64_t x = left; x < right; ++x) {
-            dropped[static_cast<std::size_t>(x)] = value;
-        }
-    };
-    for (const bool pass : {true, false}) {
-        for (const TSFTCharTable table : font.Tables) {
-            for (std::int32_t i = 0; i < table.Defs.Count(); ++i) {
-                if (removed(table.FirstChar + i) == pass) {
-                    mark(table.Defs.Get(i), pass);
-                }
+    // Columns only removed cells used, as runs: those of removed cells less those of every cell
+    // that stays. Runs, not a mark per column, since a strip of no rows can be 2^31 columns wide.
+    std::vector<TColumnRun> removedRuns;
+    std::vector<TColumnRun> keptRuns;
+    for (const TSFTCharTable table : font.Tables) {
+        for (std::int32_t i = 0; i < table.Defs.Count(); ++i) {
+            const TSFTCharDef& def = table.Defs.Get(i);
+            const TColumnRun run{std::max<std::int64_t>(def.XOffset, 0),
+                                 std::min<std::int64_t>(std::int64_t{def.XOffset} + std::max(def.Width, 0), width)};
+            if (run.From < run.To) {
+                (removed(table.FirstChar + i) ? removedRuns : keptRuns).push_back(run);
             }
         }
     }
-    // before[x]: how many dropped columns lie left of column x.
-    std::vector<std::int32_t> before(static_cast<std::size_t>(width) + 1, 0);
-    for (std::size_t x = 0; x < dropped.size(); ++x) {
-        before[x + 1] = before[x] + (dropped[x] ? 1 : 0);
+    const std::vector<TColumnRun> dropped = runsLess(unitedRuns(removedRuns), unitedRuns(keptRuns));
+    // before[i]: how many dropped columns lie left of run i.
+    std::vector<std::int64_t> before(dropped.size() + 1, 0);
+    for (std::size_t i = 0; i < dropped.size(); ++i) {
+        before[i + 1] = before[i] + dropped[i].To - dropped[i].From;
     }
-    auto shifted = [&before, width](std::int32_t x) {
-        return x - before[static_cast<std::size_t>(std::clamp(x, 0, width))];
+    const std::int64_t droppedCount = before.back();
+    auto shifted = [&dropped, &before, width](std::int32_t x) {
+        const std::int64_t at = std::clamp<std::int64_t>(x, 0, width);
+        // The first run that ends after `at`; the columns of it left of `at` count too.
+        const auto run = std::upper_bound(dropped.begin(), dropped.end(), at,
+                                          [](std::int64_t column, const TColumnRun& r) { return column < r.To; });
+        const auto index = static_cast<std::size_t>(run - dropped.begin());
+        const std::int64_t inside = run != dropped.end() && run->From < at ? at - run->From : 0;
+        return static_cast<std::int32_t>(x - (before[index] + inside));
     };
 
     std::vector<TTable> tables;
@@ -660,28 +703,26 @@ void RemoveCharacters(TSFTFile& font, const std::vector<std::uint8_t>& codes, st
     }
 
     std::optional<TBMImage> strip;
-    if (hasImage && before.back() > 0) {
+    if (hasImage && droppedCount > 0) {
         const TBMImageView image = font.Images.Get(0);
         strip.emplace();
-        strip->Width = width - before.back();
+        strip->Width = static_cast<std::int32_t>(width - droppedCount);
         strip->Height = image.Height;
         const auto bytes = static_cast<std::size_t>(bytesPerPixel);
-        try {
-            strip->Pixels.reserve(static_cast<std::size_t>(strip->Width) * static_cast<std::size_t>(std::max(image.Height, 0)) * bytes);
-        } catch (const std::bad_alloc&) {
-            throw EOutOfMemory();
-        }
-        for (std::int32_t y = 0; y < image.Height; ++y) {
-            const std::uint8_t* row = image.Pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width) * bytes;
-            for (std::int32_t x = 0; x < width; ++x) {
-                if (!dropped[static_cast<std::size_t>(x)]) {
-                    strip->Pixels.insert(strip->Pixels.end(), row + static_cast<std::size_t>(x) * bytes,
-                                         row + static_cast<std::size_t>(x + 1) * bytes);
+        if (strip->Width > 0 && strip->Height > 0) {
+            try {
+                strip->Pixels.reserve(static_cast<std::size_t>(strip->Width) * static_cast<std::size_t>(image.Height) * bytes);
+            } catch (const std::bad_alloc&) {
+                throw EOutOfMemory();
+            }
+            const std::vector<TColumnRun> kept = runsLess({TColumnRun{0, width}}, dropped);
+            for (std::int32_t y = 0; y < image.Height; ++y) {
+                const std::uint8_t* row = image.Pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width) * bytes;
+                for (const TColumnRun& run : kept) {
+                    strip->Pixels.insert(strip->Pixels.end(), row + static_cast<std::size_t>(run.From) * bytes,
+                                         row + static_cast<std::size_t>(run.To) * bytes);
                 }
             }
-        }
-        if (strip->Width == 0 || strip->Height <= 0) {
-            strip->Pixels.clear();
         }
     }
     setTables(font, tables);

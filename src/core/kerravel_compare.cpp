@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <map>
-#include <optional>
 
 #include "kerravel_edits.h"
 
@@ -55,37 +54,88 @@ std::vector<TTableRange> rangesOf(const TSFTFile& font) {
     return ranges;
 }
 
-// A character's cell, read with everything outside it or the strip as background.
-class TCellReader {
-public:
-    TCellReader(const TSFTFile& font, const TCharCell& cell) : cell_(cell) {
-        if (font.Images.Count() > 0) {
-            const TBMImageView image = font.Images.Get(0);
-            const int bytes = font.BMHeader.BytesPerPixel();
-            if (image.Width > 0 && image.Height > 0 &&
-                image.Pixels.size() == static_cast<std::size_t>(image.Width) * static_cast<std::size_t>(image.Height) *
-                                           static_cast<std::size_t>(bytes)) {
-                image_.emplace(image);
-                bytes_ = bytes;
-            }
-        }
+// A font's strip as the comparison reads it: none when the font has none or its pixels are not all
+// there, so that every cell of it reads as background.
+struct TStripPixels {
+    const std::uint8_t* Pixels = nullptr;
+    std::int32_t Width = 0;
+    std::int32_t Height = 0;
+    int Bytes = 1;
+
+    [[nodiscard]] std::uint16_t At(std::int32_t column, std::int32_t y) const {
+        const std::size_t at = (static_cast<std::size_t>(y) * static_cast<std::size_t>(Width) +
+                                static_cast<std::size_t>(column)) * static_cast<std::size_t>(Bytes);
+        return Bytes == 2 ? static_cast<std::uint16_t>(Pixels[at] | (Pixels[at + 1] << 8)) : Pixels[at];
     }
-
-    [[nodiscard]] std::uint16_t At(std::int32_t x, std::int32_t y) const {
-        const std::int64_t column = std::int64_t{cell_.XOffset} + x;
-        if (!image_ || x >= cell_.Width || column < 0 || column >= image_->Width || y >= image_->Height) {
-            return 0;
-        }
-        return PixelValue(*image_, bytes_, static_cast<std::int32_t>(column), y);
-    }
-
-    [[nodiscard]] std::int32_t Height() const { return image_ ? image_->Height : 0; }
-
-private:
-    TCharCell cell_;
-    std::optional<TBMImageView> image_;
-    int bytes_ = 1;
 };
+
+TStripPixels stripPixelsOf(const TSFTFile& font) {
+    TStripPixels strip;
+    if (font.Images.Count() > 0) {
+        const TBMImageView image = font.Images.Get(0);
+        const int bytes = font.BMHeader.BytesPerPixel();
+        if (image.Width > 0 && image.Height > 0 &&
+            image.Pixels.size() == static_cast<std::size_t>(image.Width) * static_cast<std::size_t>(image.Height) *
+                                       static_cast<std::size_t>(bytes)) {
+            strip = TStripPixels{image.Pixels.data(), image.Width, image.Height, bytes};
+        }
+    }
+    return strip;
+}
+
+// The columns of a cell, counted from its left edge, that lie in the strip; a cell's nominal width
+// beyond the strip holds only background and is never walked.
+struct TSpan {
+    std::int64_t From = 0;
+    std::int64_t To = 0;  // past the last
+    [[nodiscard]] bool Empty() const { return To <= From; }
+};
+
+TSpan spanOf(const TCharCell& cell, const TStripPixels& strip) {
+    if (strip.Pixels == nullptr) {
+        return {};
+    }
+    return TSpan{std::max<std::int64_t>(0, -std::int64_t{cell.XOffset}),
+                 std::min<std::int64_t>(std::max(cell.Width, 0), std::int64_t{strip.Width} - cell.XOffset)};
+}
+
+// Pixels of a cell's part in the strip that are not background.
+std::int64_t inkOf(const TCharCell& cell, const TStripPixels& strip, const TSpan& span, std::int32_t rows) {
+    std::int64_t ink = 0;
+    for (std::int32_t y = 0; y < rows && !span.Empty(); ++y) {
+        for (std::int64_t x = span.From; x < span.To; ++x) {
+            ink += strip.At(static_cast<std::int32_t>(cell.XOffset + x), y) != 0 ? 1 : 0;
+        }
+    }
+    return ink;
+}
+
+// Ink, and pixels that differ, of two cells laid over each other from their top-left corners,
+// everything outside a cell or its strip being background: one pass over the bytes of each cell
+// that the strips hold, and one more over the part both hold.
+void compareCells(const TCharCell& cellA, const TStripPixels& a, const TCharCell& cellB, const TStripPixels& b,
+                  bool sameDepth, TCharDifference& difference) {
+    const TSpan spanA = spanOf(cellA, a);
+    const TSpan spanB = spanOf(cellB, b);
+    difference.InkA = inkOf(cellA, a, spanA, a.Height);
+    difference.InkB = inkOf(cellB, b, spanB, b.Height);
+    // Where only one cell has pixels, each of its ink pixels differs from the other's background.
+    const TSpan both{std::max(spanA.From, spanB.From), std::min(spanA.To, spanB.To)};
+    const std::int32_t rows = std::min(a.Height, b.Height);
+    std::int64_t inkA = 0;
+    std::int64_t inkB = 0;
+    std::int64_t differing = 0;
+    for (std::int32_t y = 0; y < rows && !both.Empty(); ++y) {
+        for (std::int64_t x = both.From; x < both.To; ++x) {
+            const std::uint16_t va = a.At(static_cast<std::int32_t>(cellA.XOffset + x), y);
+            const std::uint16_t vb = b.At(static_cast<std::int32_t>(cellB.XOffset + x), y);
+            inkA += va != 0 ? 1 : 0;
+            inkB += vb != 0 ? 1 : 0;
+            differing += (sameDepth ? va != vb : (va != 0) != (vb != 0)) ? 1 : 0;
+        }
+    }
+    difference.PixelsDiffering = differing + (difference.InkA - inkA) + (difference.InkB - inkB);
+}
 
 std::map<std::uint16_t, TCharCell> cellsByCode(const TSFTFile& font) {
     std::map<std::uint16_t, TCharCell> cells;
@@ -158,6 +208,8 @@ TFontComparison CompareFonts(const TSFTFile& a, const TSFTFile& b) {
     }
     // Values mean the same only at the same depth; across depths, ink is compared with ink.
     const bool sameDepth = ba.BitsPerPixel() == bb.BitsPerPixel() || (ba.BytesPerPixel() == 1 && bb.BytesPerPixel() == 1);
+    const TStripPixels stripA = stripPixelsOf(a);
+    const TStripPixels stripB = stripPixelsOf(b);
     for (const auto& entry : codes) {
         const std::uint16_t code = entry.first;
         const auto inA = cellsA.find(code);
@@ -170,19 +222,7 @@ TFontComparison CompareFonts(const TSFTFile& a, const TSFTFile& b) {
         const TCharCell cellB = difference.InB ? inB->second : TCharCell{code, 0, 0};
         difference.WidthA = cellA.Width;
         difference.WidthB = cellB.Width;
-        const TCellReader readA(a, cellA);
-        const TCellReader readB(b, cellB);
-        const std::int32_t width = std::max({cellA.Width, cellB.Width, 0});
-        const std::int32_t height = std::max(readA.Height(), readB.Height());
-        for (std::int32_t y = 0; y < height; ++y) {
-            for (std::int32_t x = 0; x < width; ++x) {
-                const std::uint16_t va = readA.At(x, y);
-                const std::uint16_t vb = readB.At(x, y);
-                difference.InkA += va != 0 ? 1 : 0;
-                difference.InkB += vb != 0 ? 1 : 0;
-                difference.PixelsDiffering += (sameDepth ? va != vb : (va != 0) != (vb != 0)) ? 1 : 0;
-            }
-        }
+        compareCells(cellA, stripA, cellB, stripB, sameDepth, difference);
         if (!difference.InA || !difference.InB || difference.WidthA != difference.WidthB ||
             difference.PixelsDiffering != 0) {
             result.Characters.push_back(difference);

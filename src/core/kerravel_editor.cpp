@@ -874,7 +874,7 @@ void TEditor::ImportStrip(const TStripImage& image) {
     UpdatePreview();
 }
 
-void TEditor::OpenStripImage(const std::function<TStripImage(const std::string&)>& read) {
+void TEditor::OpenStripImage(const std::function<TStripImage(const std::string&, const TStripSize&)>& read) {
     if (!currentSFT_) {
         return;
     }
@@ -884,7 +884,7 @@ void TEditor::OpenStripImage(const std::function<TStripImage(const std::string&)
     if (!path) {
         return;
     }
-    ImportStrip(read(*path));
+    ImportStrip(read(*path, StripSizeOf(*currentSFT_)));
     settings_.LastExportBitmap = ExtractFileDir(*path);
     setNotice("Imported " + *path);
 }

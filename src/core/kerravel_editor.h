@@ -309,8 +309,9 @@ public:
     // The strip's pixels from an edited image of it (see StripPixelsFromImage), in the shown palette.
     void ImportStrip(const TStripImage& image);
     // File > Import Strip Image: the file asked for, decoded by `read` (the platform's image
-    // readers), then imported as one step.
-    void OpenStripImage(const std::function<TStripImage(const std::string&)>& read);
+    // readers, which refuse an image not of the strip's size before decoding it), then imported
+    // as one step.
+    void OpenStripImage(const std::function<TStripImage(const std::string&, const TStripSize&)>& read);
     // The hand edits on the document, and those a render left aside since their cells changed size;
     // Drop Edits Aside forgets the latter (a step of its own, that leaves the font as it is).
     [[nodiscard]] const TGlyphEdits& GlyphEdits() const { return edited_.Edits(); }

@@ -7,6 +7,7 @@
 #include <set>
 #include <utility>
 
+#include "kerravel_strip_size.h"
 
 namespace kerravel {
 
@@ -323,9 +324,7 @@ TEditedDocument ApplyGlyphEdits(const TSFTFile& unedited, const TGlyphEdits& edi
         }
         return result;
     }
-    if (layout.Width > std::numeric_limits<std::int32_t>::max()) {
-        throw EKerravelError("The glyph strip of this font is too wide");
-    }
+    CheckStripSize(layout.Width, from.Height, bytesPerPixel);
     TBMImage strip;
     strip.Width = static_cast<std::int32_t>(layout.Width);
     strip.Height = from.Height;

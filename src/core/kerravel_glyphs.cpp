@@ -5,6 +5,8 @@
 #include <limits>
 #include <new>
 
+#include "kerravel_strip_size.h"
+
 namespace kerravel {
 
 std::int64_t TGlyphSet::StripWidth() const {
@@ -180,9 +182,10 @@ TComposedStrip ComposeGlyphs(const TGlyphSet& glyphs, std::uint8_t inkIndex, con
         width += composed.Widths.back();
     }
     const std::int64_t height = std::int64_t{glyphs.Height} + style.MarginTop() + style.MarginBottom();
-    if (width > std::numeric_limits<std::int32_t>::max() || height > std::numeric_limits<std::int32_t>::max()) {
-        throw EKerravelError("The glyph strip of this font is too wide");
+    if (height > std::numeric_limits<std::int32_t>::max()) {
+        throw EKerravelError("The glyph strip of this font would be " + std::to_string(height) + " pixels high");
     }
+    CheckStripSize(width, height, 1);
     TBMImage& image = composed.Image;
     image.Width = static_cast<std::int32_t>(width);
     image.Height = static_cast<std::int32_t>(height);

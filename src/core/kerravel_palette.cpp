@@ -150,6 +150,12 @@ std::string lineOf(const std::string& fileName, const TTextLines& lines) {
 
 TPaletteLoadResult notLoaded(const std::string& message) { return TPaletteLoadResult{false, message, std::string()}; }
 
+// The refusal of a line read no further for its length.
+TPaletteLoadResult lineTooLong(const std::string& fileName, const TTextLines& lines) {
+    return notLoaded(fileName + ": line " + std::to_string(lines.LineNumber()) + " is longer than " +
+                     std::to_string(TTextLines::kMaxLine) + " characters");
+}
+
 // The colours were read; `count` of them, the rest black.
 TPaletteLoadResult loaded(const std::string& fileName, int count) {
     return TPaletteLoadResult{true, std::string(), count < 256 ? FewerColoursNotice(fileName, count) : std::string(),
@@ -176,9 +182,14 @@ TPaletteLoadResult readPaintShop(TTextLines& lines, const std::string& fileName,
     if (lines.NextShort(kPaintShopMagic.size()) != kPaintShopMagic) {
         return notLoaded(fileName + " is not a PaintShop palette");
     }
-    lines.Skip();
+    if (!lines.Skip()) {
+        return lineTooLong(fileName, lines);
+    }
     // Three digits hold every count there is; a longer line is no count.
     const int count = paintShopCount(lines.NextShort(3));
+    if (lines.TooLong()) {
+        return lineTooLong(fileName, lines);
+    }
     if (count == 0) {
         return notLoaded(fileName + " is not a 256-color PaintShop palette");
     }
@@ -192,7 +203,11 @@ TPaletteLoadResult readPaintShop(TTextLines& lines, const std::string& fileName,
         parsed[at] = static_cast<std::uint8_t>(value);
     };
     for (std::size_t i = 0; i < static_cast<std::size_t>(count); ++i) {
-        const std::string line = lines.Next();
+        const std::optional<std::string> read = lines.Next();
+        if (!read) {
+            return lineTooLong(fileName, lines);
+        }
+        const std::string& line = *read;
         const auto firstSpace = line.find(' ');
         const std::string red = firstSpace == std::string::npos ? std::string() : line.substr(0, firstSpace);
         const std::string rest = firstSpace == std::string::npos ? line : line.substr(firstSpace + 1);
@@ -236,7 +251,11 @@ TPaletteLoadResult readGimp(TTextLines& lines, const std::string& fileName, TPal
     TPalette parsed{};
     int count = 0;
     while (!lines.AtEnd()) {
-        const std::string line = lines.Next();
+        const std::optional<std::string> read = lines.Next();
+        if (!read) {
+            return lineTooLong(fileName, lines);
+        }
+        const std::string& line = *read;
         std::size_t at = 0;
         while (at < line.size() && isBlank(line[at])) {
             ++at;

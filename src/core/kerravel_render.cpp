@@ -6,12 +6,11 @@
 #include <optional>
 #include <vector>
 
+#include "kerravel_strip_size.h"
+
 namespace kerravel {
 
 namespace {
-
-// A strip beyond this is refused before its glyphs are drawn (a few hundred megapixels).
-constexpr std::int64_t kMaxStripPixels = std::int64_t{1} << 28;
 
 // Every character of every table in strip order, with its advance as its cell's width. One surface
 // measures them all: its widths do not depend on what it measured before.
@@ -32,21 +31,10 @@ void measure(const TSFTFile& document, const TCodeTable& codes, TTextSurface& su
             }
             stripText += one[0];
             x += glyph.Width;
-            if (x > std::numeric_limits<std::int32_t>::max()) {
-                throw EKerravelError("The glyph strip of this font is too wide");
-            }
+            // Refused as the sum passes the limit, before more of the faces is measured.
+            CheckStripSize(x, 0, 1);
             glyphs.Glyphs.push_back(std::move(glyph));
         }
-    }
-}
-
-void checkStripSize(std::int64_t width, std::int64_t height) {
-    if (width > std::numeric_limits<std::int32_t>::max()) {
-        throw EKerravelError("The glyph strip of this font is too wide");
-    }
-    if (width * height > kMaxStripPixels) {
-        throw EKerravelError("The glyph strip of this font is too large to draw (" + std::to_string(width) + " x " +
-                             std::to_string(height) + " pixels)");
     }
 }
 
@@ -66,7 +54,7 @@ TGlyphSet RenderGlyphs(const TSFTFile& document, TTextRenderer& renderer, const 
     if (glyphs.LineHeight < 0) {
         throw EKerravelError("The font gives a negative line height");
     }
-    checkStripSize(glyphs.StripWidth(), glyphs.LineHeight);
+    CheckStripSize(glyphs.StripWidth(), glyphs.LineHeight, document.BMHeader.BytesPerPixel());
     glyphs.Faces.push_back(surface->FaceName());
     const TFaceSizes sizes = surface->Sizes();
     glyphs.Strikes = sizes.Strikes;
@@ -124,7 +112,7 @@ TGlyphSet RenderGlyphs(const TSFTFile& document, TTextRenderer& renderer, const 
     } catch (const std::bad_alloc&) {
         throw EOutOfMemory();
     }
-    checkStripSize(glyphs.StripWidth(), glyphs.Height);
+    CheckStripSize(glyphs.StripWidth(), glyphs.Height, document.BMHeader.BytesPerPixel());
     return glyphs;
 }
 

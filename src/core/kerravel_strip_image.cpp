@@ -29,14 +29,23 @@ std::string placeText(std::int32_t x, std::int32_t y, std::uint32_t colour) {
 
 }  // namespace
 
-std::vector<std::uint16_t> StripValuesFromImage(const TSFTFile& document, const TStripImage& image,
-                                                const TPalette& palette) {
+TStripSize StripSizeOf(const TSFTFile& document) {
     const TBMImageView strip = document.Images.Get(0);
-    if (image.Width != strip.Width || image.Height != strip.Height) {
-        throw EKerravelError("The image is " + std::to_string(image.Width) + " x " + std::to_string(image.Height) +
+    return TStripSize{strip.Width, strip.Height};
+}
+
+void CheckStripImageSize(const TStripSize& strip, std::int32_t width, std::int32_t height) {
+    if (width != strip.Width || height != strip.Height) {
+        throw EKerravelError("The image is " + std::to_string(width) + " x " + std::to_string(height) +
                              " pixels; the glyph strip of this font is " + std::to_string(strip.Width) + " x " +
                              std::to_string(strip.Height));
     }
+}
+
+std::vector<std::uint16_t> StripValuesFromImage(const TSFTFile& document, const TStripImage& image,
+                                                const TPalette& palette) {
+    const TBMImageView strip = document.Images.Get(0);
+    CheckStripImageSize(StripSizeOf(document), image.Width, image.Height);
     const std::size_t count = static_cast<std::size_t>(image.Width) * static_cast<std::size_t>(image.Height);
     const int bytesPerPixel = document.BMHeader.BytesPerPixel();
     if ((image.Indexed ? image.Indices.size() : image.Colours.size()) != count ||

@@ -20,6 +20,16 @@ struct TStripImage {
     std::vector<std::uint32_t> Colours;
 };
 
+// The size an image must have to replace the document's strip: the strip's own.
+struct TStripSize {
+    std::int32_t Width = 0;
+    std::int32_t Height = 0;
+};
+[[nodiscard]] TStripSize StripSizeOf(const TSFTFile& document);
+// Refuses an image of any other size, naming both; a reader calls it with the size a file's header
+// announces, before it decodes a pixel.
+void CheckStripImageSize(const TStripSize& strip, std::int32_t width, std::int32_t height);
+
 // The strip's new pixel values, row by row, from an image of exactly the strip's size. At 16 bits
 // every pixel becomes the 5-6-5 of its colour. Otherwise an indexed image keeps its indices, and
 // the colour of an RGB image becomes the index of the entry of `palette` that has it: the index

@@ -81,11 +81,18 @@ bool TTextLines::AtEnd() {
 }
 
 // Characters go into `line` (none when it is null) while fewer than `limit` came before them; a
-// character after those that is no space or tab stops the reading with false.
+// character after those that is no space or tab stops the reading with false, and so does any
+// character past kMaxLine.
 bool TTextLines::readLine(std::string* line, std::size_t limit) {
     ++lineNumber_;
+    tooLong_ = false;
     std::size_t length = 0;
+    std::size_t read = 0;
     auto add = [&](char c) {
+        if (++read > kMaxLine) {
+            tooLong_ = true;
+            return false;
+        }
         if (line == nullptr) {
             return true;
         }
@@ -156,9 +163,11 @@ bool TTextLines::readLine(std::string* line, std::size_t limit) {
     return true;
 }
 
-std::string TTextLines::Next() {
+std::optional<std::string> TTextLines::Next() {
     std::string line;
-    (void)readLine(&line, std::numeric_limits<std::size_t>::max());
+    if (!readLine(&line, std::numeric_limits<std::size_t>::max())) {
+        return std::nullopt;
+    }
     return line;
 }
 
@@ -170,6 +179,6 @@ std::optional<std::string> TTextLines::NextShort(std::size_t limit) {
     return line;
 }
 
-void TTextLines::Skip() { (void)readLine(nullptr, 0); }
+bool TTextLines::Skip() { return readLine(nullptr, 0); }
 
 }  // namespace kerravel

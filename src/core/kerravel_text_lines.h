@@ -25,6 +25,9 @@ public:
 
     // A palette file is a few kilobytes; text beyond this is treated as the end of the file.
     static constexpr std::size_t kMaxText = 16u * 1024 * 1024;
+    // No line of a palette comes near this (a colour line is under 20 characters, a name or
+    // comment a sentence); a line longer than this, blanks included, is read no further.
+    static constexpr std::size_t kMaxLine = 4096;
 
     // `ctrlZEnds`: a Ctrl-Z character (26) ends the text.
     TTextLines(TFileReader& reader, TLineEnds ends, bool ctrlZEnds);
@@ -36,13 +39,16 @@ public:
 
     // Whether no line follows. The text "a\r\n" holds one line, "" none.
     [[nodiscard]] bool AtEnd();
-    // The next line; past the end of the text, an empty one.
-    [[nodiscard]] std::string Next();
+    // The next line; past the end of the text, an empty one. None when it is longer than
+    // kMaxLine (see TooLong).
+    [[nodiscard]] std::optional<std::string> Next();
     // The next line when it has at most `limit` characters; none as soon as it has more, the rest
     // of it unread, so a long line of another kind of file costs a few bytes, not its length.
     [[nodiscard]] std::optional<std::string> NextShort(std::size_t limit);
-    // Passes over the next line without keeping it.
-    void Skip();
+    // Passes over the next line without keeping it; false when it is longer than kMaxLine.
+    [[nodiscard]] bool Skip();
+    // Whether the line read last was given up for being longer than kMaxLine characters.
+    [[nodiscard]] bool TooLong() const { return tooLong_; }
     // The number of the line read last, the first being 1.
     [[nodiscard]] int LineNumber() const { return lineNumber_; }
 
@@ -68,6 +74,7 @@ private:
     bool decided_ = true;
     bool afterCR_ = false;    // an LF next belongs to the line end just read
     bool pendingCR_ = false;  // a CR that ends the line if an LF follows
+    bool tooLong_ = false;
     int lineNumber_ = 0;
 };
 

@@ -1,12 +1,16 @@
 #include "strip_image_qt.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include <QBuffer>
 #include <QByteArray>
 #include <QImage>
 #include <QImageReader>
+#include <QSize>
 
 #include "lec_io.h"
 #include "lec_paths.h"
@@ -48,9 +52,15 @@ void checkBmpRows(const QByteArray& bytes) {
     }
 }
 
-}  // namespace
+// Qt's readers allocate in MiB: room for the strip decoded at the widest pixels they make (64-bit
+// RGBA, from a 16-bit PNG), so that no reader can be led to allocate beyond the strip's size.
+int allocationLimitFor(const TStripSize& strip) {
+    const std::uint64_t bytes = static_cast<std::uint64_t>(std::max(strip.Width, 0)) *
+                                static_cast<std::uint64_t>(std::max(strip.Height, 0)) * 8;
+    return static_cast<int>((bytes >> 20) + 1);
+}
 
-TStripImage ReadStripImage(const std::string& path) {
+TStripImage readStripImage(const std::string& path, const std::optional<TStripSize>& expected) {
     const std::string name = MessageFileName(path);
     // Qt's readers get the bytes, never the path.
     const std::vector<std::uint8_t> read = ReadWholeFile(path, kMaxImageBytes, "an image of a glyph strip");
@@ -66,9 +76,22 @@ TStripImage ReadStripImage(const std::string& path) {
     if (format == "bmp") {
         checkBmpRows(bytes);
     }
+    if (expected) {
+        imageReader.setAllocationLimit(allocationLimitFor(*expected));
+        // The header's size is refused before a pixel is decoded. A reader that cannot tell it
+        // decodes within the limit, and the size it decoded is refused the same way.
+        // Qt's BMP reader gives a top-down bitmap's height as the header has it, negative.
+        const QSize announced = imageReader.size();
+        if (announced.width() >= 0 && announced.height() != -1) {
+            CheckStripImageSize(*expected, announced.width(), std::abs(announced.height()));
+        }
+    }
     QImage image = imageReader.read();
     if (image.isNull()) {
         throw EKerravelError(name + " cannot be read as an image: " + imageReader.errorString().toStdString());
+    }
+    if (expected) {
+        CheckStripImageSize(*expected, image.width(), image.height());
     }
 
     TStripImage strip;
@@ -100,6 +123,14 @@ TStripImage ReadStripImage(const std::string& path) {
         }
     }
     return strip;
+}
+
+}  // namespace
+
+TStripImage ReadStripImage(const std::string& path) { return readStripImage(path, std::nullopt); }
+
+TStripImage ReadStripImage(const std::string& path, const TStripSize& expected) {
+    return readStripImage(path, expected);
 }
 
 }  // namespace kerravel

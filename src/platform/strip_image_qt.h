@@ -12,5 +12,9 @@ namespace kerravel {
 // indices and colour table; any other comes as colours, alpha left out. A file that cannot be
 // opened fails as "Cannot open"; one cut short, or of another kind, fails with its name.
 [[nodiscard]] TStripImage ReadStripImage(const std::string& path);
+// The same for an image that is to replace a strip of that size: an image whose header announces
+// another size is refused as CheckStripImageSize refuses it, before any pixel is decoded, and no
+// reader allocates more than that strip decoded would take.
+[[nodiscard]] TStripImage ReadStripImage(const std::string& path, const TStripSize& expected);
 
 }  // namespace kerravel

@@ -3,8 +3,11 @@
 // runtime folder inside it, so that the tool can never reach the user's own settings.
 
 #include <pwd.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cstdint>
 
 #include <QByteArray>
 #include <QProcess>
@@ -67,6 +70,18 @@ public:
         if (!stdoutFile.isEmpty()) {
             process.setStandardOutputFile(stdoutFile);
         }
+        if (limits_.CpuSeconds != 0 || limits_.AddressSpace != 0) {
+            process.setChildProcessModifier([limits = limits_] {
+                if (limits.CpuSeconds != 0) {
+                    const rlimit cpu{limits.CpuSeconds, limits.CpuSeconds};
+                    ::setrlimit(RLIMIT_CPU, &cpu);
+                }
+                if (limits.AddressSpace != 0) {
+                    const rlimit space{limits.AddressSpace, limits.AddressSpace};
+                    ::setrlimit(RLIMIT_AS, &space);
+                }
+            });
+        }
         if (runuser_.isEmpty()) {
             process.start(QStringLiteral(KERRAVEL_CLI_PATH), arguments);
         } else {
@@ -109,11 +124,22 @@ public:
         return std::string();
     }
 
+    // Later runs get at most this much address space and processor time (0: no limit), so that a
+    // command that would allocate or loop far beyond its input is stopped, not waited for.
+    void SetLimits(std::uint64_t addressSpaceBytes, std::uint64_t cpuSeconds) {
+        limits_ = TLimits{static_cast<rlim_t>(addressSpaceBytes), static_cast<rlim_t>(cpuSeconds)};
+    }
+
     // A null value removes the variable.
     void SetEnvironment(const QString& name, const QString& value) { extraEnvironment_.emplace_back(name, value); }
 
 private:
+    struct TLimits {
+        rlim_t AddressSpace = 0;
+        rlim_t CpuSeconds = 0;
+    };
     TTempDir dir_;
+    TLimits limits_;
     std::vector<std::pair<QString, QString>> extraEnvironment_;
     QString runuser_;  // runs the tool as nobody when set
 };

@@ -667,6 +667,9 @@ TEST(Characters, CodeRangesAreReadAsWritten) {
         {"255", {255}},
         {"0-255", codeRange(0, 255)},
         {"007", {7}},
+        {"0200", {200}},
+        {"0000065-066", {65, 66}},
+        {"0000", {0}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ParseCodeRanges(c.Text), c.Codes) << c.Text;
@@ -700,6 +703,7 @@ TEST(Characters, EveryRefusalSaysWhyAndLeavesTheFontAsItWas) {
         {"hexadecimal", parse("0x41"), "'0x41' is not a character code or a range of codes like 138-159"},
         {"above 255", parse("250-300"), "'250-300' is not a character code: codes run from 0 to 255"},
         {"far above", parse("99999999999"), "'99999999999' is not a character code: codes run from 0 to 255"},
+        {"padded above", parse("0256"), "'0256' is not a character code: codes run from 0 to 255"},
         {"backwards", parse("159-138"), "'159-138' is not a range: its first code is above its last"},
         {"present", add({'A'}), "The font already has character 65 A"},
         {"some present", add({'a', 'b', 'c'}), "The font already has characters 97 a, 98 b"},
@@ -729,7 +733,7 @@ TEST(Characters, EveryRefusalSaysWhyAndLeavesTheFontAsItWas) {
              request.EmptyWidth = 0x7FFFFFFF;
              (void)AddCharacters(font, request, renderer);
          },
-         "The glyph strip of this font is too wide"},
+         "The glyph strip of this font would be 4294967307 pixels wide; the format holds at most 2147483647"},
         {"too large",
          [&renderer](TSFTFile& font) {
              TAddCharsRequest request;
@@ -737,7 +741,17 @@ TEST(Characters, EveryRefusalSaysWhyAndLeavesTheFontAsItWas) {
              request.EmptyWidth = 1100000000;
              (void)AddCharacters(font, request, renderer);
          },
-         "The glyph strip of this font would be too large (1100000013 x 4 pixels)"},
+         "The glyph strip of this font would be too large (1100000013 x 4 pixels; a strip holds at most 67108864 "
+         "bytes of pixels)"},
+        {"past the strip limit",
+         [&renderer](TSFTFile& font) {
+             TAddCharsRequest request;
+             request.Codes = {'x'};
+             request.EmptyWidth = (64 << 20) / 4;
+             (void)AddCharacters(font, request, renderer);
+         },
+         "The glyph strip of this font would be too large (16777229 x 4 pixels; a strip holds at most 67108864 bytes "
+         "of pixels)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);

@@ -296,7 +296,8 @@ INSTANTIATE_TEST_SUITE_P(
         // The message quotes at most 40 characters of the line.
         PalCase{"BadBlueOfFortyCharacters", badBlueOf(40), atLine(7, std::string(40, 'q')), ""},
         PalCase{"BadBlueOfFortyOneCharacters", badBlueOf(41), atLine(7, std::string(40, 'q') + "..."), ""},
-        PalCase{"BadLineOfEightMegabytes", badBlueOf(8u << 20), atLine(7, std::string(40, 'q') + "..."), ""},
+        // A line longer than any palette has is refused where it passes the limit, unread after it.
+        PalCase{"BadLineOfEightMegabytes", badBlueOf(8u << 20), "", "colours.pal: line 7 is longer than 4096 characters"},
         PalCase{"OnlyTwoHundredFiftyFiveLines", paintShop(colourLines(255)), atLine(259, ""), ""},
         PalCase{"LfOnly", paintShop(colourLines(), "\n"), "", "", 0, 0x00FF00},
         PalCase{"LfOnlyWithoutTheLastLineEnd", withoutTheLastCharacter(paintShop(colourLines(), "\n")), "", "", 255,
@@ -332,7 +333,7 @@ INSTANTIATE_TEST_SUITE_P(
         PalCase{"LfInsideLineIsText", paintShop(colourLines(256, 3, "1 2\n 3")), atLine(7, "2\n"), ""},
         PalCase{"LinesAfterTheLastAreNotRead", longTail(), "", "", 0, 0x00FF00},
         PalCase{"SpacedBlueAcrossReadChunks", paintShop(paddedBlue()), "", "", 255, 0xFF007F},
-        PalCase{"LongSecondLineIsSkipped", longSecondLine(), "", "", 255, 0xFF007F},
+        PalCase{"LongSecondLineIsRefused", longSecondLine(), "", "colours.pal: line 2 is longer than 4096 characters"},
         PalCase{"CtrlZInSecondLine", ctrlZInSecondLine(), "", kNot256},
         PalCase{"CtrlZInFirstLine", "JASC\x1a-PAL\r\n0100\r\n256\r\n", "", kNotPaintShop},
         PalCase{"LongFileOfAnotherKind", std::string(3 * 1024 * 1024, 'x'), "", kNotPaintShop},
@@ -780,6 +781,26 @@ const TRefusalCase kRefusals[] = {
          return kerravel::testing::U32BE(b, 0x80000000u).Text("tEXt").Fill(16, 0).Data;
      },
      TRefusal::Message, "i.png, byte 33: a chunk of 2147483648 bytes is longer than PNG allows"},
+    // A line past the limit is refused where it passes it, however long it is: a comment longer
+    // than the text ever read said "holds no colours" once.
+    {"GimpCommentLongerThanALine", "g.gpl", [] { return gimp("Name: x\n#" + std::string(4096, 'c') + "\n1 2 3\n"); },
+     TRefusal::Message, "g.gpl: line 3 is longer than 4096 characters"},
+    {"GimpCommentLongerThanTheText", "g.gpl",
+     [] { return gimp("#" + std::string(17u << 20, 'c') + "\n1 2 3\n"); }, TRefusal::Message,
+     "g.gpl: line 2 is longer than 4096 characters"},
+    {"GimpColourNameLongerThanALine", "g.gpl", [] { return gimp("1 2 3 " + std::string(4091, 'n') + "\n"); },
+     TRefusal::Message, "g.gpl: line 2 is longer than 4096 characters"},
+    {"GimpBlanksLongerThanALine", "g.gpl", [] { return gimp("1 2 3\n4 5 6" + std::string(8000, ' ') + "\n"); },
+     TRefusal::Message, "g.gpl: line 3 is longer than 4096 characters"},
+    {"PalVersionLongerThanALine", "x.pal",
+     [] { return Bytes("JASC-PAL\r\n" + std::string(5000, '0') + "\r\n1\r\n1 2 3\r\n"); }, TRefusal::Message,
+     "x.pal: line 2 is longer than 4096 characters"},
+    {"PalCountLongerThanALine", "x.pal",
+     [] { return Bytes("JASC-PAL\r\n0100\r\n1" + std::string(5000, ' ') + "\r\n1 2 3\r\n"); }, TRefusal::Message,
+     "x.pal: line 3 is longer than 4096 characters"},
+    {"PalColourLongerThanALine", "x.pal",
+     [] { return Bytes("JASC-PAL\r\n0100\r\n2\r\n1 2 3\r\n4 5 " + std::string(5000, '6') + "\r\n"); },
+     TRefusal::Message, "x.pal: line 5 is longer than 4096 characters"},
     {"PalOf767BytesIsNoRawPalette", "x.pal", [] { return cut(withBytes(FixturePalette()), 767); }, TRefusal::Message,
      "x.pal is not a PaintShop palette"},
     {"PalOf769BytesIsNoRawPalette", "x.pal",
@@ -817,6 +838,20 @@ INSTANTIATE_TEST_SUITE_P(Files, PaletteRefusalTest, ::testing::ValuesIn(kRefusal
                          [](const ::testing::TestParamInfo<TRefusalCase>& info) {
                              return std::string(info.param.Name);
                          });
+
+// Lines of exactly the limit still load, in both text formats.
+TEST(PaletteLoaders, LinesAsLongAsTheLimitLoad) {
+    TTempDir dir;
+    const std::string comment = "#" + std::string(4095, 'c');
+    const std::string gpl = writeFile(dir, "g.gpl", "GIMP Palette\n" + comment + "\n1 2 3 " + std::string(4090, 'n') + "\n");
+    const std::string pal = writeFile(dir, "x.pal", "JASC-PAL\r\n" + std::string(4096, '0') + "\r\n1\r\n1 2 3\r\n");
+    for (const std::string& path : {gpl, pal}) {
+        TPalette palette = markerPalette();
+        const auto result = kerravel::LoadPaletteFile(path, palette);
+        EXPECT_TRUE(result.Loaded) << path << ": " << result.Message;
+        EXPECT_EQ(std::vector<std::uint8_t>(palette.begin(), palette.begin() + 3), (std::vector<std::uint8_t>{1, 2, 3}));
+    }
+}
 
 TEST(PaletteSource, NamesTheKindsItReadsAndPassesTheNoticeOn) {
     TTempDir dir;

@@ -29,7 +29,7 @@ void PrintTo(const TLinesCase& c, std::ostream* os) { *os << c.Name; }
 std::vector<std::string> allLines(TTextLines& lines) {
     std::vector<std::string> read;
     while (!lines.AtEnd()) {
-        read.push_back(lines.Next());
+        read.push_back(lines.Next().value());
         EXPECT_EQ(lines.LineNumber(), static_cast<int>(read.size()));
     }
     return read;
@@ -106,7 +106,7 @@ TEST_P(TextLinesTable, TheFileReadsAsItsText) {
     TTextLines fromText(c.Text, c.Ends, c.CtrlZEnds);
     EXPECT_EQ(allLines(fromText), c.Lines);
     // Past the end every line is empty.
-    EXPECT_EQ(fromText.Next(), "");
+    EXPECT_EQ(fromText.Next(), std::optional<std::string>(""));
     EXPECT_EQ(fromText.LineNumber(), static_cast<int>(c.Lines.size()) + 1);
 
     TTempDir dir;
@@ -140,13 +140,52 @@ TEST(TextLines, AShortLineStopsAsSoonAsItIsLonger) {
 }
 
 TEST(TextLines, SkipCountsTheLine) {
-    const std::string text = "one\r\n" + std::string(100000, 's') + "\r\nthree";
+    const std::string text = "one\r\n" + std::string(TTextLines::kMaxLine, 's') + "\r\nthree";
     TTextLines lines(text, TEnds::AsTheFirst, false);
-    EXPECT_EQ(lines.Next(), "one");
-    lines.Skip();
-    EXPECT_EQ(lines.Next(), "three");
+    EXPECT_EQ(lines.Next(), std::optional<std::string>("one"));
+    EXPECT_TRUE(lines.Skip());
+    EXPECT_EQ(lines.Next(), std::optional<std::string>("three"));
     EXPECT_EQ(lines.LineNumber(), 3);
     EXPECT_TRUE(lines.AtEnd());
+}
+
+// A line past kMaxLine, blanks counted, is given up where it passes it, whichever way it is read.
+TEST(TextLines, ALineLongerThanTheLimitIsReadNoFurther) {
+    const std::size_t limit = TTextLines::kMaxLine;
+    struct Case {
+        const char* Name;
+        std::string Line;
+        bool Fits;
+    };
+    const Case cases[] = {
+        {"at the limit", std::string(limit, 'c'), true},
+        {"one more", std::string(limit + 1, 'c'), false},
+        {"blanks after the limit", "12 3 4" + std::string(limit, ' '), false},
+        {"a megabyte", std::string(1u << 20, '#'), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::string text = "first\n" + c.Line + "\nlast\n";
+        TTempDir dir;
+        kerravel::testing::WriteAll(dir.File("long.txt"), TBytes(text.begin(), text.end()));
+        for (const int way : {0, 1, 2}) {
+            TFileReader reader(dir.File("long.txt"));
+            TTextLines lines(reader, TEnds::Any, false);
+            ASSERT_EQ(lines.Next(), std::optional<std::string>("first"));
+            const bool read = way == 0 ? lines.Next().has_value()
+                                       : way == 1 ? lines.Skip() : lines.NextShort(limit + 10).has_value();
+            EXPECT_EQ(read, c.Fits) << way;
+            EXPECT_EQ(lines.TooLong(), !c.Fits) << way;
+            EXPECT_EQ(lines.LineNumber(), 2);
+            if (c.Fits) {
+                EXPECT_EQ(lines.Next(), std::optional<std::string>("last"));
+                EXPECT_FALSE(lines.TooLong());
+            } else if (c.Line.size() > 100000) {
+                // One chunk of the megabyte line has been read, not all of it.
+                EXPECT_GT(reader.Remaining(), 1000000u) << way;
+            }
+        }
+    }
 }
 
 }  // namespace

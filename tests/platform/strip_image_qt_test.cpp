@@ -12,6 +12,7 @@
 #include "kerravel_preview.h"
 #include "kerravel_strip_image.h"
 #include "lec_test_support.h"
+#include "palette_fixtures.h"
 #include "preview_fixtures.h"
 #include "strip_image_qt.h"
 
@@ -147,6 +148,48 @@ TEST(StripImageQt, AFileCutShortOrOfAnotherKindIsRefusedWithItsName) {
     }
     EXPECT_THROW((void)ReadStripImage(dir.File("missing.png")), ECannotOpen);
     EXPECT_EQ(ReadStripImage(dir.File("whole.bmp")).Indices.size(), 15u);
+}
+
+// Told the strip's size, the reader refuses an image of another before decoding it: the PNG below
+// holds none of the pixels its header announces, so a decoder would fail on it with another message.
+TEST(StripImageQt, AnImageOfAnotherSizeIsRefusedBeforeItIsDecoded) {
+    TTempDir dir;
+    using testing::U32BE;
+    testing::TByteBuilder header;
+    U32BE(U32BE(header, 5600), 5600).U8(8).U8(3).U8(0).U8(0).U8(0);
+    WriteAll(dir.File("huge.png"), testing::TByteBuilder()
+                                       .U8(137)
+                                       .Text("PNG\r\n\x1a\n")
+                                       .Append(testing::PngChunk("IHDR", header.Data))
+                                       .Append(testing::PngChunk("PLTE", {0, 0, 0}))
+                                       .Append(testing::PngChunk("IDAT", {0x78, 0x9C, 0x03, 0x00}))
+                                       .Append(testing::PngChunk("IEND", {}))
+                                       .Data);
+    // A top-down bitmap, whose header gives its height as a negative number, of 5 x 2 pixels.
+    testing::TByteBuilder bmp;
+    bmp.U16(0x4D42).I32(54 + 1024 + 16).I32(0).I32(54 + 1024).I32(40).I32(5).I32(-2).U16(1).U16(8).I32(0).I32(16);
+    bmp.Fill(16, 0).Fill(1024, 0).Fill(16, 1);
+    WriteAll(dir.File("top-down.bmp"), bmp.Data);
+    ExportBitmap(Preview8Bit(testing::image(5, 3, 1), testing::rampPalette()), dir.File("whole.bmp"));
+
+    const TStripSize strip{5, 3};
+    struct Case {
+        const char* Name;
+        const char* Message;
+    };
+    for (const Case& c : {Case{"huge.png", "The image is 5600 x 5600 pixels; the glyph strip of this font is 5 x 3"},
+                          Case{"top-down.bmp", "The image is 5 x 2 pixels; the glyph strip of this font is 5 x 3"}}) {
+        try {
+            (void)ReadStripImage(dir.File(c.Name), strip);
+            ADD_FAILURE() << c.Name << " was read";
+        } catch (const EKerravelError& error) {
+            EXPECT_EQ(std::string(error.what()), c.Message) << c.Name;
+        }
+    }
+    // Without the strip's size the same file is decoded, and fails as a decoder fails.
+    EXPECT_THROW((void)ReadStripImage(dir.File("huge.png")), EKerravelError);
+    EXPECT_EQ(ReadStripImage(dir.File("top-down.bmp")).Height, 2);
+    EXPECT_EQ(ReadStripImage(dir.File("whole.bmp"), strip).Indices.size(), 15u);
 }
 
 }  // namespace
