@@ -58,16 +58,6 @@ std::string printableMagic(const std::string& bytes) {
     return text;
 }
 
-const std::string kFontMagic = "SFNT";
-constexpr std::size_t kQuotedLength = 40;
-
-// Enough bytes for kQuotedLength characters: no byte shows as less than one.
-std::string fileStart(const std::string& path) {
-    TFileReader reader(path);
-    std::string bytes(static_cast<std::size_t>(std::min<std::uint64_t>(kQuotedLength, reader.Remaining())), '\0');
-    reader.Read(bytes.data(), bytes.size());
-    return bytes;
-}
 
 std::string descriptionOf(const TFontTemplate& row) {
     const auto dash = row.Caption.find("   -   ");
@@ -144,56 +134,7 @@ std::string JsonString(const std::string& utf8) {
     return out;
 }
 
-std::string QuotedStart(const std::string& bytes, std::size_t limit) {
-    std::string text;
-    for (const char c : bytes) {
-        const auto byte = static_cast<std::uint8_t>(c);
-        std::string shown;
-        switch (c) {
-            case '\\': shown = "\\\\"; break;
-            case '\n': shown = "\\n"; break;
-            case '\r': shown = "\\r"; break;
-            case '\t': shown = "\\t"; break;
-            default:
-                if (byte < 0x20 || byte >= 0x7F) {
-                    static const char* digits = "0123456789ABCDEF";
-                    shown = std::string("\\x") + digits[byte >> 4] + digits[byte & 0x0F];
-                } else {
-                    shown = std::string(1, c);
-                }
-        }
-        if (text.size() + shown.size() > limit) {
-            break;  // an escape is never cut in two
-        }
-        text += shown;
-    }
-    return text;
-}
 
-std::string InputErrorText(const std::string& path, const std::string& message) {
-    const std::string name = MessageFileName(path);
-    return message.rfind(name, 0) == 0 ? message : name + ": " + message;
-}
-
-std::unique_ptr<TSFTFile> ReadInputFont(const std::string& path) {
-    return ReadInput(path, [&path] { return TSFTFile::CreateFromFile(path); });
-}
-
-std::unique_ptr<TSFTFile> ReadFontToDescribe(const std::string& path) {
-    try {
-        return ReadInputFont(path);
-    } catch (const EFileAccessError&) {
-        throw;
-    } catch (const EKerravelError&) {
-        const std::string start = fileStart(path);
-        const std::size_t compared = std::min(start.size(), kFontMagic.size());
-        if (start.compare(0, compared, kFontMagic, 0, compared) == 0) {
-            throw;
-        }
-        throw EKerravelError(ExtractFileName(path) + " is not an SFT font: it starts with '" +
-                             QuotedStart(start, kQuotedLength) + "'");
-    }
-}
 
 void WriteFontInfoText(const TSFTFile& font, const std::string& path, const TTextWriter& write) {
     TChunkedText text(write);

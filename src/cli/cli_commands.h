@@ -15,6 +15,7 @@
 
 #include "kerravel_characters.h"
 #include "kerravel_compare.h"
+#include "kerravel_inputs.h"
 #include "kerravel_recipe.h"
 #include "kerravel_registry.h"
 #include "kerravel_strip_image.h"
@@ -31,32 +32,6 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// What a failed read of an input file says: its message, after the file's name where the message
-// does not begin with it ("cut.sft: Read beyond end of file"); the window shows such errors alone.
-[[nodiscard]] std::string InputErrorText(const std::string& path, const std::string& message);
-
-// `read` of the input file at `path`, whose read errors and lack of memory name the file.
-template <class TRead>
-auto ReadInput(const std::string& path, const TRead& read) -> decltype(read()) {
-    try {
-        return read();
-    } catch (const EInOutError& error) {
-        throw EReadError(InputErrorText(path, error.what()));
-    } catch (const EOutOfMemory& error) {
-        throw EKerravelError(InputErrorText(path, error.what()));
-    } catch (const std::bad_alloc&) {
-        throw EKerravelError(InputErrorText(path, EOutOfMemory().what()));
-    }
-}
-// The SFT font at `path`, read by ReadInput.
-[[nodiscard]] std::unique_ptr<TSFTFile> ReadInputFont(const std::string& path);
-
-// The font that `info` describes. A file that fails to read and does not begin as a font does
-// ("SFNT", or the start of it) is called not an SFT font and quoted; one that does keeps the
-// reader's own message, and one that reads is a font whatever its magic.
-[[nodiscard]] std::unique_ptr<TSFTFile> ReadFontToDescribe(const std::string& path);
-// Up to `limit` characters of the file's first bytes: printable ASCII as it is, the rest escaped.
-[[nodiscard]] std::string QuotedStart(const std::string& bytes, std::size_t limit);
 // Takes text a piece at a time; may throw to end the command.
 using TTextWriter = std::function<void(const std::string& piece)>;
 

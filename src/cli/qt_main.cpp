@@ -153,7 +153,7 @@ int runInfo(const QStringList& arguments, TCommandLine& line, int& /*argc*/, cha
         return EXIT_SUCCESS;
     }
     const QString path = line.Argument(0);
-    const auto font = cli::ReadFontToDescribe(localPath(path));
+    const auto font = ReadInputFont(localPath(path));
     const std::string shown = path.toStdString();
     cli::WriteFontInfo(*font, shown, line.IsSet(json), cli::WriteOut);
     return EXIT_SUCCESS;
@@ -211,7 +211,7 @@ int runImport(const QStringList& arguments, TCommandLine& line, int& /*argc*/, c
     cli::ImportFont(
         localPath(line.Argument(0)),
         [&imagePath](const TStripSize& strip) {
-            return cli::ReadInput(imagePath, [&] { return ReadStripImage(imagePath, strip); });
+            return ReadInput(imagePath, [&] { return ReadStripImage(imagePath, strip); });
         },
         localPath(line.Value(output)), colours);
     return EXIT_SUCCESS;
@@ -561,8 +561,8 @@ int runDiff(const QStringList& arguments, TCommandLine& line, int& /*argc*/, cha
     }
     const std::int32_t page =
         line.IsSet(codePage) ? cli::ParseCodePage(line.Value(codePage).toStdString()) : kDefaultCodePage;
-    const auto a = cli::ReadInputFont(localPath(line.Argument(0)));
-    const auto b = cli::ReadInputFont(localPath(line.Argument(1)));
+    const auto a = ReadInputFont(localPath(line.Argument(0)));
+    const auto b = ReadInputFont(localPath(line.Argument(1)));
     const TFontComparison comparison = CompareFonts(*a, *b);
     const std::string pathA = line.Argument(0).toStdString();
     const std::string pathB = line.Argument(1).toStdString();

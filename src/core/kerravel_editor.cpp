@@ -5,6 +5,7 @@
 #include <new>
 #include <system_error>
 
+#include "kerravel_inputs.h"
 #include "kerravel_palette.h"
 #include "kerravel_recent.h"
 #include "kerravel_recipe.h"
@@ -253,7 +254,7 @@ void TEditor::OpenFont() {
 }
 
 void TEditor::LoadFont(const std::string& path) {
-    auto document = TSFTFile::CreateFromFile(path);
+    auto document = ReadInputFont(path);
     edited_.Reset(std::move(document));
     history_.Clear(true);
     savePath_ = path;
@@ -910,7 +911,7 @@ void TEditor::CompareWith() {
 }
 
 void TEditor::LoadComparison(const std::string& path) {
-    compared_ = TSFTFile::CreateFromFile(path);
+    compared_ = ReadInputFont(path);
     comparedPath_ = path;
     notify(TEditorChange::Comparison);
     setNotice("Comparing with " + path);

@@ -4,8 +4,10 @@
 // error report.
 
 #include <cstddef>
+#include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace kerravel {
 
@@ -49,6 +51,15 @@ class EReadError : public EInOutError {
 public:
     EReadError() : EInOutError("Read beyond end of file") {}
     explicit EReadError(const std::string& message) : EInOutError(message) {}
+};
+
+// A font file that ends before what its headers announce: where the reading was, for the message
+// that names the file; what() stays the reader's own.
+class EFileEndsEarly : public EReadError {
+public:
+    EFileEndsEarly(std::uint64_t size, std::string where) : Size(size), Where(std::move(where)) {}
+    std::uint64_t Size;
+    std::string Where;  // "the font header", "table 3", "the image header", "image 0", "the palette"
 };
 
 class EWriteError : public EInOutError {

@@ -336,23 +336,36 @@ std::unique_ptr<TSFTFile> TSFTFile::CreateFromReader(TFileReader& reader, const 
     auto file = std::make_unique<TSFTFile>();
     file->FileName = fileName;
     file->TemplateIndex = -1;
-    reader.Read(file->Header.Bytes.data(), TSFTHeader::kSize);
+    // Where a short file ends, for a message that says more than that it does.
+    std::string where = "the font header";
+    try {
+        reader.Read(file->Header.Bytes.data(), TSFTHeader::kSize);
 
-    const std::int32_t numTables = file->Header.NumTables();
-    file->Tables.Reserve(reservableCount(numTables, 4, reader));  // first and last code
-    for (std::int32_t t = 0; t < numTables; ++t) {
-        const std::uint16_t firstChar = reader.ReadUInt16();
-        const std::uint16_t lastChar = reader.ReadUInt16();
-        if (lastChar >= firstChar) {
-            // Checked before the definitions take room.
-            reader.Require(static_cast<std::uint64_t>(lastChar - firstChar + 1) * 8);
+        const std::int32_t numTables = file->Header.NumTables();
+        file->Tables.Reserve(reservableCount(numTables, 4, reader));  // first and last code
+        for (std::int32_t t = 0; t < numTables; ++t) {
+            where = "table " + std::to_string(t);
+            const std::uint16_t firstChar = reader.ReadUInt16();
+            const std::uint16_t lastChar = reader.ReadUInt16();
+            if (lastChar >= firstChar) {
+                // Checked before the definitions take room.
+                reader.Require(static_cast<std::uint64_t>(lastChar - firstChar + 1) * 8);
+            }
+            readDefinitions(reader, file->Tables.Add(firstChar, lastChar).Defs);
         }
-        readDefinitions(reader, file->Tables.Add(firstChar, lastChar).Defs);
-    }
 
-    reader.Read(file->BMHeader.Bytes.data(), TBMHeader::kSize);
-    file->Images.read(reader, file->BMHeader.NumImages(), file->BMHeader.BytesPerPixel());
-    readPalette(reader, file->BMHeader, file->Palette);
+        where = "the image header";
+        reader.Read(file->BMHeader.Bytes.data(), TBMHeader::kSize);
+        where = "the images";
+        file->Images.read(reader, file->BMHeader.NumImages(), file->BMHeader.BytesPerPixel());
+        where = "the palette";
+        readPalette(reader, file->BMHeader, file->Palette);
+    } catch (const EReadError& error) {
+        if (std::string(error.what()) != EReadError().what()) {
+            throw;
+        }
+        throw EFileEndsEarly(reader.Size(), where);
+    }
     return file;
 }
 

@@ -51,6 +51,7 @@ public:
     TFileReader& operator=(const TFileReader&) = delete;
 
     [[nodiscard]] std::uint64_t Remaining() const { return size_ - position_; }
+    [[nodiscard]] std::uint64_t Size() const { return size_; }
     // Fails with "Read beyond end of file" when the file holds fewer than byteCount more bytes.
     void Require(std::uint64_t byteCount) const;
     void Read(void* destination, std::size_t byteCount);

@@ -212,7 +212,7 @@ INSTANTIATE_TEST_SUITE_P(
                          WriteAll(box.Work("cut.sft"), TByteBuilder().SFTHeader(0).Fill(100, 0).Data);
                      },
                      {"info", "cut.sft"},
-                     "cut.sft: Read beyond end of file"},
+                     "cut.sft ends after 140 bytes, inside the image header"},
         // A file of another kind says what it looks like; one that starts like a font was cut short.
         TFailureCase{"InfoOnAPaintShopPalette",
                      [](const TCliSandbox& box) { WriteAll(box.Work("game.pal"), badPaintShop()); },
@@ -229,15 +229,15 @@ INSTANTIATE_TEST_SUITE_P(
         TFailureCase{"InfoOnAFontCutInItsMagic",
                      [](const TCliSandbox& box) { WriteAll(box.Work("cut.sft"), TByteBuilder().Text("SFN").Data); },
                      {"info", "cut.sft"},
-                     "cut.sft: Read beyond end of file"},
+                     "cut.sft ends after 3 bytes, inside the font header"},
         TFailureCase{"InfoOnAnEmptyFile",
                      [](const TCliSandbox& box) { WriteAll(box.Work("empty.sft"), TBytes()); },
                      {"info", "empty.sft"},
-                     "empty.sft: Read beyond end of file"},
+                     "empty.sft ends after 0 bytes, inside the font header"},
         TFailureCase{"ResaveTruncated",
                      [](const TCliSandbox& box) { WriteAll(box.Work("cut.sft"), TByteBuilder().Fill(39, 0).Data); },
                      {"resave", "cut.sft", "out.sft"},
-                     "cut.sft: Read beyond end of file"},
+                     "cut.sft is not an SFT font: it starts with '\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00'"},
         TFailureCase{"ResaveImageCutOff",
                      [](const TCliSandbox& box) {
                          TBytes bytes = noImageFont();
@@ -245,7 +245,7 @@ INSTANTIATE_TEST_SUITE_P(
                          WriteAll(box.Work("in.sft"), bytes);
                      },
                      {"resave", "in.sft", "out.sft"},
-                     "in.sft: Read beyond end of file"},
+                     "in.sft ends after 260 bytes, inside the images"},
         TFailureCase{"ResaveImageThatCannotBeAllocated",
                      [](const TCliSandbox& box) {
                          WriteAll(box.Work("wide.sft"),

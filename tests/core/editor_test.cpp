@@ -218,13 +218,29 @@ TEST_F(EditorTest, OpeningAMissingFileShowsOneMessageAndKeepsTheDocument) {
     EXPECT_EQ(settings.RecentFiles[1], "");
 }
 
-TEST_F(EditorTest, ATruncatedFontIsAnErrorReportWithAFullStop) {
-    WriteBytes(path("short.sft"), "SFNT");
-    dialogs.FileAnswers.push_back(path("short.sft"));
-    EXPECT_FALSE(run(&TEditor::OpenFont));
-    EXPECT_EQ(dialogs.Log.back(), "error:Read beyond end of file.");
-    EXPECT_FALSE(editor.CurrentSFT());
-    EXPECT_EQ(editor.Title(), "Kerravel");
+// The window's open errors are the command line's: the file, and what is wrong with it.
+TEST_F(EditorTest, AFontThatCannotBeReadIsAnErrorReportNamingTheFileAndWhatIsWrong) {
+    const struct {
+        const char* Name;
+        std::string Bytes;
+        std::string Shown;
+    } cases[] = {
+        {"short.sft", "SFNT", "error:short.sft ends after 4 bytes, inside the font header."},
+        {"strip.sft", std::string("\x89PNG\r\n\x1A\n\0\0\0\x0DIHDR", 16),
+         "error:strip.sft is not an SFT font: it starts with '\\x89PNG\\r\\n\\x1A\\n\\x00\\x00\\x00\\rIHDR'"},
+        {"notes.sft", "some text, not a font\n", "error:notes.sft is not an SFT font: it starts with 'some text, not a font\\n'"},
+        {"tables.sft", std::string("SFNT\x0A\0\0\0", 8) + std::string(12, '\0') + std::string("\x04\0\0\0", 4) +
+                           std::string(16, '\0') + std::string("\x20\0\x7E\0", 4),
+         "error:tables.sft ends after 44 bytes, inside table 0."},
+    };
+    for (const auto& c : cases) {
+        WriteBytes(path(c.Name), c.Bytes);
+        dialogs.FileAnswers.push_back(path(c.Name));
+        EXPECT_FALSE(run(&TEditor::OpenFont)) << c.Name;
+        EXPECT_EQ(dialogs.Log.back(), c.Shown);
+        EXPECT_FALSE(editor.CurrentSFT());
+        EXPECT_EQ(editor.Title(), "Kerravel");
+    }
 }
 
 TEST_F(EditorTest, AFontWithoutImageIsReportedAndThePictureStays) {
