@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 
 #include "kerravel_dialogs.h"
+#include "kerravel_limits.h"
 #include "kerravel_report.h"
 #include "preview_qt.h"
 
@@ -80,7 +81,7 @@ TAddCharactersForm::TAddCharactersForm(QWidget* parent) : QDialog(parent) {
     FaceButton->setObjectName("FaceButton");
     FaceSize = new QSpinBox(this);
     FaceSize->setObjectName("FaceSize");
-    FaceSize->setRange(1, 999);
+    FaceSize->setRange(kPointSizes.Low, kPointSizes.High);
     FaceSize->setSuffix(" pt");
     EmptyCells = new QRadioButton("&Empty cells to draw by hand, wide:", this);
     EmptyCells->setObjectName("EmptyCells");

@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QFontComboBox>
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QFormLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -31,6 +32,7 @@
 #include "kerravel_chars.h"
 #include "kerravel_codepage.h"
 #include "kerravel_info.h"
+#include "kerravel_limits.h"
 #include "kerravel_new.h"
 #include "kerravel_rendering_form.h"
 #include "text_renderer_qt.h"
@@ -38,6 +40,9 @@
 namespace kerravel {
 
 namespace {
+
+// The largest size the font dialog's sample is shown at.
+constexpr int kLargestSample = 48;
 
 // The script of the page's letters, told by one of its capitals.
 QFontDatabase::WritingSystem writingSystemOf(const TCodeTable& table) {
@@ -114,7 +119,7 @@ TFontChooser::TFontChooser(TFontLookup& lookup, QWidget* parent) : QDialog(paren
     FontFace->setToolTip("The face of a font collection");
     FontSize = new QSpinBox(this);
     FontSize->setObjectName("FontSize");
-    FontSize->setRange(1, 999);
+    FontSize->setRange(kPointSizes.Low, kPointSizes.High);
     SizeHint = new QLabel(this);
     SizeHint->setObjectName("SizeHint");
     SizeHint->setWordWrap(true);
@@ -132,7 +137,11 @@ TFontChooser::TFontChooser(TFontLookup& lookup, QWidget* parent) : QDialog(paren
     FontItalic->setObjectName("FontItalic");
     FontSample = new QLabel("AaBbYyZz 0123", this);
     FontSample->setObjectName("FontSample");
-    FontSample->setMinimumHeight(60);
+    // A large size is shown smaller and cut at the edge: the dialog never grows with it.
+    QFont largest = FontSample->font();
+    largest.setPointSize(kLargestSample);
+    FontSample->setFixedHeight(QFontMetrics(largest).height() + 8);
+    FontSample->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
 
     auto* fileRow = new QHBoxLayout;
@@ -291,8 +300,11 @@ void TFontChooser::updateSample() {
         font.setBold(FontBold->isChecked());
         font.setItalic(FontItalic->isChecked());
     }
-    font.setPointSize(FontSize->value());
+    font.setPointSize(std::min(FontSize->value(), kLargestSample));
     FontSample->setFont(font);
+    FontSample->setToolTip(FontSize->value() > kLargestSample
+                               ? QString("Shown at %1 points; drawn at %2").arg(kLargestSample).arg(FontSize->value())
+                               : QString());
 }
 
 // ---------------------------------------------------------------------------------------------

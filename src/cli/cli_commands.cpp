@@ -22,6 +22,7 @@
 #include <sstream>
 
 #include "kerravel_codepage.h"
+#include "kerravel_limits.h"
 #include "kerravel_palette.h"
 #include "kerravel_preview.h"
 #include "kerravel_recipe.h"
@@ -421,9 +422,11 @@ std::int32_t ParseColor(const std::string& text) {
 
 std::int32_t ParseSize(const std::string& text) {
     const std::string digits = trimmed(text);
-    const auto value = wholeNumber(digits.size() > 1 && digits[0] == '+' ? digits.substr(1) : digits, 1, 2147483647);
+    const auto value = wholeNumber(digits.size() > 1 && digits[0] == '+' ? digits.substr(1) : digits,
+                                   kPointSizes.Low, kPointSizes.High);
     if (!value) {
-        throw EUsageError("The size must be a positive whole number of points, not '" + text + "'");
+        throw EUsageError("The size must be a whole number of points from " + std::to_string(kPointSizes.Low) +
+                          " to " + std::to_string(kPointSizes.High) + ", not '" + text + "'");
     }
     return *value;
 }

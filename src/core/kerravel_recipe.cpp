@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "kerravel_codepage.h"
+#include "kerravel_limits.h"
 #include "kerravel_palette.h"
 #include "kerravel_templates.h"
 #include "lec_io.h"
@@ -269,7 +270,7 @@ TFontJob jobFromJson(const TJsonValue& value, const std::string& place, const st
             request.Font.File = ResolveRecipePath(folder, request.Font.File);
         }
         face.Whole("face", request.Font.FaceIndex, 0, 65535);
-        face.Whole("size", request.Font.Size, 1, 10000);
+        face.Whole("size", request.Font.Size, kPointSizes.Low, kPointSizes.High);
         face.Bool("bold", request.Font.Bold);
         face.Bool("italic", request.Font.Italic);
         face.Done();

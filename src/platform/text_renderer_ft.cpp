@@ -21,6 +21,7 @@
 
 #include "kerravel_codepage.h"
 #include "kerravel_cp1252.h"
+#include "kerravel_limits.h"
 #include "lec_io.h"
 #include "lec_paths.h"
 
@@ -40,8 +41,6 @@ struct TFreeTypeErrorText {
 const TFreeTypeErrorText kFreeTypeErrors[] =
 #include FT_ERRORS_H
 
-// As the Qt renderer, so that both refuse the same sizes.
-constexpr std::int32_t kMaxPointSize = 10000;
 constexpr FT_UInt kDotsPerInch = 96;
 // Supersampling draws this many pixels per pixel in each direction.
 constexpr std::int64_t kSupersample = 4;
@@ -654,10 +653,7 @@ TFreeTypeTextRenderer::TFreeTypeTextRenderer(TFreeTypeMode mode) : mode_(mode) {
 TFreeTypeTextRenderer::~TFreeTypeTextRenderer() = default;
 
 std::unique_ptr<TTextSurface> TFreeTypeTextRenderer::CreateSurface(const TChosenFont& font) {
-    if (font.Size > kMaxPointSize) {
-        throw EKerravelError("The font size " + std::to_string(font.Size) + " is too large to draw (at most " +
-                             std::to_string(kMaxPointSize) + " points)");
-    }
+    CheckPointSize(font.Size);
     TFaceSource source{font.File, font.FaceIndex};
     if (font.File.empty()) {
         if (!fontconfig_) {

@@ -18,6 +18,7 @@
 #include <QRect>
 #include <QString>
 
+#include "kerravel_limits.h"
 #include "kerravel_rendering.h"
 #include "text_renderer_ft.h"
 #include "lec_paths.h"
@@ -28,9 +29,6 @@ namespace {
 
 // 96 dots per inch, as 96 / 0.0254 rounded; QImage reports it back as exactly 96.
 constexpr int kDotsPerMeter = 3780;
-// Above this Qt's fixed-point font metrics overflow or fall back to a default size; every template's
-// strip is refused by the size check long before, at a few thousand points.
-constexpr std::int32_t kMaxPointSize = 10000;
 // Room around the face's own idea of a glyph's box, since hinting may move ink a pixel or two.
 constexpr int kInkMargin = 4;
 
@@ -54,10 +52,7 @@ QFont fileFont(const std::string& file, std::int32_t index) {
 }
 
 QFont makeFont(const TChosenFont& chosen) {
-    if (chosen.Size > kMaxPointSize) {
-        throw EKerravelError("The font size " + std::to_string(chosen.Size) + " is too large to draw (at most " +
-                             std::to_string(kMaxPointSize) + " points)");
-    }
+    CheckPointSize(chosen.Size);
     QFont font;
     if (!chosen.File.empty()) {
         // A file's face is drawn in its own style.

@@ -28,6 +28,7 @@
 #include "kerravel_about.h"
 #include "kerravel_codepage.h"
 #include "kerravel_dialogs.h"
+#include "kerravel_limits.h"
 #include "kerravel_fakes.h"
 #include "kerravel_info.h"
 #include "kerravel_modal_qt.h"
@@ -167,6 +168,24 @@ TEST(FontChooserTest, OffersFaceSizeBoldAndItalicOnly) {
 
     whenShown<TFontChooser>([](TFontChooser* chooser) { chooser->reject(); });
     EXPECT_FALSE(dialogs.ChooseFont(TChosenFont{}, lookup, kDefaultCodePage).has_value());
+}
+
+// The sizes the window, kerravel-cli and recipes share; the largest does not widen the dialog.
+TEST(FontChooserTest, SizesAreBoundedAndALargeOneKeepsTheDialogsSize) {
+    testing::TCannedLookup lookup;
+    TFontChooser chooser(lookup);
+    auto* size = chooser.findChild<QSpinBox*>("FontSize");
+    ASSERT_NE(size, nullptr);
+    EXPECT_EQ(size->minimum(), kPointSizes.Low);
+    EXPECT_EQ(size->maximum(), kPointSizes.High);
+    size->setValue(12);
+    const QSize small = chooser.sizeHint();
+    size->setValue(kPointSizes.High);
+    EXPECT_EQ(chooser.sizeHint(), small);
+    EXPECT_LT(chooser.sizeHint().width(), 1000);
+    EXPECT_EQ(chooser.findChild<QLabel*>("FontSample")->toolTip(), "Shown at 48 points; drawn at 500");
+    size->setValue(999);
+    EXPECT_EQ(size->value(), kPointSizes.High);
 }
 
 TEST(FontChooserTest, OffersFacesAndASampleForTheCodePage) {

@@ -389,13 +389,13 @@ INSTANTIATE_TEST_SUITE_P(
         TUsageCase{"ColourNotANumber", {"new", "0", "--color", "red"},
                    "The colour must be a palette index from 0 to 255, not 'red'", "new"},
         TUsageCase{"SizeZero", {"new", "0", "--size", "0"},
-                   "The size must be a positive whole number of points, not '0'", "new"},
+                   "The size must be a whole number of points from 1 to 500, not '0'", "new"},
         TUsageCase{"SizeNegative", {"new", "0", "--size", "-8"},
-                   "The size must be a positive whole number of points, not '-8'", "new"},
+                   "The size must be a whole number of points from 1 to 500, not '-8'", "new"},
         TUsageCase{"SizeNotANumber", {"new", "0", "--size", "big"},
-                   "The size must be a positive whole number of points, not 'big'", "new"},
+                   "The size must be a whole number of points from 1 to 500, not 'big'", "new"},
         TUsageCase{"SizeFraction", {"new", "0", "--size", "8.5"},
-                   "The size must be a positive whole number of points, not '8.5'", "new"}),
+                   "The size must be a whole number of points from 1 to 500, not '8.5'", "new"}),
     [](const ::testing::TestParamInfo<TUsageCase>& info) { return std::string(info.param.Name); });
 
 TEST(CliHelp, ToolAndEveryCommandAnswerHelpAndVersion) {

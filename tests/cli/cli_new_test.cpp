@@ -233,14 +233,17 @@ TEST(CliNew, StandardErrorHoldsOnlyTheToolsMessage) {
     EXPECT_TRUE(box.WorkEntries().empty());
 }
 
+// The window's, the command line's and the recipes' largest size is one.
 TEST(CliNew, FontTooLargeToDrawFailsAndWritesNothing) {
     TCliSandbox box;
-    const auto result = box.Run({"new", "5", "--font-file", kFont, "--size", "3000"});
-    EXPECT_EQ(result.ExitCode, 1);
-    // One line that says why, in the renderer's words.
-    EXPECT_FALSE(result.Err.empty());
-    EXPECT_EQ(result.Err.find('\n'), result.Err.size() - 1) << result.Err;
-    EXPECT_TRUE(box.WorkEntries().empty());
+    for (const char* mode : {"qt", "mono"}) {
+        const auto result = box.Run({"new", "5", "--font-file", kFont, "--size", "501", "--render", mode});
+        EXPECT_EQ(result.ExitCode, 2) << mode;
+        EXPECT_EQ(result.Err, "The size must be a whole number of points from 1 to 500, not '501'\n"
+                              "Try 'kerravel-cli new --help'.\n")
+            << mode;
+        EXPECT_TRUE(box.WorkEntries().empty());
+    }
 }
 
 TEST(CliNew, ExplicitPlatformIsKept) {
@@ -466,7 +469,7 @@ TEST(CliNew, FreeTypeModesNeedNoQtAndMakeTheSameFont) {
     // What the front cannot read goes to the whole tool, which says what is wrong.
     const auto bad = box.Run({"new", "5", "--font-file", file, "--size", "0", "--render", "mono"});
     EXPECT_EQ(bad.ExitCode, 2);
-    EXPECT_NE(bad.Err.find("The size must be a positive whole number of points, not '0'"), std::string::npos);
+    EXPECT_NE(bad.Err.find("The size must be a whole number of points from 1 to 500, not '0'"), std::string::npos);
     EXPECT_NE(bad.Err.find("Try 'kerravel-cli new --help'."), std::string::npos) << bad.Err;
 }
 

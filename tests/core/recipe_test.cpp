@@ -185,7 +185,7 @@ TEST(Recipe, AWrongMemberIsNamedWithItsPlace) {
         {R"({"format": "kerravel-recipe", "fonts": [{"template": 1, "color": 256}]})",
          "fonts[0].color: expected a whole number from 0 to 255"},
         {R"({"format": "kerravel-recipe", "fonts": [{"template": 1, "font": {"size": 12.5}}]})",
-         "fonts[0].font.size: expected a whole number from 1 to 10000"},
+         "fonts[0].font.size: expected a whole number from 1 to 500"},
         {R"({"format": "kerravel-recipe", "fonts": [{"template": 1, "font": {"bold": 1}}]})",
          "fonts[0].font.bold: expected true or false"},
         {R"({"format": "kerravel-recipe", "fonts": [{"template": 1, "ink": {"outline": {"index": 2, "connected": 6}}}]})",

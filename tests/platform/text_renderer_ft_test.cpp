@@ -18,6 +18,7 @@
 
 #include "ft_test_fonts.h"
 #include "kerravel_cp1252.h"
+#include "kerravel_limits.h"
 #include "kerravel_render.h"
 #include "kerravel_templates.h"
 #include "qt_test_fonts.h"
@@ -431,7 +432,7 @@ TEST_F(FreeTypeFonts, AFamilyNotInstalledIsDrawnByAnotherFaceThatSaysSo) {
 // ---- Sizes ----
 
 TEST_F(FreeTypeFonts, HugeSizesAreRefusedAsTheQtRendererRefusesThem) {
-    for (const std::int32_t size : {10001, 20000, 2147483647}) {
+    for (const std::int32_t size : {kPointSizes.High + 1, 20000, 2147483647}) {
         std::string qtMessage;
         try {
             TQtTextRenderer qt;
@@ -439,7 +440,7 @@ TEST_F(FreeTypeFonts, HugeSizesAreRefusedAsTheQtRendererRefusesThem) {
         } catch (const EKerravelError& e) {
             qtMessage = e.what();
         }
-        ASSERT_EQ(qtMessage, "The font size " + std::to_string(size) + " is too large to draw (at most 10000 points)");
+        ASSERT_EQ(qtMessage, "The font size " + std::to_string(size) + " is too large to draw (at most 500 points)");
         for (const TFreeTypeMode mode : kFreeTypeModes) {
             const TChosenFont byName{"DejaVu Sans", size, false, false};
             for (const TChosenFont& font : {TestFontFile(kSans, size), byName}) {
@@ -456,9 +457,10 @@ TEST_F(FreeTypeFonts, HugeSizesAreRefusedAsTheQtRendererRefusesThem) {
     // The largest size allowed opens in every mode, supersampling's 4 x included.
     for (const TFreeTypeMode mode : kFreeTypeModes) {
         TFreeTypeTextRenderer renderer(mode);
-        auto surface = renderer.CreateSurface(TestFontFile(kSans, 10000));
-        EXPECT_GT(surface->TextHeight(U"A"), 13000) << FreeTypeModeName(mode);
-        EXPECT_GT(surface->TextWidth(U"A"), 8000) << FreeTypeModeName(mode);
+        // 500 points are 667 pixels an em; DejaVu Sans's line is 1.16 em, its A 0.68 em wide.
+        auto surface = renderer.CreateSurface(TestFontFile(kSans, kPointSizes.High));
+        EXPECT_GT(surface->TextHeight(U"A"), 750) << FreeTypeModeName(mode);
+        EXPECT_GT(surface->TextWidth(U"A"), 440) << FreeTypeModeName(mode);
     }
 }
 
