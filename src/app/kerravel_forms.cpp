@@ -23,8 +23,15 @@ void CentreOnScreen(QWidget& window) {
     if (screen == nullptr) {
         return;
     }
+    // Never larger than the room the screen has (at 2x a dialog may be), as far as its layout lets it.
+    const QRect room = screen->availableGeometry();
+    const QSize decoration = window.frameGeometry().size() - window.size();
+    const QSize fitting = window.size().boundedTo(room.size() - decoration);
+    if (fitting != window.size()) {
+        window.resize(fitting);
+    }
     QRect frame = window.frameGeometry();
-    frame.moveCenter(screen->availableGeometry().center());
+    frame.moveCenter(room.center());
     window.move(frame.topLeft());
 }
 

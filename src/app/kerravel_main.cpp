@@ -61,8 +61,9 @@ QIcon PenIcon() {
 }  // namespace
 
 QSize PrimaryScreenSize() {
+    // The room a window may take: the screen less its panels.
     const QScreen* screen = QGuiApplication::primaryScreen();
-    return screen != nullptr ? screen->size() : QSize(kDesignFormWidth, kDesignFormHeight);
+    return screen != nullptr ? screen->availableGeometry().size() : QSize(kDesignFormWidth, kDesignFormHeight);
 }
 
 TKerravelForm::TKerravelForm(TSettings& settings, TUserDialogs& dialogs, TFontTools& fonts, TDesktop& desktop,

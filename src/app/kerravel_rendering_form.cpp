@@ -14,6 +14,8 @@
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QVBoxLayout>
@@ -55,6 +57,19 @@ QGroupBox* makeGroup(QWidget* parent, const char* name, const char* caption) {
     group->setChecked(false);
     return group;
 }
+
+// Asks for the whole row of tiles, as a plain layout would; narrower only when the screen is.
+class TWholeRowScroll : public QScrollArea {
+public:
+    using QScrollArea::QScrollArea;
+    [[nodiscard]] QSize sizeHint() const override {
+        const QSize row = widget() != nullptr ? widget()->sizeHint() : QSize();
+        return row + QSize(2 * frameWidth(), 2 * frameWidth() + horizontalScrollBar()->sizeHint().height());
+    }
+    [[nodiscard]] QSize minimumSizeHint() const override {
+        return QSize(0, sizeHint().height());
+    }
+};
 
 // The room one preview takes on the screen: as the editor sizes them.
 constexpr int kTileWidth = 160;
@@ -192,9 +207,20 @@ TRenderingForm::TRenderingForm(TFontLookup& lookup, QWidget* parent) : QDialog(p
 
     Previews = new QGroupBox(this);
     Previews->setObjectName("Previews");
-    auto* previewRow = new QHBoxLayout(Previews);
+    // The five tiles side by side scroll where the screen is narrower than they are (at 2x).
+    auto* previewScroll = new TWholeRowScroll(Previews);
+    previewScroll->setObjectName("PreviewScroll");
+    previewScroll->setFrameShape(QFrame::NoFrame);
+    previewScroll->setWidgetResizable(true);
+    previewScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* tilesRow = new QWidget(previewScroll);
+    auto* previewRow = new QHBoxLayout(tilesRow);
+    previewRow->setContentsMargins(0, 0, 0, 0);
+    previewScroll->setWidget(tilesRow);
+    auto* previewBox = new QVBoxLayout(Previews);
+    previewBox->addWidget(previewScroll);
     for (const TRenderMode mode : kRenderModes) {
-        auto* tile = new TPreviewTile(mode, Previews);
+        auto* tile = new TPreviewTile(mode, tilesRow);
         tiles_[static_cast<std::size_t>(mode)] = tile;
         previewRow->addWidget(tile);
         connect(tile, &TPreviewTile::Clicked, this, [this](TRenderMode picked) {

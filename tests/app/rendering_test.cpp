@@ -21,6 +21,10 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QScrollBar>
+#include <QScrollArea>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -199,6 +203,22 @@ TEST_F(RenderingFormTest, TickedEffectsProposeColoursThatShowAndIndexZeroSaysItI
     form.SetChoices(stored);
     EXPECT_EQ(spin("OutlineIndex")->value(), 0);
     EXPECT_FALSE(note->isHidden());
+}
+
+// The offscreen screen (800 x 600) is narrower than the five previews side by side, as a
+// 1600-pixel screen is at 2x: the dialog fits it and the previews scroll.
+TEST_F(RenderingFormTest, TheDialogFitsTheScreenAndItsPreviewsScrollWhereTheyDoNot) {
+    const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
+    form.show();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(room.contains(form.frameGeometry())) << form.frameGeometry().width() << " on " << room.width();
+    auto* scroll = find<QScrollArea>("PreviewScroll");
+    ASSERT_NE(scroll, nullptr);
+    ASSERT_GT(scroll->sizeHint().width(), room.width()) << "the case this test is for";
+    EXPECT_LT(scroll->viewport()->width(), scroll->widget()->width());
+    EXPECT_TRUE(scroll->horizontalScrollBar()->isVisible());
+    EXPECT_GE(scroll->viewport()->height(), scroll->widget()->sizeHint().height()) << "no tile is cut";
+    form.hide();
 }
 
 TEST_F(RenderingFormTest, EveryChangeDrawsThePreviewOfTheChoices) {
