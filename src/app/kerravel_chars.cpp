@@ -64,7 +64,21 @@ QLabel* codesInfo(QDialog* dialog) {
     info->setObjectName("CodesInfo");
     info->setWordWrap(true);
     info->setTextFormat(Qt::PlainText);
+    info->setMinimumHeight(2 * info->fontMetrics().lineSpacing());
+    info->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     return info;
+}
+
+// A shown dialog does not grow by itself for a wrapped label's extra lines: the label asks for
+// them, and the dialog grows to hold them.
+void showCodesInfo(QLabel* info, const QString& text) {
+    info->setText(text);
+    info->setMinimumHeight(std::max(2 * info->fontMetrics().lineSpacing(), info->heightForWidth(info->width())));
+    QWidget* dialog = info->window();
+    if (dialog->isVisible() && dialog->layout() != nullptr) {
+        dialog->layout()->activate();
+        dialog->resize(dialog->size().expandedTo(dialog->minimumSizeHint()));
+    }
 }
 
 }  // namespace
@@ -213,7 +227,7 @@ void TAddCharactersForm::chooseFace() {
 
 void TAddCharactersForm::update() {
     const TCodesVerdict codes = verdict();
-    CodesInfo->setText(codes.Text);
+    showCodesInfo(CodesInfo, codes.Text);
     TChosenFont shown = proposal_.Font.value_or(TChosenFont{});
     shown.Size = FaceSize->value();
     FaceButton->setText(qs(FontStatusText(shown)));
@@ -293,7 +307,7 @@ std::optional<std::vector<std::uint8_t>> TRemoveCharactersForm::Codes() const {
 
 void TRemoveCharactersForm::update() {
     const TCodesVerdict codes = verdict();
-    CodesInfo->setText(codes.Text);
+    showCodesInfo(CodesInfo, codes.Text);
     Buttons->button(QDialogButtonBox::Ok)->setEnabled(codes.Acceptable);
 }
 

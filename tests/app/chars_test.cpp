@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -108,11 +109,15 @@ TEST_F(CharsFormTest, AddingTellsWhatTheCodesStandForAndRefusesThoseTheFontHasUn
         {"0-255", true, "256 characters: 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, "
                         "22, 23 and 232 more", true},
     };
+    form.show();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Codes);
         child<QCheckBox>(form, "ReplaceBox")->setChecked(c.Replace);
         codes->setText(c.Codes);
         EXPECT_EQ(info->text().toStdString(), c.Info);
+        // The whole message shows, however many lines it wraps to.
+        QCoreApplication::processEvents();
+        EXPECT_GE(info->height(), info->heightForWidth(info->width()));
         EXPECT_EQ(ok->isEnabled(), c.Acceptable);
         EXPECT_EQ(form.Request().has_value(), c.Acceptable);
     }
