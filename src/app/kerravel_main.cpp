@@ -357,6 +357,12 @@ void TKerravelForm::createClientArea() {
     ScrollBox1->setBackgroundRole(QPalette::Button);
     ScrollBox1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     layout->addWidget(ScrollBox1, 1);
+    // D is the pen's only where the strip has the keys: in a text field it is a letter, and the
+    // strip has them from the start.
+    FontImage->setFocusPolicy(Qt::StrongFocus);
+    DrawPixels1->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    ScrollBox1->addAction(DrawPixels1);
+    FontImage->setFocus(Qt::OtherFocusReason);
     connect(FontImage, &TPixelView::PointerAt, this, &TKerravelForm::hoverAt);
     connect(FontImage, &TPixelView::PointerLeft, this, &TKerravelForm::hoverLeft);
     connect(FontImage, &TPixelView::Clicked, this, [this](qint64 x, qint64 /*y*/) {

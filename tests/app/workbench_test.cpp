@@ -846,7 +846,9 @@ TEST_F(WorkbenchTest, UndoAndRedoShortcutsFollowTheHistoryAndSavingMarksTheClean
     EXPECT_TRUE(form->isWindowModified()) << "undone past the saved state";
     key(Qt::Key_Y, ctrl);
     EXPECT_FALSE(form->isWindowModified());
-    // D toggles the pen, but is a letter like any other in the sample line.
+    // D toggles the pen where the strip has the keys, which it has from the start; in the sample
+    // line it is a letter like any other, and elsewhere it does nothing.
+    EXPECT_EQ(QApplication::focusWidget(), find<QWidget>("FontImage"));
     key(Qt::Key_D, Qt::NoModifier);
     EXPECT_TRUE(find("DrawPixels1")->isChecked());
     auto* sample = find<QLineEdit>("SampleEdit");
@@ -855,6 +857,13 @@ TEST_F(WorkbenchTest, UndoAndRedoShortcutsFollowTheHistoryAndSavingMarksTheClean
     QTest::keyClick(sample, Qt::Key_D);
     EXPECT_EQ(sample->text(), "d");
     EXPECT_TRUE(find("DrawPixels1")->isChecked());
+    auto* background = find<QWidget>("SampleBackground");
+    background->setFocus();
+    QTest::keyClick(background, Qt::Key_D);
+    EXPECT_TRUE(find("DrawPixels1")->isChecked()) << "a spin box's keys never reach the pen";
+    find<QWidget>("FontImage")->setFocus();
+    QTest::keyClick(find<QWidget>("FontImage"), Qt::Key_D);
+    EXPECT_FALSE(find("DrawPixels1")->isChecked());
 }
 
 TEST_F(WorkbenchTest, AStripImageIsImportedAsOneStepAndAWrongOneIsRefusedWithItsMessage) {
