@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QPainter>
 #include <QScreen>
 
 namespace kerravel {
@@ -16,6 +17,27 @@ void SetUpFixedDialog(QDialog& dialog, const char* objectName, const QString& ca
 }
 
 void SetUpApplication() { QApplication::setApplicationName("Kerravel"); }
+
+TElidedLabel::TElidedLabel(QWidget* parent) : QLabel(parent) {
+    setTextFormat(Qt::PlainText);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+}
+
+void TElidedLabel::SetFullText(const QString& text) {
+    setText(text);
+    setToolTip(text);
+}
+
+QSize TElidedLabel::sizeHint() const { return QLabel::sizeHint(); }
+
+QSize TElidedLabel::minimumSizeHint() const { return QSize(minimumWidth(), QLabel::minimumSizeHint().height()); }
+
+void TElidedLabel::paintEvent(QPaintEvent* /*event*/) {
+    QPainter painter(this);
+    const QRect room = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+    painter.setPen(palette().color(foregroundRole()));
+    painter.drawText(room, static_cast<int>(alignment()), fontMetrics().elidedText(text(), Qt::ElideRight, room.width()));
+}
 
 void CentreOnScreen(QWidget& window) {
     const QWidget* owner = window.parentWidget() != nullptr ? window.parentWidget()->window() : &window;

@@ -2,6 +2,7 @@
 // What the fixed-layout dialogs share: their window flags, their font and their size.
 
 #include <QDialog>
+#include <QLabel>
 
 namespace kerravel {
 
@@ -20,5 +21,20 @@ void SetUpApplication();
 // Moves a window's frame to the middle of the screen it opens on, as the dialogs are described:
 // Qt's own placement puts a dialog over its parent window instead.
 void CentreOnScreen(QWidget& window);
+
+// A one-line label that never widens its window: a text longer than its room is shown ending in
+// "..." and is whole in the tooltip (and in text()). It asks for room for the whole text and takes
+// less when there is less.
+class TElidedLabel : public QLabel {
+public:
+    explicit TElidedLabel(QWidget* parent = nullptr);
+    // The text, and the same in the tooltip.
+    void SetFullText(const QString& text);
+    [[nodiscard]] QSize sizeHint() const override;
+    [[nodiscard]] QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
 
 }  // namespace kerravel

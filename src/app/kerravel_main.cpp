@@ -98,8 +98,16 @@ void TKerravelForm::FormCreate(QSize screenSize) {
 }
 
 void TKerravelForm::run(const std::function<void()>& command) {
+    // What an earlier command said is not this one's.
+    showMessage(QString());
     editor_.RunCommand(command);
     showEditState();
+}
+
+void TKerravelForm::showMessage(const QString& text) {
+    SBarNotice->SetFullText(text);
+    SBarNotice->setVisible(!text.isEmpty());
+    SBarReport->setVisible(text.isEmpty());
 }
 
 QAction* TKerravelForm::addMenuItem(QMenu* menu, const char* name, const char* caption,
@@ -409,31 +417,35 @@ void TKerravelForm::createClientArea() {
     SBar = new QStatusBar(this);
     SBar->setObjectName("SBar");
     SBar->setSizeGripEnabled(false);
+    // No text widens the window: each is cut with "..." where it has no room, whole in its tooltip.
     for (std::size_t i = 0; i < SBarPanels.size(); ++i) {
-        auto* panel = new QLabel(SBar);
+        auto* panel = new TElidedLabel(SBar);
         panel->setObjectName(QString("SBarPanel%1").arg(i));
         panel->setMinimumWidth(90);
-        SBar->addWidget(panel, static_cast<int>(i));
+        SBar->addWidget(panel);
         SBarPanels[i] = panel;
     }
-    // Beside the two described panels: what the last render differs in from what was asked.
-    SBarReport = new QLabel(SBar);
-    SBarReport->setObjectName("SBarReport");
-    SBar->addWidget(SBarReport, 1);
-    // What the last command did, and what is under the pointer. Neither may widen the window: a
-    // long text is cut and kept whole in the tooltip.
-    SBarNotice = new QLabel(SBar);
+    // One message area beside the two described panels: what the last command did, or else what
+    // the last render differs in from what was asked. A new command clears the former.
+    SBarNotice = new TElidedLabel(SBar);
     SBarNotice->setObjectName("SBarNotice");
-    SBarHover = new QLabel(SBar);
-    SBarHover->setObjectName("SBarHover");
-    for (QLabel* label : {SBarReport, SBarNotice, SBarHover}) {
-        label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    }
-    SBar->addWidget(SBarNotice, 1);
-    SBar->addWidget(SBarHover, 2);
-    // Neither takes room from the described panels until it has something to say.
+    SBarReport = new TElidedLabel(SBar);
+    SBarReport->setObjectName("SBarReport");
+    SBar->addWidget(SBarNotice, 2);
+    SBar->addWidget(SBarReport, 2);
     SBarNotice->hide();
-    SBarHover->hide();
+    // Fields that are always there: what is under the pointer, and the zoom.
+    SBarHover = new TElidedLabel(SBar);
+    SBarHover->setObjectName("SBarHover");
+    SBar->addWidget(SBarHover, 1);
+    SBarZoom = new TElidedLabel(SBar);
+    SBarZoom->setObjectName("SBarZoom");
+    SBarZoom->setToolTip("View > Zoom In (Ctrl++), Zoom Out (Ctrl+-), Actual Size (Ctrl+0)");
+    SBar->addPermanentWidget(SBarZoom);
+    for (QLabel* label : {static_cast<QLabel*>(SBarNotice), static_cast<QLabel*>(SBarReport),
+                          static_cast<QLabel*>(SBarHover)}) {
+        label->setMinimumWidth(40);
+    }
     setStatusBar(SBar);
 }
 
@@ -644,6 +656,8 @@ void TKerravelForm::showPicture() {
     const TPreview& picture = *editor_.Picture();
     const TPixelSource source = PixelSourceOf(picture);
     FontImage->SetSource(source);
+    // What was under the pointer belongs to the picture before.
+    hoverLeft();
     FontImage->SetMessage(source.Empty() && picture.Width > 0 && picture.Height > 0
                               ? QString("This %1 x %2 picture cannot be shown: its bytes are not all there")
                                     .arg(picture.Width)
@@ -757,6 +771,7 @@ void TKerravelForm::setZoom(int zoom, std::optional<QPoint> anchor) {
         ScrollBox1->SetZoom(zoom_);
     }
     SampleBox->SetZoom(zoom_);
+    SBarZoom->SetFullText(QString("Zoom %1x").arg(zoom_));
     ZoomIn1->setEnabled(zoom_ < std::min(kMaxZoom, MaxZoomFor(source.Width, source.Height)));
     ZoomOut1->setEnabled(zoom_ > kMinZoom);
     updatePen();
@@ -823,11 +838,7 @@ void TKerravelForm::shiftSelectedInk(int direction) {
     run([this, code, direction] { editor_.ShiftCharacterInk(code, direction); });
 }
 
-void TKerravelForm::showHint(const QString& text) {
-    SBarNotice->setText(text);
-    SBarNotice->setToolTip(text);
-    SBarNotice->setVisible(SBarHover->isHidden());
-}
+void TKerravelForm::showHint(const QString& text) { showMessage(text); }
 
 void TKerravelForm::showSample() {
     showComparisonSample();
@@ -856,11 +867,7 @@ void TKerravelForm::showSample() {
     fitLineBox(*SampleBox, sample_.Height);
 }
 
-void TKerravelForm::showNotice() {
-    SBarNotice->setText(qs(editor_.Notice()));
-    SBarNotice->setToolTip(qs(editor_.Notice()));
-    SBarNotice->setVisible(!editor_.Notice().empty() && SBarHover->isHidden());
-}
+void TKerravelForm::showNotice() { showMessage(qs(editor_.Notice())); }
 
 void TKerravelForm::showSelection() { FontImage->SetSelectedCell(cells_.Find(editor_.SelectedChar())); }
 
@@ -912,21 +919,10 @@ void TKerravelForm::hoverAt(qint64 x, qint64 y) {
         hoverLeft();
         return;
     }
-    const QString text = qs(HoverText(cells_, source, x, y, editor_.CodePage()));
-    SBarHover->setText(text);
-    SBarHover->setToolTip(text);
-    // The readout takes the room of the notice and the report while the pointer is over the strip.
-    SBarNotice->hide();
-    SBarReport->hide();
-    SBarHover->show();
+    SBarHover->SetFullText(qs(HoverText(cells_, source, x, y, editor_.CodePage())));
 }
 
-void TKerravelForm::hoverLeft() {
-    SBarHover->hide();
-    SBarHover->clear();
-    SBarNotice->setVisible(!SBarNotice->text().isEmpty());
-    SBarReport->show();
-}
+void TKerravelForm::hoverLeft() { SBarHover->SetFullText(QString()); }
 
 void TKerravelForm::showPalette() {
     PaletteImage->DrawPalette(editor_.Palette());
@@ -934,9 +930,9 @@ void TKerravelForm::showPalette() {
 }
 
 void TKerravelForm::showStatus() {
-    SBarPanels[0]->setText(qs(editor_.PaletteSource()));
+    SBarPanels[0]->SetFullText(qs(editor_.PaletteSource()));
     SBarPanels[1]->setText(qs(editor_.FontStatus()));
-    SBarPanels[1]->setToolTip("Rendering: " + qs(RenderChoicesText(editor_.RenderChoices())));
+    SBarPanels[1]->setToolTip(qs(editor_.FontStatus()) + "\nRendering: " + qs(RenderChoicesText(editor_.RenderChoices())));
 }
 
 void TKerravelForm::showReport() {
@@ -956,6 +952,7 @@ void TKerravelForm::showReport() {
                                       : all.size() == 1 ? all.front()
                                                         : all.front() + QString(" (+%1 more)").arg(all.size() - 1));
     SBarReport->setToolTip(all.join('\n'));
+    SBarReport->setVisible(SBarNotice->isHidden());
 }
 
 void TKerravelForm::showRecentFiles() {

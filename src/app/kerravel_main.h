@@ -13,6 +13,7 @@
 #include <QStringList>
 
 #include "kerravel_editor.h"
+#include "kerravel_forms.h"
 #include "kerravel_sample.h"
 #include "kerravel_workbench.h"
 
@@ -80,8 +81,8 @@ private:
     QWidget* Panel1 = nullptr;
     TPaletteImage* PaletteImage = nullptr;
     QStatusBar* SBar = nullptr;
-    std::array<QLabel*, 2> SBarPanels{};
-    QLabel* SBarReport = nullptr;
+    std::array<TElidedLabel*, 2> SBarPanels{};
+    TElidedLabel* SBarReport = nullptr;
     QMenu* Reopen1 = nullptr;
 
     // The workbench beside the described window.
@@ -114,8 +115,9 @@ private:
     QPushButton* BNCloseCompare = nullptr;
     TStripCells comparedCells_;
     TSampleLine comparedSample_;
-    QLabel* SBarNotice = nullptr;
-    QLabel* SBarHover = nullptr;
+    TElidedLabel* SBarNotice = nullptr;
+    TElidedLabel* SBarHover = nullptr;
+    TElidedLabel* SBarZoom = nullptr;
     int zoom_ = 1;
     TStripCells cells_;
     TSampleLine sample_;
@@ -156,6 +158,8 @@ private:
     // What follows from every command: the modified marker, the selected colour, what can be run.
     void setAvailable(QAction* action, bool available, const QString& why);
     void showEditState();
+    // The message area: a command's notice or hint, else the render report's first line.
+    void showMessage(const QString& text);
     void setZoom(int zoom, std::optional<QPoint> anchor = std::nullopt);
     void hoverAt(qint64 x, qint64 y);
     void hoverLeft();

@@ -540,7 +540,8 @@ TEST_F(RenderingWindowTest, RenderingDrawsTheFontAndTheGridShowsTheRamp) {
         EXPECT_EQ(grid->Marked(i), i >= 200 && i <= 207) << i;
     }
     EXPECT_EQ(form->findChild<QLabel*>("SBarNotice")->text(), "Rendering: Light, ramp 200-207");
-    EXPECT_EQ(form->findChild<QLabel*>("SBarPanel1")->toolTip(), "Rendering: Light, ramp 200-207");
+    EXPECT_EQ(form->findChild<QLabel*>("SBarPanel1")->toolTip(),
+              form->findChild<QLabel*>("SBarPanel1")->text() + "\nRendering: Light, ramp 200-207");
     EXPECT_EQ(settings.RenderMode, "light");
     EXPECT_TRUE(settings.Ramp);
 }

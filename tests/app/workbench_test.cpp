@@ -332,26 +332,59 @@ TEST_F(WorkbenchTest, HoveringNamesTheCharacterAndThePixel) {
     create();
     openStrip();
     zoomTo(8);
+    // The readout is a field of its own beside the message area, empty while the pointer is away.
     auto* hover = find<QLabel>("SBarHover");
-    EXPECT_TRUE(hover->isHidden());
+    EXPECT_EQ(hover->text(), "");
     // Column 8 row 2 lies in the third cell, C (offset 7, width 2): palette entry 1 + (24 + 2) % 10 = 7.
     moveOver(view(), QPoint(8 * 8 + 3, 2 * 8 + 5));
-    EXPECT_FALSE(hover->isHidden());
     const QColor seven = paletteColour(7);
-    EXPECT_EQ(hover->text(), QString("67 C, X offset 7, width 2 | pixel 8, 2: index 7 (%1, %2, %3)")
-                                 .arg(seven.red())
-                                 .arg(seven.green())
-                                 .arg(seven.blue()));
-    EXPECT_TRUE(find<QLabel>("SBarReport")->isHidden());
+    const QString overC = QString("67 C, X offset 7, width 2 | pixel 8, 2: index 7 (%1, %2, %3)")
+                              .arg(seven.red())
+                              .arg(seven.green())
+                              .arg(seven.blue());
+    EXPECT_EQ(hover->text(), overC);
+    EXPECT_EQ(hover->toolTip(), overC) << "whole on the pointer, however narrow the field";
+    EXPECT_FALSE(find<QLabel>("SBarReport")->isHidden()) << "the readout takes nothing's place";
     // Past the strip's end there is nothing to read.
     moveOver(view(), QPoint(kStripWidth * 8 + 2, 3));
-    EXPECT_TRUE(hover->isHidden());
+    EXPECT_EQ(hover->text(), "");
     moveOver(view(), QPoint(1, 1));
     EXPECT_TRUE(hover->text().startsWith("65 A, X offset 0, width 3 | pixel 0, 0: index 1 "));
     QEvent leave(QEvent::Leave);
     QCoreApplication::sendEvent(view(), &leave);
-    EXPECT_TRUE(hover->isHidden());
-    EXPECT_FALSE(find<QLabel>("SBarReport")->isHidden());
+    EXPECT_EQ(hover->text(), "");
+    // A new picture makes an old readout stale: it goes.
+    moveOver(view(), QPoint(1, 1));
+    trigger("ZoomOut1");
+    openStrip();
+    EXPECT_EQ(hover->text(), "");
+}
+
+// One message area that each command clears; the font and zoom in fields of their own.
+TEST_F(WorkbenchTest, TheStatusBarHasOneMessageAreaAndFieldsForTheFontAndZoom) {
+    create();
+    openStrip();
+    auto* notice = find<QLabel>("SBarNotice");
+    auto* report = find<QLabel>("SBarReport");
+    trigger("IncludePalette1");
+    EXPECT_FALSE(notice->isHidden());
+    EXPECT_TRUE(report->isHidden()) << "never two messages side by side";
+    trigger("ZoomIn1");
+    EXPECT_TRUE(notice->isHidden()) << "a new command clears the last one's message";
+    EXPECT_EQ(notice->text(), "");
+    EXPECT_FALSE(report->isHidden());
+    EXPECT_EQ(find<QLabel>("SBarZoom")->text(), QString("Zoom %1x").arg(form->Zoom()));
+    trigger("ActualSize1");
+    EXPECT_EQ(find<QLabel>("SBarZoom")->text(), "Zoom 1x");
+    // A message longer than the window is cut on the screen, whole in the text and tooltip.
+    form->resize(400, 300);
+    form->show();
+    dialogs.FileAnswers.push_back(path(std::string(200, 'n') + ".sft"));
+    trigger("SaveAs1");
+    ASSERT_FALSE(notice->isHidden());
+    EXPECT_LE(form->width(), 400);
+    EXPECT_EQ(notice->toolTip(), notice->text());
+    EXPECT_GT(notice->fontMetrics().horizontalAdvance(notice->text()), notice->width());
 }
 
 TEST_F(WorkbenchTest, AClickSelectsTheCharacterWhichTheInformationDialogIsOpenedOn) {
