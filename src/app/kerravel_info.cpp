@@ -193,7 +193,8 @@ void TKerravelInfoForm::ShowFontInfo(const TSFTFile& document, const TCharRef& s
     } else {
         LPalette->setText(header.PaletteFollows() ? "Yes" : "No");
     }
-    const QString flags = QString("%1: %2").arg(header.PaletteIncluded()).arg(QString::fromStdString(BMFlagsText(header.PaletteIncluded())));
+    const std::int32_t flagBits = header.PaletteIncluded();
+    const QString flags = QString("%1: %2").arg(flagBits).arg(QString::fromStdString(BMFlagsText(flagBits)));
     LFlags->setText(flags);
     LFlags->setToolTip("Image header +12: " + flags);
     LOffset->setText(QString("X=%1  Y=%2").arg(header.ImageOffsetX()).arg(header.ImageOffsetY()));

@@ -387,8 +387,11 @@ std::string CheckedFontsJson(const std::vector<TCheckedFont>& fonts) {
 }
 
 int CheckedFontsStatus(const std::vector<TCheckedFont>& fonts) {
-    const bool unreadable = std::any_of(fonts.begin(), fonts.end(), [](const TCheckedFont& f) { return !f.Error.empty(); });
-    const bool found = std::any_of(fonts.begin(), fonts.end(), [](const TCheckedFont& f) { return !f.Findings.empty(); });
+    const auto any = [&fonts](const std::function<bool(const TCheckedFont&)>& test) {
+        return std::any_of(fonts.begin(), fonts.end(), test);
+    };
+    const bool unreadable = any([](const TCheckedFont& f) { return !f.Error.empty(); });
+    const bool found = any([](const TCheckedFont& f) { return !f.Findings.empty(); });
     return unreadable ? 2 : found ? 1 : 0;
 }
 

@@ -320,7 +320,7 @@ int runNew(const QStringList& arguments, TCommandLine& line, int& argc, char** a
     const QCommandLineOption& strict = line.AddOption(
         {QStringList{"strict"},
          "Fails, writing nothing, when a character is missing, ink is cut off, the face is a substitute or the "
-         "colour cannot be seen."});
+         "colour cannot be seen, or when a game trips over the font (see 'kerravel-cli check')."});
     const QCommandLineOption& metricHeight = line.AddOption(
         {QStringList{"metric-height"}, "Keeps the strip at the font's ascent plus descent, cutting ink beyond it."});
     const QCommandLineOption& fitCells =

@@ -165,7 +165,8 @@ std::vector<TGameFinding> CheckFontForGames(const TSFTFile& font, std::int32_t c
             }
             const auto at = static_cast<std::size_t>(code);
             const TSFTCharDef& def = table.Defs.Get(i);
-            if (def.Width < 0 || (def.Width > 0 && (def.XOffset < 0 || std::int64_t{def.XOffset} + def.Width > stripWidth))) {
+            const bool outside = def.XOffset < 0 || std::int64_t{def.XOffset} + def.Width > stripWidth;
+            if (def.Width < 0 || (def.Width > 0 && outside)) {
                 beyond[at] = true;
             }
             if (held[at]) {
@@ -175,9 +176,8 @@ std::vector<TGameFinding> CheckFontForGames(const TSFTFile& font, std::int32_t c
         }
     }
     const std::int32_t defaultCode = font.Header.HeaderParam3();
-    if (defaultCode != 0 &&
-        (defaultCode < 0 || defaultCode >= static_cast<std::int32_t>(kCodeCount) || !held[static_cast<std::size_t>(defaultCode)])) {
-        const bool code = defaultCode > 0 && defaultCode < static_cast<std::int32_t>(kCodeCount);
+    const bool code = defaultCode > 0 && defaultCode < static_cast<std::int32_t>(kCodeCount);
+    if (defaultCode != 0 && !(code && held[static_cast<std::size_t>(defaultCode)])) {
         findings.push_back({TGameFindingKind::DefaultCharacterMissing,
                             "The default character (font header +16) " +
                                 (code ? codesText({static_cast<std::uint16_t>(defaultCode)}, codePage)

@@ -29,6 +29,8 @@ testing::TBytes checkFixture(std::int32_t defaultCode, std::int32_t stripWidth =
         .Data;
 }
 
+const QString kFont = QStringLiteral(KERRAVEL_TEST_FONT);
+
 QJsonObject jsonOf(const std::string& text) {
     return QJsonDocument::fromJson(QByteArray::fromStdString(text)).object();
 }
@@ -163,6 +165,29 @@ TEST(CliCheck, RemoveCharsKeepsTheLastAndTheDefaultCharacter) {
     const auto other = box.Run({"remove-chars", "in.sft", "--codes", "66", "-o", "other.sft"});
     ASSERT_EQ(other.ExitCode, 0) << other.Err;
     EXPECT_EQ(other.Err, "");
+}
+
+// A message font at 150 points is wider than the games' 3D renderers take: `new` says so, in the
+// Qt-free front and in the whole tool, and --strict writes nothing.
+TEST(CliCheck, NewWarnsOfWhatTheGamesTripOverAndStrictFails) {
+    TCliSandbox box;
+    for (const char* render : {"mono", "qt"}) {
+        SCOPED_TRACE(render);
+        const QStringList make = {"new", "5", "--font-file", kFont, "--size", "150", "--render", render};
+        const auto warned = box.Run(QStringList(make) << "-o" << "wide.sft");
+        ASSERT_EQ(warned.ExitCode, 0) << warned.Err;
+        const auto font = TSFTFile::CreateFromFile(box.Work("wide.sft"));
+        const std::string width = std::to_string(font->Images.Get(0).Width);
+        const std::string line = "The strip is " + width +
+                                 " pixels wide: the games' 3D renderers upload it as one texture, at most 8192 wide";
+        EXPECT_NE(warned.Err.find("Warning: " + line + "\n"), std::string::npos) << warned.Err;
+        EXPECT_EQ(box.Run({"check", "wide.sft"}).ExitCode, 1);
+
+        const auto strict = box.Run(QStringList(make) << "-o" << "strict.sft" << "--strict");
+        EXPECT_EQ(strict.ExitCode, 1);
+        EXPECT_NE(strict.Err.find(line), std::string::npos) << strict.Err;
+        EXPECT_FALSE(std::filesystem::exists(box.Work("strict.sft")));
+    }
 }
 
 }  // namespace

@@ -122,7 +122,9 @@ INSTANTIATE_TEST_SUITE_P(
                        false},
         // Flags 3: a palette follows, and the transparent colour is valid.
         TRoundTripCase{"PaletteIncludedThreeHasAPalette",
-                       [] { return TByteBuilder().SFTHeader(1).FullTable(32, 33).BMHeader(3, 1, 8).Image(4, 1, 1).Palette(5).Data; },
+                       [] {
+                           return TByteBuilder().SFTHeader(1).FullTable(32, 33).BMHeader(3, 1, 8).Image(4, 1, 1).Palette(5).Data;
+                       },
                        0, 1, 2, 1, true},
         TRoundTripCase{"PaletteIncludedFourHasNoPalette",
                        [] { return TByteBuilder().SFTHeader(0).BMHeader(4, 1, 8).Image(4, 1, 1).Data; }, 0, 0, 0, 1,
