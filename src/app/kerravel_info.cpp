@@ -15,6 +15,7 @@
 #include <cstdint>
 
 #include "kerravel_forms.h"
+#include "kerravel_game_check.h"
 #include "lec_files.h"
 
 namespace kerravel {
@@ -70,9 +71,12 @@ void TUpDown::step(int delta) {
     emit PositionChanged();
 }
 
-// The described layout plus one row for the strip's size; the dialog grows from there.
+// The described layout plus one row for the strip's size and two lines for the image header's
+// flags; the dialog grows from there.
+constexpr int kFlagsHeight = 32;
 constexpr int kInfoWidth = 274;
-constexpr int kInfoHeight = 271;
+constexpr int kInfoHeight = 271 + kFlagsHeight;
+constexpr int kImageBoxHeight = 117 + kFlagsHeight;
 // The report's list below the image information: a few lines, the rest scroll.
 constexpr int kReportHeight = 60;
 constexpr int kReportGap = 5;
@@ -118,7 +122,7 @@ TKerravelInfoForm::TKerravelInfoForm(QWidget* parent) : QDialog(parent, kFixedDi
 
     GBImage = new QGroupBox("Image Information", this);
     GBImage->setObjectName("GBImage");
-    GBImage->setGeometry(5, 120, 264, 117);
+    GBImage->setGeometry(5, 120, 264, kImageBoxHeight);
     const struct {
         const char* caption;
         const char* valueName;
@@ -139,6 +143,12 @@ TKerravelInfoForm::TKerravelInfoForm(QWidget* parent) : QDialog(parent, kFixedDi
         *r.value = makeLabel(GBImage, r.valueName, QString(), 145, top, 111);
         top += 16;
     }
+    // The flags by name take the box's width, on two lines where they need them.
+    makeLabel(GBImage, "Label8", "Flags:", 8, top, 40);
+    LFlags = makeLabel(GBImage, "LFlags", QString(), 50, top, 206);
+    LFlags->setWordWrap(true);
+    LFlags->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    LFlags->resize(206, kFlagsHeight - 2);
 
     ReportList = new QListWidget(this);
     ReportList->setObjectName("ReportList");
@@ -149,7 +159,7 @@ TKerravelInfoForm::TKerravelInfoForm(QWidget* parent) : QDialog(parent, kFixedDi
 
     BNClose = new QPushButton("&Close", this);
     BNClose->setObjectName("BNClose");
-    BNClose->setGeometry(105, 246, 61, 20);
+    BNClose->setGeometry(105, 246 + kFlagsHeight, 61, 20);
     connect(BNClose, &QPushButton::clicked, this, &TKerravelInfoForm::BNCloseClick);
 }
 
@@ -181,8 +191,12 @@ void TKerravelInfoForm::ShowFontInfo(const TSFTFile& document, const TCharRef& s
     if (header.BitsPerPixel() != 8) {
         LPalette->setText("N/A");
     } else {
-        LPalette->setText(header.PaletteIncluded() == 2 ? "Yes" : "No");
+        LPalette->setText(header.PaletteFollows() ? "Yes" : "No");
     }
+    const std::int32_t flagBits = header.PaletteIncluded();
+    const QString flags = QString("%1: %2").arg(flagBits).arg(QString::fromStdString(BMFlagsText(flagBits)));
+    LFlags->setText(flags);
+    LFlags->setToolTip("Image header +12: " + flags);
     LOffset->setText(QString("X=%1  Y=%2").arg(header.ImageOffsetX()).arg(header.ImageOffsetY()));
     LTransColor->setText(QString::number(header.TransparentColor()));
     LNumImages->setText(QString::number(header.NumImages()));
@@ -333,9 +347,10 @@ void TKerravelInfoForm::placeControls() {
     const int grow = std::max(0, height() - kInfoHeight - room);
     const int widen = width() - kInfoWidth;
     CharGrid->setGeometry(5, 25, 264 + widen, 89 + grow);
-    GBImage->setGeometry(5, 120 + grow, 264 + widen, 117);
-    ReportList->setGeometry(5, 120 + grow + 117 + kReportGap, 264 + widen, kReportHeight);
-    BNClose->move(105 + widen / 2, 246 + grow + room);
+    GBImage->setGeometry(5, 120 + grow, 264 + widen, kImageBoxHeight);
+    LFlags->resize(206 + widen, LFlags->height());
+    ReportList->setGeometry(5, 120 + grow + kImageBoxHeight + kReportGap, 264 + widen, kReportHeight);
+    BNClose->move(105 + widen / 2, 246 + kFlagsHeight + grow + room);
     BNTables->move(218 + widen, 5);
 }
 

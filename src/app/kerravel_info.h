@@ -105,6 +105,7 @@ private:
     QLabel* LNumImages;
     QLabel* LNumBits;
     QLabel* LImageSize;
+    QLabel* LFlags;
     QListWidget* ReportList;
     QPushButton* BNClose;
 };

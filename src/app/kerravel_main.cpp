@@ -166,6 +166,8 @@ void TKerravelForm::createMenus() {
 
     QMenu* view = addMenu("View1", "&View");
     QAction* information = addMenuItem(view, "Information1", "Information...", [&e] { e.ShowInformation(); });
+    QAction* check = addMenuItem(view, "Check1", "Chec&k", [&e] { e.CheckForGames(); });
+    check->setStatusTip("What the games trip over in the font, listed in Information");
     createCodePageMenu(view);
 
     QMenu* help = addMenu("Help1", "&Help");
@@ -187,7 +189,7 @@ void TKerravelForm::createMenus() {
     for (const auto& [action, keys] : shortcuts) {
         action->setShortcut(keys);
     }
-    documentActions_ = {save, saveAs, exportAs, information, importStrip, includePalette, addChars, removeChars};
+    documentActions_ = {save, saveAs, exportAs, information, check, importStrip, includePalette, addChars, removeChars};
     templateActions_ = {saveRecipe};
     createEditMenuItems(edit);
     createWorkbenchMenus(view);

@@ -173,7 +173,7 @@ void WriteFontInfoText(const TSFTFile& font, const std::string& path, const TTex
         out << "  Image " << i << ": " << image.Width << " x " << image.Height << "\n";
         text.Spill();
     }
-    out << "Palette: " << (bm.PaletteIncluded() == 2 ? "included" : "not included") << "\n";
+    out << "Palette: " << (bm.PaletteFollows() ? "included" : "not included") << "\n";
     text.Finish();
 }
 
@@ -212,7 +212,7 @@ void WriteFontInfoJson(const TSFTFile& font, const std::string& path, const TTex
         text.Spill();
     }
     out << "], \"palette\": ";
-    if (bm.PaletteIncluded() == 2) {
+    if (bm.PaletteFollows()) {
         out << "[";
         for (std::size_t i = 0; i < 256; ++i) {
             out << (i == 0 ? "" : ", ") << "[" << int{font.Palette[3 * i]} << ", " << int{font.Palette[3 * i + 1]}
@@ -246,9 +246,102 @@ std::string FontInfoJson(const TSFTFile& font, const std::string& path) {
     return text;
 }
 
-void ResaveFont(const std::string& inPath, const std::string& outPath) {
+namespace {
+
+// A font about to be written: what the games trip over in it fails a strict job, else is warned of
+// once the font is written.
+void saveChecked(const TSFTFile& font, const std::string& outPath, bool strict, std::int32_t codePage) {
+    std::vector<std::string> found;
+    for (const TGameFinding& finding : CheckFontForGames(font, codePage)) {
+        found.push_back(finding.Text);
+    }
+    if (strict && !found.empty()) {
+        std::string text = "Not written: a game trips over " + ExtractFileName(outPath) + " (--strict)";
+        for (const std::string& line : found) {
+            text += "\n" + line;
+        }
+        throw EKerravelError(text);
+    }
+    saveNoted(outPath, [&] { font.SaveToFile(outPath); });
+    for (const std::string& line : found) {
+        WriteError("Warning: " + line);
+    }
+}
+
+}  // namespace
+
+void ResaveFont(const std::string& inPath, const std::string& outPath, bool strict) {
     const auto font = ReadInputFont(inPath);
-    saveNoted(outPath, [&] { font->SaveToFile(outPath); });
+    saveChecked(*font, outPath, strict, kDefaultCodePage);
+}
+
+TCheckedFont CheckFontFile(const std::string& path, const std::string& shown) {
+    TCheckedFont checked;
+    checked.Path = shown;
+    try {
+        checked.Findings = CheckFontForGames(*ReadInputFont(path));
+    } catch (const std::bad_alloc&) {
+        checked.Error = EOutOfMemory().what();
+    } catch (const std::exception& e) {
+        checked.Error = e.what();
+    }
+    return checked;
+}
+
+std::string CheckedFontsText(const std::vector<TCheckedFont>& fonts) {
+    std::string text;
+    for (const TCheckedFont& font : fonts) {
+        if (!font.Error.empty()) {
+            continue;  // standard error says why
+        }
+        const std::size_t count = font.Findings.size();
+        text += font.Path + ": " +
+                (count == 0 ? std::string("nothing a game trips over")
+                            : std::to_string(count) + (count == 1 ? " problem" : " problems") + " a game trips over") +
+                "\n";
+        for (const TGameFinding& finding : font.Findings) {
+            text += "  " + finding.Text + "\n";
+        }
+    }
+    return text;
+}
+
+std::string CheckedFontsJson(const std::vector<TCheckedFont>& fonts) {
+    std::string json = "{\"fonts\": [";
+    std::size_t findings = 0;
+    std::size_t unreadable = 0;
+    for (std::size_t i = 0; i < fonts.size(); ++i) {
+        const TCheckedFont& font = fonts[i];
+        json += (i == 0 ? "\n  " : ",\n  ") + std::string("{\"file\": ") + JsonString(font.Path);
+        if (!font.Error.empty()) {
+            ++unreadable;
+            json += ", \"error\": " + JsonString(font.Error) + "}";
+            continue;
+        }
+        json += ", \"findings\": [";
+        for (std::size_t f = 0; f < font.Findings.size(); ++f) {
+            const TGameFinding& finding = font.Findings[f];
+            json += (f == 0 ? "" : ", ") + std::string("{\"kind\": \"") + GameFindingName(finding.Kind) +
+                    "\", \"message\": " + JsonString(finding.Text) + ", \"codes\": [";
+            for (std::size_t c = 0; c < finding.Codes.size(); ++c) {
+                json += (c == 0 ? "" : ", ") + std::to_string(finding.Codes[c]);
+            }
+            json += "]}";
+        }
+        findings += font.Findings.size();
+        json += "]}";
+    }
+    return json + (fonts.empty() ? "" : "\n") + "], \"findings\": " + std::to_string(findings) +
+           ", \"unreadable\": " + std::to_string(unreadable) + "}\n";
+}
+
+int CheckedFontsStatus(const std::vector<TCheckedFont>& fonts) {
+    const auto any = [&fonts](const std::function<bool(const TCheckedFont&)>& test) {
+        return std::any_of(fonts.begin(), fonts.end(), test);
+    };
+    const bool unreadable = any([](const TCheckedFont& f) { return !f.Error.empty(); });
+    const bool found = any([](const TCheckedFont& f) { return !f.Findings.empty(); });
+    return unreadable ? 2 : found ? 1 : 0;
 }
 
 std::string TemplateListText() {
@@ -385,7 +478,7 @@ TRenderReport AddCharactersToFile(const TAddCharsJob& job, TTextRenderer& render
     const auto font = ReadInputFont(job.InPath);
     TAddCharsRequest request = job.Request;
     request.Palette = job.Palette ? *job.Palette
-                                  : (font->BMHeader.PaletteIncluded() == 2 ? font->Palette : DefaultPalette());
+                                  : (font->BMHeader.PaletteFollows() ? font->Palette : DefaultPalette());
     const std::vector<std::uint8_t> present = PresentCodes(*font, request.Codes);
     if (!present.empty() && !request.Replace) {
         throw EKerravelError("The font already has " + std::string(present.size() == 1 ? "character " : "characters ") +
@@ -406,10 +499,14 @@ TRenderReport AddCharactersToFile(const TAddCharsJob& job, TTextRenderer& render
 }
 
 void RemoveCharactersFromFile(const std::string& inPath, const std::string& outPath,
-                              const std::vector<std::uint8_t>& codes, std::int32_t codePage) {
+                              const std::vector<std::uint8_t>& codes, std::int32_t codePage, bool force) {
     const auto font = ReadInputFont(inPath);
+    const std::optional<std::string> defaultGone = DefaultCharacterRemoval(*font, codes, codePage);
     RemoveCharacters(*font, codes, codePage);
-    saveNoted(outPath, [&] { font->SaveToFile(outPath); });
+    if (defaultGone && !force) {
+        throw EKerravelError(*defaultGone + " (--force removes it all the same)");
+    }
+    saveChecked(*font, outPath, false, codePage);
 }
 
 std::int32_t ParseColor(const std::string& text) {

@@ -15,6 +15,7 @@
 
 #include "kerravel_characters.h"
 #include "kerravel_compare.h"
+#include "kerravel_game_check.h"
 #include "kerravel_inputs.h"
 #include "kerravel_recipe.h"
 #include "kerravel_registry.h"
@@ -49,7 +50,24 @@ void WriteFontInfo(const TSFTFile& font, const std::string& path, bool json, con
 // Header magics are bytes; each byte is the Unicode character of the same number.
 [[nodiscard]] std::string Latin1ToUtf8(const std::string& bytes);
 
-void ResaveFont(const std::string& inPath, const std::string& outPath);
+// Reads the font and writes it back; what the games trip over in it is warned of on standard error,
+// and with `strict` nothing is written then.
+void ResaveFont(const std::string& inPath, const std::string& outPath, bool strict = false);
+
+// What `check` found in one font: an error when it cannot be read.
+struct TCheckedFont {
+    std::string Path;  // as the user gave it
+    std::string Error;
+    std::vector<TGameFinding> Findings;
+};
+// Reads and checks the font; a font that cannot be read is an error, not an exception.
+[[nodiscard]] TCheckedFont CheckFontFile(const std::string& path, const std::string& shown);
+// One line per font read, then its findings indented; the JSON of them all, the unreadable ones with
+// their error, keys in a fixed order.
+[[nodiscard]] std::string CheckedFontsText(const std::vector<TCheckedFont>& fonts);
+[[nodiscard]] std::string CheckedFontsJson(const std::vector<TCheckedFont>& fonts);
+// `check`'s exit status: 2 when a font cannot be read, else 1 when the games trip over some, else 0.
+[[nodiscard]] int CheckedFontsStatus(const std::vector<TCheckedFont>& fonts);
 
 // One line per template: index, file name, description.
 [[nodiscard]] std::string TemplateListText();
@@ -80,9 +98,10 @@ struct TAddCharsJob {
 // Reads the font, adds the job's characters and writes it; nothing is written when that fails.
 // Returns what the report says of the characters added.
 TRenderReport AddCharactersToFile(const TAddCharsJob& job, TTextRenderer& renderer);
-// Reads the font, removes the characters and writes it; nothing is written when that fails.
+// Reads the font, removes the characters and writes it; nothing is written when that fails. The
+// default character goes only with `force`; what the games trip over in the result is warned of.
 void RemoveCharactersFromFile(const std::string& inPath, const std::string& outPath,
-                              const std::vector<std::uint8_t>& codes, std::int32_t codePage);
+                              const std::vector<std::uint8_t>& codes, std::int32_t codePage, bool force = false);
 
 // The options of `new` as given on the command line; a value left out is none.
 struct TNewOptions {

@@ -66,6 +66,11 @@ public:
         parser_.addPositionalArgument(name, description);
         ++wanted_;
     }
+    // The last argument, given once or more.
+    void AddArguments(const QString& name, const QString& description) {
+        AddArgument(name, description);
+        repeated_ = true;
+    }
     QCommandLineOption& AddOption(QCommandLineOption option) {
         options_.push_back(std::make_unique<QCommandLineOption>(std::move(option)));
         parser_.addOption(*options_.back());
@@ -92,7 +97,7 @@ public:
         if (given < wanted_) {
             throw EUsageError("Missing argument");
         }
-        if (given > wanted_) {
+        if (given > wanted_ && !repeated_) {
             throw EUsageError("Unexpected argument '" + parser_.positionalArguments().constLast().toStdString() + "'");
         }
         return true;
@@ -100,6 +105,10 @@ public:
 
     [[nodiscard]] QString Argument(int index) const {
         return parser_.positionalArguments().at(index + (command_.isEmpty() ? 0 : 1));
+    }
+    // The arguments from `index` on.
+    [[nodiscard]] QStringList Arguments(int index) const {
+        return parser_.positionalArguments().mid(index + (command_.isEmpty() ? 0 : 1));
     }
     [[nodiscard]] bool IsSet(const QCommandLineOption& option) const { return parser_.isSet(option); }
     // A usage error naming the option, as `shown` ("-o OUT"), when it was not given.
@@ -129,6 +138,7 @@ private:
     QCommandLineOption version_{QStringList{"v", "version"}, "Shows the version."};
     std::vector<std::unique_ptr<QCommandLineOption>> options_;
     int wanted_ = 0;
+    bool repeated_ = false;
     std::string epilogue_;
 };
 
@@ -162,11 +172,37 @@ int runInfo(const QStringList& arguments, TCommandLine& line, int& /*argc*/, cha
 int runResave(const QStringList& arguments, TCommandLine& line, int& /*argc*/, char** /*argv*/) {
     line.AddArgument("IN", "The SFT font to read.");
     line.AddArgument("OUT", "The SFT file to write.");
+    const QCommandLineOption& strict = line.AddOption(
+        {QStringList{"strict"}, "Fails, writing nothing, when a game trips over the font (see 'kerravel-cli check')."});
     if (!line.Parse(arguments)) {
         return EXIT_SUCCESS;
     }
-    cli::ResaveFont(localPath(line.Argument(0)), localPath(line.Argument(1)));
+    cli::ResaveFont(localPath(line.Argument(0)), localPath(line.Argument(1)), line.IsSet(strict));
     return EXIT_SUCCESS;
+}
+
+int runCheck(const QStringList& arguments, TCommandLine& line, int& /*argc*/, char** /*argv*/) {
+    line.AddArguments("FONT", "The SFT fonts to check, one or more.");
+    const QCommandLineOption& json = line.AddOption({QStringList{"json"}, "Writes what was found as JSON."});
+    line.SetEpilogue("\nReports what the games trip over: no character table, a default character in no table, a "
+                     "cell beyond the strip, a code in two tables, a strip wider than 8192 pixels, and in a 16-bit "
+                     "font a colour format other than 5-6-5 or 5-5-5, a transparent colour of 0 or one the "
+                     "background is not.\n\nExit status: 0 when nothing was found, 1 when something was, 2 when "
+                     "the command line is wrong or a font cannot be read.\n");
+    if (!line.Parse(arguments)) {
+        return EXIT_SUCCESS;
+    }
+    std::vector<cli::TCheckedFont> fonts;
+    for (const QString& path : line.Arguments(0)) {
+        fonts.push_back(cli::CheckFontFile(localPath(path), path.toStdString()));
+    }
+    for (const cli::TCheckedFont& font : fonts) {
+        if (!font.Error.empty()) {
+            cli::WriteError(InputErrorText(font.Path, font.Error));
+        }
+    }
+    cli::WriteOut(line.IsSet(json) ? cli::CheckedFontsJson(fonts) : cli::CheckedFontsText(fonts));
+    return cli::CheckedFontsStatus(fonts);
 }
 
 int runTemplates(const QStringList& arguments, TCommandLine& line, int& /*argc*/, char** /*argv*/) {
@@ -289,7 +325,7 @@ int runNew(const QStringList& arguments, TCommandLine& line, int& argc, char** a
     const QCommandLineOption& strict = line.AddOption(
         {QStringList{"strict"},
          "Fails, writing nothing, when a character is missing, ink is cut off, the face is a substitute or the "
-         "colour cannot be seen."});
+         "colour cannot be seen, or when a game trips over the font (see 'kerravel-cli check')."});
     const QCommandLineOption& metricHeight = line.AddOption(
         {QStringList{"metric-height"}, "Keeps the strip at the font's ascent plus descent, cutting ink beyond it."});
     const QCommandLineOption& fitCells =
@@ -504,6 +540,9 @@ int runRemoveChars(const QStringList& arguments, TCommandLine& line, int& /*argc
     const QCommandLineOption& codePage = line.AddOption(
         {QStringList{"codepage"}, "Names the characters in messages as this code page has them (default 1252).",
          "CP"});
+    const QCommandLineOption& force = line.AddOption(
+        {QStringList{"force"}, "Removes the font's default character too, which the games draw for every character "
+                               "the font lacks."});
     if (!line.Parse(arguments)) {
         return EXIT_SUCCESS;
     }
@@ -512,7 +551,8 @@ int runRemoveChars(const QStringList& arguments, TCommandLine& line, int& /*argc
     const std::vector<std::uint8_t> removed = cli::ParseCodes(line.Value(codes).toStdString());
     const std::int32_t page =
         line.IsSet(codePage) ? cli::ParseCodePage(line.Value(codePage).toStdString()) : kDefaultCodePage;
-    cli::RemoveCharactersFromFile(localPath(line.Argument(0)), localPath(line.Value(output)), removed, page);
+    cli::RemoveCharactersFromFile(localPath(line.Argument(0)), localPath(line.Value(output)), removed, page,
+                                  line.IsSet(force));
     return EXIT_SUCCESS;
 }
 
@@ -594,6 +634,7 @@ const TCommand kCommands[] = {
     {"build", "Makes every font of a recipe.", runBuild, true},
     {"sizes", "Lists the sizes a face draws best at.", runSizes, false},
     {"diff", "Lists how one SFT font differs from another, character by character.", runDiff, false},
+    {"check", "Reports what the games trip over in SFT fonts.", runCheck, false},
 };
 
 const TCommand* commandNamed(const QString& name) {
@@ -654,8 +695,10 @@ int main(int argc, char** argv) {
     if (!command || !command->MakesOwnApplication) {
         app.emplace(argc, argv);
     }
-    // diff answers 1 for "they differ", so it fails with 2, as diff(1) does.
-    const int failed = command != nullptr && command->Run == runDiff ? kExitUsage : kExitFailed;
+    // diff answers 1 for "they differ" and check for "something found", so they fail with 2, as
+    // diff(1) does.
+    const int failed =
+        command != nullptr && (command->Run == runDiff || command->Run == runCheck) ? kExitUsage : kExitFailed;
     try {
         return run(argc, argv, command);
     } catch (const EUsageError& e) {

@@ -610,6 +610,9 @@ TRenderReport AddCharacters(TSFTFile& font, const TAddCharsRequest& request, TTe
     return AddGlyphs(font, request, RenderAddedGlyphs(request, renderer));
 }
 
+const char* const kLastCharacterText =
+    "A font needs at least one character: the games read one table whatever the count";
+
 void RemoveCharacters(TSFTFile& font, const std::vector<std::uint8_t>& codes, std::int32_t codePage) {
     if (codes.empty()) {
         throw EKerravelError("No character codes given");
@@ -631,6 +634,17 @@ void RemoveCharacters(TSFTFile& font, const std::vector<std::uint8_t>& codes, st
     auto removed = [&removing](std::int32_t code) {
         return code >= 0 && code < 256 && removing[static_cast<std::size_t>(code)];
     };
+    const bool someStay = std::any_of(font.Tables.begin(), font.Tables.end(), [&removed](const TSFTCharTable table) {
+        for (std::int32_t i = 0; i < table.Defs.Count(); ++i) {
+            if (!removed(table.FirstChar + i)) {
+                return true;
+            }
+        }
+        return false;
+    });
+    if (!someStay) {
+        throw EKerravelError(kLastCharacterText);
+    }
 
     const bool hasImage = font.Images.Count() > 0;
     const int bytesPerPixel = font.BMHeader.BytesPerPixel();

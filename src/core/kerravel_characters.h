@@ -74,10 +74,13 @@ TRenderReport AddGlyphs(TSFTFile& font, const TAddCharsRequest& request, const T
 // Renders the request's glyphs and adds them.
 TRenderReport AddCharacters(TSFTFile& font, const TAddCharsRequest& request, TTextRenderer& renderer);
 
+// Why a font keeps at least one character.
+extern const char* const kLastCharacterText;
+
 // Takes the codes out of their tables, splitting a range where a code leaves its middle, and their
 // cells out of the strip: later cells move left to close the gap. Columns that a remaining code's
-// cell shares stay. Refused, with the font unchanged, when some code is not in the font; codes
-// stand for characters of the code page in that message.
+// cell shares stay. Refused, with the font unchanged, when some code is not in the font (codes
+// stand for characters of the code page in that message), and when no character would stay.
 void RemoveCharacters(TSFTFile& font, const std::vector<std::uint8_t>& codes,
                       std::int32_t codePage = kDefaultCodePage);
 

@@ -174,7 +174,7 @@ TFontComparison CompareFonts(const TSFTFile& a, const TSFTFile& b) {
     field(result.Header, "TransparentColor", ba.TransparentColor(), bb.TransparentColor());
     field(result.Header, "BitsPerPixel", ba.BitsPerPixel(), bb.BitsPerPixel());
     reservedField(result.Header, "Image header reserved bytes", ba.Bytes, bb.Bytes, {{8, 12}, {32, 36}, {40, 128}});
-    if (ba.PaletteIncluded() == 2 && bb.PaletteIncluded() == 2) {
+    if (ba.PaletteFollows() && bb.PaletteFollows()) {
         for (std::size_t i = 0; i < 256; ++i) {
             if (!std::equal(a.Palette.begin() + static_cast<std::ptrdiff_t>(3 * i),
                             a.Palette.begin() + static_cast<std::ptrdiff_t>(3 * i + 3),

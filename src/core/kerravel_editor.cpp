@@ -197,7 +197,7 @@ bool TEditor::commit(const std::string& step, const TEditedFont::TState& next, b
 
 void TEditor::rebuildTemplateDocument(const std::string& step, const TRenderInputs& before) {
     // A palette included before the re-render stays included, in the current colours.
-    auto document = renderedTemplate(currentSFT_->TemplateIndex, currentSFT_->BMHeader.PaletteIncluded() == 2);
+    auto document = renderedTemplate(currentSFT_->TemplateIndex, currentSFT_->BMHeader.PaletteFollows());
     // The hand edits are made again on the new glyphs where they still fit.
     const TEditedFont::TState next = edited_.Rerendered(std::move(document), templateInk());
     commit(step, next, true, false, [this, before, after = renderInputs()](bool redone) {
@@ -329,7 +329,15 @@ void TEditor::saveTo(const std::string& path) {
     if (settings_.RecentFiles[0] != path || settings_.RecentCodePages[0] != codePage_) {
         AddRecentFile(path, codePage_);
     }
-    setNotice(savedNotice("Saved ", path, others));
+    std::string notice = savedNotice("Saved ", path, others);
+    // Saved all the same: the user may mend it later, or knows the game does not mind.
+    if (const std::vector<TGameFinding> findings = CheckFontForGames(*currentSFT_, codePage_); !findings.empty()) {
+        notice += "; careful, a game trips over it: " + findings.front().Text;
+        if (findings.size() > 1) {
+            notice += " (and " + std::to_string(findings.size() - 1) + " more: View > Check lists them)";
+        }
+    }
+    setNotice(notice);
 }
 
 std::string TEditor::savedNotice(const std::string& what, const std::string& path, std::uint32_t others) {
@@ -371,13 +379,33 @@ void TEditor::ChangeFont() {
 }
 
 void TEditor::ShowInformation() {
+    if (currentSFT_) {
+        showInformation(report_);
+    }
+}
+
+void TEditor::CheckForGames() {
     if (!currentSFT_) {
         return;
     }
+    const std::vector<TGameFinding> findings = CheckFontForGames(*currentSFT_, codePage_);
+    const std::string name = ExtractFileName(currentSFT_->FileName);
+    const std::size_t count = findings.size();
+    setNotice(count == 0 ? "Check: nothing a game trips over in " + name
+                         : "Check: " + std::to_string(count) + (count == 1 ? " problem" : " problems") +
+                               " a game trips over in " + name);
+    TRenderReport shown = report_;
+    for (const TGameFinding& finding : findings) {
+        shown.Warnings.push_back(finding.Text);
+    }
+    showInformation(shown);
+}
+
+void TEditor::showInformation(const TRenderReport& report) {
     const TWidthEdit editWidth = [this](std::uint16_t code, std::int32_t width) -> const TSFTFile* {
         return RunCommand([&] { SetCharacterWidth(code, width); }) ? currentSFT_.get() : nullptr;
     };
-    if (const auto chosen = dialogs_.ShowFontInfo(*currentSFT_, selectedChar_, report_, codePage_, editWidth)) {
+    if (const auto chosen = dialogs_.ShowFontInfo(*currentSFT_, selectedChar_, report, codePage_, editWidth)) {
         SelectChar(*chosen);
     }
 }
@@ -425,9 +453,9 @@ void TEditor::usePalette(const TPalette& palette, const std::string& source, con
     palettePath_ = path;
     notify(TEditorChange::Status);
     if (currentSFT_) {
-        if (currentSFT_->BMHeader.PaletteIncluded() == 2) {
+        if (currentSFT_->BMHeader.PaletteFollows()) {
             // Undone like any change, yet counted as none: the unsaved-changes flag stays as it was.
-            commit("Load Palette", edited_.WithPalette(2, palette_), false);
+            commit("Load Palette", edited_.WithPalette(currentSFT_->BMHeader.PaletteIncluded(), palette_), false);
         }
         if (currentSFT_->BMHeader.BitsPerPixel() == 8) {
             UpdatePreview();
@@ -444,11 +472,13 @@ void TEditor::IncludePalette() {
         return;
     }
     const std::string name = ExtractFileName(currentSFT_->FileName);
-    if (currentSFT_->BMHeader.PaletteIncluded() == 2) {
+    if (currentSFT_->BMHeader.PaletteFollows()) {
         setNotice(name + " already carries a palette");
         return;
     }
-    commit("Include Palette", edited_.WithPalette(2, palette_));
+    // The other flags stay: a font whose transparent colour is valid keeps it so.
+    commit("Include Palette",
+           edited_.WithPalette(currentSFT_->BMHeader.PaletteIncluded() | TBMHeader::kPaletteFollows, palette_));
     setNotice("Palette " + paletteSource_ + " included in " + name);
 }
 
@@ -567,7 +597,7 @@ void TEditor::SaveFontRecipe() {
         return;
     }
     TFontJob job;
-    job.Request = currentRequest(index, currentSFT_->BMHeader.PaletteIncluded() == 2);
+    job.Request = currentRequest(index, currentSFT_->BMHeader.PaletteFollows());
     // The hand edits go with it, those waiting aside too: a later render may fit them again.
     job.Request.Edits = edited_.Aside();
     for (const auto& [code, touchUp] : edited_.Edits().TouchUps) {
@@ -793,6 +823,10 @@ void TEditor::RemoveCharacters() {
     }
     std::unique_ptr<TSFTFile> removed = CopyDocument(*currentSFT_);
     kerravel::RemoveCharacters(*removed, *codes, codePage_);
+    if (const auto why = DefaultCharacterRemoval(*currentSFT_, *codes, codePage_);
+        why && dialogs_.Confirm(*why + ".\n\nRemove it all the same?") != TConfirmAnswer::Yes) {
+        return;
+    }
     // What the report said of the codes that left no longer describes the font.
     TRenderReport report = report_;
     auto gone = [&codes](std::uint8_t code) { return std::find(codes->begin(), codes->end(), code) != codes->end(); };

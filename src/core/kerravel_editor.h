@@ -13,6 +13,7 @@
 
 #include "kerravel_characters.h"
 #include "kerravel_compare.h"
+#include "kerravel_game_check.h"
 #include "kerravel_history.h"
 #include "kerravel_palette.h"
 #include "kerravel_preview.h"
@@ -247,6 +248,9 @@ public:
     void SaveFontAs();
     void ChangeFont();
     void ShowInformation();
+    // View > Check: what the games trip over in the document, listed in the Information dialog
+    // below the report; the status bar says how many.
+    void CheckForGames();
     void SelectChar(const TCharRef& ref);
 
     void OpenPalette();
@@ -286,6 +290,7 @@ public:
     // The characters the user chooses, added to the document, which from then on is a font of its
     // own rather than the template's.
     void AddCharacters();
+    // Never the last character; the default character only when the user says so.
     void RemoveCharacters();
     // The request's characters beside some of the document's own glyphs, in the current palette.
     [[nodiscard]] std::optional<TPreview> PreviewAddedCharacters(const TAddCharsRequest& request);
@@ -422,6 +427,7 @@ private:
     // False when the save dialog was cancelled.
     bool saveFontAs();
     void saveTo(const std::string& path);
+    void showInformation(const TRenderReport& report);
     [[nodiscard]] static std::string savedNotice(const std::string& what, const std::string& path, std::uint32_t others);
     void setNotice(const std::string& text);
     // A new document: nothing of the earlier one is selected.

@@ -356,7 +356,7 @@ TPaletteLoadResult LoadCMPPalette(const std::string& path, TPalette& palette) {
 
 TPaletteLoadResult LoadBMPalette(const std::string& path, TPalette& palette) {
     const auto file = TBMFile::CreateFromFile(path);
-    if (file->Header.PaletteIncluded() != 2) {
+    if (!file->Header.PaletteFollows()) {
         return notLoaded(ExtractFileName(path) + " does not contain a palette");
     }
     palette = file->Palette;
@@ -365,7 +365,7 @@ TPaletteLoadResult LoadBMPalette(const std::string& path, TPalette& palette) {
 
 TPaletteLoadResult LoadSFTPalette(const std::string& path, TPalette& palette) {
     const auto file = TSFTFile::CreateFromFile(path);
-    if (file->BMHeader.PaletteIncluded() != 2) {
+    if (!file->BMHeader.PaletteFollows()) {
         return notLoaded(ExtractFileName(path) + " does not contain a palette");
     }
     palette = file->Palette;

@@ -1,5 +1,6 @@
 #include "kerravel_template_font.h"
 
+#include "kerravel_game_check.h"
 #include "kerravel_templates.h"
 #include "lec_io.h"
 #include "lec_paths.h"
@@ -72,14 +73,15 @@ TMadeFont MakeFont(const TFontJob& job, TTextRenderer& renderer) {
         throw EKerravelError("Font '" + report.FaceAsked + "' is not installed; the nearest is '" + report.FaceDrawn +
                              "' (use --substitute to accept it)");
     }
-    if (job.Strict && !report.Clean()) {
-        std::string text = "Not written: the font differs from what was asked (--strict)";
-        for (const std::string& line : ReportLines(report)) {
+    TMadeFont made{ComposeTemplateFont(job.Request, glyphs), report};
+    AddGameFindings(made.Report, *made.Document);
+    if (job.Strict && !made.Report.Clean()) {
+        std::string text = "Not written: the font differs from what was asked or a game trips over it (--strict)";
+        for (const std::string& line : ReportLines(made.Report)) {
             text += "\n" + line;
         }
         throw EKerravelError(text);
     }
-    TMadeFont made{ComposeTemplateFont(job.Request, glyphs), report};
     NoteIndices(made.Report, made.Document->Images.Get(0));
     return made;
 }

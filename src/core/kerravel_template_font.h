@@ -52,7 +52,7 @@ struct TFontJob {
     std::string OutPath;
     std::string PaletteSource;      // the file Request.Palette came from; empty: the default palette
     bool AcceptSubstitute = false;  // a face other than the one asked for may draw
-    bool Strict = false;            // anything in the report fails the job
+    bool Strict = false;            // anything in the report, or a game finding, fails the job
 };
 
 // A job's font, made but not saved, with its report.
@@ -62,7 +62,7 @@ struct TMadeFont {
 };
 
 // Makes the job's font, unless the report shows what the job does not accept: then the job fails
-// with the report's lines.
+// with the report's lines. What the games trip over in the font is among the report's warnings.
 [[nodiscard]] TMadeFont MakeFont(const TFontJob& job, TTextRenderer& renderer);
 // Makes the job's font and saves it; nothing is written when making fails. Returns the report.
 TRenderReport MakeFontFile(const TFontJob& job, TTextRenderer& renderer);

@@ -57,9 +57,9 @@ void roomForOneMore(std::vector<T>& items) {
     }
 }
 
-// The palette that follows the images when the header says so.
+// The palette that follows the images when the header's flags say so.
 void readPalette(TFileReader& reader, const TBMHeader& header, TPalette& palette) {
-    if (header.PaletteIncluded() == 2) {
+    if (header.PaletteFollows()) {
         reader.Read(palette.data(), palette.size());
     }
 }
@@ -396,7 +396,7 @@ void TSFTFile::SaveToFile(const std::string& path) const {
             writer.Write(image.Pixels.data(), image.Pixels.size());
         }
     }
-    if (BMHeader.PaletteIncluded() == 2) {
+    if (BMHeader.PaletteFollows()) {
         writer.Write(Palette.data(), Palette.size());
     }
     writer.Commit();

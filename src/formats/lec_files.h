@@ -352,8 +352,13 @@ struct TBMHeader {
     void SetMagic(const std::string& magic);
     [[nodiscard]] std::int32_t BMParam() const { return field(4); }
     void SetBMParam(std::int32_t v) { setField(4, v); }
+    // +12 is a set of flags, as the games read it: kPaletteFollows, kTransparentColorValid.
+    static constexpr std::int32_t kTransparentColorValid = 1;  // +28 holds the transparent colour
+    static constexpr std::int32_t kPaletteFollows = 2;         // a palette follows the images
     [[nodiscard]] std::int32_t PaletteIncluded() const { return field(12); }
     void SetPaletteIncluded(std::int32_t v) { setField(12, v); }
+    [[nodiscard]] bool PaletteFollows() const { return (PaletteIncluded() & kPaletteFollows) != 0; }
+    [[nodiscard]] bool TransparentColorValid() const { return (PaletteIncluded() & kTransparentColorValid) != 0; }
     [[nodiscard]] std::int32_t NumImages() const { return field(16); }
     void SetNumImages(std::int32_t v) { setField(16, v); }
     [[nodiscard]] std::int32_t ImageOffsetX() const { return field(20); }

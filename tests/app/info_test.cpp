@@ -53,11 +53,12 @@ protected:
 
 TEST_F(InfoFormTest, LaysOutTheDialog) {
     EXPECT_EQ(form.windowTitle(), "Font Infomation");
-    // The described layout and one row more for the strip's size; it may grow, never shrink.
-    EXPECT_EQ(form.size(), QSize(274, 271));
-    EXPECT_EQ(form.minimumSize(), QSize(274, 271));
+    // The described layout, one row more for the strip's size and two lines for the image header's
+    // flags; it may grow, never shrink.
+    EXPECT_EQ(form.size(), QSize(274, 303));
+    EXPECT_EQ(form.minimumSize(), QSize(274, 303));
     EXPECT_GT(form.maximumWidth(), 274);
-    EXPECT_GT(form.maximumHeight(), 271);
+    EXPECT_GT(form.maximumHeight(), 303);
     EXPECT_EQ(label("Label1"), "Character table:");
     EXPECT_EQ(label("LTableNum"), "1 of 1");
     ASSERT_NE(grid(), nullptr);
@@ -200,7 +201,7 @@ TEST_F(InfoFormTest, PaletteIncludedDependsOnTheBitsPerPixel) {
         const char* shown;
     } cases[] = {
         {16, 0, "N/A"}, {16, 2, "N/A"}, {24, 2, "N/A"}, {0, 2, "N/A"},
-        {8, 0, "No"},   {8, 1, "No"},   {8, 3, "No"},   {8, 2, "Yes"},
+        {8, 0, "No"},   {8, 1, "No"},   {8, 4, "No"},   {8, 2, "Yes"},  {8, 3, "Yes"},  {8, -2, "Yes"},
     };
     for (const auto& c : cases) {
         const auto document = makeDocument({{48, 58}});
@@ -209,6 +210,27 @@ TEST_F(InfoFormTest, PaletteIncludedDependsOnTheBitsPerPixel) {
         form.ShowFontInfo(*document);
         EXPECT_EQ(label("LPalette"), c.shown) << c.bits << " bits, included " << c.paletteIncluded;
         EXPECT_EQ(label("LNumBits"), QString::number(c.bits));
+    }
+}
+
+// The image header's +12 is a set of flags; each is named.
+TEST_F(InfoFormTest, NamesTheImageHeadersFlags) {
+    const struct {
+        int flags;
+        const char* shown;
+    } cases[] = {
+        {0, "0: none"},
+        {1, "1: transparent colour valid"},
+        {2, "2: palette follows"},
+        {3, "3: palette follows, transparent colour valid"},
+        {6, "6: palette follows, bit 2"},
+    };
+    for (const auto& c : cases) {
+        const auto document = makeDocument({{48, 58}});
+        document->BMHeader.SetPaletteIncluded(c.flags);
+        form.ShowFontInfo(*document);
+        EXPECT_EQ(label("LFlags"), c.shown) << c.flags;
+        EXPECT_EQ(label("Label8"), "Flags:");
     }
 }
 
@@ -333,7 +355,7 @@ TEST_F(InfoFormTest, ShowsTheStripsSizeAndGrowsItsGrid) {
     form.show();
     const QSize gridBefore = grid()->size();
     const QPoint closeBefore = form.findChild<QPushButton*>("BNClose")->pos();
-    form.resize(474, 371);
+    form.resize(474, 403);
     QCoreApplication::processEvents();
     EXPECT_EQ(grid()->size(), gridBefore + QSize(200, 100));
     EXPECT_EQ(form.findChild<QPushButton*>("BNClose")->pos(), closeBefore + QPoint(100, 100));

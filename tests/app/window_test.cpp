@@ -33,6 +33,7 @@
 #include "kerravel_fakes_qt.h"
 #include "kerravel_build_config.h"
 #include "kerravel_dialogs.h"
+#include "kerravel_game_check.h"
 #include "kerravel_glyph_view.h"
 #include "kerravel_main.h"
 #include "kerravel_palette.h"
@@ -132,7 +133,8 @@ TEST_F(WindowTest, MenusHoldEveryItemInOrderWithItsCaption) {
           {"N8", "", ""}, {"Undo1", "&Undo", "Ctrl+Z"}, {"Redo1", "&Redo", "Ctrl+Shift+Z; Ctrl+Y"}, {"N9", "", ""},
           {"DrawPixels1", "&Draw Pixels", "D", true}, {"DropAside1", "Drop Edits &Aside", ""}}},
         {"View1",
-         {{"Information1", "Information...", "Ctrl+I"}, {"CodePage1Item", "Code &Page", ""}, {"N6", "", ""},
+         {{"Information1", "Information...", "Ctrl+I"}, {"Check1", "Chec&k", ""}, {"CodePage1Item", "Code &Page", ""},
+          {"N6", "", ""},
           {"ZoomIn1", "Zoom &In", "Ctrl++; Ctrl+="}, {"ZoomOut1", "Zoom &Out", "Ctrl+-"},
           {"ActualSize1", "&Actual Size", "Ctrl+0"}, {"N7", "", ""}, {"CellGrid1", "&Cell Grid", "Ctrl+G", true},
           {"SampleText1", "&Sample Text", "Ctrl+T", true}, {"N10", "", ""}, {"CompareWith1", "Co&mpare With...", ""}}},
@@ -457,6 +459,44 @@ TEST_F(WindowTest, AboutAndInformationGoThroughTheDialogs) {
     trigger("New1");
     click("BNInformation");
     EXPECT_EQ(dialogs.Log, (std::vector<std::string>{"about", "template", "info:amonums.sft"}));
+}
+
+// View > Check lists what the games trip over in Information and counts it in the status bar;
+// Remove Characters asks before the default character goes.
+TEST_F(WindowTest, CheckAndTheDefaultCharacterGoThroughTheDialogs) {
+    TSFTFile font;
+    font.Header.SetHeaderParam3(65);
+    font.AddCharTable(65, 66);
+    font.AddCharTable(66, 66);
+    font.Tables.Get(0).Defs.Get(0).Width = 2;
+    font.Tables.Get(0).Defs.Get(1) = {2, 2};
+    font.Tables.Get(1).Defs.Get(0) = {2, 2};
+    font.Images.Add(TBMImage{4, 2, std::vector<std::uint8_t>(8, 0)});
+    font.SaveToFile(path("twice.sft"));
+    create();
+    EXPECT_FALSE(find("Check1")->isEnabled());
+    dialogs.FileAnswers.push_back(path("twice.sft"));
+    trigger("Open1");
+    ASSERT_TRUE(find("Check1")->isEnabled());
+    trigger("Check1");
+    EXPECT_EQ(find<QLabel>("SBarNotice")->text(), "Check: 1 problem a game trips over in twice.sft");
+    ASSERT_EQ(dialogs.InfoReports.size(), 1U);
+    EXPECT_EQ(ReportLines(dialogs.InfoReports[0]),
+              std::vector<std::string>{"1 character is in two tables; the games use the first and never the later "
+                                       "one: 66 B"});
+
+    dialogs.Log.clear();
+    dialogs.RemoveCharsAnswers.push_back(std::vector<std::uint8_t>{65});
+    dialogs.ConfirmAnswers.push_back(TConfirmAnswer::No);
+    trigger("RemoveCharacters1");
+    ASSERT_EQ(dialogs.Log.size(), 2U);
+    EXPECT_EQ(dialogs.Log[1].rfind("confirm:Character 65 A is the font's default character", 0), 0U) << dialogs.Log[1];
+    EXPECT_FALSE(form->isWindowModified());
+    dialogs.RemoveCharsAnswers.push_back(std::vector<std::uint8_t>{65, 66});
+    trigger("RemoveCharacters1");
+    EXPECT_EQ(dialogs.Log.back(), "error:" + std::string(kLastCharacterText) + ".");
+    EXPECT_FALSE(form->isWindowModified());
+    EXPECT_TRUE(dialogs.ScriptUsed());
 }
 
 // ---- Reopen ----------------------------------------------------------------------------------

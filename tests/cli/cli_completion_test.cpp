@@ -107,7 +107,7 @@ TEST(CliCompletion, IsRegisteredForTheToolFallingBackToFiles) {
 TEST(CliCompletion, FirstWordIsACommandOrAnOptionOfTheTool) {
     const TWords commands = helpCommands();
     for (const char* command :
-         {"info", "resave", "templates", "new", "add-chars", "remove-chars", "export", "palette"}) {
+         {"info", "resave", "templates", "new", "add-chars", "remove-chars", "export", "palette", "check"}) {
         EXPECT_TRUE(contains(commands, command)) << command;
     }
     EXPECT_EQ(complete({""}), commands);

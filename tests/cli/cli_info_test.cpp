@@ -30,7 +30,7 @@ TBytes infoFixture(std::int32_t paletteIncluded) {
     b.U8('B').U8(0xE9).U8(' ').U8('\n').I32(70).I32(0).I32(paletteIncluded).I32(2);
     b.I32(-4).I32(6).I32(250).I32(0).I32(16).Fill(88, 0);
     b.Image(15, 2, 2).Image(0, 0, 2);
-    if (paletteIncluded == 2) {
+    if ((paletteIncluded & 2) != 0) {
         b.Palette(3);
     }
     return b.Data;
@@ -118,9 +118,19 @@ TEST(CliInfo, JsonHasTheAgreedShapeAndValues) {
     }
 }
 
-TEST(CliInfo, PaletteIsNullUnlessIncludedIsTwo) {
+// +12 is a set of flags: bit 1 says a palette follows.
+TEST(CliInfo, PaletteIsNullUnlessBitOneOfTheFlagsIsSet) {
     TCliSandbox box;
-    for (std::int32_t included : {0, 1, 3}) {
+    for (std::int32_t flags : {2, 3}) {
+        WriteAll(box.Work("font.sft"), infoFixture(flags));
+        const auto result = box.Run({"info", "--json", "font.sft"});
+        ASSERT_EQ(result.ExitCode, 0) << result.Err;
+        const QJsonObject root = QJsonDocument::fromJson(QByteArray::fromStdString(result.Out)).object();
+        EXPECT_EQ(root["image"].toObject()["paletteIncluded"].toInt(), flags);
+        ASSERT_EQ(root["palette"].toArray().size(), 256) << flags;
+        EXPECT_NE(box.Run({"info", "font.sft"}).Out.find("Palette: included"), std::string::npos) << flags;
+    }
+    for (std::int32_t included : {0, 1, 4}) {
         WriteAll(box.Work("font.sft"), infoFixture(included));
         const auto result = box.Run({"info", "--json", "font.sft"});
         ASSERT_EQ(result.ExitCode, 0) << result.Err;
@@ -160,7 +170,16 @@ TEST(CliResave, WritesTheFontBackByteForByte) {
     WriteAll(box.Work("in.sft"), withTrail);
     const auto result = box.Run({"resave", "in.sft", "out.sft"});
     ASSERT_EQ(result.ExitCode, 0) << result.Err;
-    EXPECT_EQ(result.Out + result.Err, "");
+    EXPECT_EQ(result.Out, "");
+    // A 16-bit font with a default character in no table and no 16-bit header: warned of, kept as it is.
+    EXPECT_EQ(result.Err, "Warning: The default character (font header +16) 32 is in no table: the games draw "
+                          "nothing for a character the font lacks\n"
+                          "Warning: The 16-bit colour format has 0/0/0 bits of red/green/blue (image header +40 to "
+                          "+48): the games draw nothing unless it is 5/6/5 or 5/5/5\n"
+                          "Warning: The image header's flags (+12) are 2, without bit 0: the games do not take +28 as "
+                          "this 16-bit font's transparent colour, and draw its cells opaque\n"
+                          "Warning: The strip's background (its most common pixel) is 0x04FD, not the transparent "
+                          "colour (image header +28) 0x00FA: the games draw it round every character\n");
     EXPECT_EQ(ReadAll(box.Work("out.sft")), original);
 }
 
@@ -462,7 +481,7 @@ TEST(CliHelp, EveryListedCommandDispatchesToItsOwnHelp) {
         EXPECT_EQ(help.Out.substr(second, help.Out.find('\n', second) - second), description) << name;
     }
     EXPECT_EQ(names, (std::vector<std::string>{"info", "resave", "templates", "new", "add-chars", "remove-chars",
-                                               "export", "import", "palette", "build", "sizes", "diff"}));
+                                               "export", "import", "palette", "build", "sizes", "diff", "check"}));
     EXPECT_TRUE(box.WorkEntries().empty());
 }
 

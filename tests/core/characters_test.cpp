@@ -612,7 +612,7 @@ TEST(RemoveCharacters, ColumnsAnotherCodeStillUsesStay) {
         {"66", 13, {{65, 65}, {67, 68}, {97, 98}}},
         {"66, 97", 11, {{65, 65}, {67, 68}, {98, 98}}},
         {"65", 10, {{66, 68}, {97, 98}}},
-        {"65-68, 97-98", 1, {}},
+        {"65-68, 97", 3, {{98, 98}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Codes);
@@ -633,6 +633,26 @@ TEST(RemoveCharacters, ColumnsAnotherCodeStillUsesStay) {
                 EXPECT_EQ(cellBytes(*font, *now), old) << code;
             }
         }
+    }
+}
+
+// The games read one table whatever NumTables says: a font of no character crashes them.
+TEST(RemoveCharacters, TheLastCharacterStays) {
+    for (const char* codes : {"65-68, 97-98", "98, 97, 65, 66, 67, 68"}) {
+        SCOPED_TRACE(codes);
+        auto font = gameFont();
+        const auto before = rangesOf(*font);
+        const TBMImageView strip = font->Images.Get(0);
+        const std::vector<std::uint8_t> pixels(strip.Pixels.begin(), strip.Pixels.end());
+        try {
+            RemoveCharacters(*font, ParseCodeRanges(codes));
+            ADD_FAILURE() << "every character removed";
+        } catch (const EKerravelError& e) {
+            EXPECT_STREQ(e.what(), kLastCharacterText);
+        }
+        EXPECT_EQ(rangesOf(*font), before);
+        EXPECT_EQ(std::vector<std::uint8_t>(font->Images.Get(0).Pixels.begin(), font->Images.Get(0).Pixels.end()),
+                  pixels);
     }
 }
 

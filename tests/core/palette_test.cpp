@@ -465,11 +465,16 @@ TEST(PaletteLoaders, BmGivesItsPaletteOnlyWhenItCarriesOne) {
     TTempDir dir;
     const std::string colours = paletteBytes(9);
     TPalette palette = markerPalette();
-    auto result = kerravel::LoadPaletteFile(writeFile(dir, "X.Bm", bmFile(2, colours)), palette);
-    EXPECT_TRUE(result.Loaded);
-    EXPECT_EQ(palette, asPalette(colours));
+    // Bit 1 of the flags says a palette follows, as the games read them.
+    for (const std::int32_t flags : {2, 3}) {
+        palette = markerPalette();
+        auto result = kerravel::LoadPaletteFile(writeFile(dir, "X.Bm", bmFile(flags, colours)), palette);
+        EXPECT_TRUE(result.Loaded) << flags;
+        EXPECT_EQ(palette, asPalette(colours)) << flags;
+    }
 
-    for (const std::int32_t flag : {0, 1, 3}) {
+    kerravel::TPaletteLoadResult result;
+    for (const std::int32_t flag : {0, 1, 4}) {
         palette = markerPalette();
         result = kerravel::LoadPaletteFile(writeFile(dir, "plain.bm", bmFile(flag, colours)), palette);
         EXPECT_FALSE(result.Loaded) << flag;

@@ -72,12 +72,23 @@ INSTANTIATE_TEST_SUITE_P(Depths, BMImageTest,
                              return std::string(info.param.Name);
                          });
 
+// +12 is a set of flags: bit 1 says a palette follows, whatever the other bits.
 TEST(BMRead, WithoutPaletteReadsNoPaletteBytes) {
-    for (std::int32_t included : {0, 1, 3, -2}) {
+    for (std::int32_t included : {0, 1, 4, 5, -3}) {
         auto file = ReadBytes<TBMFile>(TByteBuilder().BMHeader(included, 1, 8).Image(3, 3, 1).Palette(77).Data, "nopal.bm");
         EXPECT_EQ(file->Header.PaletteIncluded(), included);
         EXPECT_EQ(file->Images.Count(), 1);
         EXPECT_EQ(paletteBytes(file->Palette), TBytes(768, 0)) << included;
+    }
+}
+
+TEST(BMRead, BitOneOfTheFlagsReadsThePalette) {
+    for (std::int32_t flags : {2, 3, 6, -2}) {
+        const TBytes bytes = TByteBuilder().BMHeader(flags, 1, 8).Image(3, 3, 1).Palette(77).Data;
+        auto file = ReadBytes<TBMFile>(bytes, "pal.bm");
+        EXPECT_TRUE(file->Header.PaletteFollows()) << flags;
+        EXPECT_EQ(file->Header.TransparentColorValid(), (flags & 1) != 0) << flags;
+        EXPECT_EQ(paletteBytes(file->Palette), slice(bytes, 128 + 8 + 9, 768)) << flags;
     }
 }
 

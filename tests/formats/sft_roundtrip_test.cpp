@@ -120,8 +120,14 @@ INSTANTIATE_TEST_SUITE_P(
         TRoundTripCase{"PaletteIncludedOneHasNoPalette",
                        [] { return TByteBuilder().SFTHeader(0).BMHeader(1, 1, 8).Image(4, 1, 1).Data; }, 0, 0, 0, 1,
                        false},
-        TRoundTripCase{"PaletteIncludedThreeHasNoPalette",
-                       [] { return TByteBuilder().SFTHeader(0).BMHeader(3, 1, 8).Image(4, 1, 1).Data; }, 0, 0, 0, 1,
+        // Flags 3: a palette follows, and the transparent colour is valid.
+        TRoundTripCase{"PaletteIncludedThreeHasAPalette",
+                       [] {
+                           return TByteBuilder().SFTHeader(1).FullTable(32, 33).BMHeader(3, 1, 8).Image(4, 1, 1).Palette(5).Data;
+                       },
+                       0, 1, 2, 1, true},
+        TRoundTripCase{"PaletteIncludedFourHasNoPalette",
+                       [] { return TByteBuilder().SFTHeader(0).BMHeader(4, 1, 8).Image(4, 1, 1).Data; }, 0, 0, 0, 1,
                        false},
         TRoundTripCase{"ReservedBytesAreCarried",
                        [] {
@@ -259,6 +265,18 @@ TEST(SFTRead, EveryTruncationFailsAsReadBeyondEndOfFile) {
 #ifdef __linux__
     EXPECT_EQ(openDescriptors(), descriptorsBefore);  // every failed read closed its file
 #endif
+}
+
+// The games read a palette after the images whenever bit 1 of the flags is set.
+TEST(SFTRead, FlagsThreeWithoutAPaletteFailsAsReadBeyondEndOfFile) {
+    TTempDir dir;
+    WriteAll(dir.File("short.sft"), TByteBuilder().SFTHeader(0).BMHeader(3, 1, 8).Image(4, 1, 1).Pattern(767, 1).Data);
+    try {
+        (void)TSFTFile::CreateFromFile(dir.File("short.sft"));
+        ADD_FAILURE() << "read without its palette";
+    } catch (const EReadError& e) {
+        EXPECT_STREQ(e.what(), "Read beyond end of file");
+    }
 }
 
 std::string readFailure(const std::string& path) {
