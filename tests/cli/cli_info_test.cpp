@@ -455,7 +455,7 @@ TEST(CliHelp, EveryListedCommandDispatchesToItsOwnHelp) {
         EXPECT_EQ(help.Out.substr(second, help.Out.find('\n', second) - second), description) << name;
     }
     EXPECT_EQ(names, (std::vector<std::string>{"info", "resave", "templates", "new", "add-chars", "remove-chars",
-                                               "export", "import", "palette", "build", "sizes", "diff"}));
+                                               "export", "import", "palette", "build", "sizes", "diff", "sample"}));
     EXPECT_TRUE(box.WorkEntries().empty());
 }
 
