@@ -446,7 +446,8 @@ void TKerravelForm::createSamplePanel(QWidget* parent) {
     SampleEdit = new QPlainTextEdit(SamplePanel);
     SampleEdit->setObjectName("SampleEdit");
     SampleEdit->setLineWrapMode(QPlainTextEdit::NoWrap);
-    SampleEdit->setFixedHeight(SampleEdit->fontMetrics().lineSpacing() * 3 + 2 * SampleEdit->frameWidth() +
+    // Three lines without a scroll bar; more scroll.
+    SampleEdit->setFixedHeight(SampleEdit->fontMetrics().lineSpacing() * 7 / 2 + 2 * SampleEdit->frameWidth() +
                                static_cast<int>(2 * SampleEdit->document()->documentMargin()));
     caption->setBuddy(SampleEdit);
     auto spinBox = [this](const char* name, const char* tip) {
