@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <limits>
+#include <optional>
 
 #include "lec_errors.h"
 
@@ -115,16 +116,15 @@ public:
         : gap_(document.Header.HeaderParam1()),
           space_(document.Header.HeaderParam2()),
           default_(document.Header.HeaderParam3()) {
-        found_.fill(-1);
-        std::int32_t left = static_cast<std::int32_t>(found_.size());
+        std::int32_t left = static_cast<std::int32_t>(defs_.size());
         for (const TSFTCharTable table : document.Tables) {
             const std::int32_t last = std::min<std::int32_t>({table.LastChar, 255, table.FirstChar + table.Defs.Count() - 1});
             for (std::int32_t code = table.FirstChar; code <= last; ++code) {
-                if (found_[static_cast<std::size_t>(code)] < 0) {
-                    found_[static_cast<std::size_t>(code)] = static_cast<std::int32_t>(defs_.size());
+                std::optional<TSFTCharDef>& def = defs_[static_cast<std::size_t>(code)];
+                if (!def) {
+                    def = table.Defs.Get(code - table.FirstChar);
                     --left;
                 }
-                defs_.push_back(table.Defs.Get(code - table.FirstChar));
             }
             if (left == 0) {
                 break;
@@ -153,17 +153,16 @@ public:
 
 private:
     [[nodiscard]] const TSFTCharDef* find(std::int32_t code) const {
-        if (code < 0 || code > 255 || found_[static_cast<std::size_t>(code)] < 0) {
+        if (code < 0 || code > 255 || !defs_[static_cast<std::size_t>(code)]) {
             return nullptr;
         }
-        return &defs_[static_cast<std::size_t>(found_[static_cast<std::size_t>(code)])];
+        return &*defs_[static_cast<std::size_t>(code)];
     }
 
     std::int32_t gap_;
     std::int32_t space_;
     std::int32_t default_;
-    std::array<std::int32_t, 256> found_{};
-    std::vector<TSFTCharDef> defs_;
+    std::array<std::optional<TSFTCharDef>, 256> defs_{};
 };
 
 // A line as drawn: codes [Begin, End) of the text, Width as centring measures it.
