@@ -322,25 +322,32 @@ void TGlyphView::paintOverlay(QPainter& painter, const TDeviceMap& map, std::int
 
 const QColor TSampleView::kGapMark(220, 0, 0);
 
-void TSampleView::SetLine(const TSampleLine* line, const TPalette& palette) {
+void TSampleView::SetLine(const TSampleLayout* line, const TPalette& palette) {
     line_ = line;
     SetSource(line != nullptr ? PixelSourceOf(*line, palette) : TPixelSource{});
 }
 
+void TSampleView::SetMarks(bool on) {
+    marks_ = on;
+    update();
+}
+
 void TSampleView::paintOverlay(QPainter& painter, const TDeviceMap& map, std::int64_t firstColumn,
                                std::int64_t endColumn, double devicePixelRatio) {
-    if (line_ == nullptr) {
+    if (line_ == nullptr || !marks_) {
         return;
     }
     QPen pen(kGapMark);
     pen.setWidth(lineWidth(devicePixelRatio));
     painter.setPen(pen);
     for (const TSamplePiece& piece : line_->Pieces) {
-        if (!piece.Missing || piece.Left + piece.Width < firstColumn || piece.Left > endColumn) {
+        // The default character's cell, or the pen's move when nothing stands in; a column at least.
+        const std::int64_t columns = std::max(piece.Width > 0 ? piece.Width : piece.Advance, 1);
+        if (!piece.Missing || piece.Left + columns < firstColumn || piece.Left > endColumn) {
             continue;
         }
-        const QRect gap(QPoint(map.X(piece.Left), map.Y(0)),
-                        QPoint(map.X(std::int64_t{piece.Left} + piece.Width) - 1, map.Y(line_->Height) - 1));
+        const QRect gap(QPoint(map.X(piece.Left), map.Y(piece.Top)),
+                        QPoint(map.X(piece.Left + columns) - 1, map.Y(std::int64_t{piece.Top} + line_->LineHeight) - 1));
         painter.drawRect(gap.adjusted(0, 0, -pen.width() + 1, -pen.width() + 1));
         painter.drawLine(gap.topLeft(), gap.bottomRight());
         painter.drawLine(gap.topRight(), gap.bottomLeft());

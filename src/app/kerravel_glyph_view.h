@@ -143,12 +143,15 @@ private:
     [[nodiscard]] std::int32_t widthAt(const TStripCell& cell, QPoint at) const;
 };
 
-// The sample line, with the gaps of characters the font lacks crossed out.
+// The sample text, with what stands in for each character the font lacks crossed out while the
+// marks are on.
 class TSampleView : public TPixelView {
     Q_OBJECT
 public:
     explicit TSampleView(QWidget* parent = nullptr) : TPixelView(parent) {}
-    void SetLine(const TSampleLine* line, const TPalette& palette);
+    void SetLine(const TSampleLayout* line, const TPalette& palette);
+    void SetMarks(bool on);
+    [[nodiscard]] bool Marks() const { return marks_; }
 
     static const QColor kGapMark;
 
@@ -157,7 +160,8 @@ protected:
                       double devicePixelRatio) override;
 
 private:
-    const TSampleLine* line_ = nullptr;
+    const TSampleLayout* line_ = nullptr;
+    bool marks_ = true;
 };
 
 // Scrolls a pixel view by telling it its offset: the view always fills the viewport, however wide

@@ -9,14 +9,15 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QImage>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeySequence>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QPixmap>
 #include <QScreen>
 #include <QScrollBar>
@@ -26,6 +27,7 @@
 #include <QTableWidget>
 #include <QStatusBar>
 #include <QStyle>
+#include <QTextDocument>
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
@@ -460,9 +462,30 @@ void TKerravelForm::createSamplePanel(QWidget* parent) {
 
     auto* row = new QHBoxLayout;
     auto* caption = new QLabel("Sample:", SamplePanel);
-    SampleEdit = new QLineEdit(SamplePanel);
+    caption->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // Several lines, as the games draw a text of several; Enter starts the next.
+    SampleEdit = new QPlainTextEdit(SamplePanel);
     SampleEdit->setObjectName("SampleEdit");
+    SampleEdit->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // Three lines without a scroll bar; more scroll.
+    SampleEdit->setFixedHeight(SampleEdit->fontMetrics().lineSpacing() * 7 / 2 + 2 * SampleEdit->frameWidth() +
+                               static_cast<int>(2 * SampleEdit->document()->documentMargin()));
     caption->setBuddy(SampleEdit);
+    auto spinBox = [this](const char* name, const char* tip) {
+        auto* box = new QSpinBox(SamplePanel);
+        box->setObjectName(name);
+        box->setRange(0, kMaxSampleWidth);
+        box->setSpecialValueText("off");
+        box->setSuffix(" px");
+        box->setToolTip(tip);
+        return box;
+    };
+    SampleWrap = spinBox("SampleWrap", "Breaks the lines at spaces to fit this width, as the games wrap text");
+    SampleCenter = spinBox("SampleCenter", "Centres each line in this width, as the games centre text");
+    SampleMarks = new QCheckBox("Mark missing", SamplePanel);
+    SampleMarks->setObjectName("SampleMarks");
+    SampleMarks->setChecked(true);
+    SampleMarks->setToolTip("Crosses out what stands in for each character the font lacks");
     auto* backgroundCaption = new QLabel("Background:", SamplePanel);
     SampleBackground = new QSpinBox(SamplePanel);
     SampleBackground->setObjectName("SampleBackground");
@@ -470,10 +493,19 @@ void TKerravelForm::createSamplePanel(QWidget* parent) {
     SampleBackground->setValue(std::clamp(editor_.Settings().SampleBackground, 0, 255));
     SampleBackground->setToolTip("The palette index behind the text");
     backgroundCaption->setBuddy(SampleBackground);
+    auto* controls = new QGridLayout;
+    const std::pair<const char*, QWidget*> captioned[] = {
+        {"&Wrap:", SampleWrap}, {"&Centre in:", SampleCenter}, {"Background:", SampleBackground}};
+    for (int r = 0; r < 3; ++r) {
+        auto* label = r == 2 ? backgroundCaption : new QLabel(captioned[r].first, SamplePanel);
+        label->setBuddy(captioned[r].second);
+        controls->addWidget(label, r, 0);
+        controls->addWidget(captioned[r].second, r, 1);
+    }
+    controls->addWidget(SampleMarks, 0, 2);
     row->addWidget(caption);
     row->addWidget(SampleEdit, 1);
-    row->addWidget(backgroundCaption);
-    row->addWidget(SampleBackground);
+    row->addLayout(controls);
     layout->addLayout(row);
 
     SampleBox = lineBox(SampleImage, "SampleImage", "SampleBox", SamplePanel);
@@ -484,7 +516,14 @@ void TKerravelForm::createSamplePanel(QWidget* parent) {
     SampleMissing->hide();
     layout->addWidget(SampleMissing);
 
-    connect(SampleEdit, &QLineEdit::textChanged, this, [this] { run([this] { showSample(); }); });
+    connect(SampleEdit, &QPlainTextEdit::textChanged, this, [this] { run([this] { showSample(); }); });
+    for (QSpinBox* box : {SampleWrap, SampleCenter}) {
+        connect(box, &QSpinBox::valueChanged, this, [this] { run([this] { showSample(); }); });
+    }
+    connect(SampleMarks, &QCheckBox::toggled, this, [this](bool on) {
+        SampleImage->SetMarks(on);
+        CompareImage->SetMarks(on);
+    });
     connect(SampleBackground, &QSpinBox::valueChanged, this, [this](int value) {
         editor_.Settings().SampleBackground = value;
         run([this] { showSample(); });
@@ -636,12 +675,9 @@ void TKerravelForm::EditorChanged(TEditorChange what) {
     case TEditorChange::Selection:
         showSelection();
         break;
-    case TEditorChange::Comparison: {
-        const TSFTFile* compared = editor_.ComparedFont();
-        comparedCells_ = compared != nullptr ? TStripCells(*compared) : TStripCells();
+    case TEditorChange::Comparison:
         showComparison();
         break;
-    }
     }
 }
 
@@ -673,9 +709,9 @@ void TKerravelForm::showPicture() {
 
     // A line the user has not edited follows the font: digits for a digits font.
     const QString fresh = QString::fromStdU32String(DefaultSampleText(cells_, CodeTableOf(editor_.CodePage())));
-    if (SampleEdit->text() == sampleDefault_ && fresh != sampleDefault_) {
+    if (SampleEdit->toPlainText() == sampleDefault_ && fresh != sampleDefault_) {
         const QSignalBlocker quiet(SampleEdit);
-        SampleEdit->setText(fresh);
+        SampleEdit->setPlainText(fresh);
     }
     sampleDefault_ = fresh;
     // A zoom that a wider picture cannot hold comes down to what it can; the sample follows.
@@ -744,7 +780,7 @@ void TKerravelForm::showComparison() {
 void TKerravelForm::showComparisonSample() {
     const TSFTFile* compared = editor_.ComparedFont();
     CompareImage->SetLine(nullptr, editor_.Palette());
-    comparedSample_ = TSampleLine{};
+    comparedSample_ = TSampleLayout{};
     if (compared == nullptr) {
         return;
     }
@@ -753,9 +789,8 @@ void TKerravelForm::showComparisonSample() {
         CompareImage->SetMessage(QString("A strip of %1 bits per pixel cannot be shown").arg(bits));
     } else {
         // The same codes as your line: the compared font is read in your font's code page.
-        const TMappedText mapped =
-            MapTextToCodes(SampleEdit->text().toStdU32String(), CodeTableOf(editor_.CodePage()));
-        comparedSample_ = LayoutSample(*compared, comparedCells_, mapped.Codes, SampleBackground->value());
+        const TMappedText mapped = MapTextToCodes(sampleText(), CodeTableOf(editor_.CodePage()));
+        comparedSample_ = LayoutSample(*compared, mapped.Codes, sampleOptions());
         CompareImage->SetLine(&comparedSample_, editor_.Palette());
         CompareImage->SetMessage(QString());
     }
@@ -849,16 +884,16 @@ void TKerravelForm::showSample() {
     }
     const TSFTFile* document = editor_.CurrentSFT();
     SampleImage->SetLine(nullptr, editor_.Palette());
-    sample_ = TSampleLine{};
+    sample_ = TSampleLayout{};
     QString missing;
     if (document == nullptr) {
         SampleImage->SetMessage("No font is open");
     } else if (const std::int32_t bits = document->BMHeader.BitsPerPixel(); bits != 8 && bits != 16) {
         SampleImage->SetMessage(QString("A strip of %1 bits per pixel cannot be shown").arg(bits));
     } else {
-        const std::u32string text = SampleEdit->text().toStdU32String();
+        const std::u32string text = sampleText();
         const TMappedText mapped = MapTextToCodes(text, CodeTableOf(editor_.CodePage()));
-        sample_ = LayoutSample(*document, cells_, mapped.Codes, SampleBackground->value());
+        sample_ = LayoutSample(*document, mapped.Codes, sampleOptions());
         SampleImage->SetLine(&sample_, editor_.Palette());
         SampleImage->SetMessage(text.empty() ? QString("Type a line to see it as the game draws it") : QString());
         missing = qs(SampleMissingText(text, mapped, sample_, editor_.CodePage()));
@@ -867,6 +902,17 @@ void TKerravelForm::showSample() {
     SampleMissing->setToolTip(missing);
     SampleMissing->setVisible(!missing.isEmpty());
     fitLineBox(*SampleBox, sample_.Height);
+}
+
+std::u32string TKerravelForm::sampleText() const {
+    // The raw text keeps a no-break space, which the plain text would make a space.
+    QString text = SampleEdit->document()->toRawText();
+    text.replace(QChar::ParagraphSeparator, '\n').replace(QChar::LineSeparator, '\n');
+    return text.toStdU32String();
+}
+
+TSampleOptions TKerravelForm::sampleOptions() const {
+    return TSampleOptions{SampleBackground->value(), SampleWrap->value(), SampleCenter->value()};
 }
 
 void TKerravelForm::showNotice() { showMessage(qs(editor_.Notice())); }

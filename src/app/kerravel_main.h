@@ -18,8 +18,9 @@
 #include "kerravel_workbench.h"
 
 class QAction;
+class QCheckBox;
 class QLabel;
-class QLineEdit;
+class QPlainTextEdit;
 class QMenu;
 class QPushButton;
 class QTableWidget;
@@ -58,9 +59,9 @@ public:
     [[nodiscard]] TEditor& Editor() { return editor_; }
     // The zoom both views show, 1..16.
     [[nodiscard]] int Zoom() const { return zoom_; }
-    // The sample line as last laid out, and the compared font's.
-    [[nodiscard]] const TSampleLine& SampleLine() const { return sample_; }
-    [[nodiscard]] const TSampleLine& ComparedSampleLine() const { return comparedSample_; }
+    // The sample text as last laid out, and the compared font's.
+    [[nodiscard]] const TSampleLayout& SampleLine() const { return sample_; }
+    [[nodiscard]] const TSampleLayout& ComparedSampleLine() const { return comparedSample_; }
     // A font named on the command line opens as Open would.
     void OpenFromCommandLine(const QString& path);
     // A dropped SFT font opens; a dropped font file draws from now on.
@@ -100,7 +101,10 @@ private:
     QAction* CellGrid1 = nullptr;
     QAction* SampleText1 = nullptr;
     QWidget* SamplePanel = nullptr;
-    QLineEdit* SampleEdit = nullptr;
+    QPlainTextEdit* SampleEdit = nullptr;
+    QSpinBox* SampleWrap = nullptr;
+    QSpinBox* SampleCenter = nullptr;
+    QCheckBox* SampleMarks = nullptr;
     QSpinBox* SampleBackground = nullptr;
     TPixelScrollArea* SampleBox = nullptr;
     TSampleView* SampleImage = nullptr;
@@ -113,14 +117,13 @@ private:
     TSampleView* CompareImage = nullptr;
     QTableWidget* CompareGrid = nullptr;
     QPushButton* BNCloseCompare = nullptr;
-    TStripCells comparedCells_;
-    TSampleLine comparedSample_;
+    TSampleLayout comparedSample_;
     TElidedLabel* SBarNotice = nullptr;
     TElidedLabel* SBarHover = nullptr;
     TElidedLabel* SBarZoom = nullptr;
     int zoom_ = 1;
     TStripCells cells_;
-    TSampleLine sample_;
+    TSampleLayout sample_;
     QString sampleDefault_;
 
     void FormCreate(QSize screenSize);
@@ -152,6 +155,9 @@ private:
     void showNotice();
     void showSelection();
     void showSample();
+    // The text typed, and how the controls beside it lay it out.
+    [[nodiscard]] std::u32string sampleText() const;
+    [[nodiscard]] TSampleOptions sampleOptions() const;
     // The compared font's line of the same text and the table of differences; hidden without one.
     void showComparison();
     void showComparisonSample();

@@ -1062,4 +1062,56 @@ std::string FontDiffJson(const TFontComparison& c, const std::string& pathA, con
     return out.str();
 }
 
+std::int32_t ParseSampleWidth(const std::string& option, const std::string& text) {
+    const auto value = wholeNumber(trimmed(text), 0, kMaxSampleWidth);
+    if (!value) {
+        throw EUsageError(option + " must be a width from 0 to " + std::to_string(kMaxSampleWidth) + " pixels, not '" +
+                          text + "'");
+    }
+    return *value;
+}
+
+std::int32_t ParseScale(const std::string& text) {
+    const auto value = wholeNumber(trimmed(text), kMinZoom, kMaxZoom);
+    if (!value) {
+        throw EUsageError("--scale must be from " + std::to_string(kMinZoom) + " to " + std::to_string(kMaxZoom) +
+                          ", not '" + text + "'");
+    }
+    return *value;
+}
+
+void DrawSample(const TSampleJob& job,
+                const std::function<std::vector<std::uint8_t>(const TPixelSource&, std::int32_t)>& encode) {
+    const auto font = ReadInputFont(job.FontPath);
+    const std::string name = ExtractFileName(job.FontPath);
+    if (const std::int32_t bits = font->BMHeader.BitsPerPixel(); bits != 8 && bits != 16) {
+        throw EKerravelError(name + " has " + std::to_string(bits) +
+                             " bits per pixel; only 8-bit and 16-bit fonts can be drawn");
+    }
+    const TMappedText mapped = MapTextToCodes(job.Text, CodeTableOf(job.CodePage));
+    const TSampleLayout layout = LayoutSample(*font, mapped.Codes, job.Options);
+    if (layout.Width <= 0 || layout.Height <= 0) {
+        throw EKerravelError("Nothing to draw: the sample in " + name + " is " + std::to_string(layout.Width) + " x " +
+                             std::to_string(layout.Height) + " pixels");
+    }
+    const std::int64_t scaled = std::int64_t{layout.Width} * layout.Height * job.Scale * job.Scale;
+    if (scaled > std::int64_t{64} * 1024 * 1024) {
+        throw EKerravelError("The sample is too large to draw at --scale " + std::to_string(job.Scale) + ": " +
+                             std::to_string(std::int64_t{layout.Width} * job.Scale) + " x " +
+                             std::to_string(std::int64_t{layout.Height} * job.Scale) + " pixels");
+    }
+    const TPalette palette = job.Palette ? *job.Palette
+                                         : (font->BMHeader.PaletteIncluded() == 2 ? font->Palette : DefaultPalette());
+    const std::vector<std::uint8_t> bytes = encode(PixelSourceOf(layout, palette), job.Scale);
+    saveNoted(job.OutPath, [&] {
+        TSafeFileWriter writer(job.OutPath);
+        writer.Write(bytes.data(), bytes.size());
+        writer.Commit();
+    });
+    const std::string missing = SampleMissingText(job.Text, mapped, layout, job.CodePage);
+    if (!missing.empty()) {
+        WriteError("Warning: " + missing);
+    }
+}
+
 }  // namespace kerravel::cli

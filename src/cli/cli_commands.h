@@ -19,6 +19,7 @@
 #include "kerravel_inputs.h"
 #include "kerravel_recipe.h"
 #include "kerravel_registry.h"
+#include "kerravel_sample.h"
 #include "kerravel_strip_image.h"
 #include "kerravel_template_font.h"
 #include "text_renderer_ft.h"
@@ -197,5 +198,24 @@ void ImportFont(const std::string& fontPath, const std::function<TStripImage(con
 // The same as one JSON object, keys in a fixed order.
 [[nodiscard]] std::string FontDiffJson(const TFontComparison& comparison, const std::string& pathA,
                                        const std::string& pathB);
+
+// What `sample` draws: text in a font as the games draw it, and where the picture goes.
+struct TSampleJob {
+    std::string FontPath;
+    std::string OutPath;
+    std::u32string Text;
+    std::int32_t CodePage = kDefaultCodePage;
+    TSampleOptions Options;
+    std::int32_t Scale = 1;
+    std::optional<TPalette> Palette;  // none: the font's own when it includes one, else the default
+};
+// "--wrap" and "--center" (a width of 0 to kMaxSampleWidth pixels) and "--scale" (1 to kMaxZoom)
+// values: usage errors that say what they take.
+[[nodiscard]] std::int32_t ParseSampleWidth(const std::string& option, const std::string& text);
+[[nodiscard]] std::int32_t ParseScale(const std::string& text);
+// Lays the text out, writes the picture `encode` makes of it at the scale (a PNG file's bytes),
+// and warns of what the code page or the font lacks; nothing is written when that fails.
+void DrawSample(const TSampleJob& job,
+                const std::function<std::vector<std::uint8_t>(const TPixelSource&, std::int32_t)>& encode);
 
 }  // namespace kerravel::cli

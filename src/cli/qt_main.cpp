@@ -19,6 +19,7 @@
 #include "kerravel_palette.h"
 #include "kerravel_registry.h"
 #include "kerravel_templates.h"
+#include "sample_image_qt.h"
 #include "lec_io.h"
 #include "settings_store.h"
 #include "strip_image_qt.h"
@@ -611,6 +612,53 @@ int runDiff(const QStringList& arguments, TCommandLine& line, int& /*argc*/, cha
     return comparison.Identical() ? EXIT_SUCCESS : kExitDifferent;
 }
 
+int runSample(const QStringList& arguments, TCommandLine& line, int& /*argc*/, char** /*argv*/) {
+    line.AddArgument("FONT", "The SFT font to draw the text in.");
+    const QCommandLineOption& text = line.AddOption(
+        {QStringList{"text"}, "The text, in UTF-8; each line break starts a new line.", "TEXT"});
+    const QCommandLineOption& output = line.AddOption(outputOption("The PNG file to write."));
+    const QCommandLineOption& codePage = line.AddOption(
+        {QStringList{"codepage"}, "Reads the text as the bytes of this code page (default 1252).", "CP"});
+    const QCommandLineOption& wrap = line.AddOption(
+        {QStringList{"wrap"}, "Breaks the lines at whitespace to fit this many pixels, as the games wrap text.", "W"});
+    const QCommandLineOption& center =
+        line.AddOption({QStringList{"center"}, "Centres each line in this many pixels, as the games do.", "W"});
+    const QCommandLineOption& scale =
+        line.AddOption({QStringList{"scale"}, "Draws each pixel as a square of N x N (1 to 16, default 1).", "N"});
+    const QCommandLineOption& palette =
+        line.AddOption(paletteOption("Shows an 8-bit font in the palette of this file (" + kPaletteKinds +
+                                     ") instead of its own or the built-in one."));
+    line.SetEpilogue("\nThe picture is what the games draw: the header's gap after each character, its space advance "
+                     "for whitespace, its default character for a code in no table. What the code page or the font "
+                     "lacks is said on standard error.\n");
+    if (!line.Parse(arguments)) {
+        return EXIT_SUCCESS;
+    }
+    line.Require(text, "--text TEXT");
+    line.Require(output, "-o OUT");
+    cli::TSampleJob job;
+    job.FontPath = localPath(line.Argument(0));
+    job.OutPath = localPath(line.Value(output));
+    job.Text = line.Value(text).toStdU32String();
+    if (line.IsSet(codePage)) {
+        job.CodePage = cli::ParseCodePage(line.Value(codePage).toStdString());
+    }
+    if (line.IsSet(wrap)) {
+        job.Options.WrapWidth = cli::ParseSampleWidth("--wrap", line.Value(wrap).toStdString());
+    }
+    if (line.IsSet(center)) {
+        job.Options.CenterWidth = cli::ParseSampleWidth("--center", line.Value(center).toStdString());
+    }
+    if (line.IsSet(scale)) {
+        job.Scale = cli::ParseScale(line.Value(scale).toStdString());
+    }
+    if (line.IsSet(palette)) {
+        job.Palette = cli::LoadPaletteNoted(localPath(line.Value(palette)));
+    }
+    cli::DrawSample(job, PngOfPicture);
+    return EXIT_SUCCESS;
+}
+
 // The tool's commands in the order of its help. The description heads the command's own help too.
 // A command that makes its own application gets argc and argv to make it from; the others run
 // inside the QCoreApplication that main makes for them.
@@ -635,6 +683,7 @@ const TCommand kCommands[] = {
     {"sizes", "Lists the sizes a face draws best at.", runSizes, false},
     {"diff", "Lists how one SFT font differs from another, character by character.", runDiff, false},
     {"check", "Reports what the games trip over in SFT fonts.", runCheck, false},
+    {"sample", "Draws text in an SFT font as the games draw it, as a PNG image.", runSample, false},
 };
 
 const TCommand* commandNamed(const QString& name) {

@@ -1,7 +1,9 @@
 #include "kerravel_sample.h"
 
 #include <algorithm>
+#include <array>
 #include <limits>
+#include <optional>
 
 #include "lec_errors.h"
 
@@ -72,10 +74,10 @@ std::u32string DefaultSampleText(const TStripCells& cells, const TCodeTable& tab
     return own;
 }
 
-std::string SampleMissingText(const std::u32string& text, const TMappedText& mapped, const TSampleLine& line,
+std::string SampleMissingText(const std::u32string& text, const TMappedText& mapped, const TSampleLayout& layout,
                               std::int32_t codePage) {
     std::u32string absent;
-    for (const TSamplePiece& piece : line.Pieces) {
+    for (const TSamplePiece& piece : layout.Pieces) {
         const auto at = static_cast<std::size_t>(piece.Position);
         if (piece.Missing && at < text.size() && at < mapped.Codes.size() && mapped.Codes[at] >= 0) {
             absent += text[at];
@@ -92,75 +94,246 @@ std::string SampleMissingText(const std::u32string& text, const TMappedText& map
     return missing;
 }
 
-TPixelSource PixelSourceOf(const TSampleLine& line, const TPalette& palette) {
-    return PixelSourceOfRows(line.Width, line.Height, line.BitsPerPixel, line.Pixels.data(), line.Pixels.size(),
-                             palette);
+TPixelSource PixelSourceOf(const TSampleLayout& layout, const TPalette& palette) {
+    return PixelSourceOfRows(layout.Width, layout.Height, layout.BitsPerPixel, layout.Pixels.data(),
+                             layout.Pixels.size(), palette);
 }
 
-std::int32_t MissingGapWidth(std::int32_t height) { return std::max(2, height / 2); }
+namespace {
 
-TSampleLine LayoutSample(const TSFTFile& document, const TStripCells& cells, const std::vector<std::int32_t>& codes,
-                         std::int32_t background) {
-    TSampleLine line;
+constexpr std::int32_t kTab = 9;
+constexpr std::int32_t kLineFeed = 10;
+constexpr std::int32_t kReturn = 13;
+// A picture of more bytes than this is refused rather than drawn.
+constexpr std::int64_t kMaxSampleBytes = std::int64_t{256} * 1024 * 1024;
+
+bool isWhitespace(std::int32_t code) { return (code >= kTab && code <= kReturn) || code == ' '; }
+
+// What the games find for each code: the first table holding it, in file order.
+class TGameGlyphs {
+public:
+    explicit TGameGlyphs(const TSFTFile& document)
+        : gap_(document.Header.HeaderParam1()),
+          space_(document.Header.HeaderParam2()),
+          default_(document.Header.HeaderParam3()) {
+        std::int32_t left = static_cast<std::int32_t>(defs_.size());
+        for (const TSFTCharTable table : document.Tables) {
+            const std::int32_t last = std::min<std::int32_t>({table.LastChar, 255, table.FirstChar + table.Defs.Count() - 1});
+            for (std::int32_t code = table.FirstChar; code <= last; ++code) {
+                std::optional<TSFTCharDef>& def = defs_[static_cast<std::size_t>(code)];
+                if (!def) {
+                    def = table.Defs.Get(code - table.FirstChar);
+                    --left;
+                }
+            }
+            if (left == 0) {
+                break;
+            }
+        }
+    }
+
+    [[nodiscard]] std::int32_t Gap() const { return gap_; }
+    [[nodiscard]] std::int32_t Space() const { return space_; }
+    [[nodiscard]] std::int64_t TabStop() const { return std::max<std::int64_t>(16, std::int64_t{8} * space_); }
+    // The definition drawn for the code, none when nothing is; `missing` when no table holds it.
+    [[nodiscard]] const TSFTCharDef* Drawn(std::int32_t code, bool& missing) const {
+        const TSFTCharDef* def = find(code);
+        missing = def == nullptr;
+        return def != nullptr ? def : find(default_);
+    }
+    // How far a code moves the pen when a line is measured.
+    [[nodiscard]] std::int64_t Advance(std::int32_t code) const {
+        if (isWhitespace(code)) {
+            return space_;
+        }
+        bool missing = false;
+        const TSFTCharDef* def = Drawn(code, missing);
+        return std::int64_t{def != nullptr ? std::max(def->Width, 0) : 0} + gap_;
+    }
+
+private:
+    [[nodiscard]] const TSFTCharDef* find(std::int32_t code) const {
+        if (code < 0 || code > 255 || !defs_[static_cast<std::size_t>(code)]) {
+            return nullptr;
+        }
+        return &*defs_[static_cast<std::size_t>(code)];
+    }
+
+    std::int32_t gap_;
+    std::int32_t space_;
+    std::int32_t default_;
+    std::array<std::optional<TSFTCharDef>, 256> defs_{};
+};
+
+// A line as drawn: codes [Begin, End) of the text, Width as centring measures it.
+struct TRow {
+    std::size_t Begin = 0;
+    std::size_t End = 0;
+    std::int64_t Width = 0;
+};
+
+// The text's lines, each broken at whitespace where a word would pass the wrap width. The
+// whitespace a line breaks at belongs to neither line.
+std::vector<TRow> rowsOf(const std::vector<std::int32_t>& codes, const TGameGlyphs& glyphs, std::int32_t wrap) {
+    std::vector<TRow> rows;
+    std::size_t lineStart = 0;
+    while (lineStart <= codes.size()) {
+        std::size_t lineEnd = lineStart;
+        while (lineEnd < codes.size() && codes[lineEnd] != kLineFeed) {
+            ++lineEnd;
+        }
+        const std::size_t next = lineEnd + 1;
+        if (lineEnd > lineStart && lineEnd < codes.size() && codes[lineEnd - 1] == kReturn) {
+            --lineEnd;
+        }
+        TRow row{lineStart, lineStart, 0};
+        bool hasWord = false;
+        std::size_t at = lineStart;
+        while (at < lineEnd) {
+            std::size_t runEnd = at;
+            std::int64_t runWidth = 0;
+            const bool space = isWhitespace(codes[at]);
+            while (runEnd < lineEnd && isWhitespace(codes[runEnd]) == space) {
+                runWidth += glyphs.Advance(codes[runEnd++]);
+            }
+            if (space) {
+                // Whether the run breaks the line is known at the next word.
+                std::size_t wordEnd = runEnd;
+                std::int64_t wordWidth = 0;
+                while (wordEnd < lineEnd && !isWhitespace(codes[wordEnd])) {
+                    wordWidth += glyphs.Advance(codes[wordEnd++]);
+                }
+                if (wrap > 0 && hasWord && wordEnd > runEnd && row.Width + runWidth + wordWidth > wrap) {
+                    rows.push_back(row);
+                    row = TRow{runEnd, wordEnd, wordWidth};
+                } else {
+                    row.End = wordEnd;
+                    row.Width += runWidth + wordWidth;
+                }
+                hasWord = hasWord || wordEnd > runEnd;
+                at = wordEnd;
+            } else {
+                row.End = runEnd;
+                row.Width += runWidth;
+                hasWord = true;
+                at = runEnd;
+            }
+        }
+        rows.push_back(row);
+        lineStart = next;
+    }
+    return rows;
+}
+
+std::int64_t floorDiv(std::int64_t a, std::int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0); }
+
+std::int32_t checkedColumn(std::int64_t value) {
+    if (value > std::numeric_limits<std::int32_t>::max() || value < std::numeric_limits<std::int32_t>::min()) {
+        throw EKerravelError("The sample line is too long");
+    }
+    return static_cast<std::int32_t>(value);
+}
+
+}  // namespace
+
+TSampleLayout LayoutSample(const TSFTFile& document, const std::vector<std::int32_t>& codes,
+                           const TSampleOptions& options) {
+    TSampleLayout layout;
     if (document.Images.Count() == 0) {
-        return line;
+        return layout;
     }
     const TBMImageView strip = document.Images.Get(0);
     const std::int32_t bits = document.BMHeader.BitsPerPixel();
     const TPixelSource source = PixelSourceOf(strip, bits, TPalette{});
-    if (source.Empty() && !(strip.Width == 0 && strip.Height > 0)) {
-        return line;
+    if (source.Empty() && !(strip.Width == 0 && strip.Height > 0 && (bits == 8 || bits == 16))) {
+        return layout;
     }
-    line.BitsPerPixel = bits == 16 ? 16 : 8;
-    line.Height = std::max(strip.Height, 0);
-    const std::int32_t gap = MissingGapWidth(line.Height);
+    layout.BitsPerPixel = bits == 16 ? 16 : 8;
+    const std::int32_t height = std::max(strip.Height, 0);
+    const TGameGlyphs glyphs(document);
+    const std::vector<TRow> rows = rowsOf(codes, glyphs, options.WrapWidth);
+    const std::int64_t lineStep = std::int64_t{height} + glyphs.Gap();
 
-    std::int64_t width = 0;
-    for (std::size_t p = 0; p < codes.size(); ++p) {
-        const std::int32_t at = codes[p] < 0 ? -1 : cells.FindCode(codes[p]);
-        TSamplePiece piece;
-        piece.Position = static_cast<std::int32_t>(p);
-        piece.Left = static_cast<std::int32_t>(width);
-        piece.Missing = at < 0;
-        piece.Width = piece.Missing ? gap : std::max(cells.Cells()[static_cast<std::size_t>(at)].Width, 0);
-        width += piece.Width;
-        if (width > std::numeric_limits<std::int32_t>::max()) {
-            throw EKerravelError("The sample line is too long");
+    std::int64_t width = std::max({options.WrapWidth, options.CenterWidth, 0});
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        const TRow& row = rows[r];
+        const std::int32_t top = checkedColumn(lineStep * static_cast<std::int64_t>(r));
+        std::int64_t pen = options.CenterWidth > 0 ? std::max<std::int64_t>((options.CenterWidth - row.Width) / 2, 0) : 0;
+        for (std::size_t p = row.Begin; p < row.End; ++p) {
+            const std::int32_t code = codes[p];
+            TSamplePiece piece;
+            piece.Position = static_cast<std::int32_t>(p);
+            piece.Left = checkedColumn(pen);
+            piece.Top = top;
+            std::int64_t moved = 0;
+            if (code == kTab) {
+                moved = (floorDiv(pen, glyphs.TabStop()) + 1) * glyphs.TabStop() - pen;
+            } else if (isWhitespace(code)) {
+                moved = glyphs.Space();
+            } else {
+                const TSFTCharDef* def = glyphs.Drawn(code, piece.Missing);
+                piece.Width = def != nullptr ? std::max(def->Width, 0) : 0;
+                moved = std::int64_t{piece.Width} + glyphs.Gap();
+            }
+            piece.Advance = checkedColumn(moved);
+            pen += moved;
+            width = std::max({width, pen, std::int64_t{piece.Left} + piece.Width});
+            layout.Pieces.push_back(piece);
         }
-        line.Pieces.push_back(piece);
+        width = std::max(width, pen);
     }
-    line.Width = static_cast<std::int32_t>(width);
+    const std::int64_t lines = static_cast<std::int64_t>(rows.size());
+    const std::int64_t tall = std::max<std::int64_t>(height, lineStep * (lines - 1) + height);
+    const std::size_t bytesPerPixel = layout.BitsPerPixel == 16 ? 2 : 1;
+    if (width > std::numeric_limits<std::int32_t>::max() || tall > std::numeric_limits<std::int32_t>::max() ||
+        (width > 0 && tall > kMaxSampleBytes / static_cast<std::int64_t>(bytesPerPixel) / width)) {
+        throw EKerravelError("The sample is too large to draw: " + std::to_string(width) + " x " + std::to_string(tall) +
+                             " pixels");
+    }
+    layout.Width = static_cast<std::int32_t>(width);
+    layout.Height = static_cast<std::int32_t>(tall);
+    layout.LineCount = static_cast<std::int32_t>(lines);
+    layout.LineHeight = height;
 
-    const std::size_t bytesPerPixel = line.BitsPerPixel == 16 ? 2 : 1;
-    const std::size_t rowBytes = static_cast<std::size_t>(line.Width) * bytesPerPixel;
-    // 16-bit lines have no palette: their background is black.
-    const std::uint8_t fill = line.BitsPerPixel == 8 ? static_cast<std::uint8_t>(background & 0xFF) : 0;
-    line.Pixels.assign(rowBytes * static_cast<std::size_t>(line.Height), fill);
-    const std::int32_t transparent = document.BMHeader.TransparentColor();
-    for (const TSamplePiece& piece : line.Pieces) {
-        if (piece.Missing) {
+    const std::size_t rowBytes = static_cast<std::size_t>(layout.Width) * bytesPerPixel;
+    // 16-bit pictures have no palette: their background is black.
+    const std::uint8_t fill = layout.BitsPerPixel == 8 ? static_cast<std::uint8_t>(options.Background & 0xFF) : 0;
+    layout.Pixels.assign(rowBytes * static_cast<std::size_t>(layout.Height), fill);
+    // At 16 bits the key is see-through only when flag bit 0 says it is valid; a key of 0 is not.
+    const std::int32_t key = document.BMHeader.TransparentColor();
+    const bool keyed = (document.BMHeader.PaletteIncluded() & 1) != 0 && key != 0;
+    for (const TSamplePiece& piece : layout.Pieces) {
+        if (piece.Width <= 0) {
             continue;
         }
-        const TStripCell& cell = cells.Cells()[static_cast<std::size_t>(cells.FindCode(codes[piece.Position]))];
+        bool missing = false;
+        const TSFTCharDef& def = *glyphs.Drawn(codes[static_cast<std::size_t>(piece.Position)], missing);
         for (std::int32_t c = 0; c < piece.Width; ++c) {
-            const std::int64_t x = std::int64_t{cell.XOffset} + c;
-            if (x < 0 || x >= source.Width) {
+            const std::int64_t x = std::int64_t{def.XOffset} + c;
+            const std::int64_t to = std::int64_t{piece.Left} + c;
+            if (x < 0 || x >= source.Width || to < 0 || to >= layout.Width) {
                 continue;
             }
-            for (std::int32_t y = 0; y < line.Height; ++y) {
+            for (std::int32_t y = 0; y < height; ++y) {
+                const std::int64_t row = std::int64_t{piece.Top} + y;
+                if (row < 0 || row >= layout.Height) {
+                    continue;
+                }
                 const std::uint8_t* from = source.Top + y * source.RowStep + static_cast<std::size_t>(x) * bytesPerPixel;
-                std::uint8_t* to = line.Pixels.data() + static_cast<std::size_t>(y) * rowBytes +
-                                   static_cast<std::size_t>(piece.Left + c) * bytesPerPixel;
+                std::uint8_t* out = layout.Pixels.data() + static_cast<std::size_t>(row) * rowBytes +
+                                    static_cast<std::size_t>(to) * bytesPerPixel;
                 if (bytesPerPixel == 2) {
-                    to[0] = from[0];
-                    to[1] = from[1];
-                } else {
-                    *to = *from == transparent ? fill : *from;
+                    if (!keyed || (from[0] | from[1] << 8) != (key & 0xFFFF)) {
+                        out[0] = from[0];
+                        out[1] = from[1];
+                    }
+                } else if (*from != 0) {
+                    *out = *from;
                 }
             }
         }
     }
-    return line;
+    return layout;
 }
 
 }  // namespace kerravel

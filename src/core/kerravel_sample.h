@@ -1,6 +1,6 @@
 #pragma once
-// A line of sample text laid out as the game lays text out: each character's table entry names a
-// slice of the strip (X offset, width), and the slices are placed side by side.
+// Sample text laid out as the games draw it: each character's table entry names a slice of the strip
+// (X offset, width), placed where the games' pen puts it.
 
 #include <cstdint>
 #include <string>
@@ -20,36 +20,54 @@ extern const char32_t* const kSamplePangram;
 // colon when it has one) when it has all ten; else the characters it has, in strip order.
 [[nodiscard]] std::u32string DefaultSampleText(const TStripCells& cells, const TCodeTable& table);
 
+// How the sample is laid out besides the font's own values.
+struct TSampleOptions {
+    std::int32_t Background = 0;   // the palette index behind the text
+    std::int32_t WrapWidth = 0;    // lines break at whitespace to fit this many pixels; 0: never
+    std::int32_t CenterWidth = 0;  // each line centred in this many pixels; 0: from the left edge
+};
+// The widest wrap or centring width taken.
+constexpr std::int32_t kMaxSampleWidth = 65535;
+
 struct TSamplePiece {
     std::int32_t Position = 0;  // in the text
-    std::int32_t Left = 0;      // in the line
-    std::int32_t Width = 0;
-    bool Missing = false;       // in no table: a marked gap
+    std::int32_t Left = 0;      // the pen before it, in the picture
+    std::int32_t Top = 0;       // its line's top row
+    std::int32_t Width = 0;     // the columns drawn: 0 for whitespace and where nothing is drawn
+    std::int32_t Advance = 0;   // how far the pen moved
+    bool Missing = false;       // in no table: the default character stands in, or nothing
 };
 
-struct TSampleLine {
+// The text laid out: one or more lines, each the height of the strip.
+struct TSampleLayout {
     std::int32_t Width = 0;
     std::int32_t Height = 0;
     std::int32_t BitsPerPixel = 8;
+    std::int32_t LineCount = 0;
+    std::int32_t LineHeight = 0;  // the strip's
     // Rows top first without padding, in the strip's pixel format.
     std::vector<std::uint8_t> Pixels;
-    std::vector<TSamplePiece> Pieces;
+    std::vector<TSamplePiece> Pieces;  // none for a line break or the whitespace a wrap breaks at
 };
 
-// How wide the gap of a character the font lacks is in a line that high.
-[[nodiscard]] std::int32_t MissingGapWidth(std::int32_t height);
-
-// The line for those codes from the document's image 0, which must be 8 or 16 bits: each slice
-// copied as it is in the strip, except that an 8-bit pixel of the transparent colour shows the
-// background index, as does a gap. Columns a table entry names outside the strip are background.
-[[nodiscard]] TSampleLine LayoutSample(const TSFTFile& document, const TStripCells& cells,
-                                       const std::vector<std::int32_t>& codes, std::int32_t background);
+// The codes laid out as the games draw text, from the document's image 0, which must be 8 or 16
+// bits. After a character the pen moves by its width plus the gap (header +8); the codes 9 to 13
+// and 32 draw nothing and move it by the space advance (+12), a tab to the next multiple of
+// max(16, 8 x that); a code in no table (or -1, one the code page lacks) is drawn as the default
+// character (+16), and when that is in no table either nothing is drawn and the pen moves by the
+// gap. The first table holding a code wins; each character is its cell's columns at the strip's
+// full height; index 0, and at 16 bits the colour key when the flags say it is valid, shows the
+// background; columns outside the strip are background. A code 10 (after an optional 13) starts a
+// new line, strip height + gap below. The picture is at least as wide as the wrap and centring
+// widths; a line wider than the centring width starts at the left edge.
+[[nodiscard]] TSampleLayout LayoutSample(const TSFTFile& document, const std::vector<std::int32_t>& codes,
+                                         const TSampleOptions& options = {});
 // What the laid-out text lacks, for the user: the characters its code page has no byte for
 // ("Not in Windows-1251 (Cyrillic): ä ß"), then those the font has no glyph for ("Not in the
 // font: ..."), each once; empty when it lacks nothing.
 [[nodiscard]] std::string SampleMissingText(const std::u32string& text, const TMappedText& mapped,
-                                            const TSampleLine& line, std::int32_t codePage);
-// The line's pixels, in the palette's colours at 8 bits.
-[[nodiscard]] TPixelSource PixelSourceOf(const TSampleLine& line, const TPalette& palette);
+                                            const TSampleLayout& layout, std::int32_t codePage);
+// The layout's pixels, in the palette's colours at 8 bits.
+[[nodiscard]] TPixelSource PixelSourceOf(const TSampleLayout& layout, const TPalette& palette);
 
 }  // namespace kerravel

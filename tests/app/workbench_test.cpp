@@ -9,7 +9,8 @@
 #include <QCoreApplication>
 #include <QHelpEvent>
 #include <QLabel>
-#include <QLineEdit>
+#include <QCheckBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QMouseEvent>
@@ -55,9 +56,14 @@ std::uint8_t stripPixel(std::int32_t x, std::int32_t y) {
     return y < 4 ? static_cast<std::uint8_t>(1 + (x * 3 + y) % 10) : 0;
 }
 
-// `repeats` times the five cells, as A to E, F to J and so on.
-void writeStripFont(const std::string& path, std::int32_t repeats = 1) {
+// `repeats` times the five cells, as A to E, F to J and so on, with the header's gap, space advance
+// and default character.
+void writeStripFont(const std::string& path, std::int32_t repeats = 1, std::int32_t gap = 0, std::int32_t space = 0,
+                    std::int32_t defaultCode = 0) {
     TSFTFile font;
+    font.Header.SetHeaderParam1(gap);
+    font.Header.SetHeaderParam2(space);
+    font.Header.SetHeaderParam3(defaultCode);
     font.AddCharTable(65, 65 + 5 * repeats - 1);
     std::int32_t offset = 0;
     for (std::int32_t i = 0; i < 5 * repeats; ++i) {
@@ -419,20 +425,21 @@ TEST_F(WorkbenchTest, TheSampleLineIsComposedFromTheStripsSlices) {
     trigger("SampleText1");
     EXPECT_TRUE(settings.SampleText);
     EXPECT_FALSE(panel->isHidden());
-    auto* edit = find<QLineEdit>("SampleEdit");
-    EXPECT_EQ(edit->text(), "ABCDE") << "the font's own characters when it has neither the pangram nor digits";
+    auto* edit = find<QPlainTextEdit>("SampleEdit");
+    EXPECT_EQ(edit->toPlainText(), "ABCDE") << "the font's own characters when it has neither the pangram nor digits";
 
-    edit->setText("DAZ\u2603A");
-    const TSampleLine& line = form->SampleLine();
+    edit->setPlainText("DAZ\u2603A");
+    const TSampleLayout& line = form->SampleLine();
     ASSERT_EQ(line.Height, kStripHeight);
-    // D (9..13), A (0..2), two gaps of 3, A again.
-    const std::vector<std::pair<std::int32_t, std::int32_t>> slices = {{9, 5}, {0, 3}, {-1, 3}, {-1, 3}, {0, 3}};
-    ASSERT_EQ(line.Width, 17);
+    // D (9..13), A (0..2), A again: the header's gap is 0 and its default character (0) is in no
+    // table, so what the font lacks takes no room.
+    const std::vector<std::pair<std::int32_t, std::int32_t>> slices = {{9, 5}, {0, 3}, {0, 3}};
+    ASSERT_EQ(line.Width, 11);
     std::int32_t at = 0;
     for (const auto& [from, width] : slices) {
         for (std::int32_t x = 0; x < width; ++x, ++at) {
             for (std::int32_t y = 0; y < kStripHeight; ++y) {
-                const std::uint8_t expected = from < 0 ? 0 : stripPixel(from + x, y);
+                const std::uint8_t expected = stripPixel(from + x, y);
                 ASSERT_EQ(line.Pixels[static_cast<std::size_t>(y * line.Width + at)], expected) << at << "," << y;
             }
         }
@@ -441,18 +448,87 @@ TEST_F(WorkbenchTest, TheSampleLineIsComposedFromTheStripsSlices) {
     EXPECT_FALSE(missing->isHidden());
     EXPECT_EQ(missing->text(), QString("Not in Windows-1252 (Western): \u2603; not in the font: Z"));
     auto* sample = find<TSampleView>("SampleImage");
-    EXPECT_EQ(sample->Source().Width, 17);
+    EXPECT_EQ(sample->Source().Width, 11);
 
-    // The background shows through the transparent ground and in the gaps, and is remembered.
+    // The background shows through index 0, and is remembered.
     find<QSpinBox>("SampleBackground")->setValue(6);
     EXPECT_EQ(settings.SampleBackground, 6);
-    EXPECT_EQ(form->SampleLine().Pixels[static_cast<std::size_t>(5 * 17)], 6);   // row 5 of D: ground
-    EXPECT_EQ(form->SampleLine().Pixels[static_cast<std::size_t>(8)], 6);        // a gap
-    EXPECT_EQ(form->SampleLine().Pixels[0], stripPixel(9, 0));                   // ink stays
+    EXPECT_EQ(form->SampleLine().Pixels[static_cast<std::size_t>(5 * 11)], 6);  // row 5 of D: ground
+    EXPECT_EQ(form->SampleLine().Pixels[0], stripPixel(9, 0));                  // ink stays
+    EXPECT_EQ(form->SampleLine().Pixels[8], stripPixel(0, 0)) << "the second A follows the first at once";
     QCoreApplication::processEvents();
     EXPECT_EQ(sample->grab().toImage().pixelColor(0, 0), paletteColour(stripPixel(9, 0)));
     EXPECT_EQ(sample->grab().toImage().pixelColor(1, 5), paletteColour(6));
     EXPECT_TRUE(dialogs.Log.empty());
+}
+
+// How many pixels of the view, in columns [left, right) of the picture at the zoom, show the mark.
+int markedPixels(TSampleView* view, int left, int right, int zoom) {
+    QCoreApplication::processEvents();
+    const QImage shown = view->grab().toImage();
+    int marked = 0;
+    for (int x = left * zoom; x < right * zoom && x < shown.width(); ++x) {
+        for (int y = 0; y < shown.height(); ++y) {
+            marked += shown.pixelColor(x, y) == TSampleView::kGapMark ? 1 : 0;
+        }
+    }
+    return marked;
+}
+
+TEST_F(WorkbenchTest, TheSampleHasSeveralLinesWrappedAndCentredAsTheGameDrawsThem) {
+    settings.SampleText = true;
+    create();
+    // Gap 1, space advance 2, default character C (width 2).
+    writeStripFont(path("game.sft"), 1, 1, 2, 'C');
+    dialogs.FileAnswers.push_back(path("game.sft"));
+    trigger("Open1");
+    auto* edit = find<QPlainTextEdit>("SampleEdit");
+    auto pens = [this] {
+        std::vector<std::pair<std::int32_t, std::int32_t>> at;
+        for (const TSamplePiece& piece : form->SampleLine().Pieces) {
+            at.emplace_back(piece.Left, piece.Top);
+        }
+        return at;
+    };
+    using TPens = std::vector<std::pair<std::int32_t, std::int32_t>>;
+
+    // Enter starts the next line, strip height + gap below.
+    edit->setPlainText("AB");
+    edit->moveCursor(QTextCursor::End);
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_Return);
+    QTest::keyClicks(edit, "C");
+    EXPECT_EQ(edit->toPlainText(), "AB\nC");
+    EXPECT_EQ(form->SampleLine().LineCount, 2);
+    EXPECT_EQ(form->SampleLine().Height, 2 * kStripHeight + 1);
+    EXPECT_EQ(pens(), (TPens{{0, 0}, {4, 0}, {0, 7}}));
+    EXPECT_EQ(form->SampleLine().Width, 3 + 1 + 4 + 1);
+
+    // "AB" and " CA" measure 9 each: a width of 9 breaks at the space; each line is centred in 20.
+    edit->setPlainText("AB CA");
+    find<QSpinBox>("SampleWrap")->setValue(9);
+    EXPECT_EQ(pens(), (TPens{{0, 0}, {4, 0}, {0, 7}, {3, 7}}));
+    find<QSpinBox>("SampleCenter")->setValue(20);
+    EXPECT_EQ(pens(), (TPens{{5, 0}, {9, 0}, {6, 7}, {9, 7}}));
+    EXPECT_EQ(form->SampleLine().Width, 20);
+
+    // What the font lacks is drawn as the default character, crossed out while the marks are on.
+    find<QSpinBox>("SampleWrap")->setValue(0);
+    find<QSpinBox>("SampleCenter")->setValue(0);
+    edit->setPlainText("AZA");
+    EXPECT_EQ(pens(), (TPens{{0, 0}, {4, 0}, {7, 0}}));
+    EXPECT_TRUE(form->SampleLine().Pieces[1].Missing);
+    EXPECT_EQ(form->SampleLine().Pixels[4], stripPixel(7, 0)) << "C's first column stands in for Z";
+    EXPECT_EQ(find<QLabel>("SampleMissing")->text(), QString("Not in the font: Z"));
+    zoomTo(3);
+    auto* sample = find<TSampleView>("SampleImage");
+    EXPECT_GT(markedPixels(sample, 4, 6, 3), 0);
+    EXPECT_EQ(markedPixels(sample, 0, 4, 3), 0) << "A is not marked";
+    auto* marks = find<QCheckBox>("SampleMarks");
+    ASSERT_TRUE(marks->isChecked());
+    marks->setChecked(false);
+    EXPECT_EQ(markedPixels(sample, 4, 6, 3), 0);
+    EXPECT_FALSE(find<QLabel>("SampleMissing")->isHidden()) << "the list stays";
 }
 
 TEST_F(WorkbenchTest, AnUneditedSampleFollowsTheFontAndAnEditedOneStays) {
@@ -460,18 +536,18 @@ TEST_F(WorkbenchTest, AnUneditedSampleFollowsTheFontAndAnEditedOneStays) {
     create();
     dialogs.TemplateAnswers.push_back(5);
     trigger("New1");
-    auto* edit = find<QLineEdit>("SampleEdit");
-    EXPECT_EQ(edit->text(), QString::fromStdU32String(kSamplePangram));
+    auto* edit = find<QPlainTextEdit>("SampleEdit");
+    EXPECT_EQ(edit->toPlainText(), QString::fromStdU32String(kSamplePangram));
     EXPECT_TRUE(find<QLabel>("SampleMissing")->isHidden());
     dialogs.ConfirmAnswers.push_back(TConfirmAnswer::No);
     dialogs.TemplateAnswers.push_back(0);
     trigger("New1");
-    EXPECT_EQ(edit->text(), "0123456789:");
-    edit->setText("12:30");
+    EXPECT_EQ(edit->toPlainText(), "0123456789:");
+    edit->setPlainText("12:30");
     dialogs.ConfirmAnswers.push_back(TConfirmAnswer::No);
     dialogs.TemplateAnswers.push_back(2);
     trigger("New1");
-    EXPECT_EQ(edit->text(), "12:30");
+    EXPECT_EQ(edit->toPlainText(), "12:30");
     EXPECT_GT(form->SampleLine().Width, 0);
     EXPECT_TRUE(dialogs.ScriptUsed());
 }
@@ -483,10 +559,10 @@ TEST_F(WorkbenchTest, TheSampleIsTypedInUnicodeAndMappedThroughTheDocumentsCodeP
     dialogs.TemplateCodePageAnswers.push_back(1251);
     trigger("New1");
     ASSERT_EQ(form->Editor().CodePage(), 1251);
-    auto* edit = find<QLineEdit>("SampleEdit");
+    auto* edit = find<QPlainTextEdit>("SampleEdit");
     auto* missing = find<QLabel>("SampleMissing");
     // The text template drawn for Cyrillic has 192..196, which are \u0410..\u0414 there.
-    edit->setText("\u0410\u0411\u0412 \u00E4");
+    edit->setPlainText("\u0410\u0411\u0412 \u00E4");
     std::vector<bool> gaps;
     for (const TSamplePiece& piece : form->SampleLine().Pieces) {
         gaps.push_back(piece.Missing);
@@ -507,7 +583,7 @@ TEST_F(WorkbenchTest, TheSampleIsTypedInUnicodeAndMappedThroughTheDocumentsCodeP
     // A font from a file keeps its glyphs; the page still decides what the typed text is.
     dialogs.ConfirmAnswers.push_back(TConfirmAnswer::No);
     openStrip();
-    edit->setText("A\u00E4");
+    edit->setPlainText("A\u00E4");
     EXPECT_EQ(missing->text(), QString("Not in the font: \u00E4"));
     trigger("CodePage1251");
     EXPECT_EQ(missing->text(), QString("Not in Windows-1251 (Cyrillic): \u00E4"));
@@ -884,11 +960,11 @@ TEST_F(WorkbenchTest, UndoAndRedoShortcutsFollowTheHistoryAndSavingMarksTheClean
     EXPECT_EQ(QApplication::focusWidget(), find<QWidget>("FontImage"));
     key(Qt::Key_D, Qt::NoModifier);
     EXPECT_TRUE(find("DrawPixels1")->isChecked());
-    auto* sample = find<QLineEdit>("SampleEdit");
+    auto* sample = find<QPlainTextEdit>("SampleEdit");
     sample->clear();
     sample->setFocus();
     QTest::keyClick(sample, Qt::Key_D);
-    EXPECT_EQ(sample->text(), "d");
+    EXPECT_EQ(sample->toPlainText(), "d");
     EXPECT_TRUE(find("DrawPixels1")->isChecked());
     auto* background = find<QWidget>("SampleBackground");
     background->setFocus();
@@ -1055,8 +1131,8 @@ TEST_F(WorkbenchTest, ComparingShowsTheOtherFontsLineUnderYoursAndATableOfWhatDi
     EXPECT_EQ(cell(1, 2), QString::fromUtf8("1 \u2192 2"));
 
     // The same text in the other font, at the same zoom, under yours.
-    find<QLineEdit>("SampleEdit")->setText("CAB");
-    const TSampleLine& theirs = form->ComparedSampleLine();
+    find<QPlainTextEdit>("SampleEdit")->setPlainText("CAB");
+    const TSampleLayout& theirs = form->ComparedSampleLine();
     EXPECT_EQ(theirs.Width, 1 + 3 + 4);
     EXPECT_EQ(theirs.Height, kStripHeight - 1);
     EXPECT_EQ(form->SampleLine().Width, 2 + 3 + 4);

@@ -127,6 +127,7 @@ TEST(CliCompletion, OptionsAreTheOnesEachCommandsHelpLists) {
     EXPECT_EQ(complete({"new", "--include"}), TWords{"--include-palette"});
     EXPECT_EQ(complete({"export", "--o"}), TWords{"--output"});
     EXPECT_EQ(complete({"new", "--font"}), (TWords{"--font", "--font-file"}));
+    EXPECT_EQ(complete({"sample", "f.sft", "--c"}), (TWords{"--codepage", "--center"}));
 }
 
 TEST(CliCompletion, TheTemplateArgumentIsATemplateName) {

@@ -243,6 +243,7 @@ TEST(CliHardLinks, EverySaveTellsThatTheOtherNamesKeepTheEarlierContent) {
         {"export", {"export", "f.sft", "-o", "out"}, "Note: "},
         {"palette", {"palette", "colours.bm", "-o", "out"}, "Note: "},
         {"remove-chars", {"remove-chars", "f.sft", "--codes", "49", "-o", "out"}, "Note: "},
+        {"sample", {"sample", "f.sft", "--text", "01", "-o", "out"}, "Note: "},
         {"new qt", {"new", "0", "--font-file", KERRAVEL_TEST_FONT, "--size", "8", "-o", "out"}, "Warning: "},
         {"new mono", {"new", "0", "--font-file", KERRAVEL_TEST_FONT, "--size", "8", "--render", "mono", "-o", "out"},
          "Warning: "},

@@ -481,7 +481,8 @@ TEST(CliHelp, EveryListedCommandDispatchesToItsOwnHelp) {
         EXPECT_EQ(help.Out.substr(second, help.Out.find('\n', second) - second), description) << name;
     }
     EXPECT_EQ(names, (std::vector<std::string>{"info", "resave", "templates", "new", "add-chars", "remove-chars",
-                                               "export", "import", "palette", "build", "sizes", "diff", "check"}));
+                                               "export", "import", "palette", "build", "sizes", "diff", "check",
+                                               "sample"}));
     EXPECT_TRUE(box.WorkEntries().empty());
 }
 
