@@ -119,33 +119,6 @@ std::string Latin1ToUtf8(const std::string& bytes) {
     return text;
 }
 
-std::string JsonString(const std::string& utf8) {
-    std::string out = "\"";
-    for (const char c : utf8) {
-        const auto byte = static_cast<std::uint8_t>(c);
-        switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\b': out += "\\b"; break;
-            case '\f': out += "\\f"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            default:
-                if (byte < 0x20 || byte == 0x7F) {
-                    static const char* digits = "0123456789abcdef";
-                    out += "\\u00";
-                    out += digits[byte >> 4];
-                    out += digits[byte & 0x0F];
-                } else {
-                    out += c;
-                }
-        }
-    }
-    out += '"';
-    return out;
-}
-
 std::string QuotedStart(const std::string& bytes, std::size_t limit) {
     std::string text;
     for (const char c : bytes) {
@@ -232,7 +205,7 @@ void WriteFontInfoJson(const TSFTFile& font, const std::string& path, const TTex
     TChunkedText text(write);
     std::ostream& out = text.Out();
     const TSFTHeader& h = font.Header;
-    out << "{\"file\": " << JsonString(path) << ", \"header\": {\"magic\": " << JsonString(Latin1ToUtf8(h.Magic()))
+    out << "{\"file\": " << JsonQuoted(path) << ", \"header\": {\"magic\": " << JsonQuoted(Latin1ToUtf8(h.Magic()))
         << ", \"version\": " << h.Version() << ", \"param1\": " << h.HeaderParam1()
         << ", \"param2\": " << h.HeaderParam2() << ", \"param3\": " << h.HeaderParam3()
         << ", \"numTables\": " << h.NumTables() << "}, \"tables\": [";
@@ -252,7 +225,7 @@ void WriteFontInfoJson(const TSFTFile& font, const std::string& path, const TTex
         text.Spill();
     }
     const TBMHeader& bm = font.BMHeader;
-    out << "], \"image\": {\"magic\": " << JsonString(Latin1ToUtf8(bm.Magic())) << ", \"bmParam\": " << bm.BMParam()
+    out << "], \"image\": {\"magic\": " << JsonQuoted(Latin1ToUtf8(bm.Magic())) << ", \"bmParam\": " << bm.BMParam()
         << ", \"paletteIncluded\": " << bm.PaletteIncluded() << ", \"numImages\": " << bm.NumImages()
         << ", \"offsetX\": " << bm.ImageOffsetX() << ", \"offsetY\": " << bm.ImageOffsetY()
         << ", \"transparentColor\": " << bm.TransparentColor() << ", \"bitsPerPixel\": " << bm.BitsPerPixel()
@@ -659,8 +632,8 @@ std::string buildSummaryJson(const std::vector<TBuiltFont>& fonts) {
             json += report + ", \"written\": true, \"size\": " + std::to_string(font.Size) + "}";
         } else {
             ++failed;
-            json += "{\"file\": " + JsonString(font.Output) + ", \"written\": false, \"error\": " +
-                    JsonString(font.Error) + "}";
+            json += "{\"file\": " + JsonQuoted(font.Output) + ", \"written\": false, \"error\": " +
+                    JsonQuoted(font.Error) + "}";
         }
     }
     return json + (fonts.empty() ? "" : "\n") + "], \"failed\": " + std::to_string(failed) + "}\n";
@@ -679,14 +652,8 @@ TBuildPlan PlanBuild(const TBuildOptions& options) {
         plan.Workers = static_cast<unsigned>(*n);
     }
     // Recipes keep the paths below their folder relative, so every path going in is made whole first.
-    const std::string recipePath = std::filesystem::absolute(options.Recipe).string();
-    plan.Recipe = LoadRecipe(recipePath);
-    if (options.Output) {
-        const std::string folder = std::filesystem::absolute(*options.Output).string();
-        for (TFontJob& job : plan.Recipe.Fonts) {
-            job.OutPath = ResolveRecipePath(folder, RelativeRecipePath(ExtractFileDir(recipePath), job.OutPath));
-        }
-    }
+    plan.Recipe = LoadRecipe(std::filesystem::absolute(options.Recipe).string(),
+                             options.Output ? std::filesystem::absolute(*options.Output).string() : std::string());
     return plan;
 }
 
@@ -850,15 +817,15 @@ std::string RenderReportJson(const TRenderReport& report, const std::string& pat
         }
         return text + "]";
     };
-    std::string json = "{\"file\": " + JsonString(path) + ", \"faceAsked\": " + JsonString(report.FaceAsked) +
-                       ", \"faceDrawn\": " + JsonString(report.FaceDrawn) +
+    std::string json = "{\"file\": " + JsonQuoted(path) + ", \"faceAsked\": " + JsonQuoted(report.FaceAsked) +
+                       ", \"faceDrawn\": " + JsonQuoted(report.FaceDrawn) +
                        ", \"substituted\": " + (report.Substituted ? "true" : "false") +
                        ", \"missing\": " + codes(report.MissingCodes) + ", \"clipped\": " + codes(report.ClippedCodes) +
                        ", \"rowsAbove\": " + std::to_string(report.RowsAbove) +
                        ", \"rowsBelow\": " + std::to_string(report.RowsBelow) +
                        ", \"indices\": " + codes(report.Indices) + ", \"warnings\": [";
     for (std::size_t i = 0; i < report.Warnings.size(); ++i) {
-        json += (i == 0 ? "" : ", ") + JsonString(report.Warnings[i]);
+        json += (i == 0 ? "" : ", ") + JsonQuoted(report.Warnings[i]);
     }
     return json + "]}\n";
 }
@@ -976,14 +943,14 @@ std::string FontDiffText(const TFontComparison& c, const std::string& pathA, con
 
 std::string FontDiffJson(const TFontComparison& c, const std::string& pathA, const std::string& pathB) {
     std::ostringstream out;
-    out << "{\"a\": " << JsonString(pathA) << ", \"b\": " << JsonString(pathB)
+    out << "{\"a\": " << JsonQuoted(pathA) << ", \"b\": " << JsonQuoted(pathB)
         << ", \"identical\": " << (c.Identical() ? "true" : "false") << ", \"header\": [";
     for (std::size_t i = 0; i < c.Header.size(); ++i) {
         const THeaderDifference& field = c.Header[i];
         const auto value = [&field](const std::string& text) {
-            return field.Number ? text : JsonString(Latin1ToUtf8(text));
+            return field.Number ? text : JsonQuoted(Latin1ToUtf8(text));
         };
-        out << (i == 0 ? "" : ", ") << "{\"field\": " << JsonString(field.Field) << ", \"a\": " << value(field.A)
+        out << (i == 0 ? "" : ", ") << "{\"field\": " << JsonQuoted(field.Field) << ", \"a\": " << value(field.A)
             << ", \"b\": " << value(field.B) << "}";
     }
     const auto ranges = [](const std::vector<TTableRange>& list) {

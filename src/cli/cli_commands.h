@@ -47,8 +47,6 @@ using TTextWriter = std::function<void(const std::string& piece)>;
 void WriteFontInfoText(const TSFTFile& font, const std::string& path, const TTextWriter& write);
 void WriteFontInfoJson(const TSFTFile& font, const std::string& path, const TTextWriter& write);
 void WriteFontInfo(const TSFTFile& font, const std::string& path, bool json, const TTextWriter& write);
-// A JSON string literal of UTF-8 text.
-[[nodiscard]] std::string JsonString(const std::string& utf8);
 // Header magics are bytes; each byte is the Unicode character of the same number.
 [[nodiscard]] std::string Latin1ToUtf8(const std::string& bytes);
 

@@ -24,15 +24,6 @@ std::string native(const std::string& path) {
 #endif
 }
 
-// A path as a JSON string: quoted, its backslashes escaped.
-std::string quoted(const std::string& path) {
-    std::string text = "\"";
-    for (const char c : path) {
-        text += c == '\\' ? std::string("\\\\") : std::string(1, c);
-    }
-    return text + "\"";
-}
-
 // A job with every choice away from its default, its paths below the folder.
 TFontJob fullJob(const std::string& folder) {
     TFontJob job;
@@ -88,7 +79,7 @@ TEST(Recipe, SavedAndLoadedGivesTheSameJobsWithPathsBelowItsFolderRelative) {
     recipe.Fonts.push_back(fullJob(folder));
     TFontJob plain;
     plain.Request.TemplateIndex = 0;
-    plain.OutPath = native("/elsewhere/amonums.sft");  // outside the folder: kept whole
+    plain.OutPath = native("/elsewhere/amonums.sft");  // outside the folder: made beside the recipe
     plain.Request.Palette = DefaultPalette();
     recipe.Fonts.push_back(plain);
     const std::string path = dir.File("set.json");
@@ -99,14 +90,16 @@ TEST(Recipe, SavedAndLoadedGivesTheSameJobsWithPathsBelowItsFolderRelative) {
     EXPECT_NE(text.find("\"output\": \"out/creditlarge.sft\""), std::string::npos) << text;
     EXPECT_NE(text.find("\"file\": \"fonts/face.ttc\""), std::string::npos) << text;
     EXPECT_NE(text.find("\"palette\": \"game.cmp\""), std::string::npos) << text;
-    EXPECT_NE(text.find("\"output\": " + quoted(native("/elsewhere/amonums.sft"))), std::string::npos) << text;
+    EXPECT_NE(text.find("\"output\": \"amonums.sft\""), std::string::npos) << text;
     EXPECT_NE(text.find("\"template\": \"creditlarge.sft\""), std::string::npos) << text;
     EXPECT_NE(text.find("\"codepage\": 1251"), std::string::npos) << text;
 
     const TRecipe loaded = LoadRecipe(path);
     ASSERT_EQ(loaded.Fonts.size(), 2u);
     expectSameJob(loaded.Fonts[0], recipe.Fonts[0]);
-    expectSameJob(loaded.Fonts[1], recipe.Fonts[1]);
+    TFontJob beside = recipe.Fonts[1];
+    beside.OutPath = dir.File("amonums.sft");
+    expectSameJob(loaded.Fonts[1], beside);
     EXPECT_EQ(loaded.Fonts[1].Request.Palette, DefaultPalette());
     // Saved again, the file is the same to the byte.
     SaveRecipe(loaded, dir.File("again.json"));
