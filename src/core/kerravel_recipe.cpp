@@ -269,24 +269,33 @@ void checkOutputName(const std::string& name, const std::string& place) {
             refuse("a file name without control characters");
         }
     }
-    const bool drive = name.size() >= 2 && name[1] == ':' &&
-                       ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'));
-    if (name[0] == '/' || name[0] == '\\' || drive) {
+    // Split at either separator, so that a recipe means the same on every system; "." parts are
+    // dropped when the recipe is read, so what follows them must pass as if they were not there.
+    std::vector<std::string> parts(1);
+    for (const char c : name) {
+        if (c == '/' || c == '\\') {
+            parts.emplace_back();
+        } else {
+            parts.back() += c;
+        }
+    }
+    std::size_t first = 0;
+    while (first + 1 < parts.size() && parts[first] == ".") {
+        ++first;
+    }
+    const std::string& lead = parts[first];
+    const bool drive = lead.size() >= 2 && lead[1] == ':' &&
+                       ((lead[0] >= 'A' && lead[0] <= 'Z') || (lead[0] >= 'a' && lead[0] <= 'z'));
+    if ((lead.empty() && first + 1 < parts.size()) || drive) {
         refuse("a name inside the output folder, not an absolute path");
     }
-    std::string part;
-    for (std::size_t i = 0; i <= name.size(); ++i) {
-        if (i < name.size() && name[i] != '/' && name[i] != '\\') {
-            part += name[i];
-            continue;
-        }
+    for (const std::string& part : parts) {
         if (part == "..") {
             refuse("a name inside the output folder, without '..'");
         }
-        if (i == name.size() && (part.empty() || part == ".")) {
-            refuse("a file's name, not a folder's");
-        }
-        part.clear();
+    }
+    if (parts.back().empty() || parts.back() == ".") {
+        refuse("a file's name, not a folder's");
     }
 }
 
