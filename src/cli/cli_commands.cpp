@@ -681,10 +681,16 @@ int RunBuild(TBuildPlan& plan, const TBuildOptions& options,
         const TBuiltFont& font = built[i];
         if (!font.Written) {
             WriteError(font.Output + ": " + font.Error);
-        } else if (progress) {
-            const std::size_t problems = ReportLines(font.Report).size();
+            return;
+        }
+        const std::vector<std::string> problems = ReportLines(font.Report);
+        if (progress) {
             WriteError("[" + std::to_string(i + 1) + "/" + std::to_string(built.size()) + "] " + font.Output +
-                       (problems == 0 ? std::string() : " (" + std::to_string(problems) + " warnings)"));
+                       (problems.empty() ? std::string() : " (" + std::to_string(problems.size()) + " warnings)"));
+        }
+        // A log needs the warnings more than a terminal does.
+        for (const std::string& problem : problems) {
+            WriteError("Warning: " + font.Output + ": " + problem);
         }
     };
     auto draw = [&](std::size_t i, std::map<TRenderMode, std::unique_ptr<TTextRenderer>>& renderers)

@@ -424,7 +424,8 @@ TJsonValue jobToJson(const TFontJob& job, const std::string& folder) {
     // A recipe writes only inside its folder: a font saved elsewhere is made beside the recipe.
     const bool known = request.TemplateIndex >= 0 && request.TemplateIndex < kNumTemplates;
     std::string output = RelativeRecipePath(folder, job.OutPath);
-    if (std::filesystem::path(output).is_absolute() || output.rfind("..", 0) == 0) {
+    const std::filesystem::path written(output);
+    if (written.is_absolute() || (!written.empty() && *written.begin() == "..")) {
         output = ExtractFileName(job.OutPath);
     }
     if (output.empty() && known) {

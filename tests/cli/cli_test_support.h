@@ -44,8 +44,9 @@ public:
     }
 
     // No display: the tool must find its own way to draw.
-    // `stdoutFile` sends standard output there instead of into the result.
-    TCliResult Run(const QStringList& arguments, const QString& stdoutFile = QString()) const {
+    // `stdoutFile` and `stderrFile` send the output there instead of into the result.
+    TCliResult Run(const QStringList& arguments, const QString& stdoutFile = QString(),
+                   const QString& stderrFile = QString()) const {
         QProcessEnvironment environment;
         environment.insert("PATH", qEnvironmentVariable("PATH", "/usr/bin:/bin"));
         const QString root = QString::fromStdString(dir_.Path().string());
@@ -64,6 +65,9 @@ public:
         process.setWorkingDirectory(QString::fromStdString(Work()));
         if (!stdoutFile.isEmpty()) {
             process.setStandardOutputFile(stdoutFile);
+        }
+        if (!stderrFile.isEmpty()) {
+            process.setStandardErrorFile(stderrFile);
         }
         process.start(QStringLiteral(KERRAVEL_CLI_PATH), arguments);
         TCliResult result;

@@ -282,6 +282,13 @@ TEST(Recipe, AnOutputOutsideTheFolderOrNotAPlainNameIsRefusedWithItsPlace) {
         native("/games/set"));
     EXPECT_EQ(anywhere.Fonts.at(0).OutPath, native("/games/set/fonts/a..b/x.sft"));
     EXPECT_EQ(anywhere.Fonts.at(0).Request.Font.File, native("/games/faces/f.ttf"));
+    // A name that merely begins with two dots is written as it is, and reads back.
+    TFontJob dots;
+    dots.Request.TemplateIndex = 1;
+    dots.OutPath = native("/games/set/..old/x.sft");
+    const std::string written = WriteJson(RecipeToJson(TRecipe{{dots}}, native("/games/set")));
+    EXPECT_NE(written.find("\"output\": \"..old/x.sft\""), std::string::npos) << written;
+    EXPECT_EQ(RecipeFromJson(ParseJson(written), native("/games/set")).Fonts.at(0).OutPath, dots.OutPath);
     for (const char* member : {R"("font": {"file": "f.ttf\u0000.txt"})", R"("palette": "g.cmp\u0000")"}) {
         const std::string json = std::string(R"({"format": "kerravel-recipe", "fonts": [{"template": 1, )") + member + "}]}";
         EXPECT_THROW((void)RecipeFromJson(ParseJson(json), ""), EKerravelError) << member;
