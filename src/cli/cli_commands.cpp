@@ -1,17 +1,22 @@
 #include "cli_commands.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <condition_variable>
 #include <deque>
 #include <map>
 #include <mutex>
+#include <shared_mutex>
 #include <thread>
 #include <utility>
 #include <vector>
 #ifdef _WIN32
 #include <io.h>
 #else
+#include <pthread.h>
+#include <signal.h>
+#include <time.h>
 #include <unistd.h>
 #endif
 #include <cstdio>
@@ -611,6 +616,62 @@ bool standardErrorIsATerminal() {
 #endif
 }
 
+#ifndef _WIN32
+// Several workers save at once, and the file layer's signal handler cannot keep the others from
+// naming a new temporary file while it removes the ones it knows. So while a build runs, the
+// signals that end it are taken by a thread of their own, which waits for the saves in progress
+// (each a moment), lets no other begin and ends the program as the signal would have.
+class TSignalsAfterSaves {
+public:
+    explicit TSignalsAfterSaves(std::shared_mutex& saving) : saving_(saving) {
+        sigemptyset(&watched_);
+        for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
+            struct sigaction current {};
+            // An ignored one (nohup) stays ignored: blocked, it would be kept for us instead.
+            if (::sigaction(signalNumber, nullptr, &current) == 0 && current.sa_handler != SIG_IGN) {
+                sigaddset(&watched_, signalNumber);
+            }
+        }
+        ::pthread_sigmask(SIG_BLOCK, &watched_, &before_);  // the workers started later inherit it
+        watcher_ = std::thread([this] { watch(); });
+    }
+    ~TSignalsAfterSaves() {
+        done_ = true;
+        watcher_.join();
+        ::pthread_sigmask(SIG_SETMASK, &before_, nullptr);
+    }
+    TSignalsAfterSaves(const TSignalsAfterSaves&) = delete;
+    TSignalsAfterSaves& operator=(const TSignalsAfterSaves&) = delete;
+
+private:
+    void watch() {
+        const timespec pause{0, 20 * 1000 * 1000};
+        while (!done_) {
+            const int signalNumber = ::sigtimedwait(&watched_, nullptr, &pause);
+            if (signalNumber <= 0) {
+                continue;
+            }
+            const std::unique_lock<std::shared_mutex> noSaves(saving_);
+            struct sigaction standard {};
+            standard.sa_handler = SIG_DFL;
+            sigemptyset(&standard.sa_mask);
+            ::sigaction(signalNumber, &standard, nullptr);
+            sigset_t own;
+            sigemptyset(&own);
+            sigaddset(&own, signalNumber);
+            ::pthread_sigmask(SIG_UNBLOCK, &own, nullptr);
+            ::raise(signalNumber);
+        }
+    }
+
+    std::shared_mutex& saving_;
+    sigset_t watched_{};
+    sigset_t before_{};
+    std::atomic<bool> done_{false};
+    std::thread watcher_;
+};
+#endif
+
 // One font of a build: what became of it.
 struct TBuiltFont {
     std::string Output;
@@ -712,7 +773,12 @@ int RunBuild(TBuildPlan& plan, const TBuildOptions& options,
         }
         return nullptr;
     };
+    std::shared_mutex saving;
+#ifndef _WIN32
+    const TSignalsAfterSaves signals(saving);
+#endif
     auto save = [&](std::size_t i, const TSFTFile& document) {
+        const std::shared_lock<std::shared_mutex> hold(saving);
         try {
             std::error_code ignored;  // a folder that cannot be made fails the save with its message
             std::filesystem::create_directories(std::filesystem::path(built[i].Output).parent_path(), ignored);
