@@ -7,7 +7,6 @@
 #include <deque>
 #include <map>
 #include <mutex>
-#include <shared_mutex>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -616,14 +615,41 @@ bool standardErrorIsATerminal() {
 #endif
 }
 
+// Saves pass one by one or together until it closes; closing waits for those in progress, and
+// after it none begins, however many are waiting.
+class TSaveGate {
+public:
+    void Enter() {
+        std::unique_lock<std::mutex> hold(lock_);
+        changed_.wait(hold, [this] { return !closed_; });
+        ++inProgress_;
+    }
+    void Leave() {
+        const std::lock_guard<std::mutex> hold(lock_);
+        --inProgress_;
+        changed_.notify_all();
+    }
+    void Close() {
+        std::unique_lock<std::mutex> hold(lock_);
+        closed_ = true;
+        changed_.wait(hold, [this] { return inProgress_ == 0; });
+    }
+
+private:
+    std::mutex lock_;
+    std::condition_variable changed_;
+    int inProgress_ = 0;
+    bool closed_ = false;
+};
+
 #ifndef _WIN32
 // Several workers save at once, and the file layer's signal handler cannot keep the others from
 // naming a new temporary file while it removes the ones it knows. So while a build runs, the
 // signals that end it are taken by a thread of their own, which waits for the saves in progress
-// (each a moment), lets no other begin and ends the program as the signal would have.
+// (each a moment), lets no other begin and then lets the signal end the program.
 class TSignalsAfterSaves {
 public:
-    explicit TSignalsAfterSaves(std::shared_mutex& saving) : saving_(saving) {
+    explicit TSignalsAfterSaves(TSaveGate& saves) : saves_(saves) {
         sigemptyset(&watched_);
         for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
             struct sigaction current {};
@@ -651,11 +677,9 @@ private:
             if (signalNumber <= 0) {
                 continue;
             }
-            const std::unique_lock<std::shared_mutex> noSaves(saving_);
-            struct sigaction standard {};
-            standard.sa_handler = SIG_DFL;
-            sigemptyset(&standard.sa_mask);
-            ::sigaction(signalNumber, &standard, nullptr);
+            // With no save in progress, the signal meets its handler (the file layer's) or its
+            // default here, in this thread.
+            saves_.Close();
             sigset_t own;
             sigemptyset(&own);
             sigaddset(&own, signalNumber);
@@ -664,7 +688,7 @@ private:
         }
     }
 
-    std::shared_mutex& saving_;
+    TSaveGate& saves_;
     sigset_t watched_{};
     sigset_t before_{};
     std::atomic<bool> done_{false};
@@ -773,12 +797,12 @@ int RunBuild(TBuildPlan& plan, const TBuildOptions& options,
         }
         return nullptr;
     };
-    std::shared_mutex saving;
+    TSaveGate saves;
 #ifndef _WIN32
-    const TSignalsAfterSaves signals(saving);
+    const TSignalsAfterSaves signals(saves);
 #endif
     auto save = [&](std::size_t i, const TSFTFile& document) {
-        const std::shared_lock<std::shared_mutex> hold(saving);
+        saves.Enter();
         try {
             std::error_code ignored;  // a folder that cannot be made fails the save with its message
             std::filesystem::create_directories(std::filesystem::path(built[i].Output).parent_path(), ignored);
@@ -794,6 +818,7 @@ int RunBuild(TBuildPlan& plan, const TBuildOptions& options,
         } catch (const std::exception& e) {
             built[i].Error = e.what();
         }
+        saves.Leave();
     };
     auto worker = [&] {
         std::map<TRenderMode, std::unique_ptr<TTextRenderer>> renderers;
