@@ -8,9 +8,11 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <sstream>
+#include <vector>
 
 #include "kerravel_codepage.h"
 #include "kerravel_palette.h"
@@ -557,18 +559,45 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Where a name leads: its existing folders followed and, when it is itself a symbolic link, the
-// link too; empty when that cannot be told (a loop of links, say).
+// Where a name leads, as the system would follow it: every symbolic link on the way, dangling
+// ones too, one part at a time; empty when that cannot be told (a loop of links, say).
 fs::path leadsTo(const fs::path& path) {
     std::error_code error;
-    fs::path at = fs::absolute(path, error);
-    std::error_code missing;  // a name that does not exist is no link
-    for (int hops = 0; !error && hops < 40 && fs::is_symlink(fs::symlink_status(at, missing)); ++hops) {
-        const fs::path target = fs::read_symlink(at, error);
-        at = target.is_absolute() ? target : at.parent_path() / target;
+    const fs::path whole = fs::absolute(path, error);
+    if (error) {
+        return {};
     }
-    fs::path resolved = error ? fs::path() : fs::weakly_canonical(at, error);
-    return error ? fs::path() : resolved;
+    fs::path at = whole.root_path();
+    const fs::path relative = whole.relative_path();
+    std::vector<fs::path> parts(relative.begin(), relative.end());
+    std::reverse(parts.begin(), parts.end());  // the next part last
+    for (int links = 0; !parts.empty();) {
+        const fs::path part = parts.back();
+        parts.pop_back();
+        if (part.empty() || part == ".") {
+            continue;
+        }
+        if (part == "..") {
+            at = at.parent_path();
+            continue;
+        }
+        const fs::path next = at / part;
+        std::error_code missing;  // a name that does not exist is no link
+        if (!fs::is_symlink(fs::symlink_status(next, missing))) {
+            at = next;
+            continue;
+        }
+        const fs::path target = fs::read_symlink(next, error);
+        if (error || ++links > 40) {
+            return {};
+        }
+        if (target.is_absolute()) {
+            at = target.root_path();
+        }
+        const fs::path rest = target.relative_path();
+        parts.insert(parts.end(), std::make_reverse_iterator(rest.end()), std::make_reverse_iterator(rest.begin()));
+    }
+    return at;
 }
 
 bool liesIn(const fs::path& folder, const fs::path& path) {

@@ -319,6 +319,7 @@ TEST(Recipe, AnOutputOverAnInputOrAnotherOutputOrThroughALinkOutIsRefused) {
     std::filesystem::create_symlink(outside.File("keys"), set + "/keys.sft");  // dangling, leading out
     std::filesystem::create_directory_symlink("inner", set + "/fonts/in");
     std::filesystem::create_symlink("old.sft", set + "/fonts/same.sft");
+    std::filesystem::create_directory_symlink(outside.File("not/yet"), set + "/fonts/gone");  // dangling
     struct Case {
         const char* Fonts;
         const char* Message;  // null: loads
@@ -341,6 +342,8 @@ TEST(Recipe, AnOutputOverAnInputOrAnotherOutputOrThroughALinkOutIsRefused) {
          "set.json, fonts[0].output: out/x.sft leads out of the output folder through a symbolic link"},
         {R"({"template": 1, "output": "fonts/up/x.sft"})",
          "set.json, fonts[0].output: fonts/up/x.sft leads out of the output folder through a symbolic link"},
+        {R"({"template": 1, "output": "fonts/gone/x.sft"})",
+         "set.json, fonts[0].output: fonts/gone/x.sft leads out of the output folder through a symbolic link"},
         {R"({"template": 1, "output": "keys.sft"})",
          "set.json, fonts[0].output: keys.sft leads out of the output folder through a symbolic link"},
         {R"({"template": 1, "output": "fonts/in/new/x.sft"}, {"template": 2, "output": "fonts/old.sft"})", nullptr},
