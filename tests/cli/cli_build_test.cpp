@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <cstdlib>
 #include <map>
 #include <string>
 
@@ -230,6 +231,27 @@ TEST(CliBuild, WarningsArePrintedWhenStandardErrorIsAFile) {
     EXPECT_NE(text.find("has no glyph for", missing), std::string::npos) << text;
     EXPECT_EQ(text.find("[1/3]"), std::string::npos) << "progress is for a terminal";
     EXPECT_EQ(text.find(box.Work("helthnum.sft")), std::string::npos) << "a clean font says nothing";
+}
+
+// A folder's name need not be UTF-8, and arguments reach the tool as bytes: what --json says of
+// such a name is still UTF-8 JSON, each stray byte a replacement character.
+TEST(CliBuild, TheSummaryOfFontsInAFolderNamedInAnotherEncodingIsUtf8Json) {
+    TCliSandbox box;
+    write(box.Work("set.json"), R"({"format": "kerravel-recipe", "fonts": [
+    {"template": "msgfont.sft", "render": "mono", "font": {"file": ")" + kFace + R"(", "size": 12}}]})");
+    const std::string folder = "caf\xE9";
+    const std::string out = box.Home("summary.json");
+    const std::string command = "cd '" + box.Work() + "' && '" + KERRAVEL_CLI_PATH + "' build set.json --json -o '" +
+                                folder + "' >'" + out + "' 2>/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0) << contentOf(out);
+    const std::string text = contentOf(out);
+    EXPECT_NE(text.find("caf\\ufffd/msgfont.sft"), std::string::npos) << text;
+    QJsonParseError error{};
+    const QJsonDocument summary = QJsonDocument::fromJson(QByteArray::fromStdString(text), &error);
+    ASSERT_EQ(error.error, QJsonParseError::NoError) << text;
+    EXPECT_TRUE(summary.object().value("fonts").toArray().at(0).toObject().value("file").toString().endsWith(
+        QStringLiteral("caf\uFFFD/msgfont.sft")));
+    EXPECT_TRUE(std::filesystem::is_regular_file(box.Work(folder + "/msgfont.sft")));
 }
 
 }  // namespace
