@@ -240,6 +240,33 @@ def ini_files():
     yield "continued", b"\xef\xbb\xbf[General]\nFONT_NAME=ab\\\ncd\nLAST_SAVE_FONT=@@x\nRECENT_FILE_0=@String(s)\n"
 
 
+def recipe_files():
+    face = '"font": {"family": "DejaVu Sans", "file": "/usr/share/fonts/face.ttf", "face": 0, "size": 12, "bold": false, "italic": true}'
+    full = (
+        '{\n  "format": "kerravel-recipe",\n  "version": 1,\n  "fonts": [\n'
+        '    {"template": "msgfont.sft", "output": "fonts/msgfont.sft", ' + face + ', "codepage": 1251,\n'
+        '     "render": "light", "color": 7, "palette": "game.cmp", "includePalette": true,\n'
+        '     "fitting": {"metricHeight": true, "fitCells": false, "missingBox": true},\n'
+        '     "ink": {"threshold": 100, "ramp": {"first": 200, "last": 207}, "outline": {"index": 3, "connected": 8},\n'
+        '             "shadow": {"index": 4, "dx": 1, "dy": -1}},\n'
+        '     "substitute": true, "strict": false,\n'
+        '     "touchUps": [{"code": 65, "cell": [8, 12], "pixels": "0102"}],\n'
+        '     "metrics": [{"code": 66, "cell": [8, 12], "width": 9, "shift": -1}]},\n'
+        '    {"template": 0, "codepage": "iso8859-5", "render": "mono"}\n  ]\n}\n'
+    )
+    yield "full", full.encode()
+    yield "bom", b"\xef\xbb\xbf" + full.encode()
+    yield "short", b'{"format": "kerravel-recipe", "fonts": [{"template": 5}]}'
+    yield "outside", b'{"format": "kerravel-recipe", "fonts": [{"template": 5, "output": "../x.sft"}, {"template": 1, "output": "/etc/x"}]}'
+    yield "zero", b'{"format": "kerravel-recipe", "fonts": [{"template": 5, "output": "a\\u0000.sft"}]}'
+    yield "alike", b'{"format": "kerravel-recipe", "fonts": [{"template": 5, "output": "a.sft"}, {"template": 6, "output": "./a.sft"}]}'
+    yield "twice", b'{"format": "kerravel-recipe", "format": "kerravel-recipe", "fonts": []}'
+    yield "escapes", '{"format": "kerravel-recipe", "fonts": [{"template": 5, "font": {"family": "\\ud83d\\ude00 \\u00e9 \xe9\xff\\/\\b"}}]}'.encode("latin-1")
+    yield "deep", b"[" * 70 + b"]" * 70
+    yield "numbers", b'[0, -0, 1e308, -1.5e-300, 12345678901234567890, 0.1, 1E+2]'
+    yield "broken", full[: len(full) // 2].encode()
+
+
 KINDS = {
     "sft": sft_fonts,
     "bm": bm_files,
@@ -249,6 +276,7 @@ KINDS = {
     "palimg": palimg_files,
     "stripimg": stripimg_files,
     "settings": ini_files,
+    "recipe": recipe_files,
 }
 
 

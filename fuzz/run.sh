@@ -2,7 +2,7 @@
 # Builds the fuzz harnesses with clang (libFuzzer, ASan, UBSan) and runs each for SECONDS, at most
 # five at a time. Findings go to fuzz/artifacts/<name>/, the growing corpus to fuzz/corpus/<name>/,
 # logs to build/fuzz/logs/. Exits non-zero when a harness found a fault.
-#   fuzz/run.sh SECONDS [sft bm cmp pal gpl palimg stripimg settings]
+#   fuzz/run.sh SECONDS [sft bm cmp pal gpl palimg stripimg settings recipe]
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$here"
@@ -24,8 +24,8 @@ if [ ${#names[@]} -eq 0 ]; then
   done
 fi
 
-declare -A maxLen=([sft]=16384 [bm]=16384 [cmp]=90000 [pal]=8192 [gpl]=16384 [palimg]=8192 [stripimg]=8192 [settings]=4096)
-declare -A dict=([sft]=sft [bm]=sft [cmp]=cmp [pal]=pal [gpl]=gpl [palimg]=palimg [stripimg]=palimg [settings]=settings)
+declare -A maxLen=([sft]=16384 [bm]=16384 [cmp]=90000 [pal]=8192 [gpl]=16384 [palimg]=8192 [stripimg]=8192 [settings]=4096 [recipe]=16384)
+declare -A dict=([sft]=sft [bm]=sft [cmp]=cmp [pal]=pal [gpl]=gpl [palimg]=palimg [stripimg]=palimg [settings]=settings [recipe]=recipe)
 # Options of one harness beyond the common ones. The image reader is told its strip's size, so no
 # single allocation of the image import may come near libFuzzer's common limit.
 declare -A extra=([stripimg]="-malloc_limit_mb=16")

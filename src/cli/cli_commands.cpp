@@ -1,6 +1,7 @@
 #include "cli_commands.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <condition_variable>
 #include <deque>
@@ -12,6 +13,9 @@
 #ifdef _WIN32
 #include <io.h>
 #else
+#include <pthread.h>
+#include <signal.h>
+#include <time.h>
 #include <unistd.h>
 #endif
 #include <cstdio>
@@ -108,33 +112,6 @@ std::string Latin1ToUtf8(const std::string& bytes) {
     return text;
 }
 
-std::string JsonString(const std::string& utf8) {
-    std::string out = "\"";
-    for (const char c : utf8) {
-        const auto byte = static_cast<std::uint8_t>(c);
-        switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\b': out += "\\b"; break;
-            case '\f': out += "\\f"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            default:
-                if (byte < 0x20 || byte == 0x7F) {
-                    static const char* digits = "0123456789abcdef";
-                    out += "\\u00";
-                    out += digits[byte >> 4];
-                    out += digits[byte & 0x0F];
-                } else {
-                    out += c;
-                }
-        }
-    }
-    out += '"';
-    return out;
-}
-
 
 
 void WriteFontInfoText(const TSFTFile& font, const std::string& path, const TTextWriter& write) {
@@ -181,7 +158,7 @@ void WriteFontInfoJson(const TSFTFile& font, const std::string& path, const TTex
     TChunkedText text(write);
     std::ostream& out = text.Out();
     const TSFTHeader& h = font.Header;
-    out << "{\"file\": " << JsonString(path) << ", \"header\": {\"magic\": " << JsonString(Latin1ToUtf8(h.Magic()))
+    out << "{\"file\": " << JsonQuoted(path) << ", \"header\": {\"magic\": " << JsonQuoted(Latin1ToUtf8(h.Magic()))
         << ", \"version\": " << h.Version() << ", \"param1\": " << h.HeaderParam1()
         << ", \"param2\": " << h.HeaderParam2() << ", \"param3\": " << h.HeaderParam3()
         << ", \"numTables\": " << h.NumTables() << "}, \"tables\": [";
@@ -201,7 +178,7 @@ void WriteFontInfoJson(const TSFTFile& font, const std::string& path, const TTex
         text.Spill();
     }
     const TBMHeader& bm = font.BMHeader;
-    out << "], \"image\": {\"magic\": " << JsonString(Latin1ToUtf8(bm.Magic())) << ", \"bmParam\": " << bm.BMParam()
+    out << "], \"image\": {\"magic\": " << JsonQuoted(Latin1ToUtf8(bm.Magic())) << ", \"bmParam\": " << bm.BMParam()
         << ", \"paletteIncluded\": " << bm.PaletteIncluded() << ", \"numImages\": " << bm.NumImages()
         << ", \"offsetX\": " << bm.ImageOffsetX() << ", \"offsetY\": " << bm.ImageOffsetY()
         << ", \"transparentColor\": " << bm.TransparentColor() << ", \"bitsPerPixel\": " << bm.BitsPerPixel()
@@ -312,17 +289,17 @@ std::string CheckedFontsJson(const std::vector<TCheckedFont>& fonts) {
     std::size_t unreadable = 0;
     for (std::size_t i = 0; i < fonts.size(); ++i) {
         const TCheckedFont& font = fonts[i];
-        json += (i == 0 ? "\n  " : ",\n  ") + std::string("{\"file\": ") + JsonString(font.Path);
+        json += (i == 0 ? "\n  " : ",\n  ") + std::string("{\"file\": ") + JsonQuoted(font.Path);
         if (!font.Error.empty()) {
             ++unreadable;
-            json += ", \"error\": " + JsonString(font.Error) + "}";
+            json += ", \"error\": " + JsonQuoted(font.Error) + "}";
             continue;
         }
         json += ", \"findings\": [";
         for (std::size_t f = 0; f < font.Findings.size(); ++f) {
             const TGameFinding& finding = font.Findings[f];
             json += (f == 0 ? "" : ", ") + std::string("{\"kind\": \"") + GameFindingName(finding.Kind) +
-                    "\", \"message\": " + JsonString(finding.Text) + ", \"codes\": [";
+                    "\", \"message\": " + JsonQuoted(finding.Text) + ", \"codes\": [";
             for (std::size_t c = 0; c < finding.Codes.size(); ++c) {
                 json += (c == 0 ? "" : ", ") + std::to_string(finding.Codes[c]);
             }
@@ -686,6 +663,87 @@ bool standardErrorIsATerminal() {
 #endif
 }
 
+// Saves pass one by one or together until it closes; closing waits for those in progress, and
+// after it none begins, however many are waiting.
+class TSaveGate {
+public:
+    void Enter() {
+        std::unique_lock<std::mutex> hold(lock_);
+        changed_.wait(hold, [this] { return !closed_; });
+        ++inProgress_;
+    }
+    void Leave() {
+        const std::lock_guard<std::mutex> hold(lock_);
+        --inProgress_;
+        changed_.notify_all();
+    }
+    void Close() {
+        std::unique_lock<std::mutex> hold(lock_);
+        closed_ = true;
+        changed_.wait(hold, [this] { return inProgress_ == 0; });
+    }
+
+private:
+    std::mutex lock_;
+    std::condition_variable changed_;
+    int inProgress_ = 0;
+    bool closed_ = false;
+};
+
+#ifndef _WIN32
+// Several workers save at once, and the file layer's signal handler cannot keep the others from
+// naming a new temporary file while it removes the ones it knows. So while a build runs, the
+// signals that end it are taken by a thread of their own, which waits for the saves in progress
+// (each a moment), lets no other begin and then lets the signal end the program.
+class TSignalsAfterSaves {
+public:
+    explicit TSignalsAfterSaves(TSaveGate& saves) : saves_(saves) {
+        sigemptyset(&watched_);
+        for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
+            struct sigaction current {};
+            // An ignored one (nohup) stays ignored: blocked, it would be kept for us instead.
+            if (::sigaction(signalNumber, nullptr, &current) == 0 && current.sa_handler != SIG_IGN) {
+                sigaddset(&watched_, signalNumber);
+            }
+        }
+        ::pthread_sigmask(SIG_BLOCK, &watched_, &before_);  // the workers started later inherit it
+        watcher_ = std::thread([this] { watch(); });
+    }
+    ~TSignalsAfterSaves() {
+        done_ = true;
+        watcher_.join();
+        ::pthread_sigmask(SIG_SETMASK, &before_, nullptr);
+    }
+    TSignalsAfterSaves(const TSignalsAfterSaves&) = delete;
+    TSignalsAfterSaves& operator=(const TSignalsAfterSaves&) = delete;
+
+private:
+    void watch() {
+        const timespec pause{0, 20 * 1000 * 1000};
+        while (!done_) {
+            const int signalNumber = ::sigtimedwait(&watched_, nullptr, &pause);
+            if (signalNumber <= 0) {
+                continue;
+            }
+            // With no save in progress, the signal meets its handler (the file layer's) or its
+            // default here, in this thread.
+            saves_.Close();
+            sigset_t own;
+            sigemptyset(&own);
+            sigaddset(&own, signalNumber);
+            ::pthread_sigmask(SIG_UNBLOCK, &own, nullptr);
+            ::raise(signalNumber);
+        }
+    }
+
+    TSaveGate& saves_;
+    sigset_t watched_{};
+    sigset_t before_{};
+    std::atomic<bool> done_{false};
+    std::thread watcher_;
+};
+#endif
+
 // One font of a build: what became of it.
 struct TBuiltFont {
     std::string Output;
@@ -707,8 +765,8 @@ std::string buildSummaryJson(const std::vector<TBuiltFont>& fonts) {
             json += report + ", \"written\": true, \"size\": " + std::to_string(font.Size) + "}";
         } else {
             ++failed;
-            json += "{\"file\": " + JsonString(font.Output) + ", \"written\": false, \"error\": " +
-                    JsonString(font.Error) + "}";
+            json += "{\"file\": " + JsonQuoted(font.Output) + ", \"written\": false, \"error\": " +
+                    JsonQuoted(font.Error) + "}";
         }
     }
     return json + (fonts.empty() ? "" : "\n") + "], \"failed\": " + std::to_string(failed) + "}\n";
@@ -727,14 +785,8 @@ TBuildPlan PlanBuild(const TBuildOptions& options) {
         plan.Workers = static_cast<unsigned>(*n);
     }
     // Recipes keep the paths below their folder relative, so every path going in is made whole first.
-    const std::string recipePath = std::filesystem::absolute(options.Recipe).string();
-    plan.Recipe = LoadRecipe(recipePath);
-    if (options.Output) {
-        const std::string folder = std::filesystem::absolute(*options.Output).string();
-        for (TFontJob& job : plan.Recipe.Fonts) {
-            job.OutPath = ResolveRecipePath(folder, RelativeRecipePath(ExtractFileDir(recipePath), job.OutPath));
-        }
-    }
+    plan.Recipe = LoadRecipe(std::filesystem::absolute(options.Recipe).string(),
+                             options.Output ? std::filesystem::absolute(*options.Output).string() : std::string());
     return plan;
 }
 
@@ -762,10 +814,16 @@ int RunBuild(TBuildPlan& plan, const TBuildOptions& options,
         const TBuiltFont& font = built[i];
         if (!font.Written) {
             WriteError(font.Output + ": " + font.Error);
-        } else if (progress) {
-            const std::size_t problems = ReportLines(font.Report).size();
+            return;
+        }
+        const std::vector<std::string> problems = ReportLines(font.Report);
+        if (progress) {
             WriteError("[" + std::to_string(i + 1) + "/" + std::to_string(built.size()) + "] " + font.Output +
-                       (problems == 0 ? std::string() : " (" + std::to_string(problems) + " warnings)"));
+                       (problems.empty() ? std::string() : " (" + std::to_string(problems.size()) + " warnings)"));
+        }
+        // A log needs the warnings more than a terminal does.
+        for (const std::string& problem : problems) {
+            WriteError("Warning: " + font.Output + ": " + problem);
         }
     };
     auto draw = [&](std::size_t i, std::map<TRenderMode, std::unique_ptr<TTextRenderer>>& renderers)
@@ -787,7 +845,12 @@ int RunBuild(TBuildPlan& plan, const TBuildOptions& options,
         }
         return nullptr;
     };
+    TSaveGate saves;
+#ifndef _WIN32
+    const TSignalsAfterSaves signals(saves);
+#endif
     auto save = [&](std::size_t i, const TSFTFile& document) {
+        saves.Enter();
         try {
             std::error_code ignored;  // a folder that cannot be made fails the save with its message
             std::filesystem::create_directories(std::filesystem::path(built[i].Output).parent_path(), ignored);
@@ -803,6 +866,7 @@ int RunBuild(TBuildPlan& plan, const TBuildOptions& options,
         } catch (const std::exception& e) {
             built[i].Error = e.what();
         }
+        saves.Leave();
     };
     auto worker = [&] {
         std::map<TRenderMode, std::unique_ptr<TTextRenderer>> renderers;
@@ -898,15 +962,15 @@ std::string RenderReportJson(const TRenderReport& report, const std::string& pat
         }
         return text + "]";
     };
-    std::string json = "{\"file\": " + JsonString(path) + ", \"faceAsked\": " + JsonString(report.FaceAsked) +
-                       ", \"faceDrawn\": " + JsonString(report.FaceDrawn) +
+    std::string json = "{\"file\": " + JsonQuoted(path) + ", \"faceAsked\": " + JsonQuoted(report.FaceAsked) +
+                       ", \"faceDrawn\": " + JsonQuoted(report.FaceDrawn) +
                        ", \"substituted\": " + (report.Substituted ? "true" : "false") +
                        ", \"missing\": " + codes(report.MissingCodes) + ", \"clipped\": " + codes(report.ClippedCodes) +
                        ", \"rowsAbove\": " + std::to_string(report.RowsAbove) +
                        ", \"rowsBelow\": " + std::to_string(report.RowsBelow) +
                        ", \"indices\": " + codes(report.Indices) + ", \"warnings\": [";
     for (std::size_t i = 0; i < report.Warnings.size(); ++i) {
-        json += (i == 0 ? "" : ", ") + JsonString(report.Warnings[i]);
+        json += (i == 0 ? "" : ", ") + JsonQuoted(report.Warnings[i]);
     }
     return json + "]}\n";
 }
@@ -1024,14 +1088,14 @@ std::string FontDiffText(const TFontComparison& c, const std::string& pathA, con
 
 std::string FontDiffJson(const TFontComparison& c, const std::string& pathA, const std::string& pathB) {
     std::ostringstream out;
-    out << "{\"a\": " << JsonString(pathA) << ", \"b\": " << JsonString(pathB)
+    out << "{\"a\": " << JsonQuoted(pathA) << ", \"b\": " << JsonQuoted(pathB)
         << ", \"identical\": " << (c.Identical() ? "true" : "false") << ", \"header\": [";
     for (std::size_t i = 0; i < c.Header.size(); ++i) {
         const THeaderDifference& field = c.Header[i];
         const auto value = [&field](const std::string& text) {
-            return field.Number ? text : JsonString(Latin1ToUtf8(text));
+            return field.Number ? text : JsonQuoted(Latin1ToUtf8(text));
         };
-        out << (i == 0 ? "" : ", ") << "{\"field\": " << JsonString(field.Field) << ", \"a\": " << value(field.A)
+        out << (i == 0 ? "" : ", ") << "{\"field\": " << JsonQuoted(field.Field) << ", \"a\": " << value(field.A)
             << ", \"b\": " << value(field.B) << "}";
     }
     const auto ranges = [](const std::vector<TTableRange>& list) {

@@ -46,8 +46,6 @@ using TTextWriter = std::function<void(const std::string& piece)>;
 void WriteFontInfoText(const TSFTFile& font, const std::string& path, const TTextWriter& write);
 void WriteFontInfoJson(const TSFTFile& font, const std::string& path, const TTextWriter& write);
 void WriteFontInfo(const TSFTFile& font, const std::string& path, bool json, const TTextWriter& write);
-// A JSON string literal of UTF-8 text.
-[[nodiscard]] std::string JsonString(const std::string& utf8);
 // Header magics are bytes; each byte is the Unicode character of the same number.
 [[nodiscard]] std::string Latin1ToUtf8(const std::string& bytes);
 
@@ -156,10 +154,11 @@ struct TBuildPlan {
 [[nodiscard]] TBuildPlan PlanBuild(const TBuildOptions& options);
 // True when a font of the recipe is drawn by Qt, which needs a GUI application and its thread.
 [[nodiscard]] bool BuildNeedsQt(const TBuildPlan& plan);
-// Makes and saves every font that can be made: a progress line per font on a terminal, every
-// failure on standard error, the summary as JSON when asked. Returns the exit status: 1 when a
-// font failed. Qt's fonts are drawn on this thread and saved by the workers; FreeType's are drawn
-// and saved by the workers, each with renderers of its own.
+// Makes and saves every font that can be made: a progress line per font on a terminal; every
+// failure and every font's warnings on standard error, whatever it is; the summary as JSON when
+// asked. Returns the exit status: 1 when a font failed. Qt's fonts are drawn on this thread and
+// saved by the workers; FreeType's are drawn and saved by the workers, each with renderers of its
+// own.
 int RunBuild(TBuildPlan& plan, const TBuildOptions& options,
              const std::function<std::unique_ptr<TTextRenderer>(TRenderMode)>& makeRenderer);
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <unordered_map>
 
 namespace kerravel {
 
@@ -69,6 +70,10 @@ public:
     explicit TJsonParser(const std::string& text) : text_(text) {}
 
     TJsonValue Document() {
+        // Some editors begin a UTF-8 file with a byte-order mark.
+        if (text_.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+            at_ = 3;
+        }
         skipSpace();
         TJsonValue value = parseValue(0);
         skipSpace();
@@ -85,6 +90,21 @@ private:
             line += text_[i] == '\n';
         }
         throw EJsonError("line " + std::to_string(line) + ": expected " + expected);
+    }
+
+    // "line 3, column 5" of a place in the text, columns counted in bytes from 1.
+    [[nodiscard]] std::string where(std::size_t at) const {
+        std::size_t line = 1;
+        std::size_t column = 1;
+        for (std::size_t i = 0; i < at && i < text_.size(); ++i) {
+            if (text_[i] == '\n') {
+                ++line;
+                column = 1;
+            } else {
+                ++column;
+            }
+        }
+        return "line " + std::to_string(line) + ", column " + std::to_string(column);
     }
 
     void skipSpace() {
@@ -149,12 +169,20 @@ private:
         if (take('}')) {
             return object;
         }
+        // A second member of one name would silently win over the first.
+        std::unordered_map<std::string, std::size_t> seen;
         for (;;) {
             skipSpace();
             if (at_ >= text_.size() || text_[at_] != '"') {
                 fail("a member name in quotes");
             }
+            const std::size_t start = at_;
             std::string name = parseString();
+            const auto [first, added] = seen.emplace(name, start);
+            if (!added) {
+                throw EJsonError(where(start) + ": the member " + JsonQuoted(name) + " is given twice, first at " +
+                                 where(first->second));
+            }
             skipSpace();
             if (!take(':')) {
                 fail("':' after the member name");
@@ -223,13 +251,19 @@ private:
             if (static_cast<unsigned char>(c) < 0x20) {
                 fail("no control characters inside a string");
             }
+            if (c != '"' && c != '\\') {
+                // JSON is UTF-8; a malformed byte would come out of the writer replaced, another text.
+                const std::size_t length = Utf8SequenceLength(text_, at_);
+                if (length == 0) {
+                    fail("UTF-8 text");
+                }
+                out.append(text_, at_, length);
+                at_ += length;
+                continue;
+            }
             ++at_;
             if (c == '"') {
                 return out;
-            }
-            if (c != '\\') {
-                out += c;
-                continue;
             }
             if (at_ >= text_.size()) {
                 fail("an escape after '\\'");
@@ -318,39 +352,6 @@ private:
     std::size_t at_ = 0;
 };
 
-void writeString(std::string& out, const std::string& text) {
-    out += '"';
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        switch (c) {
-        case '"':
-            out += "\\\"";
-            break;
-        case '\\':
-            out += "\\\\";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        case '\t':
-            out += "\\t";
-            break;
-        default:
-            if (byte < 0x20 || byte == 0x7F) {
-                char escaped[8];
-                std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
-                out += escaped;
-            } else {
-                out += c;
-            }
-        }
-    }
-    out += '"';
-}
-
 void writeValue(std::string& out, const TJsonValue& value, int indent) {
     const std::string inner(static_cast<std::size_t>(indent + 2), ' ');
     const std::string outer(static_cast<std::size_t>(indent), ' ');
@@ -373,7 +374,7 @@ void writeValue(std::string& out, const TJsonValue& value, int indent) {
         break;
     }
     case TJsonValue::TKind::String:
-        writeString(out, value.AsString());
+        out += JsonQuoted(value.AsString());
         break;
     case TJsonValue::TKind::Array:
         if (value.Items().empty()) {
@@ -396,7 +397,7 @@ void writeValue(std::string& out, const TJsonValue& value, int indent) {
         out += "{\n";
         for (std::size_t i = 0; i < value.Members().size(); ++i) {
             out += inner;
-            writeString(out, value.Members()[i].first);
+            out += JsonQuoted(value.Members()[i].first);
             out += ": ";
             writeValue(out, value.Members()[i].second, indent + 2);
             out += i + 1 < value.Members().size() ? ",\n" : "\n";
@@ -409,6 +410,64 @@ void writeValue(std::string& out, const TJsonValue& value, int indent) {
 }  // namespace
 
 TJsonValue ParseJson(const std::string& text) { return TJsonParser(text).Document(); }
+
+std::size_t Utf8SequenceLength(const std::string& text, std::size_t at) {
+    const auto byte = [&](std::size_t i) { return i < text.size() ? static_cast<std::uint8_t>(text[i]) : 0u; };
+    const unsigned lead = byte(at);
+    const auto follows = [&](std::size_t i, unsigned low, unsigned high) { return byte(i) >= low && byte(i) <= high; };
+    if (lead < 0x80) {
+        return 1;
+    }
+    // The ranges of the second byte rule out overlong forms, surrogates and code points past U+10FFFF.
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        return follows(at + 1, 0x80, 0xBF) ? 2 : 0;
+    }
+    if (lead >= 0xE0 && lead <= 0xEF) {
+        const unsigned low = lead == 0xE0 ? 0xA0 : 0x80;
+        const unsigned high = lead == 0xED ? 0x9F : 0xBF;
+        return follows(at + 1, low, high) && follows(at + 2, 0x80, 0xBF) ? 3 : 0;
+    }
+    if (lead >= 0xF0 && lead <= 0xF4) {
+        const unsigned low = lead == 0xF0 ? 0x90 : 0x80;
+        const unsigned high = lead == 0xF4 ? 0x8F : 0xBF;
+        return follows(at + 1, low, high) && follows(at + 2, 0x80, 0xBF) && follows(at + 3, 0x80, 0xBF) ? 4 : 0;
+    }
+    return 0;
+}
+
+std::string JsonQuoted(const std::string& text) {
+    static const char* const digits = "0123456789abcdef";
+    std::string out = "\"";
+    for (std::size_t at = 0; at < text.size();) {
+        const char c = text[at];
+        const auto byte = static_cast<std::uint8_t>(c);
+        switch (c) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\b': out += "\\b"; break;
+            case '\f': out += "\\f"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\t': out += "\\t"; break;
+            default:
+                if (byte < 0x20 || byte == 0x7F) {
+                    out += "\\u00";
+                    out += digits[byte >> 4];
+                    out += digits[byte & 0x0F];
+                } else if (const std::size_t length = Utf8SequenceLength(text, at); length > 1) {
+                    out.append(text, at, length);
+                    at += length;
+                    continue;
+                } else if (length == 0) {
+                    out += "\\ufffd";
+                } else {
+                    out += c;
+                }
+        }
+        ++at;
+    }
+    return out + '"';
+}
 
 std::string WriteJson(const TJsonValue& value) {
     std::string out;

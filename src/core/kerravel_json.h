@@ -54,5 +54,11 @@ public:
 [[nodiscard]] TJsonValue ParseJson(const std::string& text);
 // Two-space indented, members in their order, a line end at the end.
 [[nodiscard]] std::string WriteJson(const TJsonValue& value);
+// The text as a JSON string in quotes. Names from disk need not be UTF-8: each byte that does not
+// belong to a well-formed UTF-8 sequence is written as \ufffd, so the output is always valid JSON
+// and UTF-8, and reading it back and writing it again gives the same value.
+[[nodiscard]] std::string JsonQuoted(const std::string& text);
+// The length of the well-formed UTF-8 sequence starting at `at`, or 0 when there is none.
+[[nodiscard]] std::size_t Utf8SequenceLength(const std::string& text, std::size_t at);
 
 }  // namespace kerravel

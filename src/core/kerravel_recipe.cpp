@@ -1,11 +1,18 @@
 #include "kerravel_recipe.h"
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <sstream>
+#include <vector>
 
 #include "kerravel_codepage.h"
 #include "kerravel_limits.h"
@@ -79,7 +86,22 @@ public:
         }
     }
 
-    [[nodiscard]] std::string at(const std::string& name) const { return place_.empty() ? name : place_ + "." + name; }
+    // A file to read: anywhere, but whole, since the system would end its name at a zero.
+    void Path(const std::string& name, std::string& out) {
+        Text(name, out);
+        if (out.find('\0') != std::string::npos) {
+            fail(at(name), "expected a path without a zero character");
+        }
+    }
+
+    // A name of anything but plain letters is shown in quotes, its control characters escaped.
+    [[nodiscard]] std::string at(const std::string& name) const {
+        const bool plain = !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
+            return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+        });
+        const std::string shown = plain ? name : JsonQuoted(name);
+        return place_.empty() ? shown : place_ + "." + shown;
+    }
 
     [[noreturn]] static void fail(const std::string& place, const std::string& what) {
         throw EKerravelError(place + ": " + what);
@@ -238,6 +260,48 @@ void editsToJson(const TGlyphEdits& edits, TJsonValue& entry) {
     }
 }
 
+// A recipe may come from anyone, so what it writes stays in the folder it is built in: a plain
+// relative name, the same on every system.
+void checkOutputName(const std::string& name, const std::string& place) {
+    const auto refuse = [&](const std::string& what) { TMemberReader::fail(place, "expected " + what); };
+    if (name.empty()) {
+        refuse("a file name, not an empty text");
+    }
+    for (const char c : name) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
+            refuse("a file name without control characters");
+        }
+    }
+    // Split at either separator, so that a recipe means the same on every system; "." parts are
+    // dropped when the recipe is read, so what follows them must pass as if they were not there.
+    std::vector<std::string> parts(1);
+    for (const char c : name) {
+        if (c == '/' || c == '\\') {
+            parts.emplace_back();
+        } else {
+            parts.back() += c;
+        }
+    }
+    std::size_t first = 0;
+    while (first + 1 < parts.size() && parts[first] == ".") {
+        ++first;
+    }
+    const std::string& lead = parts[first];
+    const bool drive = lead.size() >= 2 && lead[1] == ':' &&
+                       ((lead[0] >= 'A' && lead[0] <= 'Z') || (lead[0] >= 'a' && lead[0] <= 'z'));
+    if ((lead.empty() && first + 1 < parts.size()) || drive) {
+        refuse("a name inside the output folder, not an absolute path");
+    }
+    for (const std::string& part : parts) {
+        if (part == "..") {
+            refuse("a name inside the output folder, without '..'");
+        }
+    }
+    if (parts.back().empty() || parts.back() == ".") {
+        refuse("a file's name, not a folder's");
+    }
+}
+
 TFontJob jobFromJson(const TJsonValue& value, const std::string& place, const std::string& folder) {
     TFontJob job;
     TMemberReader read(value, place);
@@ -257,15 +321,18 @@ TFontJob jobFromJson(const TJsonValue& value, const std::string& place, const st
     if (request.TemplateIndex < 0) {
         TMemberReader::fail(read.at("template"), "expected a template's file name or index 0-14");
     }
-    read.Text("output", job.OutPath);
-    job.OutPath = job.OutPath.empty() ? FontTemplates()[static_cast<std::size_t>(request.TemplateIndex)].FileName
-                                      : job.OutPath;
+    if (read.Member("output") != nullptr) {
+        read.Text("output", job.OutPath);
+        checkOutputName(job.OutPath, read.at("output"));
+    } else {
+        job.OutPath = FontTemplates()[static_cast<std::size_t>(request.TemplateIndex)].FileName;
+    }
     job.OutPath = ResolveRecipePath(folder, job.OutPath);
 
     if (const TJsonValue* font = read.Member("font")) {
         TMemberReader face(*font, read.at("font"));
         face.Text("family", request.Font.Name);
-        face.Text("file", request.Font.File);
+        face.Path("file", request.Font.File);
         if (!request.Font.File.empty()) {
             request.Font.File = ResolveRecipePath(folder, request.Font.File);
         }
@@ -297,7 +364,7 @@ TFontJob jobFromJson(const TJsonValue& value, const std::string& place, const st
     request.Mode = *RenderModeNamed(mode);
     request.Style.Threshold = DefaultThreshold(request.Mode);
     read.Whole("color", request.SelectedColor, 0, 255);
-    read.Text("palette", job.PaletteSource);
+    read.Path("palette", job.PaletteSource);
     if (!job.PaletteSource.empty()) {
         job.PaletteSource = ResolveRecipePath(folder, job.PaletteSource);
     }
@@ -357,8 +424,17 @@ TJsonValue number(double value) { return TJsonValue::Number(value); }
 TJsonValue jobToJson(const TFontJob& job, const std::string& folder) {
     const TTemplateFontRequest& request = job.Request;
     TJsonValue entry = TJsonValue::Object();
-    entry.Set("output", TJsonValue::String(RelativeRecipePath(folder, job.OutPath)));
+    // A recipe writes only inside its folder: a font saved elsewhere is made beside the recipe.
     const bool known = request.TemplateIndex >= 0 && request.TemplateIndex < kNumTemplates;
+    std::string output = RelativeRecipePath(folder, job.OutPath);
+    const std::filesystem::path written(output);
+    if (written.is_absolute() || (!written.empty() && *written.begin() == "..")) {
+        output = ExtractFileName(job.OutPath);
+    }
+    if (output.empty() && known) {
+        output = FontTemplates()[static_cast<std::size_t>(request.TemplateIndex)].FileName;
+    }
+    entry.Set("output", TJsonValue::String(output));
     entry.Set("template", known ? TJsonValue::String(FontTemplates()[static_cast<std::size_t>(request.TemplateIndex)].FileName)
                                 : number(request.TemplateIndex));
     TJsonValue font = TJsonValue::Object();
@@ -480,7 +556,109 @@ TJsonValue RecipeToJson(const TRecipe& recipe, const std::string& folder) {
     return json;
 }
 
-TRecipe LoadRecipe(const std::string& path) {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Where a name leads, as the system would follow it: every symbolic link on the way, dangling
+// ones too, one part at a time; empty when that cannot be told (a loop of links, say).
+fs::path leadsTo(const fs::path& path) {
+    std::error_code error;
+    const fs::path whole = fs::absolute(path, error);
+    if (error) {
+        return {};
+    }
+    fs::path at = whole.root_path();
+    const fs::path relative = whole.relative_path();
+    std::vector<fs::path> parts(relative.begin(), relative.end());
+    std::reverse(parts.begin(), parts.end());  // the next part last
+    for (int links = 0; !parts.empty();) {
+        const fs::path part = parts.back();
+        parts.pop_back();
+        if (part.empty() || part == ".") {
+            continue;
+        }
+        if (part == "..") {
+            at = at.parent_path();
+            continue;
+        }
+        const fs::path next = at / part;
+        std::error_code missing;  // a name that does not exist is no link
+        if (!fs::is_symlink(fs::symlink_status(next, missing))) {
+            at = next;
+            continue;
+        }
+        const fs::path target = fs::read_symlink(next, error);
+        if (error || ++links > 40) {
+            return {};
+        }
+        if (target.is_absolute()) {
+            at = target.root_path();
+        }
+        const fs::path rest = target.relative_path();
+        parts.insert(parts.end(), std::make_reverse_iterator(rest.end()), std::make_reverse_iterator(rest.begin()));
+    }
+    return at;
+}
+
+bool liesIn(const fs::path& folder, const fs::path& path) {
+    if (folder.empty() || path.empty()) {
+        return false;
+    }
+    auto p = path.begin();
+    for (auto f = folder.begin(); f != folder.end(); ++f, ++p) {
+        if (f->empty()) {
+            continue;  // a trailing separator
+        }
+        if (p == path.end() || *p != *f) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// One key per file: its device and inode where it exists, else where its name leads.
+std::string fileKey(const std::string& path) {
+#ifndef _WIN32
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0) {
+        return "inode " + std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino);
+    }
+#endif
+    return "path " + leadsTo(path).string();
+}
+
+}  // namespace
+
+void CheckRecipeOutputs(const TRecipe& recipe, const std::string& recipePath, const std::string& folder) {
+    std::map<std::string, std::string> places;  // file key -> the first place naming it
+    places.emplace(fileKey(recipePath), "the recipe");
+    for (std::size_t i = 0; i < recipe.Fonts.size(); ++i) {
+        const TFontJob& job = recipe.Fonts[i];
+        const std::string place = "fonts[" + std::to_string(i) + "]";
+        if (!job.Request.Font.File.empty()) {
+            places.emplace(fileKey(job.Request.Font.File), place + ".font.file");
+        }
+        if (!job.PaletteSource.empty()) {
+            places.emplace(fileKey(job.PaletteSource), place + ".palette");
+        }
+    }
+    const fs::path within = leadsTo(folder.empty() ? fs::path(".") : fs::path(folder));
+    for (std::size_t i = 0; i < recipe.Fonts.size(); ++i) {
+        const std::string& output = recipe.Fonts[i].OutPath;
+        const std::string place = "fonts[" + std::to_string(i) + "].output";
+        const std::string shown = RelativeRecipePath(folder, output);
+        if (!liesIn(within, leadsTo(output))) {
+            throw EKerravelError(place + ": " + shown + " leads out of the output folder through a symbolic link");
+        }
+        const auto [first, added] = places.emplace(fileKey(output), place);
+        if (!added) {
+            throw EKerravelError(place + ": " + shown + " is the same file as " + first->second);
+        }
+    }
+}
+
+TRecipe LoadRecipe(const std::string& path, const std::string& outputFolder) {
     const std::string name = ExtractFileName(path);
     TFileReader reader(path);
     if (reader.Remaining() > kMaxRecipeBytes) {
@@ -492,6 +670,12 @@ TRecipe LoadRecipe(const std::string& path) {
     TRecipe recipe;
     try {
         recipe = RecipeFromJson(ParseJson(text), folder);
+        if (!outputFolder.empty()) {
+            for (TFontJob& job : recipe.Fonts) {
+                job.OutPath = ResolveRecipePath(outputFolder, RelativeRecipePath(folder, job.OutPath));
+            }
+        }
+        CheckRecipeOutputs(recipe, path, outputFolder.empty() ? folder : outputFolder);
     } catch (const EKerravelError& error) {
         throw EKerravelError(name + ", " + error.what());
     }

@@ -18,12 +18,23 @@ struct TRecipe {
 
 // The recipe of the JSON text, read from a file in `folder`. Any member that is missing takes
 // its default; one of the wrong kind, out of range or unknown fails with its place named
-// ("fonts[2].size: expected a whole number from 1 to 10000").
+// ("fonts[2].size: expected a whole number from 1 to 10000"), and so does an output that is not a
+// plain relative name inside the folder (absolute, with "..", control characters, empty, or
+// ending in a separator). Faces and palettes may lie anywhere: they are only read.
 [[nodiscard]] TRecipe RecipeFromJson(const TJsonValue& json, const std::string& folder);
 [[nodiscard]] TJsonValue RecipeToJson(const TRecipe& recipe, const std::string& folder);
 
-// At most 1 MiB; the file's name heads any message about its content.
-[[nodiscard]] TRecipe LoadRecipe(const std::string& path);
+// Refuses, before anything is written, a recipe whose fonts go where they must not: out of
+// `folder` through a symbolic link (an archive may bring its own), over one of the recipe's inputs
+// (the recipe file, a face, a palette) or twice into one file. Files are told apart by device and
+// inode where they exist, else by where their names lead. The message names the places
+// ("fonts[2].output: msg.sft is the same file as fonts[0].palette").
+void CheckRecipeOutputs(const TRecipe& recipe, const std::string& recipePath, const std::string& folder);
+
+// At most 1 MiB; the file's name heads any message about its content. The fonts go into
+// `outputFolder` when one is given, else into the recipe's folder, and are checked there with
+// CheckRecipeOutputs.
+[[nodiscard]] TRecipe LoadRecipe(const std::string& path, const std::string& outputFolder = std::string());
 // The job's palette from its PaletteSource, or the default palette; loaded for each font when it
 // is made, so that one missing palette file fails only its own fonts.
 void LoadJobPalette(TFontJob& job);

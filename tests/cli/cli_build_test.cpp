@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <cstdlib>
+#include <map>
 #include <string>
 
 #include <QJsonArray>
@@ -117,6 +120,138 @@ TEST(CliBuild, FreeTypeRecipesNeedNoQtAndMakeTheSameFonts) {
         ASSERT_FALSE(made.empty()) << name;
         EXPECT_TRUE(made == contentOf(box.Work(std::string("mixed/") + name))) << name << " differs";
     }
+}
+
+// Every file below the folder, links as links, with what each holds.
+std::map<std::string, std::string> snapshot(const std::filesystem::path& root) {
+    std::map<std::string, std::string> files;
+    if (!std::filesystem::exists(root)) {
+        return files;
+    }
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+        const std::string name = std::filesystem::relative(entry.path(), root).string();
+        files[name] = entry.is_symlink()            ? "link to " + std::filesystem::read_symlink(entry.path()).string()
+                      : entry.is_directory()        ? std::string("folder")
+                                                    : contentOf(entry.path().string());
+    }
+    return files;
+}
+
+const std::string kFace = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+// A recipe from a stranger writes only its own fonts, inside the folder it is built in: one that
+// would write anywhere else, over what the build reads or twice into one file is refused whole,
+// before its first font is made, with the place named.
+TEST(CliBuild, ARecipeThatWouldWriteWhereItMustNotIsRefusedAndNothingIsWritten) {
+    struct Case {
+        const char* Output;  // of the second font, as the JSON text has it
+        const char* Message;
+        bool IntoAnotherFolder;  // refused with -o too
+    };
+    const Case cases[] = {
+        {R"("HOME/.ssh/authorized_keys")", "fonts[1].output: expected a name inside the output folder, not an absolute path", true},
+        {R"("../../home/.ssh/authorized_keys")", "fonts[1].output: expected a name inside the output folder, without '..'", true},
+        {R"("fonts/../../x.sft")", "fonts[1].output: expected a name inside the output folder, without '..'", true},
+        {R"("x.sft\u0000.txt")", "fonts[1].output: expected a file name without control characters", true},
+        {R"("x\u0007.sft")", "fonts[1].output: expected a file name without control characters", true},
+        {R"("fonts/")", "fonts[1].output: expected a file's name, not a folder's", true},
+        {R"("")", "fonts[1].output: expected a file name, not an empty text", true},
+        {R"("set.json")", "fonts[1].output: set.json is the same file as the recipe", false},
+        {R"("face.ttf")", "fonts[1].output: face.ttf is the same file as fonts[0].font.file", false},
+        {R"("game.bm")", "fonts[1].output: game.bm is the same file as fonts[0].palette", false},
+        {R"("./first.sft")", "fonts[1].output: first.sft is the same file as fonts[0].output", true},
+        {R"("out/new/x.sft")", "fonts[1].output: out/new/x.sft leads out of the output folder through a symbolic link", false},
+    };
+    for (const Case& c : cases) {
+        for (const bool elsewhere : {false, true}) {
+            if (elsewhere && !c.IntoAnotherFolder) {
+                continue;
+            }
+            TCliSandbox box;
+            std::filesystem::copy_file(kFace, box.Work("face.ttf"));
+            write(box.Work("game.bm"), "not read");
+            write(box.Work("first.sft"), "the old font");
+            std::filesystem::create_directory(box.Home(".ssh"));
+            std::filesystem::create_directory_symlink(box.Home(".ssh"), box.Work("out"));
+            std::string output = c.Output;
+            if (output.rfind("\"HOME", 0) == 0) {
+                output = "\"" + box.Home("") + output.substr(6);
+            }
+            write(box.Work("set.json"),
+                  R"({"format": "kerravel-recipe", "fonts": [
+    {"template": "msgfont.sft", "output": "first.sft", "render": "mono", "font": {"file": "face.ttf", "size": 12}, "palette": "game.bm"},
+    {"template": 0, "render": "mono", "font": {"file": "face.ttf", "size": 12}, "output": )" + output + "}]}");
+            const auto work = snapshot(box.Work());
+            const auto home = snapshot(box.Home(""));
+            QStringList arguments{"build", "set.json", "--json"};
+            if (elsewhere) {
+                arguments << "-o" << "made";
+            }
+            const auto result = box.Run(arguments);
+            EXPECT_EQ(result.ExitCode, 1) << c.Output;
+            EXPECT_EQ(result.Err, std::string("set.json, ") + c.Message + "\n") << c.Output;
+            EXPECT_EQ(result.Out, "");
+            EXPECT_TRUE(snapshot(box.Work()) == work) << c.Output << ": the folder changed";
+            EXPECT_TRUE(snapshot(box.Home("")) == home) << c.Output << ": the home folder changed";
+        }
+    }
+}
+
+// Sub-folders are made as they always were; a link to a folder inside the output folder is fine.
+TEST(CliBuild, ARecipeWithSubFoldersStillBuilds) {
+    TCliSandbox box;
+    std::filesystem::create_directories(box.Work("made/fonts"));
+    std::filesystem::create_directory_symlink("fonts", box.Work("made/inner"));
+    write(box.Work("set.json"), R"({"format": "kerravel-recipe", "fonts": [
+    {"template": "msgfont.sft", "output": "fonts/sub/msg.sft", "render": "mono", "font": {"file": ")" + kFace + R"(", "size": 12}},
+    {"template": 0, "output": "./inner/deep/er/am.sft", "render": "mono", "font": {"file": ")" + kFace + R"(", "size": 12}},
+    {"template": 4, "output": "set.json", "render": "mono", "font": {"file": ")" + kFace + R"(", "size": 12}}]})");
+    const auto result = box.Run({"build", "set.json", "-o", "made"});
+    EXPECT_EQ(result.ExitCode, 0) << result.Err;
+    EXPECT_TRUE(std::filesystem::is_regular_file(box.Work("made/fonts/sub/msg.sft")));
+    EXPECT_TRUE(std::filesystem::is_regular_file(box.Work("made/fonts/deep/er/am.sft")));
+    EXPECT_TRUE(std::filesystem::is_regular_file(box.Work("made/set.json"))) << "another file than the recipe";
+    EXPECT_EQ(contentOf(box.Work("set.json")).rfind("{\"format\"", 0), 0u);
+}
+
+// What a font's report says goes to standard error when it is a file too, each line naming its font.
+TEST(CliBuild, WarningsArePrintedWhenStandardErrorIsAFile) {
+    TCliSandbox box;
+    write(box.Work("set.json"), R"({"format": "kerravel-recipe", "fonts": [
+    {"template": "msgfont.sft", "render": "mono", "color": 0, "font": {"file": ")" + kFace + R"(", "size": 12}},
+    {"template": 0, "render": "mono", "font": {"file": "/usr/share/fonts/opentype/font-awesome/FontAwesome.otf", "size": 12}},
+    {"template": 4, "render": "mono", "font": {"file": ")" + kFace + R"(", "size": 12}, "fitting": {"fitCells": true}}]})");
+    const std::string log = box.Home("build.log");
+    const auto result = box.Run({"build", "set.json", "--jobs", "1"}, QString(), testing::Q(log));
+    EXPECT_EQ(result.ExitCode, 0);
+    const std::string text = contentOf(log);
+    EXPECT_NE(text.find("Warning: " + box.Work("msgfont.sft") + ": The glyphs are drawn in colour 0"), std::string::npos)
+        << text;
+    const std::size_t missing = text.find("Warning: " + box.Work("amonums.sft") + ": ");
+    EXPECT_NE(text.find("has no glyph for", missing), std::string::npos) << text;
+    EXPECT_EQ(text.find("[1/3]"), std::string::npos) << "progress is for a terminal";
+    EXPECT_EQ(text.find(box.Work("helthnum.sft")), std::string::npos) << "a clean font says nothing";
+}
+
+// A folder's name need not be UTF-8, and arguments reach the tool as bytes: what --json says of
+// such a name is still UTF-8 JSON, each stray byte a replacement character.
+TEST(CliBuild, TheSummaryOfFontsInAFolderNamedInAnotherEncodingIsUtf8Json) {
+    TCliSandbox box;
+    write(box.Work("set.json"), R"({"format": "kerravel-recipe", "fonts": [
+    {"template": "msgfont.sft", "render": "mono", "font": {"file": ")" + kFace + R"(", "size": 12}}]})");
+    const std::string folder = "caf\xE9";
+    const std::string out = box.Home("summary.json");
+    const std::string command = "cd '" + box.Work() + "' && '" + KERRAVEL_CLI_PATH + "' build set.json --json -o '" +
+                                folder + "' >'" + out + "' 2>/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0) << contentOf(out);
+    const std::string text = contentOf(out);
+    EXPECT_NE(text.find("caf\\ufffd/msgfont.sft"), std::string::npos) << text;
+    QJsonParseError error{};
+    const QJsonDocument summary = QJsonDocument::fromJson(QByteArray::fromStdString(text), &error);
+    ASSERT_EQ(error.error, QJsonParseError::NoError) << text;
+    EXPECT_TRUE(summary.object().value("fonts").toArray().at(0).toObject().value("file").toString().endsWith(
+        QStringLiteral("caf\uFFFD/msgfont.sft")));
+    EXPECT_TRUE(std::filesystem::is_regular_file(box.Work(folder + "/msgfont.sft")));
 }
 
 }  // namespace

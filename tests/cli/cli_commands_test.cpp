@@ -9,11 +9,11 @@ namespace kerravel::cli {
 namespace {
 
 TEST(CliJson, StringsAreEscaped) {
-    EXPECT_EQ(JsonString("SFNT"), "\"SFNT\"");
-    EXPECT_EQ(JsonString("a\"b\\c"), "\"a\\\"b\\\\c\"");
-    EXPECT_EQ(JsonString(std::string("\n\t\r\b\f", 5)), "\"\\n\\t\\r\\b\\f\"");
-    EXPECT_EQ(JsonString(std::string("\0\x01\x1f\x7f", 4)), "\"\\u0000\\u0001\\u001f\\u007f\"");
-    EXPECT_EQ(JsonString("caf\xc3\xa9"), "\"caf\xc3\xa9\"");  // UTF-8 passes through
+    EXPECT_EQ(JsonQuoted("SFNT"), "\"SFNT\"");
+    EXPECT_EQ(JsonQuoted("a\"b\\c"), "\"a\\\"b\\\\c\"");
+    EXPECT_EQ(JsonQuoted(std::string("\n\t\r\b\f", 5)), "\"\\n\\t\\r\\b\\f\"");
+    EXPECT_EQ(JsonQuoted(std::string("\0\x01\x1f\x7f", 4)), "\"\\u0000\\u0001\\u001f\\u007f\"");
+    EXPECT_EQ(JsonQuoted("caf\xc3\xa9"), "\"caf\xc3\xa9\"");  // UTF-8 passes through
 }
 
 TEST(CliJson, MagicBytesAreLatin1) {

@@ -1,5 +1,5 @@
-// kerravel-cli killed at a random moment while it replaces an existing file, hundreds of times:
-// the target is always the earlier or the new file byte for byte, never a mix; no temporary file
+// kerravel-cli killed at a random moment while it replaces existing files, hundreds of times:
+// each target is always the earlier or the new file byte for byte, never a mix; no temporary file
 // of ours is left after SIGTERM, SIGINT or SIGHUP, nor after SIGKILL with unnamed temporary files
 // (but for the moment between naming the complete file and renaming it); a named one that SIGKILL
 // leaves is removed by the next save. A failure prints the seed: KERRAVEL_KILL_SEED=N repeats it.
@@ -12,6 +12,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -139,18 +140,21 @@ private:
 struct TJob {
     const char* Name;
     std::vector<std::string> Arguments;
-    const char* Target;
+    std::vector<std::string> Targets;  // each replaced on its own
 };
 
 void PrintTo(const TJob& job, std::ostream* os) { *os << job.Name; }
 
 const TJob kJobs[] = {
-    {"Resave", {"resave", "big.sft", "out.sft"}, "out.sft"},
-    {"Export", {"export", "big.sft", "-o", "out.bmp"}, "out.bmp"},
-    {"Palette", {"palette", "colours.cmp", "-o", "out.pal"}, "out.pal"},
+    {"Resave", {"resave", "big.sft", "out.sft"}, {"out.sft"}},
+    {"Export", {"export", "big.sft", "-o", "out.bmp"}, {"out.bmp"}},
+    {"Palette", {"palette", "colours.cmp", "-o", "out.pal"}, {"out.pal"}},
+    {"AddChars", {"add-chars", "big.sft", "--codes", "127-130", "--empty", "5", "-o", "out.sft"}, {"out.sft"}},
+    // Several fonts saved at once, by several workers.
+    {"Build", {"build", "set.json", "--jobs", "3"}, {"a.sft", "b.sft", "c.sft", "d.sft"}},
 };
 
-// Each test runs this many kills; the six of them make 360.
+// Each test runs this many kills; the ten of them make 600.
 constexpr int kRuns = 60;
 
 std::uint64_t baseSeed() {
@@ -191,20 +195,33 @@ TEST_P(KillTest, TheTargetIsWholeAndNoTemporaryFileOutlivesTheNextSave) {
                                       .Palette(4)
                                       .Data);
     WriteAll(box.Work("colours.cmp"), TByteBuilder().Fill(64, 0).Palette(6).Fill(64 * 256, 1).Data);
+    std::string fonts;
+    for (const char* name : {"a.sft", "b.sft", "c.sft", "d.sft"}) {
+        fonts += std::string(fonts.empty() ? "" : ", ") + R"({"template": "msgfont.sft", "render": "mono", "output": ")" +
+                 name + R"(", "font": {"file": ")" + KERRAVEL_TEST_FONT + R"(", "size": 40}})";
+    }
+    WriteAll(box.Work("set.json"), TByteBuilder().Text(R"({"format": "kerravel-recipe", "fonts": [)" + fonts + "]}").Data);
     const TBytes earlier = TByteBuilder().Text("the earlier file").Append(testing::LargePattern(100000, 9)).Data;
-    const std::string target = box.Work(job.Target);
     const TKillRunner runner(box, kind);
+    const auto writeEarlier = [&] {
+        for (const std::string& target : job.Targets) {
+            WriteAll(box.Work(target), earlier);
+        }
+    };
 
-    // One run to the end gives the new content and how long a run takes.
-    WriteAll(target, earlier);
+    // One run to the end gives the new contents and how long a run takes.
+    writeEarlier();
     const auto start = std::chrono::steady_clock::now();
     const int finished = runner.Run(job.Arguments, 0, 0);
     const auto took = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
     ASSERT_TRUE(WIFEXITED(finished) && WEXITSTATUS(finished) == 0) << runner.Errors();
-    const TBytes fresh = testing::ReadLargeFile(target);
-    ASSERT_NE(fresh, earlier);
+    std::vector<TBytes> fresh;
+    for (const std::string& target : job.Targets) {
+        fresh.push_back(testing::ReadLargeFile(box.Work(target)));
+        ASSERT_NE(fresh.back(), earlier) << target;
+    }
     // The kind asked for is the kind used.
-    ASSERT_EQ(runner.Refusals(), kind == TKind::Named ? 1u : 0u);
+    ASSERT_EQ(runner.Refusals(), kind == TKind::Named ? job.Targets.size() : 0u);
     const std::vector<std::string> fixtures = box.WorkEntries();
 
     // Half the signals anywhere in a run, half in its second half, where the file is written.
@@ -221,18 +238,23 @@ TEST_P(KillTest, TheTargetIsWholeAndNoTemporaryFileOutlivesTheNextSave) {
         const long delay = run % 2 == 0 ? anywhere(random) : late(random);
         SCOPED_TRACE("run " + std::to_string(run) + ": " + signalName(signal) + " after " + std::to_string(delay) +
                      " us");
-        WriteAll(target, earlier);
+        writeEarlier();
         const int status = runner.Run(job.Arguments, delay, signal);
-        const TBytes now = testing::ReadLargeFile(target);
-        ASSERT_TRUE(now == earlier || now == fresh) << "a torn target of " << now.size() << " bytes";
+        bool allEarlier = true;
+        for (std::size_t i = 0; i < job.Targets.size(); ++i) {
+            const TBytes now = testing::ReadLargeFile(box.Work(job.Targets[i]));
+            ASSERT_TRUE(now == earlier || now == fresh[i])
+                << "a torn " << job.Targets[i] << " of " << now.size() << " bytes";
+            ASSERT_TRUE(now == fresh[i] || !WIFEXITED(status)) << job.Targets[i] << " not written";
+            allEarlier = allEarlier && now == earlier;
+        }
         if (WIFEXITED(status)) {
             ASSERT_EQ(WEXITSTATUS(status), 0) << runner.Errors();
-            ASSERT_EQ(now, fresh);
             ++endedFirst;
         } else {
             ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
             ASSERT_EQ(WTERMSIG(status), signal);
-            keptEarlier += now == earlier ? 1 : 0;
+            keptEarlier += allEarlier ? 1 : 0;
         }
 
         std::vector<std::string> left;
@@ -242,7 +264,9 @@ TEST_P(KillTest, TheTargetIsWholeAndNoTemporaryFileOutlivesTheNextSave) {
             }
         }
         for (const std::string& name : left) {
-            ASSERT_TRUE(IsTemporaryFileNameFor(name, job.Target)) << "left " << name;
+            ASSERT_TRUE(std::any_of(job.Targets.begin(), job.Targets.end(),
+                                    [&](const std::string& target) { return IsTemporaryFileNameFor(name, target); }))
+                << "left " << name;
         }
         if (left.empty()) {
             continue;
@@ -251,9 +275,13 @@ TEST_P(KillTest, TheTargetIsWholeAndNoTemporaryFileOutlivesTheNextSave) {
         ASSERT_EQ(signal, SIGKILL) << "left " << left.front();
         ASSERT_TRUE(WIFSIGNALED(status));
         if (kind == TKind::Unnamed) {
-            // Only a complete file ever has a name, for as long as its rename takes.
-            ASSERT_EQ(left.size(), 1u);
-            ASSERT_EQ(testing::ReadLargeFile(box.Work(left.front())), fresh);
+            // Only a complete file ever has a name, for as long as its rename takes: one per
+            // target at most.
+            ASSERT_LE(left.size(), job.Targets.size());
+            for (const std::string& name : left) {
+                const TBytes named = testing::ReadLargeFile(box.Work(name));
+                ASSERT_TRUE(std::find(fresh.begin(), fresh.end(), named) != fresh.end()) << name << " is not complete";
+            }
         }
         const int next = runner.Run(job.Arguments, 0, 0);
         ASSERT_TRUE(WIFEXITED(next) && WEXITSTATUS(next) == 0) << runner.Errors();

@@ -49,8 +49,9 @@ public:
     }
 
     // No display: the tool must find its own way to draw.
-    // `stdoutFile` sends standard output there instead of into the result.
-    TCliResult Run(const QStringList& arguments, const QString& stdoutFile = QString()) const {
+    // `stdoutFile` and `stderrFile` send the output there instead of into the result.
+    TCliResult Run(const QStringList& arguments, const QString& stdoutFile = QString(),
+                   const QString& stderrFile = QString()) const {
         QProcessEnvironment environment;
         environment.insert("PATH", qEnvironmentVariable("PATH", "/usr/bin:/bin"));
         const QString root = QString::fromStdString(dir_.Path().string());
@@ -69,6 +70,9 @@ public:
         process.setWorkingDirectory(QString::fromStdString(Work()));
         if (!stdoutFile.isEmpty()) {
             process.setStandardOutputFile(stdoutFile);
+        }
+        if (!stderrFile.isEmpty()) {
+            process.setStandardErrorFile(stderrFile);
         }
         if (limits_.CpuSeconds != 0 || limits_.AddressSpace != 0) {
             process.setChildProcessModifier([limits = limits_] {

@@ -467,6 +467,33 @@ TEST_F(EditorRenderingTest, ARecipeThatCannotBeMadeKeepsTheOpenFontAndTheChoices
     EXPECT_EQ(editor.CurrentSFT(), before);
 }
 
+// The window reads recipes through the build's own loader, so it refuses what the build refuses.
+TEST_F(EditorRenderingTest, ARecipeThatWouldWriteWhereItMustNotIsRefusedAsTheBuildRefusesIt) {
+    newTemplate(kAmmoFont);
+    const TSFTFile* before = editor.CurrentSFT();
+    struct Case {
+        const char* Fonts;
+        const char* Message;
+    };
+    const Case cases[] = {
+        {R"({"template": 5, "output": "../x.sft"})",
+         "error:evil.json, fonts[0].output: expected a name inside the output folder, without '..'"},
+        {R"({"template": 5, "output": "msgfont.sft"}, {"template": 0, "output": "evil.json"})",
+         "error:evil.json, fonts[1].output: evil.json is the same file as the recipe."},
+        {R"({"template": 5, "output": "a.sft"}, {"template": 0, "output": "a.sft"})",
+         "error:evil.json, fonts[1].output: a.sft is the same file as fonts[0].output."},
+    };
+    for (const Case& c : cases) {
+        testing::WriteBytes(path("evil.json"), std::string(R"({"format": "kerravel-recipe", "fonts": [)") + c.Fonts + "]}");
+        dialogs.ConfirmAnswers.push_back(TConfirmAnswer::No);
+        dialogs.FileAnswers.push_back(path("evil.json"));
+        EXPECT_FALSE(run([&] { editor.OpenFontRecipe(); })) << c.Fonts;
+        EXPECT_EQ(dialogs.Log.back(), c.Message);
+        EXPECT_EQ(editor.CurrentSFT(), before) << "the open font is kept";
+    }
+    EXPECT_TRUE(dialogs.ScriptUsed()) << "no list of fonts was offered";
+}
+
 TEST_F(EditorRenderingTest, OpenRecipeAsksToSaveChangesFirst) {
     newTemplate(kAmmoFont);
     dialogs.ConfirmAnswers.push_back(TConfirmAnswer::Cancel);

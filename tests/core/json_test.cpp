@@ -48,6 +48,16 @@ TEST(Json, SaysOnWhichLineTheTextStopsMakingSense) {
         {"1.", "line 1: expected a digit after '.'"},
         {"tru", "line 1: expected a value"},
         {"{} {}", "line 1: expected the end of the text after the value"},
+        {"\n\"caf\xE9\"", "line 2: expected UTF-8 text"},
+        {"\"\xC0\x80\"", "line 1: expected UTF-8 text"},      // an overlong zero
+        {"\"\xED\xA0\x80\"", "line 1: expected UTF-8 text"},  // a surrogate
+        {"\"\xF4\x90\x80\x80\"", "line 1: expected UTF-8 text"},  // past U+10FFFF
+        {"\xEF\xBB\xBF\xEF\xBB\xBF{}", "line 1: expected a value"},  // one mark only
+        {" \xEF\xBB\xBF{}", "line 1: expected a value"},           // and only at the start
+        {"{\n  \"a\": 1,\n  \"b\": {\"a\": 2},\n  \"a\": 3\n}",
+         "line 4, column 3: the member \"a\" is given twice, first at line 2, column 3"},
+        {"[{\"x\\u0000\": 1, \"x\\u0000\": 2}]",
+         "line 1, column 17: the member \"x\\u0000\" is given twice, first at line 1, column 3"},
     };
     for (const Case& c : cases) {
         try {
@@ -55,6 +65,41 @@ TEST(Json, SaysOnWhichLineTheTextStopsMakingSense) {
             ADD_FAILURE() << "parsed: " << c.Text;
         } catch (const EJsonError& error) {
             EXPECT_EQ(std::string(error.what()), c.Message) << c.Text;
+        }
+    }
+}
+
+TEST(Json, AByteOrderMarkAtTheStartIsSkipped) {
+    const TJsonValue value = ParseJson("\xEF\xBB\xBF{\"a\": \"\xEF\xBB\xBF\"}");
+    EXPECT_EQ(value.Find("a")->AsString(), "\xEF\xBB\xBF") << "a mark inside a string is text";
+    EXPECT_EQ(ParseJson("\xEF\xBB\xBF 7").AsNumber(), 7);
+}
+
+// Names from disk need not be UTF-8; what is written of them is, and reads back the same.
+TEST(Json, MalformedUtf8IsWrittenAsReplacementCharacters) {
+    struct Case {
+        std::string Text;
+        std::string Written;
+    };
+    const Case cases[] = {
+        {"caf\xE9.sft", "\"caf\\ufffd.sft\""},
+        {"\xC3\xA9 \xF0\x9F\x98\x80", "\"\xC3\xA9 \xF0\x9F\x98\x80\""},   // well-formed: as it is
+        {"\xC3", "\"\\ufffd\""},                                            // cut short at the end
+        {"\xE2\x82x", "\"\\ufffd\\ufffdx\""},                              // cut short inside
+        {"\xC0\xAF\xED\xA0\x80", "\"\\ufffd\\ufffd\\ufffd\\ufffd\\ufffd\""},  // overlong, surrogate
+        {"\xFF\x01", "\"\\ufffd\\u0001\""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(JsonQuoted(c.Text), c.Written) << c.Text;
+        TJsonValue object = TJsonValue::Object();
+        object.Set(c.Text, TJsonValue::String(c.Text));
+        const std::string written = WriteJson(object);
+        const TJsonValue back = ParseJson(written);
+        ASSERT_EQ(back.Members().size(), 1u);
+        EXPECT_EQ(JsonQuoted(back.Members()[0].first), JsonQuoted(back.Members()[0].second.AsString()));
+        EXPECT_EQ(WriteJson(ParseJson(WriteJson(back))), WriteJson(back)) << "not the same once read back";
+        for (std::size_t at = 0; at < written.size(); at += Utf8SequenceLength(written, at)) {
+            ASSERT_NE(Utf8SequenceLength(written, at), 0u) << "not UTF-8 at byte " << at << ": " << written;
         }
     }
 }

@@ -36,6 +36,7 @@ TEST(RecipeEdits, TouchUpsAndMetricEditsGoThroughTheRecipeAndOnlyWhenThereAreSom
     job.Request.Edits = someEdits();
     recipe.Fonts.push_back(job);
     TFontJob plain = job;
+    plain.OutPath = dir.File("plain.sft");  // two fonts of one file are refused
     plain.Request.Edits = TGlyphEdits{};
     recipe.Fonts.push_back(plain);
     SaveRecipe(recipe, dir.File("set.json"));

@@ -24,15 +24,6 @@ std::string native(const std::string& path) {
 #endif
 }
 
-// A path as a JSON string: quoted, its backslashes escaped.
-std::string quoted(const std::string& path) {
-    std::string text = "\"";
-    for (const char c : path) {
-        text += c == '\\' ? std::string("\\\\") : std::string(1, c);
-    }
-    return text + "\"";
-}
-
 // A job with every choice away from its default, its paths below the folder.
 TFontJob fullJob(const std::string& folder) {
     TFontJob job;
@@ -88,7 +79,7 @@ TEST(Recipe, SavedAndLoadedGivesTheSameJobsWithPathsBelowItsFolderRelative) {
     recipe.Fonts.push_back(fullJob(folder));
     TFontJob plain;
     plain.Request.TemplateIndex = 0;
-    plain.OutPath = native("/elsewhere/amonums.sft");  // outside the folder: kept whole
+    plain.OutPath = native("/elsewhere/amonums.sft");  // outside the folder: made beside the recipe
     plain.Request.Palette = DefaultPalette();
     recipe.Fonts.push_back(plain);
     const std::string path = dir.File("set.json");
@@ -99,14 +90,16 @@ TEST(Recipe, SavedAndLoadedGivesTheSameJobsWithPathsBelowItsFolderRelative) {
     EXPECT_NE(text.find("\"output\": \"out/creditlarge.sft\""), std::string::npos) << text;
     EXPECT_NE(text.find("\"file\": \"fonts/face.ttc\""), std::string::npos) << text;
     EXPECT_NE(text.find("\"palette\": \"game.cmp\""), std::string::npos) << text;
-    EXPECT_NE(text.find("\"output\": " + quoted(native("/elsewhere/amonums.sft"))), std::string::npos) << text;
+    EXPECT_NE(text.find("\"output\": \"amonums.sft\""), std::string::npos) << text;
     EXPECT_NE(text.find("\"template\": \"creditlarge.sft\""), std::string::npos) << text;
     EXPECT_NE(text.find("\"codepage\": 1251"), std::string::npos) << text;
 
     const TRecipe loaded = LoadRecipe(path);
     ASSERT_EQ(loaded.Fonts.size(), 2u);
     expectSameJob(loaded.Fonts[0], recipe.Fonts[0]);
-    expectSameJob(loaded.Fonts[1], recipe.Fonts[1]);
+    TFontJob beside = recipe.Fonts[1];
+    beside.OutPath = dir.File("amonums.sft");
+    expectSameJob(loaded.Fonts[1], beside);
     EXPECT_EQ(loaded.Fonts[1].Request.Palette, DefaultPalette());
     // Saved again, the file is the same to the byte.
     SaveRecipe(loaded, dir.File("again.json"));
@@ -245,6 +238,144 @@ TEST(Recipe, PathsResolveBelowTheFolderAndComeBackRelative) {
     EXPECT_EQ(RelativeRecipePath(native("/a/b"), native("/a/c/x.sft")), native("/a/c/x.sft"));
     EXPECT_EQ(RelativeRecipePath("", native("/a/c/x.sft")), native("/a/c/x.sft"));
 }
+
+// A recipe may come from anyone: what it writes is a plain name inside its folder.
+TEST(Recipe, AnOutputOutsideTheFolderOrNotAPlainNameIsRefusedWithItsPlace) {
+    struct Case {
+        const char* Output;  // as the JSON text has it
+        const char* Message;
+    };
+    const Case cases[] = {
+        {R"("/root/.ssh/authorized_keys")", "fonts[1].output: expected a name inside the output folder, not an absolute path"},
+        {R"("\\\\server\\share\\x.sft")", "fonts[1].output: expected a name inside the output folder, not an absolute path"},
+        {R"("C:x.sft")", "fonts[1].output: expected a name inside the output folder, not an absolute path"},
+        {R"("./e:/x.sft")", "fonts[1].output: expected a name inside the output folder, not an absolute path"},
+        {R"("./\\x.sft")", "fonts[1].output: expected a name inside the output folder, not an absolute path"},
+        {R"("../x.sft")", "fonts[1].output: expected a name inside the output folder, without '..'"},
+        {R"("fonts/../../x.sft")", "fonts[1].output: expected a name inside the output folder, without '..'"},
+        {R"("fonts\\..\\..\\x.sft")", "fonts[1].output: expected a name inside the output folder, without '..'"},
+        {R"("fonts/..")", "fonts[1].output: expected a name inside the output folder, without '..'"},
+        {R"("x.sft\u0000.txt")", "fonts[1].output: expected a file name without control characters"},
+        {R"("x\u001b[2J.sft")", "fonts[1].output: expected a file name without control characters"},
+        {R"("x\n.sft")", "fonts[1].output: expected a file name without control characters"},
+        {R"("")", "fonts[1].output: expected a file name, not an empty text"},
+        {R"("fonts/")", "fonts[1].output: expected a file's name, not a folder's"},
+        {R"("fonts\\")", "fonts[1].output: expected a file's name, not a folder's"},
+        {R"("fonts/.")", "fonts[1].output: expected a file's name, not a folder's"},
+        {R"(".")", "fonts[1].output: expected a file's name, not a folder's"},
+        {R"("./")", "fonts[1].output: expected a file's name, not a folder's"},
+    };
+    for (const Case& c : cases) {
+        const std::string json = std::string(R"({"format": "kerravel-recipe", "fonts": [{"template": 1}, {"template": 2, "output": )") +
+                                 c.Output + "}]}";
+        try {
+            (void)RecipeFromJson(ParseJson(json), native("/games/set"));
+            ADD_FAILURE() << "read: " << c.Output;
+        } catch (const EKerravelError& error) {
+            EXPECT_EQ(std::string(error.what()), c.Message) << c.Output;
+        }
+    }
+    // Read only, faces and palettes may lie anywhere; a zero would cut their names short.
+    const TRecipe anywhere = RecipeFromJson(
+        ParseJson(R"({"format": "kerravel-recipe", "fonts": [{"template": 1, "output": "./fonts/a..b/x.sft",
+                   "font": {"file": "../faces/f.ttf"}, "palette": "/games/game.cmp"}]})"),
+        native("/games/set"));
+    EXPECT_EQ(anywhere.Fonts.at(0).OutPath, native("/games/set/fonts/a..b/x.sft"));
+    EXPECT_EQ(anywhere.Fonts.at(0).Request.Font.File, native("/games/faces/f.ttf"));
+    // A name that merely begins with two dots is written as it is, and reads back.
+    TFontJob dots;
+    dots.Request.TemplateIndex = 1;
+    dots.OutPath = native("/games/set/..old/x.sft");
+    const std::string written = WriteJson(RecipeToJson(TRecipe{{dots}}, native("/games/set")));
+    EXPECT_NE(written.find("\"output\": \"..old/x.sft\""), std::string::npos) << written;
+    EXPECT_EQ(RecipeFromJson(ParseJson(written), native("/games/set")).Fonts.at(0).OutPath, dots.OutPath);
+    for (const char* member : {R"("font": {"file": "f.ttf\u0000.txt"})", R"("palette": "g.cmp\u0000")"}) {
+        const std::string json = std::string(R"({"format": "kerravel-recipe", "fonts": [{"template": 1, )") + member + "}]}";
+        EXPECT_THROW((void)RecipeFromJson(ParseJson(json), ""), EKerravelError) << member;
+    }
+    // A strange member name is shown escaped, never raw.
+    try {
+        (void)RecipeFromJson(ParseJson(R"({"format": "kerravel-recipe", "fonts": [{"template": 1, "x\u001b[2J": 1}]})"), "");
+        ADD_FAILURE() << "an unknown member was read";
+    } catch (const EKerravelError& error) {
+        EXPECT_EQ(std::string(error.what()), "fonts[0].\"x\\u001b[2J\": unknown member");
+    }
+}
+
+#ifndef _WIN32
+// Written out, the recipe's fonts could replace what the build reads, or each other, or go out
+// through links a downloaded archive brought along: refused before anything is written.
+TEST(Recipe, AnOutputOverAnInputOrAnotherOutputOrThroughALinkOutIsRefused) {
+    TTempDir dir;
+    TTempDir outside;
+    const std::string set = dir.File("set");
+    std::filesystem::create_directories(set + "/fonts/inner");
+    for (const char* name : {"set.json", "face.ttf", "game.cmp", "fonts/old.sft"}) {
+        std::ofstream(set + "/" + name) << name;
+    }
+    std::filesystem::create_hard_link(set + "/face.ttf", set + "/hard.sft");
+    std::filesystem::create_directory_symlink(outside.Path(), set + "/out");
+    std::filesystem::create_directory_symlink("../..", set + "/fonts/up");
+    std::filesystem::create_symlink(outside.File("keys"), set + "/keys.sft");  // dangling, leading out
+    std::filesystem::create_directory_symlink("inner", set + "/fonts/in");
+    std::filesystem::create_symlink("old.sft", set + "/fonts/same.sft");
+    std::filesystem::create_directory_symlink(outside.File("not/yet"), set + "/fonts/gone");  // dangling
+    struct Case {
+        const char* Fonts;
+        const char* Message;  // null: loads
+    };
+    const Case cases[] = {
+        {R"({"template": 1, "output": "set.json"})", "set.json, fonts[0].output: set.json is the same file as the recipe"},
+        {R"({"template": 1, "font": {"file": "face.ttf"}}, {"template": 2, "output": "face.ttf"})",
+         "set.json, fonts[1].output: face.ttf is the same file as fonts[0].font.file"},
+        {R"({"template": 1, "output": "game.cmp", "palette": "game.cmp"})",
+         "set.json, fonts[0].output: game.cmp is the same file as fonts[0].palette"},
+        {R"({"template": 1, "font": {"file": "face.ttf"}}, {"template": 2, "output": "hard.sft"})",
+         "set.json, fonts[1].output: hard.sft is the same file as fonts[0].font.file"},
+        {R"({"template": 1, "output": "a.sft"}, {"template": 2}, {"template": 3, "output": "./a.sft"})",
+         "set.json, fonts[2].output: a.sft is the same file as fonts[0].output"},
+        {R"({"template": 1, "output": "fonts/old.sft"}, {"template": 2, "output": "fonts/same.sft"})",
+         "set.json, fonts[1].output: fonts/same.sft is the same file as fonts[0].output"},
+        {R"({"template": 1, "output": "new.sft"}, {"template": 2, "output": "new.sft"})",
+         "set.json, fonts[1].output: new.sft is the same file as fonts[0].output"},
+        {R"({"template": 1, "output": "out/x.sft"})",
+         "set.json, fonts[0].output: out/x.sft leads out of the output folder through a symbolic link"},
+        {R"({"template": 1, "output": "fonts/up/x.sft"})",
+         "set.json, fonts[0].output: fonts/up/x.sft leads out of the output folder through a symbolic link"},
+        {R"({"template": 1, "output": "fonts/gone/x.sft"})",
+         "set.json, fonts[0].output: fonts/gone/x.sft leads out of the output folder through a symbolic link"},
+        {R"({"template": 1, "output": "keys.sft"})",
+         "set.json, fonts[0].output: keys.sft leads out of the output folder through a symbolic link"},
+        {R"({"template": 1, "output": "fonts/in/new/x.sft"}, {"template": 2, "output": "fonts/old.sft"})", nullptr},
+    };
+    for (const Case& c : cases) {
+        std::ofstream(set + "/set.json") << R"({"format": "kerravel-recipe", "fonts": [)" << c.Fonts << "]}";
+        try {
+            const TRecipe recipe = LoadRecipe(set + "/set.json");
+            EXPECT_EQ(c.Message, nullptr) << "loaded: " << c.Fonts;
+            if (c.Message == nullptr) {
+                EXPECT_EQ(recipe.Fonts.at(0).OutPath, set + "/fonts/in/new/x.sft");
+            }
+        } catch (const EKerravelError& error) {
+            EXPECT_EQ(error.what(), std::string(c.Message ? c.Message : "")) << c.Fonts;
+        }
+    }
+    EXPECT_FALSE(std::filesystem::exists(set + "/fonts/in/new")) << "loading writes nothing";
+    EXPECT_TRUE(std::filesystem::is_empty(outside.Path()));
+
+    // Into another folder, a font named like the recipe is another file, and links are those of
+    // that folder.
+    std::ofstream(set + "/set.json") << R"({"format": "kerravel-recipe", "fonts": [{"template": 1, "output": "set.json"},
+        {"template": 2, "output": "out/x.sft"}]})";
+    const TRecipe elsewhere = LoadRecipe(set + "/set.json", dir.File("made"));
+    EXPECT_EQ(elsewhere.Fonts.at(0).OutPath, dir.File("made/set.json"));
+    EXPECT_EQ(elsewhere.Fonts.at(1).OutPath, dir.File("made/out/x.sft"));
+    EXPECT_FALSE(std::filesystem::exists(dir.File("made")));
+    std::filesystem::create_directory(dir.File("made"));
+    std::filesystem::create_directory_symlink(outside.Path(), dir.File("made/out"));
+    EXPECT_THROW((void)LoadRecipe(set + "/set.json", dir.File("made")), EKerravelError);
+}
+#endif
 
 }  // namespace
 }  // namespace kerravel
