@@ -25,6 +25,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
+#include <QSplitter>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTextDocument>
@@ -256,6 +257,7 @@ void TKerravelForm::createWorkbenchMenus(QMenu* view) {
     connect(SampleText1, &QAction::toggled, this, [this](bool on) {
         editor_.Settings().SampleText = on;
         SamplePanel->setVisible(on);
+        fitStripPane();
         run([this] {
             showSample();
             showComparison();
@@ -364,11 +366,17 @@ void TKerravelForm::createClientArea() {
     // Until a font is there, the view says how to get one.
     FontImage->SetMessage("File > New (Ctrl+N) makes a font from a template;\nFile > Open (Ctrl+O) opens one");
     FontImage->SetGrid(editor_.Settings().CellGrid);
-    ScrollBox1 = new TPixelScrollArea(FontImage, client);
+    Panes = new QSplitter(Qt::Vertical, client);
+    Panes->setObjectName("Panes");
+    Panes->setChildrenCollapsible(false);
+    ScrollBox1 = new TPixelScrollArea(FontImage, Panes);
     ScrollBox1->setObjectName("ScrollBox1");
     ScrollBox1->setBackgroundRole(QPalette::Button);
     ScrollBox1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    layout->addWidget(ScrollBox1, 1);
+    Panes->addWidget(ScrollBox1);
+    // As low as a thin strip at actual size needs: the scroll bar and a few rows.
+    ScrollBox1->setMinimumHeight(ScrollBox1->horizontalScrollBar()->sizeHint().height() + 2 * ScrollBox1->frameWidth() + 4);
+    layout->addWidget(Panes, 1);
     // D is the pen's only where the strip has the keys: in a text field it is a letter, and the
     // strip has them from the start.
     FontImage->setFocusPolicy(Qt::StrongFocus);
@@ -398,14 +406,18 @@ void TKerravelForm::createClientArea() {
     connect(ScrollBox1, &TPixelScrollArea::ZoomWheel, this,
             [this](int steps, QPoint anchor) { run([this, steps, anchor] { setZoom(zoom_ + steps, anchor); }); });
 
-    createSamplePanel(client);
-    layout->addWidget(SamplePanel);
-    createComparePanel(client);
-    layout->addWidget(ComparePanel);
+    createSamplePanel(Panes);
+    Panes->addWidget(SamplePanel);
+    createComparePanel(Panes);
+    Panes->addWidget(ComparePanel);
+    // A pane that is shown gets room from the strip's, not from the window.
+    for (int i = 0; i < Panes->count(); ++i) {
+        Panes->setStretchFactor(i, i == 0 ? 0 : 1);
+    }
 
     Panel1 = new QWidget(client);
     Panel1->setObjectName("Panel1");
-    Panel1->setFixedHeight(84);
+    Panel1->setFixedHeight(kPaletteGridHeight + 4);
     PaletteImage = new TPaletteImage(Panel1);
     PaletteImage->setObjectName("PaletteImage");
     PaletteImage->move(0, 3);
@@ -515,6 +527,8 @@ void TKerravelForm::createSamplePanel(QWidget* parent) {
     SampleMissing->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     SampleMissing->hide();
     layout->addWidget(SampleMissing);
+    // More room than the lines need stays below them.
+    layout->addStretch(1);
 
     connect(SampleEdit, &QPlainTextEdit::textChanged, this, [this] { run([this] { showSample(); }); });
     for (QSpinBox* box : {SampleWrap, SampleCenter}) {
@@ -545,10 +559,63 @@ TPixelScrollArea* TKerravelForm::lineBox(TSampleView*& view, const char* viewNam
 }
 
 void TKerravelForm::fitLineBox(TPixelScrollArea& box, int lineHeight) {
+    // At least a short line's room, at most the whole line: a pane given more shows more of it.
     const int shown = std::max(lineHeight * zoom_, fontMetrics().height() * 2);
-    box.setFixedHeight(std::min(shown, kMaxSampleHeight) + 2 * box.frameWidth() +
-                       box.horizontalScrollBar()->sizeHint().height());
+    const int around = 2 * box.frameWidth() + box.horizontalScrollBar()->sizeHint().height();
+    box.setMinimumHeight(std::min(shown, kMaxSampleHeight) + around);
+    box.setMaximumHeight(shown + around);
     box.UpdateRanges();
+}
+
+void TKerravelForm::fitStripPane() {
+    const TPixelSource& source = FontImage->Source();
+    if (source.Empty() || Panes->count() < 2) {
+        return;
+    }
+    QList<int> sizes = Panes->sizes();
+    int total = 0;
+    for (const int size : sizes) {
+        total += size;
+    }
+    // The scroll bar takes a row of its own only when the strip is wider than the pane.
+    const bool scrolls = std::int64_t{source.Width} * zoom_ > ScrollBox1->width() - 2 * ScrollBox1->frameWidth();
+    const int wanted = static_cast<int>(std::min<std::int64_t>(std::int64_t{source.Height} * zoom_, total)) +
+                       2 * ScrollBox1->frameWidth() +
+                       (scrolls ? ScrollBox1->horizontalScrollBar()->sizeHint().height() : 0);
+    int others = 0;
+    for (int i = 1; i < Panes->count(); ++i) {
+        others += Panes->widget(i)->isVisibleTo(Panes) ? Panes->widget(i)->minimumSizeHint().height() : 0;
+    }
+    const bool othersShown = others > 0;
+    if (!othersShown) {
+        return;  // the strip has the whole pane
+    }
+    const int strip = std::clamp(wanted, ScrollBox1->minimumHeight(), std::max(total - others, ScrollBox1->minimumHeight()));
+    const int rest = total - strip;
+    // The room below the strip goes to the shown panes by their own wishes.
+    int wishes = 0;
+    for (int i = 1; i < Panes->count(); ++i) {
+        wishes += Panes->widget(i)->isVisibleTo(Panes) ? Panes->widget(i)->sizeHint().height() : 0;
+    }
+    sizes[0] = strip;
+    for (int i = 1; i < Panes->count(); ++i) {
+        QWidget* pane = Panes->widget(i);
+        sizes[i] = !pane->isVisibleTo(Panes) ? 0 : wishes > 0 ? rest * pane->sizeHint().height() / wishes : rest;
+    }
+    Panes->setSizes(sizes);
+}
+
+void TKerravelForm::fitPaletteGrid() {
+    // Half the width and a fifth of the height at most, whole pixels a cell pixel.
+    const QSize room = centralWidget() != nullptr ? centralWidget()->size() : size();
+    const int scale = std::max(1, std::min(room.width() / (2 * kPaletteGridWidth), room.height() / (5 * kPaletteGridHeight)));
+    PaletteImage->SetScale(scale);
+    Panel1->setFixedHeight(kPaletteGridHeight * scale + 4);
+}
+
+void TKerravelForm::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    fitPaletteGrid();
 }
 
 void TKerravelForm::createComparePanel(QWidget* parent) {
@@ -591,7 +658,7 @@ void TKerravelForm::createComparePanel(QWidget* parent) {
     CompareGrid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     CompareGrid->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
     CompareGrid->setWordWrap(false);
-    CompareGrid->setFixedHeight(120);
+    CompareGrid->setMinimumHeight(120);
     layout->addWidget(CompareGrid);
     ComparePanel->hide();
 }
@@ -694,6 +761,7 @@ void TKerravelForm::showPicture() {
     const TPreview& picture = *editor_.Picture();
     const TPixelSource source = PixelSourceOf(picture);
     FontImage->SetSource(source);
+    fitStripPane();
     // What was under the pointer belongs to the picture before.
     hoverLeft();
     FontImage->SetMessage(source.Empty() && picture.Width > 0 && picture.Height > 0
@@ -721,7 +789,11 @@ void TKerravelForm::showPicture() {
 
 void TKerravelForm::showComparison() {
     const std::optional<TFontComparison> comparison = editor_.Comparison();
-    ComparePanel->setVisible(editor_.ComparedFont() != nullptr);
+    const bool shown = editor_.ComparedFont() != nullptr;
+    if (shown != ComparePanel->isVisibleTo(this)) {
+        ComparePanel->setVisible(shown);
+        fitStripPane();
+    }
     if (!comparison) {
         CompareCaption->clear();
         CompareGrid->setRowCount(0);
@@ -808,6 +880,7 @@ void TKerravelForm::setZoom(int zoom, std::optional<QPoint> anchor) {
         ScrollBox1->SetZoom(zoom_);
     }
     SampleBox->SetZoom(zoom_);
+    fitStripPane();
     SBarZoom->SetFullText(QString("Zoom %1x").arg(zoom_));
     ZoomIn1->setEnabled(zoom_ < std::min(kMaxZoom, MaxZoomFor(source.Width, source.Height)));
     ZoomOut1->setEnabled(zoom_ > kMinZoom);

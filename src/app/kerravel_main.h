@@ -20,6 +20,7 @@
 class QAction;
 class QCheckBox;
 class QLabel;
+class QSplitter;
 class QPlainTextEdit;
 class QMenu;
 class QPushButton;
@@ -71,6 +72,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     TEditor editor_;
@@ -80,6 +82,7 @@ private:
     TPixelScrollArea* ScrollBox1 = nullptr;
     TGlyphView* FontImage = nullptr;
     QWidget* Panel1 = nullptr;
+    QSplitter* Panes = nullptr;  // the strip, the sample line and the comparison, resizable against each other
     TPaletteImage* PaletteImage = nullptr;
     QStatusBar* SBar = nullptr;
     std::array<TElidedLabel*, 2> SBarPanels{};
@@ -137,6 +140,10 @@ private:
     static TPixelScrollArea* lineBox(TSampleView*& view, const char* viewName, const char* boxName, QWidget* parent);
     // As high as a line that many rows high at the zoom, up to a limit.
     void fitLineBox(TPixelScrollArea& box, int lineHeight);
+    // The strip pane as high as the zoomed strip, where the window has the room; the rest below it.
+    void fitStripPane();
+    // Whole-pixel palette cells as large as the window leaves room for.
+    void fitPaletteGrid();
     void createWorkbenchMenus(QMenu* view);
     void createEditMenuItems(QMenu* edit);
     QAction* addMenuItem(QMenu* menu, const char* name, const char* caption, std::function<void()> command);

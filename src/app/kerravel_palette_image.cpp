@@ -65,8 +65,18 @@ QString TPaletteImage::CellTip(int x, int y) const {
     return Marked(index) ? tip + ", in the ramp" : tip;
 }
 
+void TPaletteImage::SetScale(int scale) {
+    scale = std::max(1, scale);
+    if (scale != scale_) {
+        scale_ = scale;
+        setFixedSize(kPaletteGridWidth * scale_, kPaletteGridHeight * scale_);
+        update();
+    }
+}
+
 void TPaletteImage::paintEvent(QPaintEvent*) {
     QPainter painter(this);
+    painter.scale(scale_, scale_);
     painter.drawImage(0, 0, picture_);
     // A ramp's cells carry a dot in their middle, black around white, so that it shows on any colour
     // and leaves the cell's colour around it.
@@ -92,7 +102,7 @@ void TPaletteImage::paintEvent(QPaintEvent*) {
 bool TPaletteImage::event(QEvent* event) {
     if (event->type() == QEvent::ToolTip) {
         const auto* help = static_cast<QHelpEvent*>(event);
-        QToolTip::showText(help->globalPos(), CellTip(help->pos().x(), help->pos().y()), this);
+        QToolTip::showText(help->globalPos(), CellTip(help->pos().x() / scale_, help->pos().y() / scale_), this);
         return true;
     }
     return QWidget::event(event);
@@ -100,7 +110,9 @@ bool TPaletteImage::event(QEvent* event) {
 
 void TPaletteImage::mouseReleaseEvent(QMouseEvent* event) {
     const QPoint at = event->position().toPoint();
-    emit MouseUp(at.x(), at.y());
+    // Floored, so that a release just left of or above the grid stays outside it.
+    auto grid = [this](int v) { return v >= 0 ? v / scale_ : (v - scale_ + 1) / scale_; };
+    emit MouseUp(grid(at.x()), grid(at.y()));
 }
 
 }  // namespace kerravel

@@ -34,11 +34,15 @@ public:
     // The entries whose cells carry a dot: the run of a palette ramp.
     void SetMarked(const std::vector<std::uint8_t>& indices);
     [[nodiscard]] bool Marked(std::int32_t index) const;
-    // The tooltip of the cell under (x, y).
+    // The tooltip of the cell under (x, y), in the grid's own pixels.
     [[nodiscard]] QString CellTip(int x, int y) const;
+    // Each pixel of the grid shown as a square of `scale`, so that cells stay whole pixels.
+    void SetScale(int scale);
+    [[nodiscard]] int Scale() const { return scale_; }
 
 signals:
-    // Relative to the grid's top-left corner; may lie outside it while the button was held.
+    // Relative to the grid's top-left corner in the grid's own pixels (whatever the scale); may lie
+    // outside it while the button was held.
     void MouseUp(int x, int y);
 
 protected:
@@ -51,6 +55,7 @@ private:
     TPalette palette_{};
     std::int32_t selected_ = -1;
     std::array<bool, 256> marked_{};
+    int scale_ = 1;
 };
 
 }  // namespace kerravel

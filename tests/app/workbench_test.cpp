@@ -14,6 +14,8 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QMouseEvent>
+#include <QScrollArea>
+#include <QSplitter>
 #include <QPainter>
 #include <QScreen>
 #include <QScrollBar>
@@ -760,6 +762,42 @@ TEST_F(WorkbenchTest, TheSelectedPaletteCellIsFramedAndEveryCellHasItsTip) {
 }
 
 // ---- the window ------------------------------------------------------------------------------
+
+// The strip, the sample line and the comparison share the room through a splitter; the strip's
+// pane is as high as the zoomed strip, the rest goes below it.
+TEST_F(WorkbenchTest, ThePanesShareTheRoomAndTheStripPaneFitsTheZoomedStrip) {
+    settings.SampleText = true;
+    create();
+    form->resize(1000, 700);
+    form->show();
+    QCoreApplication::processEvents();
+    auto* panes = find<QSplitter>("Panes");
+    ASSERT_NE(panes, nullptr);
+    EXPECT_EQ(panes->widget(0), find<QWidget>("ScrollBox1"));
+    EXPECT_EQ(panes->widget(1), find<QWidget>("SamplePanel"));
+    EXPECT_EQ(panes->widget(2), find<QWidget>("ComparePanel"));
+    openStrip();
+    for (const int zoom : {4, 8}) {
+        zoomTo(zoom);
+        QCoreApplication::processEvents();
+        auto* strip = find<QScrollArea>("ScrollBox1");
+        EXPECT_EQ(strip->viewport()->height(), kStripHeight * zoom) << "no empty room under the strip at " << zoom;
+        EXPECT_FALSE(strip->verticalScrollBar()->isVisible()) << zoom;
+        EXPECT_GT(panes->sizes()[1], 0);
+    }
+    // The palette grid grows with the window in whole pixels, and a click still finds its entry.
+    auto* grid = find<TPaletteImage>("PaletteImage");
+    EXPECT_EQ(grid->Scale(), 1);
+    form->resize(1600, 1000);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(grid->Scale(), 2);
+    EXPECT_EQ(grid->size(), QSize(640, 160));
+    QMouseEvent up(QEvent::MouseButtonRelease, QPointF(2 * 25, 2 * 15), grid->mapToGlobal(QPointF(50, 30)),
+                   Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(grid, &up);
+    EXPECT_EQ(form->Editor().SelectedColor(), 1 * 32 + 2);
+    form->hide();
+}
 
 TEST_F(WorkbenchTest, TheFramePlacedAtTheStoredCornerStaysOnTheScreen) {
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
