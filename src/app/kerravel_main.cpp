@@ -653,7 +653,7 @@ void TKerravelForm::createComparePanel(QWidget* parent) {
     CompareGrid->verticalHeader()->hide();
     CompareGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     CompareGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    CompareGrid->horizontalHeader()->setStretchLastSection(true);
+    CompareGrid->horizontalHeader()->setStretchLastSection(false);
     CompareGrid->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     CompareGrid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     CompareGrid->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);

@@ -5,6 +5,7 @@
 #include <new>
 #include <system_error>
 
+#include "kerravel_game_check.h"
 #include "kerravel_inputs.h"
 #include "kerravel_palette.h"
 #include "kerravel_recent.h"
@@ -371,7 +372,20 @@ void TEditor::ChangeFont() {
         return;
     }
     const TRenderInputs before = renderInputs();
+    const TChosenFont previous = font_;
     font_ = *font;
+    if (currentSFT_ && currentSFT_->TemplateIndex != -1) {
+        // Drawn once to see how wide it comes out: the rebuild composes the same glyphs again.
+        const auto trial = renderedTemplate(currentSFT_->TemplateIndex, currentSFT_->BMHeader.PaletteFollows());
+        const std::int32_t width = trial->Images.Count() > 0 ? trial->Images.Get(0).Width : 0;
+        if (width > kGameStripWidthLimit &&
+            dialogs_.Confirm("At " + std::to_string(font_.Size) + " points the strip is " + std::to_string(width) +
+                             " pixels wide, and the games' 3D renderers load at most " +
+                             std::to_string(kGameStripWidthLimit) + ". Use this size anyway?") != TConfirmAnswer::Yes) {
+            font_ = previous;
+            return;
+        }
+    }
     notify(TEditorChange::Status);
     if (currentSFT_ && currentSFT_->TemplateIndex != -1) {
         rebuildTemplateDocument("Change Font", before);

@@ -15,6 +15,7 @@
 #include "kerravel_editor_fixture.h"
 #include "kerravel_fake_renderer.h"
 #include "kerravel_fakes.h"
+#include "kerravel_game_check.h"
 #include "kerravel_palette.h"
 #include "kerravel_registry.h"
 #include "kerravel_templates.h"
@@ -692,6 +693,36 @@ TEST_F(EditorTest, TheReportSaysWhenTheColourCannotBeSeenAndAFileClearsIt) {
     dialogs.ConfirmAnswers.push_back(TConfirmAnswer::No);
     openFont(path("plain.sft"));
     EXPECT_TRUE(editor.RenderReport().Clean()) << "a font from a file was not rendered here";
+}
+
+// A size whose strip the games' 3D renderers cannot load is asked about before it is used.
+TEST_F(EditorTest, ChangeFontAsksBeforeAStripWiderThanTheGamesLoad) {
+    newTemplate(kMsgFont);
+    saveAside();
+    const TSFTFile* before = editor.CurrentSFT();
+    const TChosenFont huge{kFace, 400, false, false};
+    dialogs.FontAnswers.push_back(huge);
+    dialogs.ConfirmAnswers.push_back(TConfirmAnswer::No);
+    ASSERT_TRUE(run(&TEditor::ChangeFont));
+    ASSERT_FALSE(dialogs.Log.empty());
+    EXPECT_EQ(dialogs.Log.back().rfind("confirm:At 400 points the strip is ", 0), 0U) << dialogs.Log.back();
+    EXPECT_NE(dialogs.Log.back().find("load at most 8192. Use this size anyway?"), std::string::npos);
+    EXPECT_EQ(editor.CurrentSFT(), before) << "No keeps the font as it was";
+    EXPECT_EQ(editor.Font().Size, 12);
+    EXPECT_FALSE(editor.Modified());
+
+    dialogs.FontAnswers.push_back(huge);
+    dialogs.ConfirmAnswers.push_back(TConfirmAnswer::Yes);
+    ASSERT_TRUE(run(&TEditor::ChangeFont));
+    EXPECT_EQ(editor.Font().Size, 400);
+    EXPECT_GT(editor.CurrentSFT()->Images.Get(0).Width, kGameStripWidthLimit);
+    EXPECT_TRUE(editor.Modified());
+    // A size the games load asks nothing.
+    const std::size_t asked = dialogs.Log.size();
+    dialogs.FontAnswers.push_back(TChosenFont{kFace, 14, false, false});
+    ASSERT_TRUE(run(&TEditor::ChangeFont));
+    EXPECT_EQ(dialogs.Log.size(), asked + 1) << dialogs.Log.back();
+    EXPECT_TRUE(dialogs.ScriptUsed());
 }
 
 TEST_F(EditorTest, ChangeFontCancelledChangesNothing) {
