@@ -83,7 +83,7 @@ void showCodesInfo(QLabel* info, const QString& text) {
 
 }  // namespace
 
-TAddCharactersForm::TAddCharactersForm(QWidget* parent) : QDialog(parent) {
+TAddCharactersForm::TAddCharactersForm(QWidget* parent) : TFittedDialog(parent) {
     setObjectName("AddCharactersForm");
     setWindowTitle("Add Characters");
     CodesEdit = codesEdit(this);
@@ -250,7 +250,7 @@ void TAddCharactersForm::update() {
 
 // ---------------------------------------------------------------------------------------------
 
-TRemoveCharactersForm::TRemoveCharactersForm(QWidget* parent) : QDialog(parent) {
+TRemoveCharactersForm::TRemoveCharactersForm(QWidget* parent) : TFittedDialog(parent) {
     setObjectName("RemoveCharactersForm");
     setWindowTitle("Remove Characters");
     CodesEdit = codesEdit(this);

@@ -9,6 +9,7 @@
 #include <QDialog>
 
 #include "kerravel_editor.h"
+#include "kerravel_forms.h"
 
 class QCheckBox;
 class QDialogButtonBox;
@@ -27,7 +28,7 @@ struct TCodesVerdict {
     bool Acceptable = false;
 };
 
-class TAddCharactersForm : public QDialog {
+class TAddCharactersForm : public TFittedDialog {
     Q_OBJECT
 public:
     explicit TAddCharactersForm(QWidget* parent = nullptr);
@@ -61,7 +62,7 @@ private:
     void update();
 };
 
-class TRemoveCharactersForm : public QDialog {
+class TRemoveCharactersForm : public TFittedDialog {
     Q_OBJECT
 public:
     explicit TRemoveCharactersForm(QWidget* parent = nullptr);

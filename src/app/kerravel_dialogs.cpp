@@ -96,7 +96,7 @@ QString QtNameFilters(const std::string& filter) {
 
 // ---------------------------------------------------------------------------------------------
 
-TFontChooser::TFontChooser(TFontLookup& lookup, QWidget* parent) : QDialog(parent), lookup_(lookup) {
+TFontChooser::TFontChooser(TFontLookup& lookup, QWidget* parent) : TFittedDialog(parent), lookup_(lookup) {
     setObjectName("FontDialog");
     setWindowTitle("Font");
     FontName = new QFontComboBox(this);
@@ -309,7 +309,7 @@ void TFontChooser::updateSample() {
 
 // ---------------------------------------------------------------------------------------------
 
-TListChooser::TListChooser(const TListRequest& request, QWidget* parent) : QDialog(parent) {
+TListChooser::TListChooser(const TListRequest& request, QWidget* parent) : TFittedDialog(parent) {
     setObjectName("ListChooser");
     setWindowTitle(qs(request.Title));
     auto* prompt = new QLabel(qs(request.Prompt), this);

@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include "kerravel_editor.h"
+#include "kerravel_forms.h"
 
 class QCheckBox;
 class QComboBox;
@@ -31,7 +32,7 @@ class TNewFontForm;
 
 // Face, size, bold and italic; no colour, underline or strike-out. Or a font file, drawn in its own
 // face (one of a collection's), at the size. Under the size: what the face draws best at.
-class TFontChooser : public QDialog {
+class TFontChooser : public TFittedDialog {
     Q_OBJECT
 public:
     explicit TFontChooser(TFontLookup& lookup, QWidget* parent = nullptr);
@@ -67,7 +68,7 @@ private:
 };
 
 // A list of entries to choose one of: a face of a font collection, a font of a recipe.
-class TListChooser : public QDialog {
+class TListChooser : public TFittedDialog {
     Q_OBJECT
 public:
     explicit TListChooser(const TListRequest& request, QWidget* parent = nullptr);

@@ -1,5 +1,7 @@
 #include "kerravel_forms.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QFont>
 #include <QPainter>
@@ -39,13 +41,20 @@ void TElidedLabel::paintEvent(QPaintEvent* /*event*/) {
     painter.drawText(room, static_cast<int>(alignment()), fontMetrics().elidedText(text(), Qt::ElideRight, room.width()));
 }
 
-void CentreOnScreen(QWidget& window) {
+namespace {
+
+const QScreen* screenOf(const QWidget& window) {
     const QWidget* owner = window.parentWidget() != nullptr ? window.parentWidget()->window() : &window;
-    const QScreen* screen = owner->screen();
+    return owner->screen();
+}
+
+}  // namespace
+
+void FitOnScreen(QWidget& window) {
+    const QScreen* screen = screenOf(window);
     if (screen == nullptr) {
         return;
     }
-    // Never larger than the room the screen has (at 2x a dialog may be), as far as its layout lets it.
     const QRect room = screen->availableGeometry();
     const QSize decoration = window.frameGeometry().size() - window.size();
     const QSize fitting = window.size().boundedTo(room.size() - decoration);
@@ -53,8 +62,25 @@ void CentreOnScreen(QWidget& window) {
         window.resize(fitting);
     }
     QRect frame = window.frameGeometry();
-    frame.moveCenter(room.center());
+    frame.moveLeft(std::clamp(frame.left(), room.left(), std::max(room.left(), room.right() - frame.width() + 1)));
+    frame.moveTop(std::clamp(frame.top(), room.top(), std::max(room.top(), room.bottom() - frame.height() + 1)));
     window.move(frame.topLeft());
+}
+
+void CentreOnScreen(QWidget& window) {
+    FitOnScreen(window);
+    const QScreen* screen = screenOf(window);
+    if (screen == nullptr) {
+        return;
+    }
+    QRect frame = window.frameGeometry();
+    frame.moveCenter(screen->availableGeometry().center());
+    window.move(frame.topLeft());
+}
+
+void TFittedDialog::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    FitOnScreen(*this);
 }
 
 }  // namespace kerravel

@@ -18,9 +18,23 @@ void SetUpFixedDialog(QDialog& dialog, const char* objectName, const QString& ca
 // every window and dialog, and the titles are to read exactly as described.
 void SetUpApplication();
 
+// Makes a window no larger than the room of the screen it opens on (at 2x a dialog may be), as far
+// as its layout lets it, and moves it wholly onto that room.
+void FitOnScreen(QWidget& window);
+
 // Moves a window's frame to the middle of the screen it opens on, as the dialogs are described:
-// Qt's own placement puts a dialog over its parent window instead.
+// Qt's own placement puts a dialog over its parent window instead. It is fitted first.
 void CentreOnScreen(QWidget& window);
+
+// A dialog that fits the screen whenever it is shown.
+class TFittedDialog : public QDialog {
+    Q_OBJECT
+public:
+    using QDialog::QDialog;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+};
 
 // A one-line label that never widens its window: a text longer than its room is shown ending in
 // "..." and is whole in the tooltip (and in text()). It asks for room for the whole text and takes

@@ -7,6 +7,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QComboBox>
 #include <QDialog>
 #include <QFileDialog>
@@ -28,6 +30,7 @@
 #include "kerravel_about.h"
 #include "kerravel_codepage.h"
 #include "kerravel_dialogs.h"
+#include "kerravel_forms.h"
 #include "kerravel_limits.h"
 #include "kerravel_fakes.h"
 #include "kerravel_info.h"
@@ -139,6 +142,19 @@ TEST(FileDialogTest, AsksWithTitleFilterFolderSuffixAndName) {
     EXPECT_EQ(QFileInfo(proposed).fileName(), "msgfont.bmp");
     ASSERT_TRUE(chosen.has_value());
     EXPECT_EQ(QString::fromStdString(*chosen), dir.filePath("msgfont.bmp"));
+}
+
+// At 2x a 1600-pixel screen is 800 wide: a dialog larger than the room is made to fit it.
+TEST(FittedDialogTest, ADialogLargerThanTheScreenIsMadeToFitItAndLiesOnIt) {
+    TFittedDialog dialog;
+    dialog.resize(3000, 2000);
+    dialog.move(-500, 4000);
+    dialog.show();
+    QCoreApplication::processEvents();
+    const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_TRUE(room.contains(dialog.frameGeometry())) << dialog.frameGeometry().x() << "," << dialog.frameGeometry().y()
+                                                       << " " << dialog.width() << "x" << dialog.height();
+    dialog.hide();
 }
 
 TEST(FontChooserTest, OffersFaceSizeBoldAndItalicOnly) {
