@@ -29,19 +29,14 @@
 namespace kerravel {
 namespace {
 
+using testing::WriteText;
+using testing::ReadText;
 using testing::ReadAll;
 using testing::TBytes;
 using testing::TRecordingDesktop;
 using testing::TScriptedDialogs;
 using testing::TTempDir;
 using testing::WriteAll;
-
-void writeText(const std::string& path, const std::string& text) { WriteAll(path, TBytes(text.begin(), text.end())); }
-
-std::string readText(const std::string& path) {
-    const TBytes bytes = ReadAll(path);
-    return std::string(bytes.begin(), bytes.end());
-}
 
 QString Q(const std::string& path) { return QString::fromStdString(path); }
 
@@ -75,13 +70,13 @@ TEST_F(SettingsSessionTest, ARefusedFileIsLeftAsItWasAndTheWindowSaysSo) {
     const std::vector<Case> cases = {
         {"over 1 MiB",
          [](const std::string& file) {
-             writeText(file, "[General]\nFONT_SIZE=13\n; " + std::string(kMaxSettingsFileSize, '[') + "\n");
+             WriteText(file, "[General]\nFONT_SIZE=13\n; " + std::string(kMaxSettingsFileSize, '[') + "\n");
          },
          "is larger than 1 MiB", std::filesystem::file_type::regular},
         {"a folder",
          [](const std::string& file) {
              std::filesystem::create_directory(file);
-             writeText(file + "/inside", "FONT_SIZE=13\n");
+             WriteText(file + "/inside", "FONT_SIZE=13\n");
          },
          "is not a regular file", std::filesystem::file_type::directory},
         {"a FIFO", [](const std::string& file) { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); }, "is not a regular file",
@@ -93,7 +88,7 @@ TEST_F(SettingsSessionTest, ARefusedFileIsLeftAsItWasAndTheWindowSaysSo) {
         dialogs.Log.clear();
         c.Make(path());
         const bool regular = c.Type == std::filesystem::file_type::regular;
-        const std::string before = regular ? readText(path()) : std::string();
+        const std::string before = regular ? ReadText(path()) : std::string();
         const auto store = CreateSettingsStore(Q(path()));
         session(*store);
         EXPECT_EQ(dialogs.Log, std::vector<std::string>{"warning:Settings file " + path() + " " + c.Reason +
@@ -102,20 +97,20 @@ TEST_F(SettingsSessionTest, ARefusedFileIsLeftAsItWasAndTheWindowSaysSo) {
         EXPECT_TRUE(store->ReadOnly());
         EXPECT_EQ(std::filesystem::status(path()).type(), c.Type);
         if (regular) {
-            EXPECT_EQ(readText(path()), before);
+            EXPECT_EQ(ReadText(path()), before);
         } else if (std::filesystem::is_directory(path())) {
-            EXPECT_EQ(readText(path() + "/inside"), "FONT_SIZE=13\n");
+            EXPECT_EQ(ReadText(path() + "/inside"), "FONT_SIZE=13\n");
         }
         EXPECT_EQ(dir.Entries(), std::vector<std::string>{"Kerravel.conf"});
     }
 }
 
 TEST_F(SettingsSessionTest, AFileItReadIsSavedWithWhatElseItHolds) {
-    writeText(path(), "[General]\nFONT_SIZE=13\nwhat [ is % this\n\n[Other]\nkept=1\n");
+    WriteText(path(), "[General]\nFONT_SIZE=13\nwhat [ is % this\n\n[Other]\nkept=1\n");
     const auto store = CreateSettingsStore(Q(path()));
     session(*store);
     EXPECT_TRUE(dialogs.Log.empty()) << ::testing::PrintToString(dialogs.Log);
-    const std::string after = readText(path());
+    const std::string after = ReadText(path());
     EXPECT_NE(after.find("\nFONT_SIZE=13\n"), std::string::npos) << after;
     EXPECT_NE(after.find("\nFORM_WIDTH="), std::string::npos) << after;
     EXPECT_NE(after.find("\nwhat [ is % this\n\n[Other]\nkept=1\n"), std::string::npos) << after;
@@ -126,18 +121,18 @@ TEST_F(SettingsSessionTest, ASaveThatWouldCrossTheLimitIsToldAndLeavesTheFile) {
     for (std::size_t n = 0; text.size() < kMaxSettingsFileSize - 100; ++n) {
         text += "[Other" + std::to_string(n) + "]\nkey=value\n";
     }
-    writeText(path(), text);
+    WriteText(path(), text);
     const auto store = CreateSettingsStore(Q(path()));
     session(*store);
     EXPECT_EQ(dialogs.Log, std::vector<std::string>{"warning:Settings file " + path() +
                                                     " would be larger than 1 MiB; the settings of this session are "
                                                     "not saved and the file stays as it is"});
-    EXPECT_EQ(readText(path()), text);
+    EXPECT_EQ(ReadText(path()), text);
 }
 
 // The store of the registry knows no size limit and refuses nothing: a large file is read and saved.
 TEST_F(SettingsSessionTest, QSettingsSavesAsBefore) {
-    writeText(path(), "[General]\nFONT_SIZE=13\nPAD=" + std::string(kMaxSettingsFileSize, 'x') + "\n");
+    WriteText(path(), "[General]\nFONT_SIZE=13\nPAD=" + std::string(kMaxSettingsFileSize, 'x') + "\n");
     TQtSettingsBackend store(Q(path()));
     session(store);
     EXPECT_TRUE(dialogs.Log.empty()) << ::testing::PrintToString(dialogs.Log);

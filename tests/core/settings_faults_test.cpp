@@ -26,6 +26,7 @@
 namespace kerravel {
 namespace {
 
+using testing::WriteText;
 using testing::ReadAll;
 using testing::TByteBuilder;
 using testing::TBytes;
@@ -87,8 +88,6 @@ TSettings loadFrom(const std::string& path, std::string* warning = nullptr) {
     return settings;
 }
 
-void writeText(const std::string& path, const std::string& text) { WriteAll(path, TBytes(text.begin(), text.end())); }
-
 std::string refusal(const std::string& path, const std::string& reason) {
     return "Settings file " + path + " " + reason + "; the default settings are used";
 }
@@ -118,7 +117,7 @@ TEST(DamagedSettings, AFolderWhereTheFileShouldBeGivesTheDefaultsAndSurvivesTheS
 TEST(DamagedSettings, AFileRefusedAtTheStartIsNotReplacedByTheSave) {
     TTempDir dir;
     const std::string path = dir.File("Kerravel.conf");
-    writeText(path, kGoodSettings);
+    WriteText(path, kGoodSettings);
     std::filesystem::resize_file(path, kMaxSettingsFileSize + 1);
     TIniSettingsBackend backend(path);
     TSettings settings;
@@ -126,7 +125,7 @@ TEST(DamagedSettings, AFileRefusedAtTheStartIsNotReplacedByTheSave) {
     EXPECT_TRUE(backend.ReadOnly());
     EXPECT_EQ(backend.Warning(), refusal(path, "is larger than 1 MiB"));
     const std::string readable = "[General]\nFONT_SIZE=5\n";
-    writeText(path, readable);
+    WriteText(path, readable);
     SaveSettings(settings, backend);
     const TBytes after = ReadAll(path);
     EXPECT_EQ(std::string(after.begin(), after.end()), readable);
@@ -180,7 +179,7 @@ TEST(DamagedSettings, TruncatedFileKeepsEveryValueBeforeTheCut) {
     TTempDir dir;
     const std::string good = kGoodSettings;
     const std::string path = dir.File("Kerravel.ini");
-    writeText(path, good);
+    WriteText(path, good);
     const std::vector<std::string> full = valuesOf(loadFrom(path));
     const std::vector<std::string> defaults = valuesOf(missingValues(false));
     const std::vector<std::string> missing = valuesOf(missingValues(true));
@@ -190,7 +189,7 @@ TEST(DamagedSettings, TruncatedFileKeepsEveryValueBeforeTheCut) {
     // Cut the file at every byte: each value whose line is whole is read, each value whose line
     // is gone reads as missing; the value whose line was cut may be either or a part of it.
     for (std::size_t cut = 0; cut < good.size(); ++cut) {
-        writeText(path, good.substr(0, cut));
+        WriteText(path, good.substr(0, cut));
         std::string warning;
         const std::vector<std::string> values = valuesOf(loadFrom(path, &warning));
         EXPECT_EQ(warning, "");
@@ -213,7 +212,7 @@ TEST(DamagedSettings, TruncatedFileKeepsEveryValueBeforeTheCut) {
 TEST(DamagedSettings, SerializedObjectsReadAsMissing) {
     TTempDir dir;
     const std::string path = dir.File("Kerravel.ini");
-    writeText(path,
+    WriteText(path,
               "[General]\n"
               "FORM_LEFT=@Variant(\\0\\0\\0I)\n"
               "FORM_TOP=17\n"
@@ -323,17 +322,17 @@ TEST(DamagedSettings, NoRegularFileIsReadOrReplacedAndNothingBlocks) {
 TEST(DamagedSettings, AFileLargerThanOneMiBIsNotReadAndTakesNoMemory) {
     TTempDir dir;
     const std::string huge = dir.File("huge.conf");
-    writeText(huge, kGoodSettings);
+    WriteText(huge, kGoodSettings);
     std::filesystem::resize_file(huge, std::uintmax_t{1} << 30);
     const std::string longValue = dir.File("value.conf");
-    writeText(longValue, "[General]\nFONT_SIZE=13\nFONT_NAME=");
+    WriteText(longValue, "[General]\nFONT_SIZE=13\nFONT_NAME=");
     std::filesystem::resize_file(longValue, std::uintmax_t{200} << 20);
     std::ofstream(longValue, std::ios::app) << "\nFORM_LEFT=5\n";
     const std::string justOver = dir.File("over.conf");
     std::string text = kGoodSettings;
     text += "; " + std::string(kMaxSettingsFileSize - text.size() - 3, 'x') + "\n";
     ASSERT_EQ(text.size(), kMaxSettingsFileSize);
-    writeText(justOver, text + "x");
+    WriteText(justOver, text + "x");
 
     const TBytes justOverBytes = ReadAll(justOver);
     for (const std::string& path : {huge, longValue, justOver}) {
@@ -350,9 +349,9 @@ TEST(DamagedSettings, AFileLargerThanOneMiBIsNotReadAndTakesNoMemory) {
     EXPECT_EQ(ReadAll(justOver), justOverBytes);
 
     // Exactly 1 MiB is read.
-    writeText(justOver, text);
+    WriteText(justOver, text);
     const std::string good = dir.File("good.conf");
-    writeText(good, kGoodSettings);
+    WriteText(good, kGoodSettings);
     std::string warning;
     EXPECT_EQ(valuesOf(loadFrom(justOver, &warning)), valuesOf(loadFrom(good)));
     EXPECT_EQ(warning, "");
@@ -373,7 +372,7 @@ TEST(DamagedSettings, AFileAtTheLimitReadsInBoundedMemory) {
             }
             text += sections ? "[" + name + "]\nk=\n" : name + "=\n";
         }
-        writeText(path, text);
+        WriteText(path, text);
         const TMeasuredLoad load = measuredLoad(path);
         EXPECT_EQ(load.FontSize, 13) << load.Output;
         EXPECT_EQ(load.Warning, "");

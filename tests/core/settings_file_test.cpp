@@ -19,6 +19,8 @@
 namespace kerravel {
 namespace {
 
+using testing::WriteText;
+using testing::ReadText;
 using testing::ExpectDefaultSettings;
 using testing::ExpectSameSettings;
 using testing::IniReadCases;
@@ -43,13 +45,6 @@ std::string withLineEnds(const std::string& text) {
 #endif
 }
 
-void writeText(const std::string& path, const std::string& text) { WriteAll(path, TBytes(text.begin(), text.end())); }
-
-std::string readText(const std::string& path) {
-    const TBytes bytes = ReadAll(path);
-    return std::string(bytes.begin(), bytes.end());
-}
-
 TSettings loadFrom(const std::string& path) {
     TSettings settings;
     TIniSettingsBackend store(path);
@@ -62,10 +57,10 @@ TEST(IniSettingsFile, WritesTheFileQSettingsWrites) {
     const std::string path = dir.File("Kerravel.conf");
     TIniSettingsBackend store(path);
     SaveSettings(SampleSettings(), store);
-    EXPECT_EQ(readText(path), withLineEnds(SampleSettingsFile()));
+    EXPECT_EQ(ReadText(path), withLineEnds(SampleSettingsFile()));
 
     SaveSettings(TSettings(), store);
-    EXPECT_EQ(readText(path), withLineEnds("[General]\n"
+    EXPECT_EQ(ReadText(path), withLineEnds("[General]\n"
                                            "CELL_GRID=0\nFIT_CELLS=0\n"
                                            "FONT_BOLD=0\nFONT_ITALIC=0\nFONT_NAME=MS Sans Serif\nFONT_SIZE=8\n"
                                            "FORM_HEIGHT=258\nFORM_LEFT=0\nFORM_MAXIMIZED=0\nFORM_TOP=0\n"
@@ -94,8 +89,8 @@ TEST(IniSettingsFile, EveryTextComesBackAsItWasWritten) {
         TIniSettingsBackend store(path);
         SaveSettings(s, store);
     }
-    EXPECT_NE(readText(path).find("LAST_OPEN_FONT=@String(before\\0\\x61\\x66ter)"), std::string::npos)
-        << readText(path);
+    EXPECT_NE(ReadText(path).find("LAST_OPEN_FONT=@String(before\\0\\x61\\x66ter)"), std::string::npos)
+        << ReadText(path);
     s.LastOpenFont = "before";
     ExpectSameSettings(loadFrom(path), s);
 }
@@ -106,7 +101,7 @@ TEST_P(IniReadTest, ReadsTheValueQSettingsReads) {
     const TIniReadCase& c = GetParam();
     TTempDir dir;
     const std::string path = dir.File("Kerravel.conf");
-    writeText(path, c.File);
+    WriteText(path, c.File);
     TIniSettingsBackend store(path);
     (void)store.OpenForReading();
     EXPECT_EQ(store.ReadInteger(c.Key), c.Integer);
@@ -128,7 +123,7 @@ TEST(IniSettingsFile, BytesBeyondUtf8StayAsTheyAre) {
         TIniSettingsBackend store(path);
         SaveSettings(s, store);
     }
-    EXPECT_NE(readText(path).find(withLineEnds("LAST_OPEN_FONT=/home/caf\xE9/fonts\n")), std::string::npos);
+    EXPECT_NE(ReadText(path).find(withLineEnds("LAST_OPEN_FONT=/home/caf\xE9/fonts\n")), std::string::npos);
     EXPECT_EQ(loadFrom(path).LastOpenFont, s.LastOpenFont);
 }
 
@@ -138,7 +133,7 @@ TEST(IniSettingsFile, BytesBeyondUtf8StayAsTheyAre) {
 TEST(IniSettingsFile, ASaveKeepsTheOtherKeysAndSections) {
     TTempDir dir;
     const std::string path = dir.File("Kerravel.conf");
-    writeText(path,
+    WriteText(path,
               "ZOOM = \"2\" \n"
               "[Other]\n"
               "b=2\n"
@@ -156,7 +151,7 @@ TEST(IniSettingsFile, ASaveKeepsTheOtherKeysAndSections) {
     EXPECT_TRUE(store.WriteInteger("FONT_SIZE", 12));
     EXPECT_TRUE(store.WriteString("FONT_NAME", "Mono"));
     ASSERT_TRUE(store.Close());
-    EXPECT_EQ(readText(path), withLineEnds("[General]\n"
+    EXPECT_EQ(ReadText(path), withLineEnds("[General]\n"
                                            "FONT_NAME=Mono\n"
                                            "FONT_SIZE=12\n"
                                            "FORM_LEFT=@Variant(\\0\\0\\0I)\n"
@@ -182,7 +177,7 @@ TEST(IniSettingsFile, ASaveKeepsTheOtherKeysAndSections) {
 TEST(IniSettingsFile, AwkwardNamesReadBackAsThemselves) {
     TTempDir dir;
     const std::string path = dir.File("Kerravel.conf");
-    writeText(path,
+    WriteText(path,
               "a%2F=slash\n%20b=space\n%3Bc=semicolon\n=empty\n"
               "[%67eneral]\nx=1\n[%GENERAL]\nx=2\n[%General]\nx=3\n[]\nx=4\n");
     const std::string expected = withLineEnds(
@@ -193,7 +188,7 @@ TEST(IniSettingsFile, AwkwardNamesReadBackAsThemselves) {
         ASSERT_TRUE(store.OpenForWriting());
         EXPECT_TRUE(store.WriteInteger("FONT_SIZE", 1));
         ASSERT_TRUE(store.Close());
-        EXPECT_EQ(readText(path), expected) << "save " << save;
+        EXPECT_EQ(ReadText(path), expected) << "save " << save;
         ASSERT_TRUE(store.OpenForReading());
         EXPECT_EQ(store.ReadString("a/"), "slash");
         EXPECT_EQ(store.ReadString(" b"), "space");
@@ -231,20 +226,20 @@ TEST(IniSettingsFile, JunkLinesStayAsTheyWereAndNeverGrow) {
             TIniSettingsBackend store(path);
             SaveSettings(SampleSettings(), store);
         }
-        const std::string canonical = readText(path);
+        const std::string canonical = ReadText(path);
         // A junk line in a section of its own when it would start one.
         const std::string earlier =
             canonical + (c.Line.front() == '[' ? withLineEnds("\n") + c.Line + "]" + withLineEnds("\nk=1\n")
                                                   : c.Line + withLineEnds("\n"));
-        writeText(path, earlier);
+        WriteText(path, earlier);
         for (int save = 0; save < 2; ++save) {
             TSettings loaded;
             TIniSettingsBackend store(path);
             LoadSettings(loaded, store);
             ExpectSameSettings(loaded, SampleSettings());
             SaveSettings(loaded, store);
-            EXPECT_EQ(readText(path).size(), earlier.size()) << "save " << save << ": " << readText(path);
-            EXPECT_NE(readText(path).find(c.Line), std::string::npos) << "save " << save;
+            EXPECT_EQ(ReadText(path).size(), earlier.size()) << "save " << save << ": " << ReadText(path);
+            EXPECT_NE(ReadText(path).find(c.Line), std::string::npos) << "save " << save;
             EXPECT_TRUE(store.Warning().empty());
             if (!c.Key.empty()) {
                 ASSERT_TRUE(store.OpenForReading());
@@ -264,7 +259,7 @@ TEST(IniSettingsFile, AFileOfJunkAtTheLimitStaysWithinIt) {
     for (std::size_t n = 0; text.size() < kMaxSettingsFileSize - 2048; ++n) {
         text += std::to_string(n) + withLineEnds("[[[[[[[[[[[[=[[[\n");
     }
-    writeText(path, text);
+    WriteText(path, text);
     for (int save = 0; save < 2; ++save) {
         TSettings loaded;
         TIniSettingsBackend store(path);
@@ -272,7 +267,7 @@ TEST(IniSettingsFile, AFileOfJunkAtTheLimitStaysWithinIt) {
         EXPECT_TRUE(store.Warning().empty()) << store.Warning();
         SaveSettings(loaded, store);
         EXPECT_TRUE(store.Warning().empty()) << store.Warning();
-        EXPECT_LE(readText(path).size(), kMaxSettingsFileSize);
+        EXPECT_LE(ReadText(path).size(), kMaxSettingsFileSize);
         ASSERT_TRUE(store.OpenForReading());
         EXPECT_EQ(store.ReadString("0[[[[[[[[[[[["), "[[[");
         EXPECT_TRUE(store.Close());
@@ -288,7 +283,7 @@ TEST(IniSettingsFile, ASaveThatWouldCrossTheLimitLeavesTheFileAsItWas) {
     for (std::size_t n = 0; text.size() < kMaxSettingsFileSize - 100; ++n) {
         text += "[Other" + std::to_string(n) + "]" + withLineEnds("\nkey=value\n");
     }
-    writeText(path, text);
+    WriteText(path, text);
     TSettings loaded;
     TIniSettingsBackend store(path);
     LoadSettings(loaded, store);
@@ -299,7 +294,7 @@ TEST(IniSettingsFile, ASaveThatWouldCrossTheLimitLeavesTheFileAsItWas) {
                                    " would be larger than 1 MiB; the settings of this session are not saved and "
                                    "the file stays as it is");
     EXPECT_FALSE(store.ReadOnly());
-    EXPECT_EQ(readText(path), text);
+    EXPECT_EQ(ReadText(path), text);
     EXPECT_EQ(dir.Entries(), std::vector<std::string>{"Kerravel.conf"});
 }
 
@@ -307,7 +302,7 @@ TEST(IniSettingsFile, AFileWithoutValuesIsAFirstRun) {
     TTempDir dir;
     for (const std::string text : {"", "\n\n", "; only a comment\n", "[General]\n[Other]\n", "junk\n"}) {
         const std::string path = dir.File("Kerravel.conf");
-        writeText(path, text);
+        WriteText(path, text);
         TIniSettingsBackend store(path);
         EXPECT_FALSE(store.OpenForReading()) << text;
         EXPECT_TRUE(store.Warning().empty());
@@ -334,7 +329,7 @@ TEST(IniSettingsFile, AFirstSaveMakesItsFolders) {
 TEST(IniSettingsFile, ReadsAndWritesOnlyWhileOpen) {
     TTempDir dir;
     const std::string path = dir.File("Kerravel.conf");
-    writeText(path, "[General]\nFONT_SIZE=12\n");
+    WriteText(path, "[General]\nFONT_SIZE=12\n");
     TIniSettingsBackend store(path);
     EXPECT_EQ(store.ReadInteger("FONT_SIZE"), std::nullopt);
     EXPECT_FALSE(store.WriteInteger("FONT_SIZE", 3));
@@ -344,7 +339,7 @@ TEST(IniSettingsFile, ReadsAndWritesOnlyWhileOpen) {
     EXPECT_EQ(store.ReadInteger("FONT_SIZE"), 12);
     EXPECT_TRUE(store.Close());
     EXPECT_EQ(store.ReadInteger("FONT_SIZE"), std::nullopt);
-    EXPECT_EQ(readText(path), "[General]\nFONT_SIZE=12\n");
+    EXPECT_EQ(ReadText(path), "[General]\nFONT_SIZE=12\n");
 }
 
 #ifndef _WIN32
@@ -390,7 +385,7 @@ TEST(IniSettingsFile, TheUsersFileFollowsTheConfigurationFolder) {
 TEST(IniSettingsFile, AHugeStoredSizeOpensAtTheScreensSize) {
     TTempDir dir;
     const std::string path = dir.File("Kerravel.conf");
-    writeText(path, "[General]\nFORM_LEFT=100\nFORM_TOP=50\nFORM_WIDTH=2147483647\nFORM_HEIGHT=2147483647\n");
+    WriteText(path, "[General]\nFORM_LEFT=100\nFORM_TOP=50\nFORM_WIDTH=2147483647\nFORM_HEIGHT=2147483647\n");
     TSettings settings = loadFrom(path);
     ASSERT_EQ(settings.FormWidth, 2147483647);
     const TPlacement placement = ClampPlacement(settings, 1920, 1040);

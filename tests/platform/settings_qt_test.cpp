@@ -16,19 +16,16 @@
 #include "kerravel_registry.h"
 #include "kerravel_settings_file.h"
 #include "kerravel_settings_samples.h"
+#include "lec_test_support.h"
 #include "settings_qt.h"
 
 using kerravel::TSettings;
 using kerravel::testing::ExpectDefaultSettings;
 using kerravel::testing::ExpectSameSettings;
 using kerravel::testing::SampleSettings;
+using kerravel::testing::WriteText;
 
 namespace {
-
-void writeText(const std::string& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary);
-    out << text;
-}
 
 struct TStoreKind {
     const char* Name;
@@ -68,7 +65,7 @@ TEST_P(IniFileStores, BoldFiveIsWrittenBackAsOne) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const std::string path = dir.filePath("Kerravel.ini").toStdString();
-    writeText(path, "[General]\nFONT_BOLD=5\nFONT_ITALIC=0\n");
+    WriteText(path, "[General]\nFONT_BOLD=5\nFONT_ITALIC=0\n");
     const auto backend = open(QString::fromStdString(path));
     TSettings s;
     kerravel::LoadSettings(s, *backend);
@@ -92,7 +89,7 @@ TEST_P(IniFileStores, StoredValuesOfTheWrongKindFallBack) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const std::string path = dir.filePath("Kerravel.ini").toStdString();
-    writeText(path,
+    WriteText(path,
               "[General]\n"
               "FORM_LEFT=4294967280\n"
               "FORM_TOP=abc\n"
@@ -128,7 +125,7 @@ TEST_P(IniFileStores, UnwritablePlaceWritesNothing) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const std::string blocker = dir.filePath("file").toStdString();
-    writeText(blocker, "not a folder");
+    WriteText(blocker, "not a folder");
     const auto backend = open(QString::fromStdString(blocker + "/Kerravel.ini"));
     EXPECT_FALSE(backend->OpenForWriting());
     kerravel::SaveSettings(SampleSettings(), *backend);

@@ -24,6 +24,8 @@
 namespace kerravel {
 namespace {
 
+using testing::WriteText;
+using testing::ReadText;
 using testing::CallReturns;
 using testing::ExpectDefaultSettings;
 using testing::ExpectSameSettings;
@@ -36,13 +38,6 @@ using testing::TIniReadCase;
 using testing::TTempDir;
 using testing::WriteAll;
 
-void writeText(const std::string& path, const std::string& text) { WriteAll(path, TBytes(text.begin(), text.end())); }
-
-std::string readText(const std::string& path) {
-    const TBytes bytes = ReadAll(path);
-    return std::string(bytes.begin(), bytes.end());
-}
-
 QString Q(const std::string& path) { return QString::fromStdString(path); }
 
 class QSettingsReadTest : public ::testing::TestWithParam<TIniReadCase> {};
@@ -52,7 +47,7 @@ TEST_P(QSettingsReadTest, QSettingsReadsTheSameValue) {
     const TIniReadCase& c = GetParam();
     TTempDir dir;
     const std::string path = dir.File("Kerravel.conf");
-    writeText(path, c.File);
+    WriteText(path, c.File);
     TQtSettingsBackend store(Q(path));
     (void)store.OpenForReading();
     EXPECT_EQ(store.ReadInteger(c.Key), c.Integer);
@@ -87,7 +82,7 @@ TEST(QSettingsAndTheStore, WriteTheSameFileAndReadEachOthers) {
             TIniSettingsBackend store(byStore);
             SaveSettings(s, store);
         }
-        EXPECT_EQ(readText(byStore), readText(byQt));
+        EXPECT_EQ(ReadText(byStore), ReadText(byQt));
         TSettings readByStore;
         TIniSettingsBackend store(byQt);
         LoadSettings(readByStore, store);
@@ -98,7 +93,7 @@ TEST(QSettingsAndTheStore, WriteTheSameFileAndReadEachOthers) {
         EXPECT_EQ(readByStore.FontName, s.FontName);
         EXPECT_EQ(readByStore.RecentFiles, s.RecentFiles);
     }
-    EXPECT_EQ(readText(dir.File("store0.conf")), SampleSettingsFile());
+    EXPECT_EQ(ReadText(dir.File("store0.conf")), SampleSettingsFile());
 }
 
 // Both keep the other keys and sections of the file, and write them alike.
@@ -109,16 +104,16 @@ TEST(QSettingsAndTheStore, KeepTheOtherKeysAlike) {
         "[Other]\nb=2\na=1\n";
     const std::string byQt = dir.File("qt.conf");
     const std::string byStore = dir.File("store.conf");
-    writeText(byQt, earlier);
-    writeText(byStore, earlier);
+    WriteText(byQt, earlier);
+    WriteText(byStore, earlier);
     {
         TQtSettingsBackend qt(Q(byQt));
         SaveSettings(SampleSettings(), qt);
         TIniSettingsBackend store(byStore);
         SaveSettings(SampleSettings(), store);
     }
-    EXPECT_EQ(readText(byStore), readText(byQt));
-    EXPECT_NE(readText(byStore).find("\n\n[Other]\na=1\nb=2\n"), std::string::npos) << readText(byStore);
+    EXPECT_EQ(ReadText(byStore), ReadText(byQt));
+    EXPECT_NE(ReadText(byStore).find("\n\n[Other]\na=1\nb=2\n"), std::string::npos) << ReadText(byStore);
 }
 
 // The editor's store: the file QSettings used for the native store, under each environment.
@@ -163,7 +158,7 @@ TEST(SettingsStoreChoice, TheUsersSettingsAreTheFileInTheConfigurationFolder) {
                 return 1;
             }
             SaveSettings(SampleSettings(), *store);
-            if (readText(file) != SampleSettingsFile()) {
+            if (ReadText(file) != SampleSettingsFile()) {
                 return 2;
             }
             std::filesystem::remove(file);
@@ -186,7 +181,7 @@ TEST(SettingsStoreChoice, TheUsersSettingsAreTheFileInTheConfigurationFolder) {
 TEST(SettingsStoreChoice, AGivenPathIsAnIniFileOfTheProgramsStore) {
     TTempDir dir;
     const std::string path = dir.File("given.ini");
-    writeText(path, "[General]\nFONT_SIZE=@Variant(\\0\\0\\0\\x7f\\0\\0\\0\\x11)\nFONT_NAME=Mono\n");
+    WriteText(path, "[General]\nFONT_SIZE=@Variant(\\0\\0\\0\\x7f\\0\\0\\0\\x11)\nFONT_NAME=Mono\n");
     const auto store = CreateSettingsStore(Q(path));
     EXPECT_NE(dynamic_cast<TIniSettingsBackend*>(store.get()), nullptr);
     TSettings s;

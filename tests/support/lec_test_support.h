@@ -117,6 +117,16 @@ inline void WriteAll(const std::filesystem::path& path, const TBytes& bytes) {
     }
 }
 
+// The same for text, byte for byte.
+inline std::string ReadText(const std::filesystem::path& path) {
+    const TBytes bytes = ReadAll(path);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+inline void WriteText(const std::filesystem::path& path, const std::string& text) {
+    WriteAll(path, TBytes(text.begin(), text.end()));
+}
+
 // A font, image or colormap read from the bytes themselves, with no file in between.
 template <typename TFile>
 std::unique_ptr<TFile> ReadBytes(const TBytes& bytes, const std::string& fileName) {
