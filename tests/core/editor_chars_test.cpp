@@ -148,19 +148,19 @@ TEST_F(EditorCharsTest, AddingAndRemovingAreStepsThatUndoByteForByte) {
     const struct {
         const char* Name;
         bool FromFile;
-        std::function<void()> Change;
+        std::function<bool()> Change;  // whether the change ran; asserted by the loop
         std::string Step;
     } cases[] = {
         {"add to a template", false,
          [this] {
              dialogs.AddCharsAnswers.push_back(request({138, 139}));
-             ASSERT_TRUE(run([this] { editor.AddCharacters(); }));
+             return run([this] { editor.AddCharacters(); });
          },
          "Add Characters"},
         {"remove from a template", false,
          [this] {
              dialogs.RemoveCharsAnswers.push_back(std::vector<std::uint8_t>{50, 51});
-             ASSERT_TRUE(run([this] { editor.RemoveCharacters(); }));
+             return run([this] { editor.RemoveCharacters(); });
          },
          "Remove Characters"},
         {"add to a font from a file", true,
@@ -169,7 +169,7 @@ TEST_F(EditorCharsTest, AddingAndRemovingAreStepsThatUndoByteForByte) {
              asked.Font.reset();
              asked.EmptyWidth = 3;
              dialogs.AddCharsAnswers.push_back(asked);
-             ASSERT_TRUE(run([this] { editor.AddCharacters(); }));
+             return run([this] { editor.AddCharacters(); });
          },
          "Add Characters"},
     };
@@ -190,7 +190,7 @@ TEST_F(EditorCharsTest, AddingAndRemovingAreStepsThatUndoByteForByte) {
         const std::int32_t templateBefore = editor.CurrentSFT()->TemplateIndex;
         const TRenderReport reportBefore = editor.RenderReport();
         const bool modifiedBefore = editor.Modified();
-        c.Change();
+        ASSERT_TRUE(c.Change());
         const auto after = bytes();
         ASSERT_NE(after, before);
         EXPECT_EQ(editor.CurrentSFT()->TemplateIndex, -1);
