@@ -397,13 +397,13 @@ void TPixelScrollArea::scrollContentsBy(int /*dx*/, int /*dy*/) {
 
 void TPixelScrollArea::resizeEvent(QResizeEvent* event) {
     // Not QScrollArea's: it would size the scroll bars by the child widget.
-    QAbstractScrollArea::resizeEvent(event);
+    QAbstractScrollArea::resizeEvent(event);  // NOLINT(bugprone-parent-virtual-call)
     UpdateRanges();
 }
 
 bool TPixelScrollArea::event(QEvent* event) {
     if (event->type() == QEvent::LayoutRequest || event->type() == QEvent::StyleChange) {
-        const bool done = QAbstractScrollArea::event(event);
+        const bool done = QAbstractScrollArea::event(event);  // NOLINT(bugprone-parent-virtual-call): as above
         UpdateRanges();
         return done;
     }
@@ -412,7 +412,7 @@ bool TPixelScrollArea::event(QEvent* event) {
 
 bool TPixelScrollArea::eventFilter(QObject* watched, QEvent* event) {
     if (watched == view_ && event->type() == QEvent::Resize) {
-        return QAbstractScrollArea::eventFilter(watched, event);
+        return QAbstractScrollArea::eventFilter(watched, event);  // NOLINT(bugprone-parent-virtual-call): as above
     }
     return QScrollArea::eventFilter(watched, event);
 }

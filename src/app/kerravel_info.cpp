@@ -290,8 +290,8 @@ void TKerravelInfoForm::showReport() {
     const int before = reportRoom();
     ReportList->clear();
     const std::vector<std::string> lines = ReportLines(report_);
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        auto* item = new QListWidgetItem(QString::fromStdString(lines[i]), ReportList);
+    for (const std::string& line : lines) {
+        auto* item = new QListWidgetItem(QString::fromStdString(line), ReportList);
         item->setToolTip(item->text());
     }
     // ReportLines' order: the substitute, then the missing characters, then the cut ones. Their

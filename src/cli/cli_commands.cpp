@@ -14,8 +14,8 @@
 #include <io.h>
 #else
 #include <pthread.h>
-#include <signal.h>
-#include <time.h>
+#include <csignal>
+#include <ctime>
 #include <unistd.h>
 #endif
 #include <cstdio>
@@ -470,7 +470,7 @@ TRenderReport AddCharactersToFile(const TAddCharsJob& job, TTextRenderer& render
                                  "' (use --substitute to accept it)");
         }
     }
-    const TRenderReport report = AddGlyphs(*font, request, glyphs);
+    TRenderReport report = AddGlyphs(*font, request, glyphs);
     saveNoted(job.OutPath, [&] { font->SaveToFile(job.OutPath); });
     return report;
 }

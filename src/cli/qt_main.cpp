@@ -72,8 +72,8 @@ public:
         AddArgument(name, description);
         repeated_ = true;
     }
-    QCommandLineOption& AddOption(QCommandLineOption option) {
-        options_.push_back(std::make_unique<QCommandLineOption>(std::move(option)));
+    QCommandLineOption& AddOption(const QCommandLineOption& option) {
+        options_.push_back(std::make_unique<QCommandLineOption>(option));
         parser_.addOption(*options_.back());
         return *options_.back();
     }

@@ -497,7 +497,7 @@ TRenderReport AddGlyphs(TSFTFile& font, const TAddCharsRequest& request, const T
     CheckStripSize(end, painter.Height(), bytesPerPixel);
     std::size_t next = 0;
     for (const TCharRange& run : runsOf(added)) {
-        const auto count = static_cast<std::size_t>(run.Last - run.First + 1);
+        const auto count = static_cast<std::size_t>(std::int64_t{run.Last} - run.First + 1);
         const std::vector<TSFTCharDef> defs(addedDefs.begin() + static_cast<std::ptrdiff_t>(next),
                                             addedDefs.begin() + static_cast<std::ptrdiff_t>(next + count));
         placeRun(tables, run, defs);

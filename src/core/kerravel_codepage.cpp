@@ -145,7 +145,7 @@ std::optional<std::array<char32_t, 256>> ConvertedCodeTable(const std::string& i
     // Little-endian UCS-4 is put together byte by byte, so the host's byte order does not matter;
     // it is the C library's own (glibc has it built in), where UTF-32 loads one more module.
     const iconv_t converter = iconv_open("UCS-4LE", iconvName.c_str());
-    if (converter == reinterpret_cast<iconv_t>(-1)) {
+    if (converter == reinterpret_cast<iconv_t>(-1)) {  // NOLINT(performance-no-int-to-ptr): iconv's own failure value
         return std::nullopt;
     }
     std::array<char32_t, 256> characters{};

@@ -995,7 +995,7 @@ void TEditor::OpenFontPath(const std::string& path) {
 
 void TEditor::RecentFileClick(const std::string& path) {
     // A copy: the load rebuilds the menu whose item holds the caller's string.
-    const std::string entry = path;
+    const std::string entry = path;  // NOLINT(performance-unnecessary-copy-initialization)
     if (IsFontPath(entry)) {
         OpenFontPath(entry);
     } else {

@@ -54,7 +54,7 @@ void CheckInkColour(TRenderReport& report, const TPalette& palette, std::int32_t
     const auto index = static_cast<std::uint8_t>(selectedColor & 0xFF);
     const std::string name = "colour " + std::to_string(index);
     if (index == 0) {
-        report.Warnings.push_back("The glyphs are drawn in colour 0, the strip's background: they cannot be seen");
+        report.Warnings.emplace_back("The glyphs are drawn in colour 0, the strip's background: they cannot be seen");
         return;
     }
     if (index == transparentColor) {

@@ -267,7 +267,7 @@ void TBMImages::Replace(std::int32_t index, TBMImage image) {
     rebuilt.Reserve(records_.size());
     for (std::int32_t i = 0; i < Count(); ++i) {
         if (i == index) {
-            rebuilt.Add(std::move(image));
+            rebuilt.Add(std::move(image));  // NOLINT(bugprone-use-after-move): one index is this one
             continue;
         }
         const TBMImageView view = Get(i);
