@@ -170,6 +170,77 @@ std::vector<TColumnRun> runsLess(const std::vector<TColumnRun>& from, const std:
     return left;
 }
 
+// The columns only the cells of leaving codes use, and where every other column moves once they
+// are gone. Runs, not a mark per column, since a strip of no rows can be 2^31 columns wide.
+class TDroppedColumns {
+public:
+    template <typename TLeaving>
+    TDroppedColumns(const TSFTCharTables& tables, std::int32_t width, const TLeaving& leaving)
+        : width_(std::max(width, 0)) {
+        std::vector<TColumnRun> leavingRuns;
+        std::vector<TColumnRun> keptRuns;
+        for (const TSFTCharTable table : tables) {
+            for (std::int32_t i = 0; i < table.Defs.Count(); ++i) {
+                const TSFTCharDef& def = table.Defs.Get(i);
+                const TColumnRun run{std::max<std::int64_t>(def.XOffset, 0),
+                                     std::min<std::int64_t>(std::int64_t{def.XOffset} + std::max(def.Width, 0), width_)};
+                if (run.From < run.To) {
+                    (leaving(table.FirstChar + i) ? leavingRuns : keptRuns).push_back(run);
+                }
+            }
+        }
+        dropped_ = runsLess(unitedRuns(leavingRuns), unitedRuns(keptRuns));
+        // before_[i]: how many dropped columns lie left of run i.
+        before_.assign(dropped_.size() + 1, 0);
+        for (std::size_t i = 0; i < dropped_.size(); ++i) {
+            before_[i + 1] = before_[i] + dropped_[i].To - dropped_[i].From;
+        }
+    }
+
+    [[nodiscard]] std::int64_t Count() const { return before_.back(); }
+
+    // Where column x lies once the dropped columns are gone.
+    [[nodiscard]] std::int32_t Shifted(std::int32_t x) const {
+        const std::int64_t at = std::clamp<std::int64_t>(x, 0, width_);
+        // The first run that ends after `at`; the columns of it left of `at` count too.
+        const auto run = std::upper_bound(dropped_.begin(), dropped_.end(), at,
+                                          [](std::int64_t column, const TColumnRun& r) { return column < r.To; });
+        const auto index = static_cast<std::size_t>(run - dropped_.begin());
+        const std::int64_t inside = run != dropped_.end() && run->From < at ? at - run->From : 0;
+        return static_cast<std::int32_t>(x - (before_[index] + inside));
+    }
+
+    // The strip without the dropped columns.
+    [[nodiscard]] TBMImage StripLess(const TBMImageView& image, int bytesPerPixel) const {
+        TBMImage strip;
+        strip.Width = static_cast<std::int32_t>(width_ - Count());
+        strip.Height = image.Height;
+        const auto bytes = static_cast<std::size_t>(bytesPerPixel);
+        if (strip.Width <= 0 || strip.Height <= 0) {
+            return strip;
+        }
+        try {
+            strip.Pixels.reserve(static_cast<std::size_t>(strip.Width) * static_cast<std::size_t>(image.Height) * bytes);
+        } catch (const std::bad_alloc&) {
+            throw EOutOfMemory();
+        }
+        const std::vector<TColumnRun> kept = runsLess({TColumnRun{0, width_}}, dropped_);
+        for (std::int32_t y = 0; y < image.Height; ++y) {
+            const std::uint8_t* row = image.Pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) * bytes;
+            for (const TColumnRun& run : kept) {
+                strip.Pixels.insert(strip.Pixels.end(), row + static_cast<std::size_t>(run.From) * bytes,
+                                    row + static_cast<std::size_t>(run.To) * bytes);
+            }
+        }
+        return strip;
+    }
+
+private:
+    std::int64_t width_;
+    std::vector<TColumnRun> dropped_;
+    std::vector<std::int64_t> before_;
+};
+
 // The strip's pixel bytes must be all there before any column of it is moved.
 void checkImage(const TBMImageView& image, int bytesPerPixel) {
     const std::uint64_t count = image.Width > 0 && image.Height > 0
@@ -442,54 +513,79 @@ TRenderReport AddGlyphs(TSFTFile& font, const TAddCharsRequest& request, const T
                                   ", which at 16 bits is black, the strip's background: they cannot be seen");
     }
 
+    // A replaced code keeps its cell when it keeps its width and the cell is its own; otherwise its
+    // old columns leave the strip as on removing it, and it is drawn at the end.
+    std::vector<bool> moving(256, false);
+    {
+        const std::vector<TTable> old = copyOf(font.Tables);
+        for (const TGlyphRecord& glyph : glyphs.Glyphs) {
+            for (const TTable& table : old) {
+                if (!holds(table, glyph.Code)) {
+                    continue;
+                }
+                const TSFTCharDef& def = table.Defs[static_cast<std::size_t>(glyph.Code - table.FirstChar)];
+                const bool own = def.Width == glyph.Width && def.XOffset >= 0 &&
+                                 std::int64_t{def.XOffset} + def.Width <= image.Width &&
+                                 !sharedCell(old, glyph.Code, def.XOffset, def.Width);
+                moving[glyph.Code] = moving[glyph.Code] || !own;
+            }
+        }
+    }
+    const auto moved = [&moving](std::int32_t code) {
+        return code >= 0 && code < 256 && moving[static_cast<std::size_t>(code)];
+    };
+    const TDroppedColumns dropped(font.Tables, image.Width, moved);
+    std::optional<TBMImage> lessStrip;
+    if (dropped.Count() > 0) {
+        lessStrip = dropped.StripLess(image, bytesPerPixel);
+    }
+    const TBMImageView base = lessStrip ? TBMImageView(*lessStrip) : image;
     std::vector<TTable> tables = copyOf(font.Tables);
-    // The strip ends after the last column any cell reaches.
-    std::int64_t end = std::max(image.Width, 0);
-    for (const TTable& table : tables) {
-        for (const TSFTCharDef& def : table.Defs) {
-            end = std::max(end, std::int64_t{def.XOffset} + std::max(def.Width, 0));
+    // The strip ends after the last column any cell that stays reaches.
+    std::int64_t end = std::max(base.Width, 0);
+    for (TTable& table : tables) {
+        for (std::size_t i = 0; i < table.Defs.size(); ++i) {
+            TSFTCharDef& def = table.Defs[i];
+            def.XOffset = dropped.Shifted(def.XOffset);
+            if (!moved(table.FirstChar + static_cast<std::int32_t>(i))) {
+                end = std::max(end, std::int64_t{def.XOffset} + std::max(def.Width, 0));
+            }
         }
     }
 
-    // Replaced codes drawn where they are, or moved to the end; new codes all at the end.
+    // Replaced codes drawn where they are, or at the end; new codes all at the end.
     struct TPlaced {
         std::size_t Glyph;
         std::int64_t X;
     };
-    std::vector<TPlaced> inPlace;
-    std::vector<TPlaced> appended;
+    std::vector<TPlaced> placed;
     std::vector<std::uint8_t> added;
     std::vector<TSFTCharDef> addedDefs;
+    const auto endOffset = [&end] {
+        return static_cast<std::int32_t>(std::min<std::int64_t>(end, std::numeric_limits<std::int32_t>::max()));
+    };
     for (std::size_t i = 0; i < glyphs.Glyphs.size(); ++i) {
         const TGlyphRecord& glyph = glyphs.Glyphs[i];
         if (!fontHolds(tables, glyph.Code)) {
-            appended.push_back({i, end});
-            addedDefs.push_back(TSFTCharDef{static_cast<std::int32_t>(std::min<std::int64_t>(end, std::numeric_limits<std::int32_t>::max())),
-                                            glyph.Width});
+            placed.push_back({i, end});
+            addedDefs.push_back(TSFTCharDef{endOffset(), glyph.Width});
             added.push_back(glyph.Code);
             end += glyph.Width;
             continue;
         }
-        bool moved = false;
-        std::int64_t movedTo = end;
+        std::int64_t x = end;
         for (TTable& table : tables) {
-            if (!holds(table, glyph.Code)) {
-                continue;
+            if (holds(table, glyph.Code)) {
+                TSFTCharDef& def = table.Defs[static_cast<std::size_t>(glyph.Code - table.FirstChar)];
+                if (moved(glyph.Code)) {
+                    def = TSFTCharDef{endOffset(), glyph.Width};
+                } else {
+                    x = def.XOffset;
+                }
             }
-            TSFTCharDef& def = table.Defs[static_cast<std::size_t>(glyph.Code - table.FirstChar)];
-            const bool own = def.Width == glyph.Width && def.XOffset >= 0 &&
-                             std::int64_t{def.XOffset} + def.Width <= image.Width &&
-                             !sharedCell(tables, glyph.Code, def.XOffset, def.Width);
-            if (own) {
-                inPlace.push_back({i, def.XOffset});
-                continue;
-            }
-            moved = true;
-            def.XOffset = static_cast<std::int32_t>(std::min<std::int64_t>(movedTo, std::numeric_limits<std::int32_t>::max()));
-            def.Width = glyph.Width;
         }
-        if (moved) {
-            appended.push_back({i, movedTo});
+        placed.push_back({i, x});
+        if (moved(glyph.Code)) {
             end += glyph.Width;
         }
     }
@@ -507,19 +603,16 @@ TRenderReport AddGlyphs(TSFTFile& font, const TAddCharsRequest& request, const T
     TBMImage strip;
     try {
         strip.Width = static_cast<std::int32_t>(end);
-        strip.Height = std::max(image.Height, 0);
-        const std::size_t oldStride = static_cast<std::size_t>(std::max(image.Width, 0)) * static_cast<std::size_t>(bytesPerPixel);
+        strip.Height = std::max(base.Height, 0);
+        const std::size_t oldStride = static_cast<std::size_t>(std::max(base.Width, 0)) * static_cast<std::size_t>(bytesPerPixel);
         const std::size_t stride = static_cast<std::size_t>(end) * static_cast<std::size_t>(bytesPerPixel);
         if (end > 0 && height > 0) {
             strip.Pixels.assign(stride * static_cast<std::size_t>(height), 0);
             for (std::size_t y = 0; y < height && oldStride > 0; ++y) {
-                std::memcpy(strip.Pixels.data() + y * stride, image.Pixels.data() + y * oldStride, oldStride);
+                std::memcpy(strip.Pixels.data() + y * stride, base.Pixels.data() + y * oldStride, oldStride);
             }
-            for (const TPlaced& placed : inPlace) {
-                painter.Paint(glyphs.Glyphs[placed.Glyph], strip.Pixels.data(), stride, static_cast<std::size_t>(placed.X));
-            }
-            for (const TPlaced& placed : appended) {
-                painter.Paint(glyphs.Glyphs[placed.Glyph], strip.Pixels.data(), stride, static_cast<std::size_t>(placed.X));
+            for (const TPlaced& cell : placed) {
+                painter.Paint(glyphs.Glyphs[cell.Glyph], strip.Pixels.data(), stride, static_cast<std::size_t>(cell.X));
             }
         }
     } catch (const std::bad_alloc&) {
@@ -638,36 +731,9 @@ void RemoveCharacters(TSFTFile& font, const std::vector<std::uint8_t>& codes, st
         checkImage(font.Images.Get(0), bytesPerPixel);
     }
     const std::int32_t width = hasImage ? std::max(font.Images.Get(0).Width, 0) : 0;
-    // Columns only removed cells used, as runs: those of removed cells less those of every cell
-    // that stays. Runs, not a mark per column, since a strip of no rows can be 2^31 columns wide.
-    std::vector<TColumnRun> removedRuns;
-    std::vector<TColumnRun> keptRuns;
-    for (const TSFTCharTable table : font.Tables) {
-        for (std::int32_t i = 0; i < table.Defs.Count(); ++i) {
-            const TSFTCharDef& def = table.Defs.Get(i);
-            const TColumnRun run{std::max<std::int64_t>(def.XOffset, 0),
-                                 std::min<std::int64_t>(std::int64_t{def.XOffset} + std::max(def.Width, 0), width)};
-            if (run.From < run.To) {
-                (removed(table.FirstChar + i) ? removedRuns : keptRuns).push_back(run);
-            }
-        }
-    }
-    const std::vector<TColumnRun> dropped = runsLess(unitedRuns(removedRuns), unitedRuns(keptRuns));
-    // before[i]: how many dropped columns lie left of run i.
-    std::vector<std::int64_t> before(dropped.size() + 1, 0);
-    for (std::size_t i = 0; i < dropped.size(); ++i) {
-        before[i + 1] = before[i] + dropped[i].To - dropped[i].From;
-    }
-    const std::int64_t droppedCount = before.back();
-    auto shifted = [&dropped, &before, width](std::int32_t x) {
-        const std::int64_t at = std::clamp<std::int64_t>(x, 0, width);
-        // The first run that ends after `at`; the columns of it left of `at` count too.
-        const auto run = std::upper_bound(dropped.begin(), dropped.end(), at,
-                                          [](std::int64_t column, const TColumnRun& r) { return column < r.To; });
-        const auto index = static_cast<std::size_t>(run - dropped.begin());
-        const std::int64_t inside = run != dropped.end() && run->From < at ? at - run->From : 0;
-        return static_cast<std::int32_t>(x - (before[index] + inside));
-    };
+    // Columns only removed cells used: those of removed cells less those of every cell that stays.
+    const TDroppedColumns dropped(font.Tables, width, removed);
+    auto shifted = [&dropped](std::int32_t x) { return dropped.Shifted(x); };
 
     std::vector<TTable> tables;
     for (const TSFTCharTable table : font.Tables) {
@@ -703,27 +769,8 @@ void RemoveCharacters(TSFTFile& font, const std::vector<std::uint8_t>& codes, st
     }
 
     std::optional<TBMImage> strip;
-    if (hasImage && droppedCount > 0) {
-        const TBMImageView image = font.Images.Get(0);
-        strip.emplace();
-        strip->Width = static_cast<std::int32_t>(width - droppedCount);
-        strip->Height = image.Height;
-        const auto bytes = static_cast<std::size_t>(bytesPerPixel);
-        if (strip->Width > 0 && strip->Height > 0) {
-            try {
-                strip->Pixels.reserve(static_cast<std::size_t>(strip->Width) * static_cast<std::size_t>(image.Height) * bytes);
-            } catch (const std::bad_alloc&) {
-                throw EOutOfMemory();
-            }
-            const std::vector<TColumnRun> kept = runsLess({TColumnRun{0, width}}, dropped);
-            for (std::int32_t y = 0; y < image.Height; ++y) {
-                const std::uint8_t* row = image.Pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width) * bytes;
-                for (const TColumnRun& run : kept) {
-                    strip->Pixels.insert(strip->Pixels.end(), row + static_cast<std::size_t>(run.From) * bytes,
-                                         row + static_cast<std::size_t>(run.To) * bytes);
-                }
-            }
-        }
+    if (hasImage && dropped.Count() > 0) {
+        strip = dropped.StripLess(font.Images.Get(0), bytesPerPixel);
     }
     setTables(font, tables);
     if (strip) {

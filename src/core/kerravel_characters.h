@@ -2,7 +2,8 @@
 // Adding characters to a font and taking them out: a template font or a game's own. Every cell that
 // stays keeps its pixels, and on adding its offset too, byte for byte, since a game may depend on
 // any of them; new cells go at the end of the strip, and the tables stay the contiguous ranges of
-// codes the format needs.
+// codes the format needs. No column is left that belongs to no cell but was one's: the strip is the
+// cells side by side where it was so before.
 
 #include <cstdint>
 #include <optional>
@@ -61,7 +62,7 @@ struct TAddCharsRequest {
 // differ in from what was asked: the face, characters it lacks, ink cut off at the cell (or above or
 // below the strip) and a colour that cannot be seen. New codes extend a table they adjoin or form
 // one of their own; a replaced code is drawn in place when it keeps its width and its cell is its
-// own, and at the end otherwise. Refused, with the font unchanged: a code the font has (unless
+// own, and otherwise at the end, its old columns taken out as RemoveCharacters takes them. Refused, with the font unchanged: a code the font has (unless
 // replaced), a font that is neither 8-bit nor 16-bit, a strip that would be too large.
 TRenderReport AddGlyphs(TSFTFile& font, const TAddCharsRequest& request, const TGlyphSet& glyphs);
 

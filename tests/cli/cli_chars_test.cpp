@@ -154,19 +154,27 @@ TEST(CliAddChars, EmptyCellsReplacementsAndTheirColours) {
     }
     EXPECT_EQ(a, cellPixels(*in, before.at(65)));
 
-    // Larger, it is wider, and goes to the end.
+    // Larger, it is wider, and goes to the end; its old columns leave the strip, so that the strip
+    // is again the cells side by side.
     ASSERT_EQ(box.Run({"add-chars", "in.sft", "--codes", "65", "--font-file", kFont, "--size", "20", "--replace", "-o",
                        "wide.sft"})
                   .ExitCode,
               0);
     const auto wide = TSFTFile::CreateFromFile(box.Work("wide.sft"));
     const TSFTCharDef moved = defsByCode(*wide).at(65);
-    EXPECT_EQ(moved.XOffset, width);
-    EXPECT_GT(moved.Width, before.at(65).Width);
-    EXPECT_EQ(wide->Images.Get(0).Width, width + moved.Width);
+    const std::int32_t oldWidth = before.at(65).Width;
+    EXPECT_EQ(moved.XOffset, width - oldWidth);
+    EXPECT_GT(moved.Width, oldWidth);
+    std::int64_t widths = 0;
+    for (const auto& [code, def] : defsByCode(*wide)) {
+        widths += def.Width;
+    }
+    EXPECT_EQ(wide->Images.Get(0).Width, widths);
+    EXPECT_EQ(wide->Images.Get(0).Width, width - oldWidth + moved.Width);
     for (const auto& [code, def] : before) {
         if (code != 65) {
-            EXPECT_EQ(defsByCode(*wide).at(code).XOffset, def.XOffset) << code;
+            const std::int32_t left = def.XOffset > before.at(65).XOffset ? oldWidth : 0;
+            EXPECT_EQ(defsByCode(*wide).at(code).XOffset, def.XOffset - left) << code;
             EXPECT_EQ(cellPixels(*wide, defsByCode(*wide).at(code)), cellPixels(*in, def)) << code;
         }
     }

@@ -270,22 +270,29 @@ TEST(AddCharacters, AReplacedCodeKeepsItsPlaceWhenItsWidthStaysAndItsCellIsItsOw
         std::uint8_t Code;
         std::int32_t Width;  // of the empty cell drawn
         bool InPlace;
+        std::int32_t StripWidth;
     };
     // 'A' is 3 wide at 6, 'B' 2 wide at 0 shares its cell with 'a', 'D' 1 wide at 12.
     const Case cases[] = {
-        {"same width", 'A', 3, true},
-        {"wider", 'A', 5, false},
-        {"narrower", 'D', 0, false},
-        {"shared cell", 'B', 2, false},
+        {"same width", 'A', 3, true, 13},
+        {"wider", 'A', 5, false, 15},
+        {"narrower", 'D', 0, false, 12},
+        {"shared cell", 'B', 2, false, 15},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         auto font = gameFont();
-        const auto before = defsByCode(*font);
+        // Elsewhere the font is as removing the code leaves it: columns only its cell used are gone.
+        auto removed = gameFont();
+        if (!c.InPlace) {
+            RemoveCharacters(*removed, {c.Code});
+        }
+        const auto before = defsByCode(*removed);
         std::map<int, std::vector<std::uint8_t>> oldCells;
         for (const auto& [code, def] : before) {
-            oldCells[code] = cellBytes(*font, def);
+            oldCells[code] = cellBytes(*removed, def);
         }
+        const auto oldDef = *defOf(*font, c.Code);
         TAddCharsRequest request;
         request.Codes = {c.Code};
         request.EmptyWidth = c.Width;
@@ -295,9 +302,11 @@ TEST(AddCharacters, AReplacedCodeKeepsItsPlaceWhenItsWidthStaysAndItsCellIsItsOw
         expectValidTables(*font);
         EXPECT_EQ(rangesOf(*font), (std::vector<std::pair<int, int>>{{65, 68}, {97, 98}}));
         const TSFTCharDef& def = *defOf(*font, c.Code);
+        const std::int32_t left = removed->Images.Get(0).Width;
         EXPECT_EQ(def.Width, c.Width);
-        EXPECT_EQ(def.XOffset, c.InPlace ? before.at(c.Code).XOffset : 13);
-        EXPECT_EQ(font->Images.Get(0).Width, c.InPlace ? 13 : 13 + c.Width);
+        EXPECT_EQ(def.XOffset, c.InPlace ? oldDef.XOffset : left);
+        EXPECT_EQ(font->Images.Get(0).Width, c.StripWidth);
+        EXPECT_EQ(font->Images.Get(0).Width, c.InPlace ? left : left + c.Width);
         EXPECT_EQ(cellBytes(*font, def), std::vector<std::uint8_t>(static_cast<std::size_t>(4 * c.Width), 0));
         for (const auto& [code, old] : before) {
             if (code != c.Code) {
@@ -305,9 +314,55 @@ TEST(AddCharacters, AReplacedCodeKeepsItsPlaceWhenItsWidthStaysAndItsCellIsItsOw
                 EXPECT_EQ(cellBytes(*font, *defOf(*font, code)), oldCells[code]) << code;
             }
         }
-        if (!c.InPlace) {
-            EXPECT_EQ(cellBytes(*font, before.at(c.Code)), oldCells[c.Code]) << "the old columns are left alone";
+    }
+}
+
+TEST(AddCharacters, AReplacementOfAnotherWidthLeavesTheStripItsCellsSideBySide) {
+    // Drawn larger, every replaced cell changes its width; 'A' and 'Z' are a table's ends.
+    const std::vector<std::uint8_t> codes = {'A', 'M', 'Z', 'a'};
+    auto font = templateFont(5, 10);
+    const auto before = defsByCode(*font);
+    std::map<int, std::vector<std::uint8_t>> oldCells;
+    for (const auto& [code, def] : before) {
+        oldCells[code] = cellBytes(*font, def);
+    }
+    TAddCharsRequest request = fakeRequest(codes, 14);
+    request.SelectedColor = 9;
+    request.Replace = true;
+    TFakeTextRenderer renderer;
+    (void)AddCharacters(*font, request, renderer);
+    // The same as taking the codes out and adding them anew.
+    auto anew = templateFont(5, 10);
+    RemoveCharacters(*anew, codes);
+    TAddCharsRequest adding = request;
+    adding.Replace = false;
+    (void)AddCharacters(*anew, adding, renderer);
+
+    expectValidTables(*font);
+    std::int64_t widths = 0;
+    std::vector<std::pair<std::int32_t, std::int32_t>> cells;
+    for (const auto& [code, def] : defsByCode(*font)) {
+        const bool replaced = std::count(codes.begin(), codes.end(), code) != 0;
+        if (replaced) {
+            EXPECT_NE(def.Width, before.at(code).Width) << code;
+            const auto cell = cellBytes(*font, def);
+            EXPECT_GT(std::count(cell.begin(), cell.end(), 9), 0) << code;
+            EXPECT_EQ(std::count(cell.begin(), cell.end(), G), 0) << code << ": nothing of the old glyph";
+        } else {
+            EXPECT_EQ(cellBytes(*font, def), oldCells[code]) << code;
         }
+        EXPECT_EQ(cellBytes(*font, def), cellBytes(*anew, *defOf(*anew, code))) << code;
+        EXPECT_EQ(def.XOffset, defOf(*anew, code)->XOffset) << code;
+        widths += def.Width;
+        cells.emplace_back(def.XOffset, def.Width);
+    }
+    EXPECT_EQ(font->Images.Get(0).Width, widths);
+    // Side by side: each cell starts where another ends, none twice.
+    std::sort(cells.begin(), cells.end());
+    std::int32_t x = 0;
+    for (const auto& [offset, width] : cells) {
+        EXPECT_EQ(offset, x);
+        x += width;
     }
 }
 
