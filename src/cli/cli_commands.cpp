@@ -450,7 +450,9 @@ TFontJob NewFontJob(const TNewOptions& options) {
         (void)ParseFace(*options.Face);
     }
     TFontJob job;
-    job.AcceptSubstitute = options.Substitute;
+    // The settings' font stands in for no font at all: where it is not installed, the nearest face
+    // draws, as in the window, and the report says so.
+    job.AcceptSubstitute = options.Substitute || !(options.Font || options.FontFile);
     job.Strict = options.Strict;
     job.Request.Options.MetricHeight = options.MetricHeight;
     job.Request.Options.FitCells = options.FitCells;
@@ -529,11 +531,13 @@ void ChooseNewFontFace(TFontJob& job, const TNewOptions& options, const TSetting
     }
 }
 
-void FinishNewFont(const TFontJob& job, const TNewOptions& options, TTextRenderer& renderer) {
-    const TRenderReport report = MakeFontFile(job, renderer);
+void FinishNewFont(const TFontJob& job, const TNewOptions& options, TTextRenderer& renderer,
+                   const std::vector<std::string>& printed) {
+    TRenderReport report = MakeFontFile(job, renderer);
     for (const std::string& problem : ReportLines(report)) {
         WriteError("Warning: " + problem);
     }
+    report.Warnings.insert(report.Warnings.begin(), printed.begin(), printed.end());
     if (options.SaveRecipe) {
         // Recipes keep the paths below their folder relative, so every path going in is made whole.
         TFontJob whole = job;
@@ -808,8 +812,10 @@ std::string RenderReportJson(const TRenderReport& report, const std::string& pat
                        ", \"rowsAbove\": " + std::to_string(report.RowsAbove) +
                        ", \"rowsBelow\": " + std::to_string(report.RowsBelow) +
                        ", \"indices\": " + codes(report.Indices) + ", \"warnings\": [";
-    for (std::size_t i = 0; i < report.Warnings.size(); ++i) {
-        json += (i == 0 ? "" : ", ") + JsonString(report.Warnings[i]);
+    // Every line the tool prints as a warning, the substitute and the characters listed above too.
+    const std::vector<std::string> lines = ReportLines(report);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        json += (i == 0 ? "" : ", ") + JsonString(lines[i]);
     }
     return json + "]}\n";
 }

@@ -113,8 +113,10 @@ struct TNewOptions {
 // `familyOf` names the family of a font file (or fails as "Cannot open").
 void ChooseNewFontFace(TFontJob& job, const TNewOptions& options, const TSettings* settings,
                        const std::function<std::string(const std::string&)>& familyOf);
-// Makes and saves the font, then prints its warnings, writes its recipe and its JSON as asked.
-void FinishNewFont(const TFontJob& job, const TNewOptions& options, TTextRenderer& renderer);
+// Makes and saves the font, then prints its warnings, writes its recipe and its JSON as asked. The
+// JSON's warnings begin with those `printed` before the font was made.
+void FinishNewFont(const TFontJob& job, const TNewOptions& options, TTextRenderer& renderer,
+                   const std::vector<std::string>& printed = {});
 
 // What `sizes` says of a face: its strikes or the pixel sizes it draws cleanly at, and which of
 // them are whole point sizes at 96 dpi (the sizes Kerravel takes); first, when the face of a family
@@ -154,7 +156,7 @@ void WriteOut(const std::string& text);
 // One line on standard error.
 void WriteError(const std::string& text);
 
-// The report as one JSON object, keys in a fixed order.
+// The report as one JSON object, keys in a fixed order; its warnings are ReportLines'.
 [[nodiscard]] std::string RenderReportJson(const TRenderReport& report, const std::string& path);
 
 // The font's image 0 as a Windows BMP, an 8-bit font in the given palette.

@@ -285,7 +285,9 @@ int runNew(const QStringList& arguments, TCommandLine& line, int& argc, char** a
         {QStringList{"settings"}, "Reads the chosen font from this INI file instead of the user's settings.",
          "FILE.ini"});
     const QCommandLineOption& substitute = line.AddOption(
-        {QStringList{"substitute"}, "Draws with the nearest installed face when the font asked for is not installed."});
+        {QStringList{"substitute"},
+         "Draws with the nearest installed face when the font asked for is not installed (the editor's chosen font, "
+         "used without --font or --font-file, always is)."});
     const QCommandLineOption& strict = line.AddOption(
         {QStringList{"strict"},
          "Fails, writing nothing, when a character is missing, ink is cut off, the face is a substitute or the "
@@ -364,11 +366,13 @@ int runNew(const QStringList& arguments, TCommandLine& line, int& argc, char** a
 
     // The store is read only for what the command line leaves open.
     std::optional<TSettings> settings;
+    std::vector<std::string> printed;
     if (cli::NewFontNeedsSettings(options)) {
         settings.emplace();
         const auto store = CreateSettingsStore(line.Value(settingsFile));
         LoadSettings(*settings, *store);
         if (!store->Warning().empty()) {
+            printed.push_back(store->Warning());
             cli::WriteError("Warning: " + store->Warning());
         }
     }
@@ -376,7 +380,7 @@ int runNew(const QStringList& arguments, TCommandLine& line, int& argc, char** a
         return FreeTypeFaceNames(file, options.Face ? cli::ParseFace(*options.Face) : 0).Family;
     });
     const std::unique_ptr<TTextRenderer> renderer = MakeTextRenderer(job.Request.Mode);
-    cli::FinishNewFont(job, options, *renderer);
+    cli::FinishNewFont(job, options, *renderer, printed);
     return EXIT_SUCCESS;
 }
 
