@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <new>
 
@@ -258,49 +259,65 @@ std::uint16_t rgb565(const TPalette& palette, std::int32_t selectedColor) {
                                       palette[entry + 2] >> 3);
 }
 
-// One glyph as the pixels of a cell of the strip, row by row: its coverage row r lands on strip row
-// r + shift.
+// The glyphs composed in the request's style, as cells of the font's strip: row r of the composed
+// strip lands on strip row r + shift, so that the glyphs stand on the baseline.
 class TCellPainter {
 public:
     TCellPainter(const TSFTFile& font, const TAddCharsRequest& request, const TGlyphSet& glyphs)
         : height_(std::max(font.Images.Get(0).Height, 0)),
           bytes_(font.BMHeader.BytesPerPixel()),
-          glyphHeight_(glyphs.Height),
-          shift_(static_cast<std::int64_t>(
-                     request.Baseline.value_or(EstimateBaseline(font).value_or(glyphs.Baseline))) -
-                 glyphs.Baseline) {
-        if (bytes_ == 2) {
-            const std::uint16_t value = rgb565(request.Palette, request.SelectedColor);
-            ink_[0] = static_cast<std::uint8_t>(value & 0xFF);
-            ink_[1] = static_cast<std::uint8_t>(value >> 8);
-        } else {
-            ink_[0] = StripInkIndex(request.Palette, request.SelectedColor);
-        }
-    }
+          request_(request),
+          glyphs_(glyphs),
+          style_(request.Font ? request.Choices.Style : TInkStyle{}),
+          shift_(std::int64_t{AddedBaseline(font, request, glyphs)} - glyphs.Baseline - style_.MarginTop()) {}
 
     [[nodiscard]] std::int32_t Height() const { return height_; }
-    [[nodiscard]] int BytesPerPixel() const { return bytes_; }
+    // The width of glyph i's cell, grown by the style's margins.
+    [[nodiscard]] std::int32_t Width(std::size_t glyph) const { return style_.GrownWidth(glyphs_.Glyphs[glyph].Width); }
+
+    // Draws the cells, once the strip they go into is known to be possible.
+    void Compose() {
+        composed_ = ComposeGlyphs(glyphs_, StripInkIndex(request_.Palette, request_.SelectedColor), style_);
+        lefts_.reserve(composed_.Widths.size());
+        std::size_t left = 0;
+        for (const std::int32_t width : composed_.Widths) {
+            lefts_.push_back(left);
+            left += static_cast<std::size_t>(width);
+        }
+    }
 
     // Ink the cell does not show: beside it, or above or below the strip.
     [[nodiscard]] bool Clipped(const TGlyphRecord& glyph) const {
         if (glyph.Ink.Empty()) {
             return false;
         }
-        return glyph.Ink.Left < 0 || glyph.Ink.Right > glyph.Width || glyph.Ink.Top + shift_ < 0 ||
-               glyph.Ink.Bottom + shift_ > height_;
+        const std::int64_t top = glyph.Ink.Top + style_.MarginTop() + shift_;
+        const std::int64_t bottom = glyph.Ink.Bottom + style_.MarginTop() + shift_;
+        return glyph.Ink.Left < 0 || glyph.Ink.Right > glyph.Width || top < 0 || bottom > height_;
     }
 
-    // Writes the cell into rows of `stride` bytes from column `left`.
-    void Paint(const TGlyphRecord& glyph, std::uint8_t* strip, std::size_t stride, std::size_t left) const {
-        const auto width = static_cast<std::size_t>(glyph.Width);
+    // Writes glyph i's cell into rows of `stride` bytes from column `left`: its indices in an 8-bit
+    // strip, their colours as 5-6-5 in a 16-bit one.
+    void Paint(std::size_t glyph, std::uint8_t* strip, std::size_t stride, std::size_t left) const {
+        const auto width = static_cast<std::size_t>(composed_.Widths[glyph]);
+        const auto bytes = static_cast<std::size_t>(bytes_);
+        const TBMImage& image = composed_.Image;
         for (std::int32_t y = 0; y < height_; ++y) {
-            std::uint8_t* out = strip + static_cast<std::size_t>(y) * stride + left * static_cast<std::size_t>(bytes_);
+            std::uint8_t* out = strip + static_cast<std::size_t>(y) * stride + left * bytes;
             const std::int64_t row = y - shift_;
-            const bool drawn = row >= 0 && row < glyphHeight_;
+            const std::uint8_t* in = row >= 0 && row < image.Height
+                                         ? image.Pixels.data() + static_cast<std::size_t>(row) *
+                                                                     static_cast<std::size_t>(image.Width) +
+                                               lefts_[glyph]
+                                         : nullptr;
             for (std::size_t x = 0; x < width; ++x) {
-                const bool ink = drawn && glyph.Coverage[static_cast<std::size_t>(row) * width + x] != 0;
-                for (int b = 0; b < bytes_; ++b) {
-                    out[x * static_cast<std::size_t>(bytes_) + static_cast<std::size_t>(b)] = ink ? ink_[b] : 0;
+                const std::uint8_t index = in != nullptr ? in[x] : 0;
+                if (bytes_ == 2) {
+                    const std::uint16_t value = index == 0 ? 0 : rgb565(request_.Palette, index);
+                    out[2 * x] = static_cast<std::uint8_t>(value & 0xFF);
+                    out[2 * x + 1] = static_cast<std::uint8_t>(value >> 8);
+                } else {
+                    out[x] = index;
                 }
             }
         }
@@ -309,9 +326,12 @@ public:
 private:
     std::int32_t height_;
     int bytes_;
-    std::int32_t glyphHeight_;
+    const TAddCharsRequest& request_;
+    const TGlyphSet& glyphs_;
+    TInkStyle style_;
+    TComposedStrip composed_;
     std::int64_t shift_;
-    std::uint8_t ink_[2] = {0, 0};
+    std::vector<std::size_t> lefts_;
 };
 
 // Whether another definition's cell shares a column with [left, left + width).
@@ -471,7 +491,35 @@ TGlyphSet RenderAddedGlyphs(const TAddCharsRequest& request, TTextRenderer& rend
     for (const TCharRange& run : runsOf(request.Codes)) {
         codes.AddCharTable(run.First, run.Last);
     }
-    return RenderGlyphs(codes, renderer, *request.Font, {}, request.CodePage);
+    return RenderGlyphs(codes, renderer, *request.Font, request.Choices.Options, request.CodePage);
+}
+
+std::int32_t AddedBaseline(const TSFTFile& font, const TAddCharsRequest& request, const TGlyphSet& glyphs) {
+    if (request.Baseline) {
+        return *request.Baseline;
+    }
+    const TInkStyle style = request.Font ? request.Choices.Style : TInkStyle{};
+    if (const std::optional<std::int32_t> estimated = EstimateBaseline(font)) {
+        return *estimated - style.MarginBottom();
+    }
+    return glyphs.Baseline + style.MarginTop();
+}
+
+TAddCharsRequest WithoutPresentCodes(const TSFTFile& font, const TAddCharsRequest& request) {
+    TAddCharsRequest lacking = request;
+    if (!request.SkipPresent) {
+        return lacking;
+    }
+    const std::vector<std::uint8_t> present = PresentCodes(font, request.Codes);
+    lacking.Codes.clear();
+    std::set_difference(request.Codes.begin(), request.Codes.end(), present.begin(), present.end(),
+                        std::back_inserter(lacking.Codes));
+    lacking.Skipped.insert(lacking.Skipped.end(), present.begin(), present.end());
+    if (lacking.Codes.empty() && !present.empty()) {
+        throw EKerravelError("The font has " + std::string(present.size() == 1 ? "the character " : "every character ") +
+                             CodeListText(present, request.CodePage) + " already: there is nothing to add");
+    }
+    return lacking;
 }
 
 TRenderReport AddGlyphs(TSFTFile& font, const TAddCharsRequest& request, const TGlyphSet& glyphs) {
@@ -500,7 +548,8 @@ TRenderReport AddGlyphs(TSFTFile& font, const TAddCharsRequest& request, const T
         report.Substituted = drawn.Substituted;
         report.MissingCodes = drawn.MissingCodes;
     }
-    const TCellPainter painter(font, request, glyphs);
+    report.SkippedCodes = request.Skipped;
+    TCellPainter painter(font, request, glyphs);
     for (const TGlyphRecord& glyph : glyphs.Glyphs) {
         if (!glyph.Missing && painter.Clipped(glyph)) {
             report.ClippedCodes.push_back(glyph.Code);
@@ -518,13 +567,14 @@ TRenderReport AddGlyphs(TSFTFile& font, const TAddCharsRequest& request, const T
     std::vector<bool> moving(256, false);
     {
         const std::vector<TTable> old = copyOf(font.Tables);
-        for (const TGlyphRecord& glyph : glyphs.Glyphs) {
+        for (std::size_t i = 0; i < glyphs.Glyphs.size(); ++i) {
+            const TGlyphRecord& glyph = glyphs.Glyphs[i];
             for (const TTable& table : old) {
                 if (!holds(table, glyph.Code)) {
                     continue;
                 }
                 const TSFTCharDef& def = table.Defs[static_cast<std::size_t>(glyph.Code - table.FirstChar)];
-                const bool own = def.Width == glyph.Width && def.XOffset >= 0 &&
+                const bool own = def.Width == painter.Width(i) && def.XOffset >= 0 &&
                                  std::int64_t{def.XOffset} + def.Width <= image.Width &&
                                  !sharedCell(old, glyph.Code, def.XOffset, def.Width);
                 moving[glyph.Code] = moving[glyph.Code] || !own;
@@ -566,11 +616,12 @@ TRenderReport AddGlyphs(TSFTFile& font, const TAddCharsRequest& request, const T
     };
     for (std::size_t i = 0; i < glyphs.Glyphs.size(); ++i) {
         const TGlyphRecord& glyph = glyphs.Glyphs[i];
+        const std::int32_t width = painter.Width(i);
         if (!fontHolds(tables, glyph.Code)) {
             placed.push_back({i, end});
-            addedDefs.push_back(TSFTCharDef{endOffset(), glyph.Width});
+            addedDefs.push_back(TSFTCharDef{endOffset(), width});
             added.push_back(glyph.Code);
-            end += glyph.Width;
+            end += width;
             continue;
         }
         std::int64_t x = end;
@@ -578,7 +629,7 @@ TRenderReport AddGlyphs(TSFTFile& font, const TAddCharsRequest& request, const T
             if (holds(table, glyph.Code)) {
                 TSFTCharDef& def = table.Defs[static_cast<std::size_t>(glyph.Code - table.FirstChar)];
                 if (moved(glyph.Code)) {
-                    def = TSFTCharDef{endOffset(), glyph.Width};
+                    def = TSFTCharDef{endOffset(), width};
                 } else {
                     x = def.XOffset;
                 }
@@ -586,11 +637,12 @@ TRenderReport AddGlyphs(TSFTFile& font, const TAddCharsRequest& request, const T
         }
         placed.push_back({i, x});
         if (moved(glyph.Code)) {
-            end += glyph.Width;
+            end += width;
         }
     }
     const auto height = static_cast<std::uint64_t>(painter.Height());
     CheckStripSize(end, painter.Height(), bytesPerPixel);
+    painter.Compose();
     std::size_t next = 0;
     for (const TCharRange& run : runsOf(added)) {
         const auto count = static_cast<std::size_t>(run.Last - run.First + 1);
@@ -612,7 +664,7 @@ TRenderReport AddGlyphs(TSFTFile& font, const TAddCharsRequest& request, const T
                 std::memcpy(strip.Pixels.data() + y * stride, base.Pixels.data() + y * oldStride, oldStride);
             }
             for (const TPlaced& cell : placed) {
-                painter.Paint(glyphs.Glyphs[cell.Glyph], strip.Pixels.data(), stride, static_cast<std::size_t>(cell.X));
+                painter.Paint(cell.Glyph, strip.Pixels.data(), stride, static_cast<std::size_t>(cell.X));
             }
         }
     } catch (const std::bad_alloc&) {
@@ -681,20 +733,16 @@ TBMImage AddedCharactersPreview(const TSFTFile& font, const TAddCharsRequest& re
     // The whole font's baseline, not that of the few cells shown.
     TAddCharsRequest shownRequest = request;
     shownRequest.Replace = true;
-    if (!shownRequest.Baseline) {
-        shownRequest.Baseline = EstimateBaseline(font);
-    }
-    if (!shownRequest.Baseline) {
-        shownRequest.Baseline = glyphs.Baseline;
-    }
+    shownRequest.Baseline = AddedBaseline(font, request, glyphs);
     (void)AddGlyphs(sample, shownRequest, glyphs);
     const TBMImageView shownStrip = sample.Images.Get(0);
     return TBMImage{shownStrip.Width, shownStrip.Height, {shownStrip.Pixels.begin(), shownStrip.Pixels.end()}};
 }
 
-TRenderReport AddCharacters(TSFTFile& font, const TAddCharsRequest& request, TTextRenderer& renderer) {
+TRenderReport AddCharacters(TSFTFile& font, const TAddCharsRequest& asked, TTextRenderer& renderer) {
     // The refusals that need no drawing come before it.
-    checkCodes(request.Codes);
+    checkCodes(asked.Codes);
+    const TAddCharsRequest request = WithoutPresentCodes(font, asked);
     const std::vector<std::uint8_t> present = PresentCodes(font, request.Codes);
     if (!present.empty() && !request.Replace) {
         throw EKerravelError("The font already has " + plural(present.size(), "character ", "characters ") +
