@@ -360,6 +360,32 @@ void ParseShadow(const std::string& text, TInkStyle& style) {
     style = parsed;
 }
 
+TRenderChoices ParseInkOptions(const TInkOptions& options) {
+    TRenderChoices choices;
+    if (options.Render) {
+        const auto mode = RenderModeNamed(*options.Render);
+        if (!mode) {
+            throw EUsageError("The rendering mode must be qt, mono, light, unhinted or supersampled, not '" +
+                              *options.Render + "'");
+        }
+        choices.Mode = *mode;
+    }
+    choices.Style.Threshold = DefaultThreshold(choices.Mode);
+    if (options.Threshold) {
+        ParseThreshold(*options.Threshold, choices.Style);
+    }
+    if (options.Ramp) {
+        ParseRamp(*options.Ramp, choices.Style);
+    }
+    if (options.Outline) {
+        ParseOutline(*options.Outline, choices.Style);
+    }
+    if (options.Shadow) {
+        ParseShadow(*options.Shadow, choices.Style);
+    }
+    return choices;
+}
+
 std::int32_t ParseCodePage(const std::string& text) {
     const std::optional<std::int32_t> page = CodePageNamed(text);
     if (!page) {
@@ -383,7 +409,7 @@ std::vector<std::uint8_t> ParseCodes(const std::string& text) {
 
 TRenderReport AddCharactersToFile(const TAddCharsJob& job, TTextRenderer& renderer) {
     const auto font = ReadInputFont(job.InPath);
-    TAddCharsRequest request = job.Request;
+    TAddCharsRequest request = WithoutPresentCodes(*font, job.Request);
     request.Palette = job.Palette ? *job.Palette
                                   : (font->BMHeader.PaletteIncluded() == 2 ? font->Palette : DefaultPalette());
     const std::vector<std::uint8_t> present = PresentCodes(*font, request.Codes);
@@ -457,27 +483,9 @@ TFontJob NewFontJob(const TNewOptions& options) {
     job.Request.Options.MetricHeight = options.MetricHeight;
     job.Request.Options.FitCells = options.FitCells;
     job.Request.Options.DrawMissingBox = options.MissingBox;
-    if (options.Render) {
-        const auto mode = RenderModeNamed(*options.Render);
-        if (!mode) {
-            throw EUsageError("The rendering mode must be qt, mono, light, unhinted or supersampled, not '" +
-                              *options.Render + "'");
-        }
-        job.Request.Mode = *mode;
-    }
-    job.Request.Style.Threshold = DefaultThreshold(job.Request.Mode);
-    if (options.Threshold) {
-        ParseThreshold(*options.Threshold, job.Request.Style);
-    }
-    if (options.Ramp) {
-        ParseRamp(*options.Ramp, job.Request.Style);
-    }
-    if (options.Outline) {
-        ParseOutline(*options.Outline, job.Request.Style);
-    }
-    if (options.Shadow) {
-        ParseShadow(*options.Shadow, job.Request.Style);
-    }
+    const TRenderChoices ink = ParseInkOptions(options.Ink);
+    job.Request.Mode = ink.Mode;
+    job.Request.Style = ink.Style;
     if (options.Codepage) {
         job.Request.CodePage = ParseCodePage(*options.Codepage);
     }

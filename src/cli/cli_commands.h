@@ -60,6 +60,14 @@ void ParseRamp(const std::string& text, TInkStyle& style);
 void ParseOutline(const std::string& text, TInkStyle& style);
 void ParseShadow(const std::string& text, TInkStyle& style);
 
+// The rendering options `new` and `add-chars` share, as given; a value left out is none.
+struct TInkOptions {
+    std::optional<std::string> Render, Threshold, Ramp, Outline, Shadow;
+};
+// The mode and the ink style they ask for (the mode's own threshold unless one is given), each
+// refused with a usage error that says what it takes.
+[[nodiscard]] TRenderChoices ParseInkOptions(const TInkOptions& options);
+
 // A code page as --codepage takes it, refused with a usage error that lists the pages; and the
 // option's help, which says how they may be spelt.
 [[nodiscard]] std::int32_t ParseCodePage(const std::string& text);
@@ -87,8 +95,8 @@ void RemoveCharactersFromFile(const std::string& inPath, const std::string& outP
 // The options of `new` as given on the command line; a value left out is none.
 struct TNewOptions {
     std::string Template;
-    std::optional<std::string> Output, Font, FontFile, Face, Size, Color, Palette, Render, Threshold, Ramp, Outline,
-        Shadow, Codepage, SaveRecipe;
+    std::optional<std::string> Output, Font, FontFile, Face, Size, Color, Palette, Codepage, SaveRecipe;
+    TInkOptions Ink;
     bool Bold = false;
     bool Italic = false;
     bool IncludePalette = false;
