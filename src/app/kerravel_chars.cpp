@@ -1,6 +1,7 @@
 #include "kerravel_chars.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -111,6 +112,8 @@ TAddCharactersForm::TAddCharactersForm(QWidget* parent) : TFittedDialog(parent) 
     BaselineRow->setRange(-1000, 10000);
     ReplaceBox = new QCheckBox("&Replace characters the font has", this);
     ReplaceBox->setObjectName("ReplaceBox");
+    SkipBox = new QCheckBox("&Skip characters the font has", this);
+    SkipBox->setObjectName("SkipBox");
     PreviewImage = new QLabel;
     PreviewImage->setObjectName("PreviewImage");
     PreviewImage->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -131,6 +134,7 @@ TAddCharactersForm::TAddCharactersForm(QWidget* parent) : TFittedDialog(parent) 
     form->addRow(EmptyCells, EmptyWidth);
     form->addRow(OwnBaseline, BaselineRow);
     form->addRow(ReplaceBox);
+    form->addRow(SkipBox);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     auto* previewTitle = new QLabel("The font's own glyphs, then the new ones:", this);
@@ -146,7 +150,19 @@ TAddCharactersForm::TAddCharactersForm(QWidget* parent) : TFittedDialog(parent) 
     connect(EmptyWidth, &QSpinBox::valueChanged, this, [this] { update(); });
     connect(OwnBaseline, &QCheckBox::toggled, this, [this] { update(); });
     connect(BaselineRow, &QSpinBox::valueChanged, this, [this] { update(); });
-    connect(ReplaceBox, &QCheckBox::toggled, this, [this] { update(); });
+    // A code the font has is either drawn anew or left out, never both.
+    connect(ReplaceBox, &QCheckBox::toggled, this, [this](bool on) {
+        if (on) {
+            SkipBox->setChecked(false);
+        }
+        update();
+    });
+    connect(SkipBox, &QCheckBox::toggled, this, [this](bool on) {
+        if (on) {
+            ReplaceBox->setChecked(false);
+        }
+        update();
+    });
 }
 
 void TAddCharactersForm::SetDialog(const TAddCharsDialog& dialog) {
@@ -178,6 +194,19 @@ TCodesVerdict TAddCharactersForm::verdict() const {
     verdict.Codes = read.Codes;
     const std::vector<std::uint8_t> present =
         document_ != nullptr ? PresentCodes(*document_, read.Codes) : std::vector<std::uint8_t>();
+    if (!present.empty() && SkipBox->isChecked()) {
+        std::vector<std::uint8_t> lacking;
+        std::set_difference(read.Codes.begin(), read.Codes.end(), present.begin(), present.end(),
+                            std::back_inserter(lacking));
+        if (lacking.empty()) {
+            verdict.Text = "The font has all of them already: " + listOf(present, proposal_.CodePage) + ".";
+            return verdict;
+        }
+        verdict.Text = countOf(lacking.size()) + ": " + listOf(lacking, proposal_.CodePage) + "; skips " +
+                       listOf(present, proposal_.CodePage) + ", which the font has.";
+        verdict.Acceptable = document_ != nullptr;
+        return verdict;
+    }
     if (!present.empty() && !ReplaceBox->isChecked()) {
         verdict.Text = "The font already has " + listOf(present, proposal_.CodePage) + ": tick Replace to draw " +
                        (present.size() == 1 ? "it" : "them") + " anew.";
@@ -207,6 +236,7 @@ std::optional<TAddCharsRequest> TAddCharactersForm::Request() const {
         request.Baseline.reset();
     }
     request.Replace = ReplaceBox->isChecked();
+    request.SkipPresent = SkipBox->isChecked();
     return request;
 }
 

@@ -49,6 +49,7 @@ private:
     QCheckBox* OwnBaseline;
     QSpinBox* BaselineRow;
     QCheckBox* ReplaceBox;
+    QCheckBox* SkipBox;
     QLabel* PreviewImage;
     QDialogButtonBox* Buttons;
 

@@ -430,6 +430,32 @@ void ParseShadow(const std::string& text, TInkStyle& style) {
     style = parsed;
 }
 
+TRenderChoices ParseInkOptions(const TInkOptions& options) {
+    TRenderChoices choices;
+    if (options.Render) {
+        const auto mode = RenderModeNamed(*options.Render);
+        if (!mode) {
+            throw EUsageError("The rendering mode must be qt, mono, light, unhinted or supersampled, not '" +
+                              *options.Render + "'");
+        }
+        choices.Mode = *mode;
+    }
+    choices.Style.Threshold = DefaultThreshold(choices.Mode);
+    if (options.Threshold) {
+        ParseThreshold(*options.Threshold, choices.Style);
+    }
+    if (options.Ramp) {
+        ParseRamp(*options.Ramp, choices.Style);
+    }
+    if (options.Outline) {
+        ParseOutline(*options.Outline, choices.Style);
+    }
+    if (options.Shadow) {
+        ParseShadow(*options.Shadow, choices.Style);
+    }
+    return choices;
+}
+
 std::int32_t ParseCodePage(const std::string& text) {
     const std::optional<std::int32_t> page = CodePageNamed(text);
     if (!page) {
@@ -453,7 +479,7 @@ std::vector<std::uint8_t> ParseCodes(const std::string& text) {
 
 TRenderReport AddCharactersToFile(const TAddCharsJob& job, TTextRenderer& renderer) {
     const auto font = ReadInputFont(job.InPath);
-    TAddCharsRequest request = job.Request;
+    TAddCharsRequest request = WithoutPresentCodes(*font, job.Request);
     request.Palette = job.Palette ? *job.Palette
                                   : (font->BMHeader.PaletteFollows() ? font->Palette : DefaultPalette());
     const std::vector<std::uint8_t> present = PresentCodes(*font, request.Codes);
@@ -524,32 +550,16 @@ TFontJob NewFontJob(const TNewOptions& options) {
         (void)ParseFace(*options.Face);
     }
     TFontJob job;
-    job.AcceptSubstitute = options.Substitute;
+    // The settings' font stands in for no font at all: where it is not installed, the nearest face
+    // draws, as in the window, and the report says so.
+    job.AcceptSubstitute = options.Substitute || !(options.Font || options.FontFile);
     job.Strict = options.Strict;
     job.Request.Options.MetricHeight = options.MetricHeight;
     job.Request.Options.FitCells = options.FitCells;
     job.Request.Options.DrawMissingBox = options.MissingBox;
-    if (options.Render) {
-        const auto mode = RenderModeNamed(*options.Render);
-        if (!mode) {
-            throw EUsageError("The rendering mode must be qt, mono, light, unhinted or supersampled, not '" +
-                              *options.Render + "'");
-        }
-        job.Request.Mode = *mode;
-    }
-    job.Request.Style.Threshold = DefaultThreshold(job.Request.Mode);
-    if (options.Threshold) {
-        ParseThreshold(*options.Threshold, job.Request.Style);
-    }
-    if (options.Ramp) {
-        ParseRamp(*options.Ramp, job.Request.Style);
-    }
-    if (options.Outline) {
-        ParseOutline(*options.Outline, job.Request.Style);
-    }
-    if (options.Shadow) {
-        ParseShadow(*options.Shadow, job.Request.Style);
-    }
+    const TRenderChoices ink = ParseInkOptions(options.Ink);
+    job.Request.Mode = ink.Mode;
+    job.Request.Style = ink.Style;
     if (options.Codepage) {
         job.Request.CodePage = ParseCodePage(*options.Codepage);
     }
@@ -603,11 +613,13 @@ void ChooseNewFontFace(TFontJob& job, const TNewOptions& options, const TSetting
     }
 }
 
-void FinishNewFont(const TFontJob& job, const TNewOptions& options, TTextRenderer& renderer) {
-    const TRenderReport report = MakeFontFile(job, renderer);
+void FinishNewFont(const TFontJob& job, const TNewOptions& options, TTextRenderer& renderer,
+                   const std::vector<std::string>& printed) {
+    TRenderReport report = MakeFontFile(job, renderer);
     for (const std::string& problem : ReportLines(report)) {
         WriteError("Warning: " + problem);
     }
+    report.Warnings.insert(report.Warnings.begin(), printed.begin(), printed.end());
     if (options.SaveRecipe) {
         // Recipes keep the paths below their folder relative, so every path going in is made whole.
         TFontJob whole = job;
@@ -969,8 +981,10 @@ std::string RenderReportJson(const TRenderReport& report, const std::string& pat
                        ", \"rowsAbove\": " + std::to_string(report.RowsAbove) +
                        ", \"rowsBelow\": " + std::to_string(report.RowsBelow) +
                        ", \"indices\": " + codes(report.Indices) + ", \"warnings\": [";
-    for (std::size_t i = 0; i < report.Warnings.size(); ++i) {
-        json += (i == 0 ? "" : ", ") + JsonQuoted(report.Warnings[i]);
+    // Every line the tool prints as a warning, the substitute and the characters listed above too.
+    const std::vector<std::string> lines = ReportLines(report);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        json += (i == 0 ? "" : ", ") + JsonQuoted(lines[i]);
     }
     return json + "]}\n";
 }

@@ -77,6 +77,14 @@ void ParseRamp(const std::string& text, TInkStyle& style);
 void ParseOutline(const std::string& text, TInkStyle& style);
 void ParseShadow(const std::string& text, TInkStyle& style);
 
+// The rendering options `new` and `add-chars` share, as given; a value left out is none.
+struct TInkOptions {
+    std::optional<std::string> Render, Threshold, Ramp, Outline, Shadow;
+};
+// The mode and the ink style they ask for (the mode's own threshold unless one is given), each
+// refused with a usage error that says what it takes.
+[[nodiscard]] TRenderChoices ParseInkOptions(const TInkOptions& options);
+
 // A code page as --codepage takes it, refused with a usage error that lists the pages; and the
 // option's help, which says how they may be spelt.
 [[nodiscard]] std::int32_t ParseCodePage(const std::string& text);
@@ -105,8 +113,8 @@ void RemoveCharactersFromFile(const std::string& inPath, const std::string& outP
 // The options of `new` as given on the command line; a value left out is none.
 struct TNewOptions {
     std::string Template;
-    std::optional<std::string> Output, Font, FontFile, Face, Size, Color, Palette, Render, Threshold, Ramp, Outline,
-        Shadow, Codepage, SaveRecipe;
+    std::optional<std::string> Output, Font, FontFile, Face, Size, Color, Palette, Codepage, SaveRecipe;
+    TInkOptions Ink;
     bool Bold = false;
     bool Italic = false;
     bool IncludePalette = false;
@@ -131,8 +139,10 @@ struct TNewOptions {
 // `familyOf` names the family of a font file (or fails as "Cannot open").
 void ChooseNewFontFace(TFontJob& job, const TNewOptions& options, const TSettings* settings,
                        const std::function<std::string(const std::string&)>& familyOf);
-// Makes and saves the font, then prints its warnings, writes its recipe and its JSON as asked.
-void FinishNewFont(const TFontJob& job, const TNewOptions& options, TTextRenderer& renderer);
+// Makes and saves the font, then prints its warnings, writes its recipe and its JSON as asked. The
+// JSON's warnings begin with those `printed` before the font was made.
+void FinishNewFont(const TFontJob& job, const TNewOptions& options, TTextRenderer& renderer,
+                   const std::vector<std::string>& printed = {});
 
 // What `sizes` says of a face: its strikes or the pixel sizes it draws cleanly at, and which of
 // them are whole point sizes at 96 dpi (the sizes Kerravel takes); first, when the face of a family
@@ -173,7 +183,7 @@ void WriteOut(const std::string& text);
 // One line on standard error.
 void WriteError(const std::string& text);
 
-// The report as one JSON object, keys in a fixed order.
+// The report as one JSON object, keys in a fixed order; its warnings are ReportLines'.
 [[nodiscard]] std::string RenderReportJson(const TRenderReport& report, const std::string& path);
 
 // The font's image 0 as a Windows BMP, an 8-bit font in the given palette.

@@ -69,9 +69,9 @@ std::optional<cli::TNewOptions> readFreeTypeNew(int argc, char** argv) {
         argc, argv,
         {{"o", &options.Output},          {"output", &options.Output},     {"font", &options.Font},
          {"font-file", &options.FontFile}, {"face", &options.Face},         {"size", &options.Size},
-         {"color", &options.Color},       {"palette", &options.Palette},   {"render", &options.Render},
-         {"threshold", &options.Threshold}, {"ramp", &options.Ramp},        {"outline", &options.Outline},
-         {"shadow", &options.Shadow},     {"codepage", &options.Codepage}, {"save-recipe", &options.SaveRecipe}},
+         {"color", &options.Color},       {"palette", &options.Palette},   {"render", &options.Ink.Render},
+         {"threshold", &options.Ink.Threshold}, {"ramp", &options.Ink.Ramp},        {"outline", &options.Ink.Outline},
+         {"shadow", &options.Ink.Shadow},     {"codepage", &options.Codepage}, {"save-recipe", &options.SaveRecipe}},
         {{"bold", &options.Bold},             {"italic", &options.Italic},       {"include-palette", &options.IncludePalette},
          {"metric-height", &options.MetricHeight}, {"fit-cells", &options.FitCells}, {"missing-box", &options.MissingBox},
          {"substitute", &options.Substitute}, {"strict", &options.Strict},       {"json", &options.Json}});
@@ -79,7 +79,7 @@ std::optional<cli::TNewOptions> readFreeTypeNew(int argc, char** argv) {
         return std::nullopt;
     }
     options.Template = positional->front();
-    const auto mode = options.Render ? RenderModeNamed(*options.Render) : std::nullopt;
+    const auto mode = options.Ink.Render ? RenderModeNamed(*options.Ink.Render) : std::nullopt;
     if (!mode || *mode == TRenderMode::Qt || cli::NewFontNeedsSettings(options)) {
         return std::nullopt;
     }

@@ -155,6 +155,45 @@ QCommandLineOption paletteOption(const QString& what) {
 
 
 
+// The rendering options of `new` and `add-chars`.
+struct TInkOptionSet {
+    const QCommandLineOption& Render;
+    const QCommandLineOption& Threshold;
+    const QCommandLineOption& Ramp;
+    const QCommandLineOption& Outline;
+    const QCommandLineOption& Shadow;
+
+    [[nodiscard]] cli::TInkOptions Values(const TCommandLine& line) const {
+        const auto value = [&line](const QCommandLineOption& option) -> std::optional<std::string> {
+            return line.IsSet(option) ? std::optional<std::string>(line.Value(option).toStdString()) : std::nullopt;
+        };
+        return cli::TInkOptions{value(Render), value(Threshold), value(Ramp), value(Outline), value(Shadow)};
+    }
+    [[nodiscard]] bool AnySet(const TCommandLine& line) const {
+        return line.IsSet(Render) || line.IsSet(Threshold) || line.IsSet(Ramp) || line.IsSet(Outline) ||
+               line.IsSet(Shadow);
+    }
+};
+
+TInkOptionSet addInkOptions(TCommandLine& line) {
+    const QCommandLineOption& render = line.AddOption(
+        {QStringList{"render"},
+         "Draws with Qt (qt, the default) or FreeType: mono (hinted black and white), light (lightly hinted, "
+         "smoothed), unhinted (smoothed) or supersampled (4 x 4).",
+         "MODE"});
+    const QCommandLineOption& threshold = line.AddOption(
+        {QStringList{"threshold"},
+         "Counts a pixel as ink from this coverage up (default 1, any trace; 128 for smoothed modes).", "LEVEL"});
+    const QCommandLineOption& ramp = line.AddOption(
+        {QStringList{"ramp"}, "Maps coverage onto the palette indices FIRST to LAST, edge to full ink.", "FIRST-LAST"});
+    const QCommandLineOption& outline = line.AddOption(
+        {QStringList{"outline"}, "Draws a one-pixel outline in this index; :8 makes it 8-connected.", "INDEX[:8]"});
+    const QCommandLineOption& shadow = line.AddOption(
+        {QStringList{"shadow"}, "Draws a shadow in this index at DX,DY (default 1,1) behind the glyphs.",
+         "INDEX[:DX,DY]"});
+    return TInkOptionSet{render, threshold, ramp, outline, shadow};
+}
+
 // ---------------------------------------------------------------------------------------------
 
 int runInfo(const QStringList& arguments, TCommandLine& line, int& /*argc*/, char** /*argv*/) {
@@ -322,7 +361,9 @@ int runNew(const QStringList& arguments, TCommandLine& line, int& argc, char** a
         {QStringList{"settings"}, "Reads the chosen font from this INI file instead of the user's settings.",
          "FILE.ini"});
     const QCommandLineOption& substitute = line.AddOption(
-        {QStringList{"substitute"}, "Draws with the nearest installed face when the font asked for is not installed."});
+        {QStringList{"substitute"},
+         "Draws with the nearest installed face when the font asked for is not installed (the editor's chosen font, "
+         "used without --font or --font-file, always is)."});
     const QCommandLineOption& strict = line.AddOption(
         {QStringList{"strict"},
          "Fails, writing nothing, when a character is missing, ink is cut off, the face is a substitute or the "
@@ -333,21 +374,7 @@ int runNew(const QStringList& arguments, TCommandLine& line, int& argc, char** a
         line.AddOption({QStringList{"fit-cells"}, "Widens each cell to hold ink that overhangs it."});
     const QCommandLineOption& missingBox = line.AddOption(
         {QStringList{"missing-box"}, "Draws the face's missing-glyph box for characters it lacks."});
-    const QCommandLineOption& render = line.AddOption(
-        {QStringList{"render"},
-         "Draws with Qt (qt, the default) or FreeType: mono (hinted black and white), light (lightly hinted, "
-         "smoothed), unhinted (smoothed) or supersampled (4 x 4).",
-         "MODE"});
-    const QCommandLineOption& threshold = line.AddOption(
-        {QStringList{"threshold"},
-         "Counts a pixel as ink from this coverage up (default 1, any trace; 128 for smoothed modes).", "LEVEL"});
-    const QCommandLineOption& ramp = line.AddOption(
-        {QStringList{"ramp"}, "Maps coverage onto the palette indices FIRST to LAST, edge to full ink.", "FIRST-LAST"});
-    const QCommandLineOption& outline = line.AddOption(
-        {QStringList{"outline"}, "Draws a one-pixel outline in this index; :8 makes it 8-connected.", "INDEX[:8]"});
-    const QCommandLineOption& shadow = line.AddOption(
-        {QStringList{"shadow"}, "Draws a shadow in this index at DX,DY (default 1,1) behind the glyphs.",
-         "INDEX[:DX,DY]"});
+    const TInkOptionSet ink = addInkOptions(line);
     const QCommandLineOption& json =
         line.AddOption({QStringList{"json"}, "Writes what the render reports as JSON."});
     const QCommandLineOption& saveRecipe = line.AddOption(
@@ -372,11 +399,7 @@ int runNew(const QStringList& arguments, TCommandLine& line, int& argc, char** a
     options.Size = value(size);
     options.Color = value(color);
     options.Palette = value(palette, true);
-    options.Render = value(render);
-    options.Threshold = value(threshold);
-    options.Ramp = value(ramp);
-    options.Outline = value(outline);
-    options.Shadow = value(shadow);
+    options.Ink = ink.Values(line);
     options.Codepage = value(codePage);
     options.SaveRecipe = value(saveRecipe, true);
     options.Bold = line.IsSet(bold);
@@ -401,11 +424,13 @@ int runNew(const QStringList& arguments, TCommandLine& line, int& argc, char** a
 
     // The store is read only for what the command line leaves open.
     std::optional<TSettings> settings;
+    std::vector<std::string> printed;
     if (cli::NewFontNeedsSettings(options)) {
         settings.emplace();
         const auto store = CreateSettingsStore(line.Value(settingsFile));
         LoadSettings(*settings, *store);
         if (!store->Warning().empty()) {
+            printed.push_back(store->Warning());
             cli::WriteError("Warning: " + store->Warning());
         }
     }
@@ -413,7 +438,7 @@ int runNew(const QStringList& arguments, TCommandLine& line, int& argc, char** a
         return FreeTypeFaceNames(file, options.Face ? cli::ParseFace(*options.Face) : 0).Family;
     });
     const std::unique_ptr<TTextRenderer> renderer = MakeTextRenderer(job.Request.Mode);
-    cli::FinishNewFont(job, options, *renderer);
+    cli::FinishNewFont(job, options, *renderer, printed);
     return EXIT_SUCCESS;
 }
 
@@ -448,11 +473,22 @@ int runAddChars(const QStringList& arguments, TCommandLine& line, int& argc, cha
          "FILE.ini"});
     const QCommandLineOption& substitute = line.AddOption(
         {QStringList{"substitute"}, "Draws with the nearest installed face when the font asked for is not installed."});
+    const QCommandLineOption& skipPresent = line.AddOption(
+        {QStringList{"skip-present"}, "Adds only the codes the font lacks, saying which it skipped."});
+    const TInkOptionSet ink = addInkOptions(line);
+    line.SetEpilogue("\nDraw the new characters with the rendering options the font was made with, so that they "
+                     "match its own.\n");
     if (!line.Parse(arguments)) {
         return EXIT_SUCCESS;
     }
     line.Require(output, "-o OUT");
     line.Require(codes, "--codes RANGES");
+    if (line.IsSet(replace) && line.IsSet(skipPresent)) {
+        throw EUsageError("--replace and --skip-present cannot be used together");
+    }
+    if (line.IsSet(empty) && ink.AnySet(line)) {
+        throw EUsageError("--empty draws nothing: it takes no rendering options");
+    }
     if (line.IsSet(family) && line.IsSet(fontFile)) {
         throw EUsageError("--font and --font-file cannot be used together");
     }
@@ -469,6 +505,8 @@ int runAddChars(const QStringList& arguments, TCommandLine& line, int& argc, cha
     TAddCharsRequest& request = job.Request;
     request.Codes = cli::ParseCodes(line.Value(codes).toStdString());
     request.Replace = line.IsSet(replace);
+    request.SkipPresent = line.IsSet(skipPresent);
+    request.Choices = cli::ParseInkOptions(ink.Values(line));
     if (line.IsSet(codePage)) {
         request.CodePage = cli::ParseCodePage(line.Value(codePage).toStdString());
     }
@@ -526,8 +564,8 @@ int runAddChars(const QStringList& arguments, TCommandLine& line, int& argc, cha
         }
         request.Font = font;
     }
-    TQtTextRenderer renderer;
-    for (const std::string& problem : ReportLines(cli::AddCharactersToFile(job, renderer))) {
+    const std::unique_ptr<TTextRenderer> renderer = MakeTextRenderer(request.Choices.Mode);
+    for (const std::string& problem : ReportLines(cli::AddCharactersToFile(job, *renderer))) {
         cli::WriteError("Warning: " + problem);
     }
     return EXIT_SUCCESS;

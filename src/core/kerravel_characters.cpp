@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <new>
 
@@ -170,6 +171,77 @@ std::vector<TColumnRun> runsLess(const std::vector<TColumnRun>& from, const std:
     return left;
 }
 
+// The columns only the cells of leaving codes use, and where every other column moves once they
+// are gone. Runs, not a mark per column, since a strip of no rows can be 2^31 columns wide.
+class TDroppedColumns {
+public:
+    template <typename TLeaving>
+    TDroppedColumns(const TSFTCharTables& tables, std::int32_t width, const TLeaving& leaving)
+        : width_(std::max(width, 0)) {
+        std::vector<TColumnRun> leavingRuns;
+        std::vector<TColumnRun> keptRuns;
+        for (const TSFTCharTable table : tables) {
+            for (std::int32_t i = 0; i < table.Defs.Count(); ++i) {
+                const TSFTCharDef& def = table.Defs.Get(i);
+                const TColumnRun run{std::max<std::int64_t>(def.XOffset, 0),
+                                     std::min<std::int64_t>(std::int64_t{def.XOffset} + std::max(def.Width, 0), width_)};
+                if (run.From < run.To) {
+                    (leaving(table.FirstChar + i) ? leavingRuns : keptRuns).push_back(run);
+                }
+            }
+        }
+        dropped_ = runsLess(unitedRuns(leavingRuns), unitedRuns(keptRuns));
+        // before_[i]: how many dropped columns lie left of run i.
+        before_.assign(dropped_.size() + 1, 0);
+        for (std::size_t i = 0; i < dropped_.size(); ++i) {
+            before_[i + 1] = before_[i] + dropped_[i].To - dropped_[i].From;
+        }
+    }
+
+    [[nodiscard]] std::int64_t Count() const { return before_.back(); }
+
+    // Where column x lies once the dropped columns are gone.
+    [[nodiscard]] std::int32_t Shifted(std::int32_t x) const {
+        const std::int64_t at = std::clamp<std::int64_t>(x, 0, width_);
+        // The first run that ends after `at`; the columns of it left of `at` count too.
+        const auto run = std::upper_bound(dropped_.begin(), dropped_.end(), at,
+                                          [](std::int64_t column, const TColumnRun& r) { return column < r.To; });
+        const auto index = static_cast<std::size_t>(run - dropped_.begin());
+        const std::int64_t inside = run != dropped_.end() && run->From < at ? at - run->From : 0;
+        return static_cast<std::int32_t>(x - (before_[index] + inside));
+    }
+
+    // The strip without the dropped columns.
+    [[nodiscard]] TBMImage StripLess(const TBMImageView& image, int bytesPerPixel) const {
+        TBMImage strip;
+        strip.Width = static_cast<std::int32_t>(width_ - Count());
+        strip.Height = image.Height;
+        const auto bytes = static_cast<std::size_t>(bytesPerPixel);
+        if (strip.Width <= 0 || strip.Height <= 0) {
+            return strip;
+        }
+        try {
+            strip.Pixels.reserve(static_cast<std::size_t>(strip.Width) * static_cast<std::size_t>(image.Height) * bytes);
+        } catch (const std::bad_alloc&) {
+            throw EOutOfMemory();
+        }
+        const std::vector<TColumnRun> kept = runsLess({TColumnRun{0, width_}}, dropped_);
+        for (std::int32_t y = 0; y < image.Height; ++y) {
+            const std::uint8_t* row = image.Pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) * bytes;
+            for (const TColumnRun& run : kept) {
+                strip.Pixels.insert(strip.Pixels.end(), row + static_cast<std::size_t>(run.From) * bytes,
+                                    row + static_cast<std::size_t>(run.To) * bytes);
+            }
+        }
+        return strip;
+    }
+
+private:
+    std::int64_t width_;
+    std::vector<TColumnRun> dropped_;
+    std::vector<std::int64_t> before_;
+};
+
 // The strip's pixel bytes must be all there before any column of it is moved.
 void checkImage(const TBMImageView& image, int bytesPerPixel) {
     const std::uint64_t count = image.Width > 0 && image.Height > 0
@@ -187,49 +259,65 @@ std::uint16_t rgb565(const TPalette& palette, std::int32_t selectedColor) {
                                       palette[entry + 2] >> 3);
 }
 
-// One glyph as the pixels of a cell of the strip, row by row: its coverage row r lands on strip row
-// r + shift.
+// The glyphs composed in the request's style, as cells of the font's strip: row r of the composed
+// strip lands on strip row r + shift, so that the glyphs stand on the baseline.
 class TCellPainter {
 public:
     TCellPainter(const TSFTFile& font, const TAddCharsRequest& request, const TGlyphSet& glyphs)
         : height_(std::max(font.Images.Get(0).Height, 0)),
           bytes_(font.BMHeader.BytesPerPixel()),
-          glyphHeight_(glyphs.Height),
-          shift_(static_cast<std::int64_t>(
-                     request.Baseline.value_or(EstimateBaseline(font).value_or(glyphs.Baseline))) -
-                 glyphs.Baseline) {
-        if (bytes_ == 2) {
-            const std::uint16_t value = rgb565(request.Palette, request.SelectedColor);
-            ink_[0] = static_cast<std::uint8_t>(value & 0xFF);
-            ink_[1] = static_cast<std::uint8_t>(value >> 8);
-        } else {
-            ink_[0] = StripInkIndex(request.Palette, request.SelectedColor);
-        }
-    }
+          request_(request),
+          glyphs_(glyphs),
+          style_(request.Font ? request.Choices.Style : TInkStyle{}),
+          shift_(std::int64_t{AddedBaseline(font, request, glyphs)} - glyphs.Baseline - style_.MarginTop()) {}
 
     [[nodiscard]] std::int32_t Height() const { return height_; }
-    [[nodiscard]] int BytesPerPixel() const { return bytes_; }
+    // The width of glyph i's cell, grown by the style's margins.
+    [[nodiscard]] std::int32_t Width(std::size_t glyph) const { return style_.GrownWidth(glyphs_.Glyphs[glyph].Width); }
+
+    // Draws the cells, once the strip they go into is known to be possible.
+    void Compose() {
+        composed_ = ComposeGlyphs(glyphs_, StripInkIndex(request_.Palette, request_.SelectedColor), style_);
+        lefts_.reserve(composed_.Widths.size());
+        std::size_t left = 0;
+        for (const std::int32_t width : composed_.Widths) {
+            lefts_.push_back(left);
+            left += static_cast<std::size_t>(width);
+        }
+    }
 
     // Ink the cell does not show: beside it, or above or below the strip.
     [[nodiscard]] bool Clipped(const TGlyphRecord& glyph) const {
         if (glyph.Ink.Empty()) {
             return false;
         }
-        return glyph.Ink.Left < 0 || glyph.Ink.Right > glyph.Width || glyph.Ink.Top + shift_ < 0 ||
-               glyph.Ink.Bottom + shift_ > height_;
+        const std::int64_t top = glyph.Ink.Top + style_.MarginTop() + shift_;
+        const std::int64_t bottom = glyph.Ink.Bottom + style_.MarginTop() + shift_;
+        return glyph.Ink.Left < 0 || glyph.Ink.Right > glyph.Width || top < 0 || bottom > height_;
     }
 
-    // Writes the cell into rows of `stride` bytes from column `left`.
-    void Paint(const TGlyphRecord& glyph, std::uint8_t* strip, std::size_t stride, std::size_t left) const {
-        const auto width = static_cast<std::size_t>(glyph.Width);
+    // Writes glyph i's cell into rows of `stride` bytes from column `left`: its indices in an 8-bit
+    // strip, their colours as 5-6-5 in a 16-bit one.
+    void Paint(std::size_t glyph, std::uint8_t* strip, std::size_t stride, std::size_t left) const {
+        const auto width = static_cast<std::size_t>(composed_.Widths[glyph]);
+        const auto bytes = static_cast<std::size_t>(bytes_);
+        const TBMImage& image = composed_.Image;
         for (std::int32_t y = 0; y < height_; ++y) {
-            std::uint8_t* out = strip + static_cast<std::size_t>(y) * stride + left * static_cast<std::size_t>(bytes_);
+            std::uint8_t* out = strip + static_cast<std::size_t>(y) * stride + left * bytes;
             const std::int64_t row = y - shift_;
-            const bool drawn = row >= 0 && row < glyphHeight_;
+            const std::uint8_t* in = row >= 0 && row < image.Height
+                                         ? image.Pixels.data() + static_cast<std::size_t>(row) *
+                                                                     static_cast<std::size_t>(image.Width) +
+                                               lefts_[glyph]
+                                         : nullptr;
             for (std::size_t x = 0; x < width; ++x) {
-                const bool ink = drawn && glyph.Coverage[static_cast<std::size_t>(row) * width + x] != 0;
-                for (int b = 0; b < bytes_; ++b) {
-                    out[x * static_cast<std::size_t>(bytes_) + static_cast<std::size_t>(b)] = ink ? ink_[b] : 0;
+                const std::uint8_t index = in != nullptr ? in[x] : 0;
+                if (bytes_ == 2) {
+                    const std::uint16_t value = index == 0 ? 0 : rgb565(request_.Palette, index);
+                    out[2 * x] = static_cast<std::uint8_t>(value & 0xFF);
+                    out[2 * x + 1] = static_cast<std::uint8_t>(value >> 8);
+                } else {
+                    out[x] = index;
                 }
             }
         }
@@ -238,9 +326,12 @@ public:
 private:
     std::int32_t height_;
     int bytes_;
-    std::int32_t glyphHeight_;
+    const TAddCharsRequest& request_;
+    const TGlyphSet& glyphs_;
+    TInkStyle style_;
+    TComposedStrip composed_;
     std::int64_t shift_;
-    std::uint8_t ink_[2] = {0, 0};
+    std::vector<std::size_t> lefts_;
 };
 
 // Whether another definition's cell shares a column with [left, left + width).
@@ -400,7 +491,35 @@ TGlyphSet RenderAddedGlyphs(const TAddCharsRequest& request, TTextRenderer& rend
     for (const TCharRange& run : runsOf(request.Codes)) {
         codes.AddCharTable(run.First, run.Last);
     }
-    return RenderGlyphs(codes, renderer, *request.Font, {}, request.CodePage);
+    return RenderGlyphs(codes, renderer, *request.Font, request.Choices.Options, request.CodePage);
+}
+
+std::int32_t AddedBaseline(const TSFTFile& font, const TAddCharsRequest& request, const TGlyphSet& glyphs) {
+    if (request.Baseline) {
+        return *request.Baseline;
+    }
+    const TInkStyle style = request.Font ? request.Choices.Style : TInkStyle{};
+    if (const std::optional<std::int32_t> estimated = EstimateBaseline(font)) {
+        return *estimated - style.MarginBottom();
+    }
+    return glyphs.Baseline + style.MarginTop();
+}
+
+TAddCharsRequest WithoutPresentCodes(const TSFTFile& font, const TAddCharsRequest& request) {
+    TAddCharsRequest lacking = request;
+    if (!request.SkipPresent) {
+        return lacking;
+    }
+    const std::vector<std::uint8_t> present = PresentCodes(font, request.Codes);
+    lacking.Codes.clear();
+    std::set_difference(request.Codes.begin(), request.Codes.end(), present.begin(), present.end(),
+                        std::back_inserter(lacking.Codes));
+    lacking.Skipped.insert(lacking.Skipped.end(), present.begin(), present.end());
+    if (lacking.Codes.empty() && !present.empty()) {
+        throw EKerravelError("The font has " + std::string(present.size() == 1 ? "the character " : "every character ") +
+                             CodeListText(present, request.CodePage) + " already: there is nothing to add");
+    }
+    return lacking;
 }
 
 TRenderReport AddGlyphs(TSFTFile& font, const TAddCharsRequest& request, const TGlyphSet& glyphs) {
@@ -429,7 +548,8 @@ TRenderReport AddGlyphs(TSFTFile& font, const TAddCharsRequest& request, const T
         report.Substituted = drawn.Substituted;
         report.MissingCodes = drawn.MissingCodes;
     }
-    const TCellPainter painter(font, request, glyphs);
+    report.SkippedCodes = request.Skipped;
+    TCellPainter painter(font, request, glyphs);
     for (const TGlyphRecord& glyph : glyphs.Glyphs) {
         if (!glyph.Missing && painter.Clipped(glyph)) {
             report.ClippedCodes.push_back(glyph.Code);
@@ -442,59 +562,87 @@ TRenderReport AddGlyphs(TSFTFile& font, const TAddCharsRequest& request, const T
                                   ", which at 16 bits is black, the strip's background: they cannot be seen");
     }
 
+    // A replaced code keeps its cell when it keeps its width and the cell is its own; otherwise its
+    // old columns leave the strip as on removing it, and it is drawn at the end.
+    std::vector<bool> moving(256, false);
+    {
+        const std::vector<TTable> old = copyOf(font.Tables);
+        for (std::size_t i = 0; i < glyphs.Glyphs.size(); ++i) {
+            const TGlyphRecord& glyph = glyphs.Glyphs[i];
+            for (const TTable& table : old) {
+                if (!holds(table, glyph.Code)) {
+                    continue;
+                }
+                const TSFTCharDef& def = table.Defs[static_cast<std::size_t>(glyph.Code - table.FirstChar)];
+                const bool own = def.Width == painter.Width(i) && def.XOffset >= 0 &&
+                                 std::int64_t{def.XOffset} + def.Width <= image.Width &&
+                                 !sharedCell(old, glyph.Code, def.XOffset, def.Width);
+                moving[glyph.Code] = moving[glyph.Code] || !own;
+            }
+        }
+    }
+    const auto moved = [&moving](std::int32_t code) {
+        return code >= 0 && code < 256 && moving[static_cast<std::size_t>(code)];
+    };
+    const TDroppedColumns dropped(font.Tables, image.Width, moved);
+    std::optional<TBMImage> lessStrip;
+    if (dropped.Count() > 0) {
+        lessStrip = dropped.StripLess(image, bytesPerPixel);
+    }
+    const TBMImageView base = lessStrip ? TBMImageView(*lessStrip) : image;
     std::vector<TTable> tables = copyOf(font.Tables);
-    // The strip ends after the last column any cell reaches.
-    std::int64_t end = std::max(image.Width, 0);
-    for (const TTable& table : tables) {
-        for (const TSFTCharDef& def : table.Defs) {
-            end = std::max(end, std::int64_t{def.XOffset} + std::max(def.Width, 0));
+    // The strip ends after the last column any cell that stays reaches.
+    std::int64_t end = std::max(base.Width, 0);
+    for (TTable& table : tables) {
+        for (std::size_t i = 0; i < table.Defs.size(); ++i) {
+            TSFTCharDef& def = table.Defs[i];
+            def.XOffset = dropped.Shifted(def.XOffset);
+            if (!moved(table.FirstChar + static_cast<std::int32_t>(i))) {
+                end = std::max(end, std::int64_t{def.XOffset} + std::max(def.Width, 0));
+            }
         }
     }
 
-    // Replaced codes drawn where they are, or moved to the end; new codes all at the end.
+    // Replaced codes drawn where they are, or at the end; new codes all at the end.
     struct TPlaced {
         std::size_t Glyph;
         std::int64_t X;
     };
-    std::vector<TPlaced> inPlace;
-    std::vector<TPlaced> appended;
+    std::vector<TPlaced> placed;
     std::vector<std::uint8_t> added;
     std::vector<TSFTCharDef> addedDefs;
+    const auto endOffset = [&end] {
+        return static_cast<std::int32_t>(std::min<std::int64_t>(end, std::numeric_limits<std::int32_t>::max()));
+    };
     for (std::size_t i = 0; i < glyphs.Glyphs.size(); ++i) {
         const TGlyphRecord& glyph = glyphs.Glyphs[i];
+        const std::int32_t width = painter.Width(i);
         if (!fontHolds(tables, glyph.Code)) {
-            appended.push_back({i, end});
-            addedDefs.push_back(TSFTCharDef{static_cast<std::int32_t>(std::min<std::int64_t>(end, std::numeric_limits<std::int32_t>::max())),
-                                            glyph.Width});
+            placed.push_back({i, end});
+            addedDefs.push_back(TSFTCharDef{endOffset(), width});
             added.push_back(glyph.Code);
-            end += glyph.Width;
+            end += width;
             continue;
         }
-        bool moved = false;
-        std::int64_t movedTo = end;
+        std::int64_t x = end;
         for (TTable& table : tables) {
-            if (!holds(table, glyph.Code)) {
-                continue;
+            if (holds(table, glyph.Code)) {
+                TSFTCharDef& def = table.Defs[static_cast<std::size_t>(glyph.Code - table.FirstChar)];
+                if (moved(glyph.Code)) {
+                    def = TSFTCharDef{endOffset(), width};
+                } else {
+                    x = def.XOffset;
+                }
             }
-            TSFTCharDef& def = table.Defs[static_cast<std::size_t>(glyph.Code - table.FirstChar)];
-            const bool own = def.Width == glyph.Width && def.XOffset >= 0 &&
-                             std::int64_t{def.XOffset} + def.Width <= image.Width &&
-                             !sharedCell(tables, glyph.Code, def.XOffset, def.Width);
-            if (own) {
-                inPlace.push_back({i, def.XOffset});
-                continue;
-            }
-            moved = true;
-            def.XOffset = static_cast<std::int32_t>(std::min<std::int64_t>(movedTo, std::numeric_limits<std::int32_t>::max()));
-            def.Width = glyph.Width;
         }
-        if (moved) {
-            appended.push_back({i, movedTo});
-            end += glyph.Width;
+        placed.push_back({i, x});
+        if (moved(glyph.Code)) {
+            end += width;
         }
     }
     const auto height = static_cast<std::uint64_t>(painter.Height());
     CheckStripSize(end, painter.Height(), bytesPerPixel);
+    painter.Compose();
     std::size_t next = 0;
     for (const TCharRange& run : runsOf(added)) {
         const auto count = static_cast<std::size_t>(std::int64_t{run.Last} - run.First + 1);
@@ -507,19 +655,16 @@ TRenderReport AddGlyphs(TSFTFile& font, const TAddCharsRequest& request, const T
     TBMImage strip;
     try {
         strip.Width = static_cast<std::int32_t>(end);
-        strip.Height = std::max(image.Height, 0);
-        const std::size_t oldStride = static_cast<std::size_t>(std::max(image.Width, 0)) * static_cast<std::size_t>(bytesPerPixel);
+        strip.Height = std::max(base.Height, 0);
+        const std::size_t oldStride = static_cast<std::size_t>(std::max(base.Width, 0)) * static_cast<std::size_t>(bytesPerPixel);
         const std::size_t stride = static_cast<std::size_t>(end) * static_cast<std::size_t>(bytesPerPixel);
         if (end > 0 && height > 0) {
             strip.Pixels.assign(stride * static_cast<std::size_t>(height), 0);
             for (std::size_t y = 0; y < height && oldStride > 0; ++y) {
-                std::memcpy(strip.Pixels.data() + y * stride, image.Pixels.data() + y * oldStride, oldStride);
+                std::memcpy(strip.Pixels.data() + y * stride, base.Pixels.data() + y * oldStride, oldStride);
             }
-            for (const TPlaced& placed : inPlace) {
-                painter.Paint(glyphs.Glyphs[placed.Glyph], strip.Pixels.data(), stride, static_cast<std::size_t>(placed.X));
-            }
-            for (const TPlaced& placed : appended) {
-                painter.Paint(glyphs.Glyphs[placed.Glyph], strip.Pixels.data(), stride, static_cast<std::size_t>(placed.X));
+            for (const TPlaced& cell : placed) {
+                painter.Paint(cell.Glyph, strip.Pixels.data(), stride, static_cast<std::size_t>(cell.X));
             }
         }
     } catch (const std::bad_alloc&) {
@@ -588,20 +733,16 @@ TBMImage AddedCharactersPreview(const TSFTFile& font, const TAddCharsRequest& re
     // The whole font's baseline, not that of the few cells shown.
     TAddCharsRequest shownRequest = request;
     shownRequest.Replace = true;
-    if (!shownRequest.Baseline) {
-        shownRequest.Baseline = EstimateBaseline(font);
-    }
-    if (!shownRequest.Baseline) {
-        shownRequest.Baseline = glyphs.Baseline;
-    }
+    shownRequest.Baseline = AddedBaseline(font, request, glyphs);
     (void)AddGlyphs(sample, shownRequest, glyphs);
     const TBMImageView shownStrip = sample.Images.Get(0);
     return TBMImage{shownStrip.Width, shownStrip.Height, {shownStrip.Pixels.begin(), shownStrip.Pixels.end()}};
 }
 
-TRenderReport AddCharacters(TSFTFile& font, const TAddCharsRequest& request, TTextRenderer& renderer) {
+TRenderReport AddCharacters(TSFTFile& font, const TAddCharsRequest& asked, TTextRenderer& renderer) {
     // The refusals that need no drawing come before it.
-    checkCodes(request.Codes);
+    checkCodes(asked.Codes);
+    const TAddCharsRequest request = WithoutPresentCodes(font, asked);
     const std::vector<std::uint8_t> present = PresentCodes(font, request.Codes);
     if (!present.empty() && !request.Replace) {
         throw EKerravelError("The font already has " + plural(present.size(), "character ", "characters ") +
@@ -652,36 +793,9 @@ void RemoveCharacters(TSFTFile& font, const std::vector<std::uint8_t>& codes, st
         checkImage(font.Images.Get(0), bytesPerPixel);
     }
     const std::int32_t width = hasImage ? std::max(font.Images.Get(0).Width, 0) : 0;
-    // Columns only removed cells used, as runs: those of removed cells less those of every cell
-    // that stays. Runs, not a mark per column, since a strip of no rows can be 2^31 columns wide.
-    std::vector<TColumnRun> removedRuns;
-    std::vector<TColumnRun> keptRuns;
-    for (const TSFTCharTable table : font.Tables) {
-        for (std::int32_t i = 0; i < table.Defs.Count(); ++i) {
-            const TSFTCharDef& def = table.Defs.Get(i);
-            const TColumnRun run{std::max<std::int64_t>(def.XOffset, 0),
-                                 std::min<std::int64_t>(std::int64_t{def.XOffset} + std::max(def.Width, 0), width)};
-            if (run.From < run.To) {
-                (removed(table.FirstChar + i) ? removedRuns : keptRuns).push_back(run);
-            }
-        }
-    }
-    const std::vector<TColumnRun> dropped = runsLess(unitedRuns(removedRuns), unitedRuns(keptRuns));
-    // before[i]: how many dropped columns lie left of run i.
-    std::vector<std::int64_t> before(dropped.size() + 1, 0);
-    for (std::size_t i = 0; i < dropped.size(); ++i) {
-        before[i + 1] = before[i] + dropped[i].To - dropped[i].From;
-    }
-    const std::int64_t droppedCount = before.back();
-    auto shifted = [&dropped, &before, width](std::int32_t x) {
-        const std::int64_t at = std::clamp<std::int64_t>(x, 0, width);
-        // The first run that ends after `at`; the columns of it left of `at` count too.
-        const auto run = std::upper_bound(dropped.begin(), dropped.end(), at,
-                                          [](std::int64_t column, const TColumnRun& r) { return column < r.To; });
-        const auto index = static_cast<std::size_t>(run - dropped.begin());
-        const std::int64_t inside = run != dropped.end() && run->From < at ? at - run->From : 0;
-        return static_cast<std::int32_t>(x - (before[index] + inside));
-    };
+    // Columns only removed cells used: those of removed cells less those of every cell that stays.
+    const TDroppedColumns dropped(font.Tables, width, removed);
+    auto shifted = [&dropped](std::int32_t x) { return dropped.Shifted(x); };
 
     std::vector<TTable> tables;
     for (const TSFTCharTable table : font.Tables) {
@@ -717,27 +831,8 @@ void RemoveCharacters(TSFTFile& font, const std::vector<std::uint8_t>& codes, st
     }
 
     std::optional<TBMImage> strip;
-    if (hasImage && droppedCount > 0) {
-        const TBMImageView image = font.Images.Get(0);
-        strip.emplace();
-        strip->Width = static_cast<std::int32_t>(width - droppedCount);
-        strip->Height = image.Height;
-        const auto bytes = static_cast<std::size_t>(bytesPerPixel);
-        if (strip->Width > 0 && strip->Height > 0) {
-            try {
-                strip->Pixels.reserve(static_cast<std::size_t>(strip->Width) * static_cast<std::size_t>(image.Height) * bytes);
-            } catch (const std::bad_alloc&) {
-                throw EOutOfMemory();
-            }
-            const std::vector<TColumnRun> kept = runsLess({TColumnRun{0, width}}, dropped);
-            for (std::int32_t y = 0; y < image.Height; ++y) {
-                const std::uint8_t* row = image.Pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width) * bytes;
-                for (const TColumnRun& run : kept) {
-                    strip->Pixels.insert(strip->Pixels.end(), row + static_cast<std::size_t>(run.From) * bytes,
-                                         row + static_cast<std::size_t>(run.To) * bytes);
-                }
-            }
-        }
+    if (hasImage && dropped.Count() > 0) {
+        strip = dropped.StripLess(font.Images.Get(0), bytesPerPixel);
     }
     setTables(font, tables);
     if (strip) {

@@ -2,7 +2,8 @@
 // Adding characters to a font and taking them out: a template font or a game's own. Every cell that
 // stays keeps its pixels, and on adding its offset too, byte for byte, since a game may depend on
 // any of them; new cells go at the end of the strip, and the tables stay the contiguous ranges of
-// codes the format needs.
+// codes the format needs. No column is left that belongs to no cell but was one's: the strip is the
+// cells side by side where it was so before.
 
 #include <cstdint>
 #include <optional>
@@ -12,6 +13,7 @@
 #include "kerravel_codepage.h"
 #include "kerravel_glyphs.h"
 #include "kerravel_render.h"
+#include "kerravel_rendering.h"
 #include "kerravel_report.h"
 #include "lec_files.h"
 
@@ -44,6 +46,13 @@ struct TAddCharsRequest {
     std::optional<std::int32_t> Baseline;
     // A code the font has already is drawn anew instead of refused.
     bool Replace = false;
+    // A code the font has already is left out instead of refused: WithoutPresentCodes moves it to
+    // Skipped, which the report lists.
+    bool SkipPresent = false;
+    std::vector<std::uint8_t> Skipped;
+    // How the glyphs are drawn, as the font's own were: the renderer of the mode is the caller's,
+    // the options and the ink style are applied here. Empty cells take none of them.
+    TRenderChoices Choices;
     // The glyphs' colour: its index in an 8-bit font, its 5-6-5 in a 16-bit one.
     TPalette Palette{};
     std::int32_t SelectedColor = 255;
@@ -53,16 +62,28 @@ struct TAddCharsRequest {
 // them. None when it has none of them with ink.
 [[nodiscard]] std::optional<std::int32_t> EstimateBaseline(const TSFTFile& font);
 
+// The row the request's glyphs stand on in the font: its own baseline; else EstimateBaseline's, less
+// the rows an outline or shadow of the request's style adds below the ink, since the font's own
+// glyphs are taken to carry them too; else the glyphs' own, as a font of just these codes has it.
+[[nodiscard]] std::int32_t AddedBaseline(const TSFTFile& font, const TAddCharsRequest& request,
+                                         const TGlyphSet& glyphs);
+
+// The request with the codes the font has left out when it asks so (SkipPresent), moved to Skipped;
+// unchanged otherwise. Refused when that leaves no code.
+[[nodiscard]] TAddCharsRequest WithoutPresentCodes(const TSFTFile& font, const TAddCharsRequest& request);
+
 // The new characters' glyphs, one record per code in the request's order: drawn from the face as a
-// font of just these codes would be, or empty cells of no rows.
+// font of just these codes would be, with the request's render options, or empty cells of no rows.
 [[nodiscard]] TGlyphSet RenderAddedGlyphs(const TAddCharsRequest& request, TTextRenderer& renderer);
 
-// Puts the glyphs into the font's strip, with its height, on the request's baseline, and returns what they
-// differ in from what was asked: the face, characters it lacks, ink cut off at the cell (or above or
-// below the strip) and a colour that cannot be seen. New codes extend a table they adjoin or form
+// Puts the glyphs into the font's strip, with its height, on the request's baseline, composed in
+// the request's ink style (cells grown by its margins), and returns what they differ in from what
+// was asked: the face, characters it lacks, ink cut off at the cell (or above or below the strip), a
+// colour that cannot be seen, and the codes skipped. New codes extend a table they adjoin or form
 // one of their own; a replaced code is drawn in place when it keeps its width and its cell is its
-// own, and at the end otherwise. Refused, with the font unchanged: a code the font has (unless
-// replaced), a font that is neither 8-bit nor 16-bit, a strip that would be too large.
+// own, and otherwise at the end, its old columns taken out as RemoveCharacters takes them. Refused,
+// with the font unchanged: a code the font has (unless replaced), a font that is neither 8-bit nor
+// 16-bit, a strip that would be too large.
 TRenderReport AddGlyphs(TSFTFile& font, const TAddCharsRequest& request, const TGlyphSet& glyphs);
 
 // The new glyphs as AddGlyphs would put them into the font's strip, after up to `ownCells` of the
@@ -71,7 +92,7 @@ TRenderReport AddGlyphs(TSFTFile& font, const TAddCharsRequest& request, const T
 [[nodiscard]] TBMImage AddedCharactersPreview(const TSFTFile& font, const TAddCharsRequest& request,
                                               const TGlyphSet& glyphs, std::size_t ownCells = 8);
 
-// Renders the request's glyphs and adds them.
+// Renders the request's glyphs and adds them, leaving out the codes the font has when it asks so.
 TRenderReport AddCharacters(TSFTFile& font, const TAddCharsRequest& request, TTextRenderer& renderer);
 
 // Why a font keeps at least one character.

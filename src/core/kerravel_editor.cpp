@@ -777,6 +777,8 @@ std::optional<TPreview> TEditor::PreviewAddedCharacters(const TAddCharsRequest& 
     RunCommand([&] {
         TAddCharsRequest asked = request;
         asked.Palette = palette_;
+        asked.Choices = choices_;
+        asked = WithoutPresentCodes(*currentSFT_, asked);
         const TBMImage strip =
             AddedCharactersPreview(*currentSFT_, asked, RenderAddedGlyphs(asked, rendererOf(choices_.Mode)));
         preview = currentSFT_->BMHeader.BitsPerPixel() == 16 ? Preview16Bit(strip) : Preview8Bit(strip, palette_);
@@ -811,6 +813,8 @@ void TEditor::AddCharacters() {
     proposal.CodePage = codePage_;
     proposal.SelectedColor = selectedColor_;
     proposal.Palette = palette_;
+    // Drawn as the font's own glyphs were, so that the new ones match them.
+    proposal.Choices = choices_;
     const TAddCharsDialog dialog{*currentSFT_, proposal,
                                  [this](const TAddCharsRequest& request) { return PreviewAddedCharacters(request); },
                                  *this};
@@ -820,6 +824,8 @@ void TEditor::AddCharacters() {
     }
     TAddCharsRequest request = *chosen;
     request.Palette = palette_;
+    request.Choices = choices_;
+    request = WithoutPresentCodes(*currentSFT_, request);
     // Drawn and added to a copy, so that a refusal keeps the document as it was.
     const TGlyphSet glyphs = RenderAddedGlyphs(request, rendererOf(choices_.Mode));
     std::unique_ptr<TSFTFile> added = CopyDocument(*currentSFT_);

@@ -68,6 +68,11 @@ void ApplyGlyphMetrics(const TGlyphSet& glyphs, TSFTFile& document) {
     ApplyGlyphMetrics(widths, document);
 }
 
+std::int32_t TInkStyle::GrownWidth(std::int32_t width) const {
+    return static_cast<std::int32_t>(std::min<std::int64_t>(std::int64_t{width} + MarginLeft() + MarginRight(),
+                                                            std::numeric_limits<std::int32_t>::max()));
+}
+
 std::int32_t TInkStyle::MarginLeft() const { return std::max(Outline ? 1 : 0, Shadow ? -ShadowDx : 0); }
 std::int32_t TInkStyle::MarginRight() const { return std::max(Outline ? 1 : 0, Shadow ? ShadowDx : 0); }
 std::int32_t TInkStyle::MarginTop() const { return std::max(Outline ? 1 : 0, Shadow ? -ShadowDy : 0); }
@@ -170,15 +175,13 @@ private:
 
 TComposedStrip ComposeGlyphs(const TGlyphSet& glyphs, std::uint8_t inkIndex, const TInkStyle& style) {
     TComposedStrip composed;
-    const std::int64_t grow = std::int64_t{style.MarginLeft()} + style.MarginRight();
     std::int64_t width = 0;
     composed.Widths.reserve(glyphs.Glyphs.size());
     for (const TGlyphRecord& glyph : glyphs.Glyphs) {
         if (glyph.Coverage.size() != static_cast<std::size_t>(glyph.Width) * static_cast<std::size_t>(glyphs.Height)) {
             throw EKerravelError("The glyph of character " + std::to_string(glyph.Code) + " does not fill its cell");
         }
-        composed.Widths.push_back(static_cast<std::int32_t>(std::min<std::int64_t>(
-            glyph.Width + grow, std::numeric_limits<std::int32_t>::max())));
+        composed.Widths.push_back(style.GrownWidth(glyph.Width));
         width += composed.Widths.back();
     }
     const std::int64_t height = std::int64_t{glyphs.Height} + style.MarginTop() + style.MarginBottom();

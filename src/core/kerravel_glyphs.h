@@ -87,6 +87,8 @@ struct TInkStyle {
     std::int32_t ShadowDx = 1;
     std::int32_t ShadowDy = 1;
 
+    // A cell of that width grown by the margins, at most the largest width a cell can have.
+    [[nodiscard]] std::int32_t GrownWidth(std::int32_t width) const;
     // Columns and rows each cell grows by on each side to hold the outline and the shadow.
     [[nodiscard]] std::int32_t MarginLeft() const;
     [[nodiscard]] std::int32_t MarginRight() const;

@@ -114,6 +114,10 @@ std::vector<std::string> ReportLines(const TRenderReport& report) {
                         plural(report.ClippedCodes.size(), "character", "characters") + ": " +
                         CodeListText(report.ClippedCodes, report.CodePage));
     }
+    if (!report.SkippedCodes.empty()) {
+        lines.push_back("Skipped " + plural(report.SkippedCodes.size(), "character", "characters") +
+                        " the font has already: " + CodeListText(report.SkippedCodes, report.CodePage));
+    }
     lines.insert(lines.end(), report.Warnings.begin(), report.Warnings.end());
     return lines;
 }

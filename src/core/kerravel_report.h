@@ -19,6 +19,8 @@ struct TRenderReport {
     bool Substituted = false;  // the face drawn is not the one asked for
     std::vector<std::uint8_t> MissingCodes;
     std::vector<std::uint8_t> ClippedCodes;
+    // Codes left out of an addition since the font has them; no difference from what was asked.
+    std::vector<std::uint8_t> SkippedCodes;
     std::int32_t RowsAbove = 0;
     std::int32_t RowsBelow = 0;
     // The palette indices the strip holds, background included: the ink's, a ramp's, the effects'.

@@ -127,7 +127,14 @@ public:
     std::int32_t Ascent() override { return metrics_.ascent(); }
 
     std::string FaceName() override {
-        return fileFaceName_.empty() ? rawFont().familyName().toStdString() : fileFaceName_;
+        if (!fileFaceName_.empty()) {
+            return fileFaceName_;
+        }
+        // The style too where the face drawn is not the family's plain one: "DejaVu Sans Bold".
+        const QRawFont& face = rawFont();
+        const bool plain = face.weight() == QFont::Normal && face.style() == QFont::StyleNormal;
+        return plain ? face.familyName().toStdString()
+                     : FaceTitle({face.familyName().toStdString(), face.styleName().toStdString()});
     }
 
     TFaceSizes Sizes() override {

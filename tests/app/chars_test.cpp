@@ -100,6 +100,7 @@ TEST_F(CharsFormTest, AddingTellsWhatTheCodesStandForAndRefusesThoseTheFontHasUn
         bool Replace;
         const char* Info;
         bool Acceptable;
+        bool Skip = false;
     };
     const Case cases[] = {
         {"300", false, "'300' is not a character code: codes run from 0 to 255", false},
@@ -108,11 +109,17 @@ TEST_F(CharsFormTest, AddingTellsWhatTheCodesStandForAndRefusesThoseTheFontHasUn
         {"65, 138-140", true, "4 characters: 65 A, 138 \xC5\xA0, 139 \xE2\x80\xB9, 140 \xC5\x9A", true},
         {"0-255", true, "256 characters: 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, "
                         "22, 23 and 232 more", true},
+        {"65, 138-140", false, "3 characters: 138 \xC5\xA0, 139 \xE2\x80\xB9, 140 \xC5\x9A; skips 65 A, which the "
+                               "font has.", true, true},
+        {"65-66", false, "The font has all of them already: 65 A, 66 B.", false, true},
+        {"67", false, "1 character: 67 C", true, true},
     };
     form.show();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Codes);
         child<QCheckBox>(form, "ReplaceBox")->setChecked(c.Replace);
+        child<QCheckBox>(form, "SkipBox")->setChecked(c.Skip);
+        EXPECT_EQ(child<QCheckBox>(form, "ReplaceBox")->isChecked(), c.Replace && !c.Skip) << "one or the other";
         codes->setText(c.Codes);
         EXPECT_EQ(info->text().toStdString(), c.Info);
         // The whole message shows, however many lines it wraps to.
@@ -120,7 +127,11 @@ TEST_F(CharsFormTest, AddingTellsWhatTheCodesStandForAndRefusesThoseTheFontHasUn
         EXPECT_GE(info->height(), info->heightForWidth(info->width()));
         EXPECT_EQ(ok->isEnabled(), c.Acceptable);
         EXPECT_EQ(form.Request().has_value(), c.Acceptable);
+        if (const auto request = form.Request()) {
+            EXPECT_EQ(request->SkipPresent, c.Skip);
+        }
     }
+    child<QCheckBox>(form, "SkipBox")->setChecked(false);
 
     codes->setText("138-140");
     const auto drawn = form.Request();

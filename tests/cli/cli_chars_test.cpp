@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 
 #include "cli_test_support.h"
 #include "kerravel_glyphs.h"
@@ -154,21 +155,81 @@ TEST(CliAddChars, EmptyCellsReplacementsAndTheirColours) {
     }
     EXPECT_EQ(a, cellPixels(*in, before.at(65)));
 
-    // Larger, it is wider, and goes to the end.
+    // Larger, it is wider, and goes to the end; its old columns leave the strip, so that the strip
+    // is again the cells side by side.
     ASSERT_EQ(box.Run({"add-chars", "in.sft", "--codes", "65", "--font-file", kFont, "--size", "20", "--replace", "-o",
                        "wide.sft"})
                   .ExitCode,
               0);
     const auto wide = TSFTFile::CreateFromFile(box.Work("wide.sft"));
     const TSFTCharDef moved = defsByCode(*wide).at(65);
-    EXPECT_EQ(moved.XOffset, width);
-    EXPECT_GT(moved.Width, before.at(65).Width);
-    EXPECT_EQ(wide->Images.Get(0).Width, width + moved.Width);
+    const std::int32_t oldWidth = before.at(65).Width;
+    EXPECT_EQ(moved.XOffset, width - oldWidth);
+    EXPECT_GT(moved.Width, oldWidth);
+    std::int64_t widths = 0;
+    for (const auto& [code, def] : defsByCode(*wide)) {
+        widths += def.Width;
+    }
+    EXPECT_EQ(wide->Images.Get(0).Width, widths);
+    EXPECT_EQ(wide->Images.Get(0).Width, width - oldWidth + moved.Width);
     for (const auto& [code, def] : before) {
         if (code != 65) {
-            EXPECT_EQ(defsByCode(*wide).at(code).XOffset, def.XOffset) << code;
+            const std::int32_t left = def.XOffset > before.at(65).XOffset ? oldWidth : 0;
+            EXPECT_EQ(defsByCode(*wide).at(code).XOffset, def.XOffset - left) << code;
             EXPECT_EQ(cellPixels(*wide, defsByCode(*wide).at(code)), cellPixels(*in, def)) << code;
         }
+    }
+}
+
+// A font made with rendering options and characters added with the same options: the new cells are
+// those the font would have drawn itself, on its baseline, in its indices.
+TEST(CliAddChars, TheRenderingOptionsOfNewDrawTheNewCharactersAsTheFontsOwn) {
+    struct Case {
+        const char* Name;
+        QStringList Ink;
+        std::set<std::uint8_t> Indices;  // the new cells hold only these, and every one of them
+    };
+    const Case cases[] = {
+        {"ramp", {"--render", "light", "--ramp", "200-203"}, {0, 200, 201, 202, 203}},
+        {"outline", {"--outline", "7"}, {0, 7, 255}},
+        {"ramp, outline and shadow", {"--render", "unhinted", "--ramp", "200-203", "--outline", "7:8", "--shadow", "5:2,2"},
+         {0, 5, 7, 200, 201, 202, 203}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TCliSandbox box;
+        makeTemplate(box, "5", "in.sft", c.Ink);
+        ASSERT_EQ(box.Run({"remove-chars", "in.sft", "--codes", "81, 103", "-o", "less.sft"}).ExitCode, 0);
+        const auto result = box.Run(QStringList{"add-chars", "less.sft", "--codes", "81, 103", "--font-file", kFont,
+                                                "--size", "12", "-o", "out.sft"}
+                                    << c.Ink);
+        ASSERT_EQ(result.ExitCode, 0) << result.Err;
+        const auto in = TSFTFile::CreateFromFile(box.Work("in.sft"));
+        const auto out = TSFTFile::CreateFromFile(box.Work("out.sft"));
+        std::set<std::uint8_t> indices;
+        for (const int code : {81, 103}) {
+            const auto cell = cellPixels(*out, defsByCode(*out).at(code));
+            EXPECT_EQ(defsByCode(*out).at(code).Width, defsByCode(*in).at(code).Width) << code;
+            EXPECT_EQ(cell, cellPixels(*in, defsByCode(*in).at(code))) << code;
+            indices.insert(cell.begin(), cell.end());
+        }
+        EXPECT_EQ(indices, c.Indices);
+    }
+}
+
+TEST(CliAddChars, SkipPresentAddsOnlyTheCodesTheFontLacksAndSaysWhichItSkipped) {
+    TCliSandbox box;
+    makeTemplate(box, "5", "in.sft");
+    const auto result = box.Run({"add-chars", "in.sft", "--codes", "65-66, 160", "--skip-present", "--font-file", kFont,
+                                 "--size", "12", "-o", "out.sft"});
+    ASSERT_EQ(result.ExitCode, 0) << result.Err;
+    EXPECT_EQ(result.Err, "Warning: Skipped 2 characters the font has already: 65 A, 66 B\n");
+    const auto in = TSFTFile::CreateFromFile(box.Work("in.sft"));
+    const auto out = TSFTFile::CreateFromFile(box.Work("out.sft"));
+    EXPECT_EQ(defsByCode(*out).size(), defsByCode(*in).size() + 1);
+    EXPECT_EQ(defsByCode(*out).at(160).XOffset, in->Images.Get(0).Width);
+    for (const int code : {65, 66}) {
+        EXPECT_EQ(cellPixels(*out, defsByCode(*out).at(code)), cellPixels(*in, defsByCode(*in).at(code))) << code;
     }
 }
 
@@ -239,6 +300,17 @@ TEST(CliChars, EveryRefusalSaysWhyAndWritesNothing) {
          "Unknown code page '437'; use one of 1250, 1251, 1252, 1253, 1254, 1257, iso8859-2, iso8859-5"},
         {"colour", QStringList{"add-chars", "in.sft", "--codes", "200", "--color", "256", "-o", "o.sft"} << face, 2,
          "The colour must be a palette index from 0 to 255, not '256'"},
+        {"replace and skip", QStringList{"add-chars", "in.sft", "--codes", "65", "--replace", "--skip-present", "-o",
+                                         "o.sft"} << face,
+         2, "--replace and --skip-present cannot be used together"},
+        {"nothing lacking", QStringList{"add-chars", "in.sft", "--codes", "65-66", "--skip-present", "-o", "o.sft"} << face,
+         1, "The font has every character 65 A, 66 B already: there is nothing to add"},
+        {"empty and a ramp", {"add-chars", "in.sft", "--codes", "200", "--empty", "3", "--ramp", "1-4", "-o", "o.sft"}, 2,
+         "--empty draws nothing: it takes no rendering options"},
+        {"mode", QStringList{"add-chars", "in.sft", "--codes", "200", "--render", "blurry", "-o", "o.sft"} << face, 2,
+         "The rendering mode must be qt, mono, light, unhinted or supersampled, not 'blurry'"},
+        {"ramp", QStringList{"add-chars", "in.sft", "--codes", "200", "--ramp", "5", "-o", "o.sft"} << face, 2,
+         "The ramp must be two palette indices FIRST-LAST from 0 to 255, not '5'"},
         {"no font file", {"add-chars", "missing.sft", "--codes", "200", "--empty", "2", "-o", "o.sft"}, 1,
          "Cannot open missing.sft"},
         {"face not installed",

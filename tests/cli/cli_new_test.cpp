@@ -335,9 +335,124 @@ TEST(CliNew, JsonTellsWhatTheRenderReports) {
     EXPECT_EQ(report.value("faceDrawn").toString(), "FontAwesome");
     EXPECT_FALSE(report.value("substituted").toBool(true));
     EXPECT_GT(report.value("missing").toArray().size(), 100);
-    EXPECT_TRUE(report.value("warnings").toArray().isEmpty());
+    // The missing characters are a warning on standard error, and so in the JSON too.
+    ASSERT_EQ(report.value("warnings").toArray().size(), 1);
+    EXPECT_EQ("Warning: " + report.value("warnings").toArray().at(0).toString().toStdString() + "\n", result.Err);
     // Icons only: nothing of the text template is drawn, and the strip is background alone.
     EXPECT_EQ(report.value("indices").toArray(), (QJsonArray{0}));
+}
+
+// The lines standard error gives as warnings, without their "Warning: ".
+std::vector<std::string> printedWarnings(const std::string& err) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < err.size()) {
+        const std::size_t end = std::min(err.find('\n', start), err.size());
+        const std::string line = err.substr(start, end - start);
+        if (line.rfind("Warning: ", 0) == 0) {
+            lines.push_back(line.substr(9));
+        }
+        start = end + 1;
+    }
+    return lines;
+}
+
+std::vector<std::string> jsonWarnings(const std::string& out) {
+    std::vector<std::string> lines;
+    for (const QJsonValue& line : QJsonDocument::fromJson(QByteArray::fromStdString(out)).object().value("warnings").toArray()) {
+        lines.push_back(line.toString().toStdString());
+    }
+    return lines;
+}
+
+TEST(CliNew, TheJsonWarningsAreTheLinesPrinted) {
+    struct Case {
+        const char* Name;
+        QStringList Options;
+        const char* Part;  // of one of the lines
+    };
+    const Case cases[] = {
+        {"substitute", {"--font", "No Such Face", "--substitute"}, "Font 'No Such Face' is not installed; drawn in '"},
+        {"clipped", {"--font", "DejaVu Sans"}, "Ink cut off at the cell of "},
+        {"missing and invisible", {"--font-file", kIcons, "--color", "0"}, "The glyphs are drawn in colour 0"},
+        {"no font, a store that cannot be read", {"--settings", "/proc/self/no-such.ini"}, "Font '"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TCliSandbox box;
+        const auto result = box.Run(QStringList{"new", "5", "-o", "out.sft", "--size", "8", "--json"} << c.Options);
+        ASSERT_EQ(result.ExitCode, 0) << result.Err;
+        const std::vector<std::string> printed = printedWarnings(result.Err);
+        EXPECT_EQ(jsonWarnings(result.Out), printed) << result.Err;
+        EXPECT_TRUE(std::any_of(printed.begin(), printed.end(),
+                                [&c](const std::string& line) { return line.find(c.Part) != std::string::npos; }))
+            << result.Err;
+    }
+}
+
+TEST(CliNew, TheFaceDrawnNamesItsStyle) {
+    struct Case {
+        QStringList Options;
+        const char* Face;
+    };
+    const Case cases[] = {
+        {{"--font", "DejaVu Sans"}, "DejaVu Sans"},
+        {{"--font", "DejaVu Sans", "--bold"}, "DejaVu Sans Bold"},
+        {{"--font", "DejaVu Sans", "--bold", "--italic"}, "DejaVu Sans Bold Oblique"},
+        {{"--font", "DejaVu Sans", "--bold", "--render", "mono"}, "DejaVu Sans Bold"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Options.join(' ').toStdString());
+        TCliSandbox box;
+        const auto result = box.Run(QStringList{"new", "5", "-o", "out.sft", "--size", "8", "--json"} << c.Options);
+        ASSERT_EQ(result.ExitCode, 0) << result.Err;
+        const QJsonObject report = QJsonDocument::fromJson(QByteArray::fromStdString(result.Out)).object();
+        EXPECT_EQ(report.value("faceDrawn").toString().toStdString(), c.Face);
+        EXPECT_FALSE(report.value("substituted").toBool(true));
+    }
+}
+
+// Without --font or --font-file the settings' face draws; where it is not installed, the nearest
+// face does, said as a warning. A face asked for by name still fails without --substitute.
+TEST(CliNew, TheChosenFontThatIsNotInstalledIsDrawnInTheNearestFace) {
+    struct Case {
+        const char* Name;
+        const char* StoredFace;  // none: the default
+        QStringList Options;
+        int ExitCode;
+        const char* Part;
+    };
+    const Case cases[] = {
+        {"the default face", nullptr, {}, 0, "Warning: Font 'MS Sans Serif' is not installed; drawn in '"},
+        {"a stored face", "No Such Face", {}, 0, "Warning: Font 'No Such Face' is not installed; drawn in '"},
+        {"asked for by name", "DejaVu Sans", {"--font", "No Such Face"}, 1,
+         "Font 'No Such Face' is not installed; the nearest is '"},
+        {"strict", nullptr, {"--strict"}, 1, "--strict"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TCliSandbox box;
+        // No store at all holds the defaults; a store without the name would read it as empty.
+        const std::string ini = box.Work("store.ini");
+        if (c.StoredFace != nullptr) {
+            QSettings store(Q(ini), QSettings::IniFormat);
+            store.setValue("FONT_NAME", c.StoredFace);
+        }
+        const auto result = box.Run(QStringList{"new", "5", "-o", "out.sft", "--settings", Q(ini), "--size", "10",
+                                                "--json"}
+                                    << c.Options);
+        EXPECT_EQ(result.ExitCode, c.ExitCode) << result.Err;
+        EXPECT_NE(result.Err.find(c.Part), std::string::npos) << result.Err;
+        if (c.ExitCode != 0) {
+            EXPECT_FALSE(std::filesystem::exists(box.Work("out.sft")));
+            continue;
+        }
+        const auto font = TSFTFile::CreateFromFile(box.Work("out.sft"));
+        EXPECT_GT(checkRendered(*font, 255).Inked, 0u);
+        const QJsonObject report = QJsonDocument::fromJson(QByteArray::fromStdString(result.Out)).object();
+        EXPECT_TRUE(report.value("substituted").toBool());
+        EXPECT_EQ(jsonWarnings(result.Out), printedWarnings(result.Err));
+    }
 }
 
 // The accents of DejaVu Sans's capitals reach above its ascent at 8 points: rows are added for them

@@ -144,6 +144,14 @@ TAddCharsRequest fakeRequest(std::vector<std::uint8_t> codes, std::int32_t size 
     return request;
 }
 
+// Empty cells of that width for the codes written.
+TAddCharsRequest emptyRequest(const char* codes, std::int32_t width) {
+    TAddCharsRequest request;
+    request.Codes = ParseCodeRanges(codes);
+    request.EmptyWidth = width;
+    return request;
+}
+
 TEST(AddCharacters, OldCellsStayToTheByteAndNewOnesFollowAtTheEndInCodeOrder) {
     struct Case {
         const char* Name;
@@ -241,9 +249,7 @@ TEST(AddCharacters, CodesThatAdjoinATableExtendItAndOthersMakeATableInOrder) {
         SCOPED_TRACE(c.Codes);
         auto font = gameFont();
         const auto before = defsByCode(*font);
-        TAddCharsRequest request;
-        request.Codes = ParseCodeRanges(c.Codes);
-        request.EmptyWidth = 2;
+        const TAddCharsRequest request = emptyRequest(c.Codes, 2);
         TFakeTextRenderer renderer;
         (void)AddCharacters(*font, request, renderer);
         EXPECT_EQ(renderer.DrawnGlyphs, 0) << "empty cells are not drawn";
@@ -270,22 +276,29 @@ TEST(AddCharacters, AReplacedCodeKeepsItsPlaceWhenItsWidthStaysAndItsCellIsItsOw
         std::uint8_t Code;
         std::int32_t Width;  // of the empty cell drawn
         bool InPlace;
+        std::int32_t StripWidth;
     };
     // 'A' is 3 wide at 6, 'B' 2 wide at 0 shares its cell with 'a', 'D' 1 wide at 12.
     const Case cases[] = {
-        {"same width", 'A', 3, true},
-        {"wider", 'A', 5, false},
-        {"narrower", 'D', 0, false},
-        {"shared cell", 'B', 2, false},
+        {"same width", 'A', 3, true, 13},
+        {"wider", 'A', 5, false, 15},
+        {"narrower", 'D', 0, false, 12},
+        {"shared cell", 'B', 2, false, 15},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         auto font = gameFont();
-        const auto before = defsByCode(*font);
+        // Elsewhere the font is as removing the code leaves it: columns only its cell used are gone.
+        auto removed = gameFont();
+        if (!c.InPlace) {
+            RemoveCharacters(*removed, {c.Code});
+        }
+        const auto before = defsByCode(*removed);
         std::map<int, std::vector<std::uint8_t>> oldCells;
         for (const auto& [code, def] : before) {
-            oldCells[code] = cellBytes(*font, def);
+            oldCells[code] = cellBytes(*removed, def);
         }
+        const auto oldDef = *defOf(*font, c.Code);
         TAddCharsRequest request;
         request.Codes = {c.Code};
         request.EmptyWidth = c.Width;
@@ -295,9 +308,11 @@ TEST(AddCharacters, AReplacedCodeKeepsItsPlaceWhenItsWidthStaysAndItsCellIsItsOw
         expectValidTables(*font);
         EXPECT_EQ(rangesOf(*font), (std::vector<std::pair<int, int>>{{65, 68}, {97, 98}}));
         const TSFTCharDef& def = *defOf(*font, c.Code);
+        const std::int32_t left = removed->Images.Get(0).Width;
         EXPECT_EQ(def.Width, c.Width);
-        EXPECT_EQ(def.XOffset, c.InPlace ? before.at(c.Code).XOffset : 13);
-        EXPECT_EQ(font->Images.Get(0).Width, c.InPlace ? 13 : 13 + c.Width);
+        EXPECT_EQ(def.XOffset, c.InPlace ? oldDef.XOffset : left);
+        EXPECT_EQ(font->Images.Get(0).Width, c.StripWidth);
+        EXPECT_EQ(font->Images.Get(0).Width, c.InPlace ? left : left + c.Width);
         EXPECT_EQ(cellBytes(*font, def), std::vector<std::uint8_t>(static_cast<std::size_t>(4 * c.Width), 0));
         for (const auto& [code, old] : before) {
             if (code != c.Code) {
@@ -305,9 +320,55 @@ TEST(AddCharacters, AReplacedCodeKeepsItsPlaceWhenItsWidthStaysAndItsCellIsItsOw
                 EXPECT_EQ(cellBytes(*font, *defOf(*font, code)), oldCells[code]) << code;
             }
         }
-        if (!c.InPlace) {
-            EXPECT_EQ(cellBytes(*font, before.at(c.Code)), oldCells[c.Code]) << "the old columns are left alone";
+    }
+}
+
+TEST(AddCharacters, AReplacementOfAnotherWidthLeavesTheStripItsCellsSideBySide) {
+    // Drawn larger, every replaced cell changes its width; 'A' and 'Z' are a table's ends.
+    const std::vector<std::uint8_t> codes = {'A', 'M', 'Z', 'a'};
+    auto font = templateFont(5, 10);
+    const auto before = defsByCode(*font);
+    std::map<int, std::vector<std::uint8_t>> oldCells;
+    for (const auto& [code, def] : before) {
+        oldCells[code] = cellBytes(*font, def);
+    }
+    TAddCharsRequest request = fakeRequest(codes, 14);
+    request.SelectedColor = 9;
+    request.Replace = true;
+    TFakeTextRenderer renderer;
+    (void)AddCharacters(*font, request, renderer);
+    // The same as taking the codes out and adding them anew.
+    auto anew = templateFont(5, 10);
+    RemoveCharacters(*anew, codes);
+    TAddCharsRequest adding = request;
+    adding.Replace = false;
+    (void)AddCharacters(*anew, adding, renderer);
+
+    expectValidTables(*font);
+    std::int64_t widths = 0;
+    std::vector<std::pair<std::int32_t, std::int32_t>> cells;
+    for (const auto& [code, def] : defsByCode(*font)) {
+        const bool replaced = std::count(codes.begin(), codes.end(), code) != 0;
+        if (replaced) {
+            EXPECT_NE(def.Width, before.at(code).Width) << code;
+            const auto cell = cellBytes(*font, def);
+            EXPECT_GT(std::count(cell.begin(), cell.end(), 9), 0) << code;
+            EXPECT_EQ(std::count(cell.begin(), cell.end(), G), 0) << code << ": nothing of the old glyph";
+        } else {
+            EXPECT_EQ(cellBytes(*font, def), oldCells[code]) << code;
         }
+        EXPECT_EQ(cellBytes(*font, def), cellBytes(*anew, *defOf(*anew, code))) << code;
+        EXPECT_EQ(def.XOffset, defOf(*anew, code)->XOffset) << code;
+        widths += def.Width;
+        cells.emplace_back(def.XOffset, def.Width);
+    }
+    EXPECT_EQ(font->Images.Get(0).Width, widths);
+    // Side by side: each cell starts where another ends, none twice.
+    std::sort(cells.begin(), cells.end());
+    std::int32_t x = 0;
+    for (const auto& [offset, width] : cells) {
+        EXPECT_EQ(offset, x);
+        x += width;
     }
 }
 
@@ -534,6 +595,142 @@ TEST(AddCharacters, ThePreviewShowsSomeOfTheFontsOwnCellsThenTheNewOnesAndChange
             EXPECT_EQ(first != 0, y >= 1) << y;
         }
     }
+}
+
+// A text template drawn in the fake at a level below full coverage, in the style.
+std::unique_ptr<TSFTFile> styledFont(const TInkStyle& style, std::uint8_t level) {
+    TTemplateFontRequest request;
+    request.TemplateIndex = 5;
+    request.Font = TChosenFont{"Fake", 10, false, false};
+    request.Palette = gamePalette();
+    request.Style = style;
+    TFakeTextRenderer renderer;
+    renderer.Level = level;
+    return MakeTemplateFont(request, renderer);
+}
+
+TEST(AddCharacters, NewGlyphsAreDrawnInTheFontsStyleAndMatchItsOwn) {
+    TInkStyle ramp;
+    ramp.Ramp = true;
+    ramp.RampFirst = 200;
+    ramp.RampLast = 207;
+    TInkStyle outline;
+    outline.Outline = true;
+    outline.OutlineIndex = 7;
+    TInkStyle effects = ramp;
+    effects.Outline = true;
+    effects.Outline8 = true;
+    effects.OutlineIndex = 7;
+    effects.Shadow = true;
+    effects.ShadowIndex = 5;
+    effects.ShadowDx = 2;
+    effects.ShadowDy = 3;
+    TInkStyle above;
+    above.Shadow = true;
+    above.ShadowIndex = 5;
+    above.ShadowDx = -1;
+    above.ShadowDy = -2;
+    TInkStyle threshold;
+    threshold.Threshold = 200;
+    struct Case {
+        const char* Name;
+        TInkStyle Style;
+        std::vector<std::uint8_t> Indices;  // the new cells hold these and no other
+    };
+    const Case cases[] = {
+        {"plain", TInkStyle{}, {0, G}},
+        {"threshold above the level", threshold, {0}},
+        {"ramp", ramp, {0, 204}},
+        {"outline", outline, {0, 7, G}},
+        {"ramp, outline and shadow", effects, {0, 5, 7, 204}},
+        {"shadow up and left", above, {0, 5, G}},
+    };
+    const std::vector<std::uint8_t> codes = {'Q', 'R', 'g'};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const auto original = styledFont(c.Style, 128);
+        auto font = styledFont(c.Style, 128);
+        RemoveCharacters(*font, codes);
+        TAddCharsRequest request = fakeRequest(codes);
+        request.Choices.Style = c.Style;
+        TFakeTextRenderer renderer;
+        renderer.Level = 128;
+        const TRenderReport report = AddCharacters(*font, request, renderer);
+        EXPECT_TRUE(report.ClippedCodes.empty());
+        std::vector<bool> seen(256, false);
+        for (const std::uint8_t code : codes) {
+            const TSFTCharDef& now = *defOf(*font, code);
+            const TSFTCharDef& was = *defOf(*original, code);
+            EXPECT_EQ(now.Width, was.Width) << int{code} << ": grown by the style's margins";
+            const auto cell = cellBytes(*font, now);
+            EXPECT_EQ(cell, cellBytes(*original, was)) << int{code} << ": as the font's own, on its baseline";
+            for (const std::uint8_t pixel : cell) {
+                seen[pixel] = true;
+            }
+        }
+        std::vector<std::uint8_t> indices;
+        for (int i = 0; i < 256; ++i) {
+            if (seen[static_cast<std::size_t>(i)]) {
+                indices.push_back(static_cast<std::uint8_t>(i));
+            }
+        }
+        EXPECT_EQ(indices, c.Indices);
+    }
+}
+
+TEST(AddCharacters, TheRenderOptionsApplyToTheNewGlyphs) {
+    // LineSurface's 'T' reaches a row above the line and its 'g' a row below.
+    TAddCharsRequest request = fakeRequest({'T', 'g'});
+    LineRenderer renderer;
+    EXPECT_EQ(RenderAddedGlyphs(request, renderer).Height, 5) << "rows are added for the ink";
+    request.Choices.Options.MetricHeight = true;
+    EXPECT_EQ(RenderAddedGlyphs(request, renderer).Height, 3) << "the line's height is kept";
+}
+
+TEST(AddCharacters, SkippingThePresentCodesAddsOnlyTheOthersAndSaysWhichItSkipped) {
+    struct Case {
+        const char* Codes;
+        std::vector<std::uint8_t> Added;
+        std::vector<std::string> Lines;
+    };
+    const Case cases[] = {
+        {"64-70", {64, 69, 70}, {"Skipped 4 characters the font has already: 65 A, 66 B, 67 C, 68 D"}},
+        {"98-99", {99}, {"Skipped 1 character the font has already: 98 b"}},
+        {"120-122", {120, 121, 122}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Codes);
+        auto font = gameFont();
+        const auto before = defsByCode(*font);
+        TAddCharsRequest request = emptyRequest(c.Codes, 2);
+        request.SkipPresent = true;
+        TFakeTextRenderer renderer;
+        const TRenderReport report = AddCharacters(*font, request, renderer);
+        EXPECT_EQ(ReportLines(report), c.Lines);
+        EXPECT_TRUE(report.Clean()) << "skipping was asked for";
+        expectValidTables(*font);
+        EXPECT_EQ(font->Images.Get(0).Width, 13 + 2 * static_cast<std::int32_t>(c.Added.size()));
+        for (const auto& [code, def] : before) {
+            EXPECT_EQ(defOf(*font, code)->XOffset, def.XOffset) << code;
+            EXPECT_EQ(defOf(*font, code)->Width, def.Width) << code;
+        }
+        for (const std::uint8_t code : c.Added) {
+            EXPECT_NE(defOf(*font, code), nullptr) << int{code};
+        }
+    }
+    auto font = gameFont();
+    const auto bytes = bytesOf(*font);
+    TAddCharsRequest all;
+    all.Codes = ParseCodeRanges("65-66");
+    all.SkipPresent = true;
+    TFakeTextRenderer renderer;
+    try {
+        (void)AddCharacters(*font, all, renderer);
+        ADD_FAILURE() << "nothing to add";
+    } catch (const EKerravelError& e) {
+        EXPECT_STREQ(e.what(), "The font has every character 65 A, 66 B already: there is nothing to add");
+    }
+    EXPECT_EQ(bytesOf(*font), bytes);
 }
 
 TEST(AddCharacters, TheCodePageChoosesTheCharactersDrawn) {

@@ -128,6 +128,63 @@ TEST_F(EditorCharsTest, ThePreviewShowsTheNewGlyphsAfterTheFontsOwnAndChangesNot
     EXPECT_EQ(dialogs.Log, std::vector<std::string>{"addchars:msgfont.sft"}) << "nothing went wrong";
 }
 
+// The cells of the codes, row by row, from the strip.
+std::vector<std::uint8_t> cellsOf(const TSFTFile& font, const std::vector<std::uint8_t>& codes) {
+    std::vector<std::uint8_t> cells;
+    const TBMImageView strip = font.Images.Get(0);
+    for (const std::uint8_t code : codes) {
+        for (const TSFTCharTable& table : font.Tables) {
+            if (code < table.FirstChar || code > table.LastChar) {
+                continue;
+            }
+            const TSFTCharDef& def = table.Defs.Get(code - table.FirstChar);
+            cells.push_back(static_cast<std::uint8_t>(def.Width));
+            for (std::int32_t y = 0; y < strip.Height; ++y) {
+                const auto row = strip.Pixels.begin() + static_cast<std::ptrdiff_t>(y) * strip.Width + def.XOffset;
+                cells.insert(cells.end(), row, row + def.Width);
+            }
+        }
+    }
+    return cells;
+}
+
+TEST_F(EditorCharsTest, AddedCharactersAreDrawnWithTheWindowsRenderingChoicesAndMatchTheFontsOwn) {
+    TRenderChoices choices;
+    choices.Style.Ramp = true;
+    choices.Style.RampFirst = 100;
+    choices.Style.RampLast = 103;
+    choices.Style.Outline = true;
+    choices.Style.OutlineIndex = 7;
+    choices.Style.Shadow = true;
+    choices.Style.ShadowIndex = 5;
+    ASSERT_TRUE(run([&] { editor.SetRenderChoices(choices); }));
+    newTemplate(kMsgFont);
+    const std::vector<std::uint8_t> codes = {'Q', 'g'};
+    const std::vector<std::uint8_t> own = cellsOf(*editor.CurrentSFT(), codes);
+    dialogs.RemoveCharsAnswers.push_back(codes);
+    ASSERT_TRUE(run([this] { editor.RemoveCharacters(); }));
+    TAddCharsRequest asked = request(codes);
+    asked.Font = editor.Font();
+    dialogs.AddCharsAnswers.push_back(asked);
+    dialogs.PreviewRequests.push_back(asked);
+    ASSERT_TRUE(run([this] { editor.AddCharacters(); }));
+    EXPECT_EQ(dialogs.AddCharsProposals.back().Choices, choices) << "the dialog previews them so";
+    ASSERT_EQ(dialogs.Previews.size(), 1u);
+    EXPECT_TRUE(dialogs.Previews[0]);
+    EXPECT_EQ(cellsOf(*editor.CurrentSFT(), codes), own) << "as the template drew them, on its baseline";
+}
+
+TEST_F(EditorCharsTest, SkippingTheCodesTheFontHasAddsTheOthersAndTheReportSaysWhichWereSkipped) {
+    newTemplate(kAmmoFont);
+    TAddCharsRequest asked = request({'0', '1', 'x'});
+    asked.SkipPresent = true;
+    dialogs.AddCharsAnswers.push_back(asked);
+    ASSERT_TRUE(run([this] { editor.AddCharacters(); }));
+    EXPECT_EQ(ranges(), (std::vector<std::pair<int, int>>{{48, 58}, {120, 120}}));
+    EXPECT_EQ(ReportLines(editor.RenderReport()),
+              std::vector<std::string>{"Skipped 2 characters the font has already: 48 0, 49 1"});
+}
+
 TEST_F(EditorCharsTest, RemovedCharactersLeaveTheirTable) {
     newTemplate(kAmmoFont);
     dialogs.RemoveCharsAnswers.push_back(std::vector<std::uint8_t>{50, 51});

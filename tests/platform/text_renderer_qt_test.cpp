@@ -278,7 +278,7 @@ TEST_F(RenderQt, InkBoxReachesOutsideTheCellWhereTheFaceDraws) {
     }
     EXPECT_GT(inCell, 0);
     EXPECT_EQ(set.Faces.size(), 1u);
-    EXPECT_EQ(set.Faces[0], serifItalic_);
+    EXPECT_EQ(set.Faces[0], serifItalic_ + " Italic") << "the family and the style drawn";
 }
 
 // At 8 points DejaVu Sans draws the accents of its capitals above its ascent.
