@@ -53,15 +53,32 @@ private:
 // "NAME is not a font file" for one FreeType cannot read as a font.
 [[nodiscard]] std::string FreeTypeFamilyOfFile(const std::string& path);
 
-// The sizes a face draws best at: its strikes when it holds only bitmaps, or else the pixel sizes
-// from 6 to 64 at which its unhinted outlines of the code page's characters cover every pixel fully
-// or not at all (the sizes a pixel font was drawn for).
+// The sizes a face draws best at: its strikes (of a face of bitmaps only, or embedded beside its
+// outlines), and for outlines the pixel sizes from 6 to 64 at which its unhinted outlines of the code
+// page's characters cover every pixel fully or not at all (the sizes a pixel font was drawn for).
 [[nodiscard]] TFaceSizeHints FreeTypeFaceSizes(const TChosenFont& font, std::int32_t codePage = kDefaultCodePage);
 
 // The family and style names of face `index` of a font file, as FreeType reads them: "Cannot open"
 // for a file that cannot be read, "NAME is not a font file" for one that is none, and "NAME holds no
 // face N" for an index beyond its faces.
 [[nodiscard]] TFaceNames FreeTypeFaceNames(const std::string& path, std::int32_t index);
+
+// What tells one face of a font file from every other: its names, styles and the bytes of its
+// 'name' and 'head' tables (empty for a face without them, such as Type 1); errors as FreeTypeFaceNames.
+struct TFaceFacts {
+    TFaceNames Names;
+    std::string Title;  // the name a render reports the face by
+    bool Scalable = false;
+    bool Bold = false;
+    bool Italic = false;
+    std::vector<std::uint8_t> NameTable;
+    std::vector<std::uint8_t> HeadTable;
+};
+[[nodiscard]] TFaceFacts FreeTypeFaceFacts(const std::string& path, std::int32_t index);
+
+// The default mode's surface for a font file's face that Qt cannot draw exactly: FreeType hinted for
+// black and white, as Qt draws small sizes, with bold and italic synthesized where the face lacks them.
+[[nodiscard]] std::unique_ptr<TTextSurface> FreeTypeSurfaceForQt(const TChosenFont& font);
 
 // The FreeType renderer of a mode; none for the Qt mode.
 [[nodiscard]] std::unique_ptr<TTextRenderer> MakeFreeTypeRenderer(TRenderMode mode);

@@ -100,10 +100,14 @@ public:
     explicit TQtTextSurface(const TChosenFont& chosen)
         : font_(makeFont(chosen)), measure_(makeImage(1, 1)), metrics_(font_, &measure_) {
         if (!chosen.File.empty()) {
-            // Qt names only the family; a file's face is reported with its style.
-            fileFaceName_ = FaceTitle(FreeTypeFaceNames(chosen.File, chosen.FaceIndex));
+            // Qt names only the family; a file's face is reported with its style, as FreeType names it.
+            fileFaceName_ = FreeTypeFaceFacts(chosen.File, chosen.FaceIndex).Title;
+        } else {
+            synthesized(chosen);
         }
     }
+
+    TFaceDrawing Drawing() override { return drawing_; }
 
     ~TQtTextSurface() override { endPainting(); }
 
@@ -193,6 +197,19 @@ public:
     }
 
 private:
+    // Qt emboldens or slants a family's face itself for a style the family has no face of.
+    void synthesized(const TChosenFont& chosen) {
+        const QString family = QFontInfo(font_).family();
+        bool bold = false;
+        bool italic = false;
+        for (const QString& style : QFontDatabase::styles(family)) {
+            bold = bold || QFontDatabase::weight(family, style) >= QFont::DemiBold;
+            italic = italic || QFontDatabase::italic(family, style);
+        }
+        drawing_.SyntheticBold = chosen.Bold && !bold;
+        drawing_.SyntheticItalic = chosen.Italic && !italic;
+    }
+
     const QRawFont& rawFont() {
         if (!raw_) {
             raw_ = QRawFont::fromFont(font_);
@@ -243,6 +260,7 @@ private:
 
     QFont font_;
     std::string fileFaceName_;
+    TFaceDrawing drawing_;
     QImage measure_;
     QFontMetrics metrics_;
     QImage scratch_;
@@ -255,7 +273,33 @@ private:
 
 }  // namespace
 
+namespace {
+
+QByteArray bytesOf(const std::vector<std::uint8_t>& bytes) {
+    return QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
+}
+
+// Qt picks a face by family and style, and may take an installed face of the same names, or the
+// family's regular face, for a file's face: it draws the file's face only where the face it resolved
+// has the file's own 'name' and 'head' tables. A face of bitmaps only Qt draws at one strike whatever
+// the size, and a style the face lacks it cannot synthesize for a face given as a file.
+bool qtDrawsFileExactly(const TChosenFont& chosen) {
+    const TFaceFacts facts = FreeTypeFaceFacts(chosen.File, chosen.FaceIndex);
+    if (!facts.Scalable || facts.NameTable.empty() || facts.HeadTable.empty() || (chosen.Bold && !facts.Bold) ||
+        (chosen.Italic && !facts.Italic)) {
+        return false;
+    }
+    const QRawFont raw = QRawFont::fromFont(makeFont(chosen));
+    return raw.isValid() && raw.fontTable("name") == bytesOf(facts.NameTable) &&
+           raw.fontTable("head") == bytesOf(facts.HeadTable);
+}
+
+}  // namespace
+
 std::unique_ptr<TTextSurface> TQtTextRenderer::CreateSurface(const TChosenFont& font) {
+    if (!font.File.empty() && !qtDrawsFileExactly(font)) {
+        return FreeTypeSurfaceForQt(font);
+    }
     return std::make_unique<TQtTextSurface>(font);
 }
 
