@@ -534,6 +534,9 @@ void FinishNewFont(const TFontJob& job, const TNewOptions& options, TTextRendere
     for (const std::string& problem : ReportLines(report)) {
         WriteError("Warning: " + problem);
     }
+    for (const std::string& note : report.Notes) {
+        WriteError("Note: " + note);
+    }
     if (options.SaveRecipe) {
         // Recipes keep the paths below their folder relative, so every path going in is made whole.
         TFontJob whole = job;

@@ -111,6 +111,7 @@ struct TFaceSource {
     FT_Long Index = 0;
     std::string Family{};
     std::string Style{};
+    bool Outlines = true;
 };
 
 TFaceSource findInstalledFace(FcConfig* config, const TChosenFont& chosen) {
@@ -153,6 +154,10 @@ TFaceSource findInstalledFace(FcConfig* config, const TChosenFont& chosen) {
     }
     if (FcPatternGetString(match.get(), FC_STYLE, 0, &name) == FcResultMatch) {
         source.Style = reinterpret_cast<const char*>(name);
+    }
+    FcBool outlines = FcTrue;
+    if (FcPatternGetBool(match.get(), FC_OUTLINE, 0, &outlines) == FcResultMatch) {
+        source.Outlines = outlines != FcFalse;
     }
     return source;
 }
@@ -726,6 +731,18 @@ std::unique_ptr<TTextSurface> TFreeTypeTextRenderer::CreateSurface(const TChosen
         source = findInstalledFace(fontconfig_->Config(), font);
     }
     return std::make_unique<TFreeTypeTextSurface>(source, std::max(1, font.Size), mode_, font.Bold, font.Italic);
+}
+
+std::optional<TChosenFont> FreeTypeBitmapFaceForQt(const TChosenFont& font) {
+    // Qt has loaded fontconfig's configuration already; FreeType's modes load their own.
+    const TFaceSource source = findInstalledFace(FcConfigGetCurrent(), font);
+    if (source.Outlines) {
+        return std::nullopt;
+    }
+    TChosenFont face = font;
+    face.File = source.File;
+    face.FaceIndex = static_cast<std::int32_t>(source.Index);
+    return face;
 }
 
 std::unique_ptr<TTextSurface> FreeTypeSurfaceForQt(const TChosenFont& font) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -79,6 +80,10 @@ struct TFaceFacts {
 // The default mode's surface for a font file's face that Qt cannot draw exactly: FreeType hinted for
 // black and white, as Qt draws small sizes, with bold and italic synthesized where the face lacks them.
 [[nodiscard]] std::unique_ptr<TTextSurface> FreeTypeSurfaceForQt(const TChosenFont& font);
+
+// The installed face fontconfig matches to the name, weight and slant, as a font file, when it holds
+// bitmaps only: Qt would draw one strike of it at every size. Qt's process only.
+[[nodiscard]] std::optional<TChosenFont> FreeTypeBitmapFaceForQt(const TChosenFont& font);
 
 // The FreeType renderer of a mode; none for the Qt mode.
 [[nodiscard]] std::unique_ptr<TTextRenderer> MakeFreeTypeRenderer(TRenderMode mode);

@@ -300,6 +300,17 @@ std::unique_ptr<TTextSurface> TQtTextRenderer::CreateSurface(const TChosenFont& 
     if (!font.File.empty() && !qtDrawsFileExactly(font)) {
         return FreeTypeSurfaceForQt(font);
     }
+    if (font.File.empty()) {
+        std::optional<TChosenFont> bitmaps;
+        try {
+            bitmaps = FreeTypeBitmapFaceForQt(font);
+        } catch (const EKerravelError&) {
+            // Nothing matches: Qt draws its own nearest face, and the report names it.
+        }
+        if (bitmaps) {
+            return FreeTypeSurfaceForQt(*bitmaps);
+        }
+    }
     return std::make_unique<TQtTextSurface>(font);
 }
 

@@ -364,6 +364,8 @@ TEST(CliNew, JsonNotesAFaceQtCannotDrawExactly) {
     const auto result = box.Run({"new", "5", "-o", "out.sft", "--size", "12", "--font-file", italic, "--fit-cells",
                                  "--strict", "--json"});
     ASSERT_EQ(result.ExitCode, 0) << result.Err;
+    EXPECT_EQ(result.Err, "Note: Qt cannot draw Nimbus Sans Italic exactly: drawn through FreeType, every covered "
+                          "pixel ink\n");
     const QJsonObject report = QJsonDocument::fromJson(QByteArray::fromStdString(result.Out)).object();
     EXPECT_EQ(report.value("faceDrawn").toString(), "Nimbus Sans Italic");
     EXPECT_FALSE(report.value("substituted").toBool(true));

@@ -181,6 +181,17 @@ TEST(BitmapStrikes, EveryModeDrawsTheStrikeNearestTheSize) {
         }
     }
     EXPECT_EQ(heights.size(), 3u);
+    // The family by name draws the same strikes in every mode.
+    for (const TRenderMode mode : kEveryMode) {
+        SCOPED_TRACE(RenderModeName(mode));
+        const TChosenFont named{"Terminus", 18, false, false};
+        const TGlyphSet set = renderIn(mode, named);
+        EXPECT_EQ(set.StrikeDrawn, 24);
+        EXPECT_EQ(firstDifference(set, renderIn(TRenderMode::Mono, fileFont(kTerminus, 18))), "");
+        const TRenderReport report = ReportRender(set, named);
+        EXPECT_FALSE(report.Substituted);
+        EXPECT_TRUE(report.Warnings.empty());
+    }
 }
 
 // ---- A style the face lacks is synthesized and said ----
