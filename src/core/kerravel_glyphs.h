@@ -47,6 +47,7 @@ struct TFaceDrawing {
     // A style asked for that the face lacks, made by emboldening or slanting the face.
     bool SyntheticBold = false;
     bool SyntheticItalic = false;
+    bool UprightForItalic = false;  // an italic asked of a face of bitmaps only, which cannot be slanted
     // The default mode could not draw the face exactly through Qt, so FreeType drew it by Qt's rule.
     bool ThroughFreeType = false;
 };

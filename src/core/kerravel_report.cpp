@@ -51,6 +51,10 @@ TRenderReport ReportRender(const TGlyphSet& glyphs, const TChosenFont& asked) {
         report.Warnings.push_back(report.FaceDrawn + " has no " + style + " style of its own: drawn as synthesized " +
                                   style);
     }
+    if (drawing.UprightForItalic) {
+        report.Warnings.push_back(report.FaceDrawn +
+                                  " has no italic style of its own and holds only bitmaps: drawn upright");
+    }
     if (drawing.ThroughFreeType) {
         report.Notes.push_back("Qt cannot draw " + report.FaceDrawn +
                                " exactly: drawn through FreeType, every covered pixel ink");

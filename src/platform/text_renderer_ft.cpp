@@ -232,12 +232,7 @@ TFaceNames namesOf(FT_Face face) {
                       face->style_name != nullptr ? face->style_name : ""};
 }
 
-// The name a face is reported by: its full name, unless that is no family's (such as
-// "NimbusSans-Regular"), when it is named by its family (as fontconfig found it) and style.
-std::string titleOf(FT_Face face, const TFaceNames& names) {
-    const std::string full = faceNameOf(face);
-    return names.Family.empty() || FaceIsOfFamily(full, names.Family) ? full : FaceTitle(names);
-}
+std::string titleOf(FT_Face face, const TFaceNames& names) { return ReportedFaceName(faceNameOf(face), names); }
 
 std::string titleOf(FT_Face face) { return titleOf(face, namesOf(face)); }
 
@@ -396,8 +391,9 @@ public:
         // Emboldened and slanted as Qt does for a family without the style; a face of bitmaps
         // only can be emboldened but not slanted.
         drawing_.SyntheticBold = bold && (face_->style_flags & FT_STYLE_FLAG_BOLD) == 0;
-        drawing_.SyntheticItalic =
-            italic && (face_->style_flags & FT_STYLE_FLAG_ITALIC) == 0 && FT_IS_SCALABLE(face_.get());
+        const bool lacksItalic = italic && (face_->style_flags & FT_STYLE_FLAG_ITALIC) == 0;
+        drawing_.SyntheticItalic = lacksItalic && FT_IS_SCALABLE(face_.get());
+        drawing_.UprightForItalic = lacksItalic && !FT_IS_SCALABLE(face_.get());
         drawing_.ThroughFreeType = throughFreeType;
     }
 
@@ -733,22 +729,24 @@ std::unique_ptr<TTextSurface> TFreeTypeTextRenderer::CreateSurface(const TChosen
     return std::make_unique<TFreeTypeTextSurface>(source, std::max(1, font.Size), mode_, font.Bold, font.Italic);
 }
 
-std::optional<TChosenFont> FreeTypeBitmapFaceForQt(const TChosenFont& font) {
+TInstalledFace FreeTypeInstalledFace(const TChosenFont& font) {
     // Qt has loaded fontconfig's configuration already; FreeType's modes load their own.
     const TFaceSource source = findInstalledFace(FcConfigGetCurrent(), font);
-    if (source.Outlines) {
-        return std::nullopt;
-    }
-    TChosenFont face = font;
-    face.File = source.File;
-    face.FaceIndex = static_cast<std::int32_t>(source.Index);
+    TInstalledFace face{font, TFaceNames{source.Family, source.Style}, source.Outlines};
+    face.Font.File = source.File;
+    face.Font.FaceIndex = static_cast<std::int32_t>(source.Index);
     return face;
 }
 
-std::unique_ptr<TTextSurface> FreeTypeSurfaceForQt(const TChosenFont& font) {
+std::unique_ptr<TTextSurface> FreeTypeSurfaceForQt(const TChosenFont& font, const TFaceNames& names) {
     CheckPointSize(font.Size);
-    return std::make_unique<TFreeTypeTextSurface>(TFaceSource{font.File, font.FaceIndex}, std::max(1, font.Size),
-                                                  TFreeTypeMode::Mono, font.Bold, font.Italic, true);
+    return std::make_unique<TFreeTypeTextSurface>(TFaceSource{font.File, font.FaceIndex, names.Family, names.Style},
+                                                  std::max(1, font.Size), TFreeTypeMode::Mono, font.Bold, font.Italic,
+                                                  true);
+}
+
+std::string ReportedFaceName(const std::string& fullName, const TFaceNames& names) {
+    return names.Family.empty() || FaceIsOfFamily(fullName, names.Family) ? fullName : FaceTitle(names);
 }
 
 TFaceSizeHints FreeTypeFaceSizes(const TChosenFont& font, std::int32_t codePage) {
@@ -850,6 +848,7 @@ TFaceFacts FreeTypeFaceFacts(const std::string& path, std::int32_t index) {
     }
     TFaceFacts facts;
     facts.Names = namesOf(face);
+    facts.FullName = faceNameOf(face);
     facts.Title = titleOf(face);
     facts.Scalable = FT_IS_SCALABLE(face);
     facts.Bold = (face->style_flags & FT_STYLE_FLAG_BOLD) != 0;

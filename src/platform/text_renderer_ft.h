@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -68,7 +67,8 @@ private:
 // 'name' and 'head' tables (empty for a face without them, such as Type 1); errors as FreeTypeFaceNames.
 struct TFaceFacts {
     TFaceNames Names;
-    std::string Title;  // the name a render reports the face by
+    std::string FullName;  // from its name table, else its family and style
+    std::string Title;     // the name a render of the file reports the face by
     bool Scalable = false;
     bool Bold = false;
     bool Italic = false;
@@ -79,11 +79,24 @@ struct TFaceFacts {
 
 // The default mode's surface for a font file's face that Qt cannot draw exactly: FreeType hinted for
 // black and white, as Qt draws small sizes, with bold and italic synthesized where the face lacks them.
-[[nodiscard]] std::unique_ptr<TTextSurface> FreeTypeSurfaceForQt(const TChosenFont& font);
+// A face found by its family is named by the names fontconfig found it under.
+[[nodiscard]] std::unique_ptr<TTextSurface> FreeTypeSurfaceForQt(const TChosenFont& font,
+                                                                 const TFaceNames& names = {});
 
-// The installed face fontconfig matches to the name, weight and slant, as a font file, when it holds
-// bitmaps only: Qt would draw one strike of it at every size. Qt's process only.
-[[nodiscard]] std::optional<TChosenFont> FreeTypeBitmapFaceForQt(const TChosenFont& font);
+// The installed face fontconfig matches to the name, weight and slant, as the FreeType modes draw
+// it: the chosen font with its file and face index, the family (the one of its names asked for, else
+// its first) and style fontconfig knows it by, and whether it has outlines. Qt's process only, whose
+// fontconfig configuration it shares; "No installed font matches" where nothing does.
+struct TInstalledFace {
+    TChosenFont Font;
+    TFaceNames Names;
+    bool Outlines = true;
+};
+[[nodiscard]] TInstalledFace FreeTypeInstalledFace(const TChosenFont& font);
+
+// The name a render reports a face by: its full name, unless that is no family's (such as
+// "NimbusSans-Regular"), when it is named by its family and style.
+[[nodiscard]] std::string ReportedFaceName(const std::string& fullName, const TFaceNames& names);
 
 // The FreeType renderer of a mode; none for the Qt mode.
 [[nodiscard]] std::unique_ptr<TTextRenderer> MakeFreeTypeRenderer(TRenderMode mode);

@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include <QByteArray>
@@ -97,12 +98,12 @@ namespace {
 
 class TQtTextSurface : public TTextSurface {
 public:
-    explicit TQtTextSurface(const TChosenFont& chosen)
-        : font_(makeFont(chosen)), measure_(makeImage(1, 1)), metrics_(font_, &measure_) {
-        if (!chosen.File.empty()) {
-            // Qt names only the family; a file's face is reported with its style, as FreeType names it.
-            fileFaceName_ = FreeTypeFaceFacts(chosen.File, chosen.FaceIndex).Title;
-        } else {
+    // Qt names only the family: the face is reported by faceName, its name with its style, where it
+    // is known.
+    TQtTextSurface(const TChosenFont& chosen, std::string faceName)
+        : font_(makeFont(chosen)), faceName_(std::move(faceName)), measure_(makeImage(1, 1)),
+          metrics_(font_, &measure_) {
+        if (chosen.File.empty()) {
             synthesized(chosen);
         }
     }
@@ -131,7 +132,7 @@ public:
     std::int32_t Ascent() override { return metrics_.ascent(); }
 
     std::string FaceName() override {
-        return fileFaceName_.empty() ? rawFont().familyName().toStdString() : fileFaceName_;
+        return faceName_.empty() ? rawFont().familyName().toStdString() : faceName_;
     }
 
     TFaceSizes Sizes() override {
@@ -259,7 +260,7 @@ private:
     }
 
     QFont font_;
-    std::string fileFaceName_;
+    std::string faceName_;
     TFaceDrawing drawing_;
     QImage measure_;
     QFontMetrics metrics_;
@@ -280,13 +281,11 @@ QByteArray bytesOf(const std::vector<std::uint8_t>& bytes) {
 }
 
 // Qt picks a face by family and style, and may take an installed face of the same names, or the
-// family's regular face, for a file's face: it draws the file's face only where the face it resolved
-// has the file's own 'name' and 'head' tables. A face of bitmaps only Qt draws at one strike whatever
-// the size, and a style the face lacks it cannot synthesize for a face given as a file.
-bool qtDrawsFileExactly(const TChosenFont& chosen) {
-    const TFaceFacts facts = FreeTypeFaceFacts(chosen.File, chosen.FaceIndex);
-    if (!facts.Scalable || facts.NameTable.empty() || facts.HeadTable.empty() || (chosen.Bold && !facts.Bold) ||
-        (chosen.Italic && !facts.Italic)) {
+// family's regular face, for the one meant: it draws that face only where the face it resolved has
+// the face's own 'name' and 'head' tables. A face of bitmaps only Qt draws at one strike whatever the
+// size.
+bool qtDrawsExactly(const TChosenFont& chosen, const TFaceFacts& facts) {
+    if (!facts.Scalable || facts.NameTable.empty() || facts.HeadTable.empty()) {
         return false;
     }
     const QRawFont raw = QRawFont::fromFont(makeFont(chosen));
@@ -297,21 +296,32 @@ bool qtDrawsFileExactly(const TChosenFont& chosen) {
 }  // namespace
 
 std::unique_ptr<TTextSurface> TQtTextRenderer::CreateSurface(const TChosenFont& font) {
-    if (!font.File.empty() && !qtDrawsFileExactly(font)) {
-        return FreeTypeSurfaceForQt(font);
-    }
-    if (font.File.empty()) {
-        std::optional<TChosenFont> bitmaps;
-        try {
-            bitmaps = FreeTypeBitmapFaceForQt(font);
-        } catch (const EKerravelError&) {
-            // Nothing matches: Qt draws its own nearest face, and the report names it.
+    if (!font.File.empty()) {
+        const TFaceFacts facts = FreeTypeFaceFacts(font.File, font.FaceIndex);
+        // Qt synthesizes a style only for an installed family, never for a face given as a file.
+        if ((font.Bold && !facts.Bold) || (font.Italic && !facts.Italic) || !qtDrawsExactly(font, facts)) {
+            return FreeTypeSurfaceForQt(font);
         }
-        if (bitmaps) {
-            return FreeTypeSurfaceForQt(*bitmaps);
-        }
+        return std::make_unique<TQtTextSurface>(font, facts.Title);
     }
-    return std::make_unique<TQtTextSurface>(font);
+    // A family is drawn in the face fontconfig matches, as in the FreeType modes, and named alike.
+    std::optional<TInstalledFace> installed;
+    try {
+        installed = FreeTypeInstalledFace(font);
+    } catch (const EKerravelError&) {
+        // Nothing matches: Qt draws its own nearest face, and the report names it.
+    }
+    if (!installed) {
+        return std::make_unique<TQtTextSurface>(font, std::string());
+    }
+    if (!installed->Outlines) {
+        return FreeTypeSurfaceForQt(installed->Font, installed->Names);
+    }
+    const TFaceFacts facts = FreeTypeFaceFacts(installed->Font.File, installed->Font.FaceIndex);
+    if (!qtDrawsExactly(font, facts)) {
+        return FreeTypeSurfaceForQt(installed->Font, installed->Names);
+    }
+    return std::make_unique<TQtTextSurface>(font, ReportedFaceName(facts.FullName, installed->Names));
 }
 
 std::unique_ptr<TTextRenderer> MakeTextRenderer(TRenderMode mode) {

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -228,6 +229,23 @@ TEST_P(SynthesizedStyle, ABoldOrItalicTheFaceLacksIsMadeAndReported) {
     EXPECT_TRUE(ReportRender(own, fileFont(boldFile, 12, true, false)).Warnings.empty());
 }
 
+// Terminus's regular file is bitmaps: they are emboldened, but cannot be slanted, and that is said.
+TEST_P(SynthesizedStyle, ABitmapFaceIsEmboldenedButNotSlanted) {
+    requireFile(kTerminus, "fonts-terminus-otb");
+    const TGlyphSet plain = renderIn(GetParam(), fileFont(kTerminus, 12));
+    const TChosenFont bold = fileFont(kTerminus, 12, true, false);
+    const TGlyphSet heavier = renderIn(GetParam(), bold);
+    EXPECT_TRUE(heavier.Drawing.SyntheticBold);
+    EXPECT_NE(firstDifference(heavier, plain), "");
+    const TChosenFont italic = fileFont(kTerminus, 12, false, true);
+    const TGlyphSet upright = renderIn(GetParam(), italic);
+    EXPECT_FALSE(upright.Drawing.SyntheticItalic);
+    EXPECT_EQ(firstDifference(upright, plain), "");
+    const TRenderReport report = ReportRender(upright, italic);
+    ASSERT_EQ(report.Warnings.size(), 1u);
+    EXPECT_EQ(report.Warnings[0], "Terminus Medium has no italic style of its own and holds only bitmaps: drawn upright");
+}
+
 // DejaVu Math TeX Gyre (fonts-dejavu-extra) is a family of one regular face.
 TEST_P(SynthesizedStyle, AnInstalledFamilyWithoutTheStyleIsEmboldened) {
     const TChosenFont font{"DejaVu Math TeX Gyre", 12, true, false};
@@ -297,20 +315,47 @@ std::vector<std::string> installedFamilies() {
     return {families.begin(), families.end()};
 }
 
-TEST(FontconfigFamilies, EveryListedFamilyIsFoundInTheFreeTypeModes) {
+// Every name of every family, in any language ("文泉驛正黑" as "WenQuanYi Zen Hei"), and those that
+// are no face's full name ("Nimbus Sans", whose regular face is "NimbusSans-Regular").
+TEST(FontconfigFamilies, EveryListedFamilyIsFoundInEveryMode) {
     const std::vector<std::string> families = installedFamilies();
     ASSERT_GT(families.size(), 10u);
     ASSERT_NE(std::find(families.begin(), families.end(), "Nimbus Sans"), families.end())
         << "fonts-urw-base35 is needed";
-    for (const TFreeTypeMode mode : {TFreeTypeMode::Mono, TFreeTypeMode::Supersampled}) {
-        TFreeTypeTextRenderer renderer(mode);
+    for (const TRenderMode mode : {TRenderMode::Qt, TRenderMode::Mono, TRenderMode::Supersampled}) {
+        const std::unique_ptr<TTextRenderer> renderer = MakeTextRenderer(mode);
         for (const std::string& family : families) {
             for (const bool bold : {false, true}) {
                 const TChosenFont font{family, 12, bold, false};
-                const std::string drawn = renderer.CreateSurface(font)->FaceName();
-                EXPECT_TRUE(FaceIsOfFamily(drawn, family)) << family << " drew " << drawn;
+                const std::string drawn = renderer->CreateSurface(font)->FaceName();
+                EXPECT_TRUE(FaceIsOfFamily(drawn, family)) << RenderModeName(mode) << ": " << family << " drew " << drawn;
             }
         }
+    }
+}
+
+// A family's face is the one fontconfig matches in every mode, whether Qt or FreeType draws it.
+TEST(FontconfigFamilies, TheDefaultModeDrawsTheFaceTheFreeTypeModesDraw) {
+    struct Case {
+        TChosenFont Font;
+        std::optional<bool> ThroughFreeType;  // none: Qt may take the face from another file of it
+    };
+    const Case cases[] = {
+        {TChosenFont{"DejaVu Sans", 12, false, false}, false},
+        {TChosenFont{"DejaVu Sans", 12, true, true}, false},
+        {TChosenFont{"Nimbus Sans", 12, false, true}, std::nullopt},
+        // fontconfig's second name of DejaVu Sans ExtraLight, which Qt takes for DejaVu Sans.
+        {TChosenFont{"DejaVu Sans Light", 12, false, false}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(FontStatusText(c.Font));
+        const TGlyphSet byDefault = renderIn(TRenderMode::Qt, c.Font);
+        const TGlyphSet byFreeType = renderIn(TRenderMode::Mono, c.Font);
+        if (c.ThroughFreeType) {
+            EXPECT_EQ(byDefault.Drawing.ThroughFreeType, *c.ThroughFreeType);
+        }
+        EXPECT_EQ(byDefault.Faces, byFreeType.Faces);
+        EXPECT_EQ(shapesOf(byDefault), shapesOf(byFreeType));
     }
 }
 

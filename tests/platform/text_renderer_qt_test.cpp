@@ -278,7 +278,8 @@ TEST_F(RenderQt, InkBoxReachesOutsideTheCellWhereTheFaceDraws) {
     }
     EXPECT_GT(inCell, 0);
     EXPECT_EQ(set.Faces.size(), 1u);
-    EXPECT_EQ(set.Faces[0], serifItalic_);
+    // The face drawn is named with its style, as in the FreeType modes.
+    EXPECT_EQ(set.Faces[0], serifItalic_ + " Italic");
 }
 
 // At 8 points DejaVu Sans draws the accents of its capitals above its ascent.
