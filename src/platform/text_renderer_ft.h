@@ -24,7 +24,8 @@ enum class TFreeTypeMode {
 };
 
 // Sizes are points at 96 dpi. A character the face lacks is never drawn from another face: its cell
-// is as wide as the face's space and stays empty.
+// is as wide as the face's box for missing characters (the space, where the box has no advance), and
+// the box is what DrawGlyph gives for it. Bold and italic the face lacks are synthesized.
 class TFreeTypeTextRenderer : public TTextRenderer {
 public:
     explicit TFreeTypeTextRenderer(TFreeTypeMode mode);
