@@ -620,6 +620,9 @@ void FinishNewFont(const TFontJob& job, const TNewOptions& options, TTextRendere
         WriteError("Warning: " + problem);
     }
     report.Warnings.insert(report.Warnings.begin(), printed.begin(), printed.end());
+    for (const std::string& note : report.Notes) {
+        WriteError("Note: " + note);
+    }
     if (options.SaveRecipe) {
         // Recipes keep the paths below their folder relative, so every path going in is made whole.
         TFontJob whole = job;
@@ -637,20 +640,11 @@ void FinishNewFont(const TFontJob& job, const TNewOptions& options, TTextRendere
     }
 }
 
-std::string FaceSizesText(const TFaceSizeHints& hints, const std::string& family) {
-    const std::vector<std::int32_t>& sizes = hints.Outlines ? hints.CleanPixelSizes : hints.Strikes;
+namespace {
+
+// "12, 14 pixels" and the line of those that are whole points.
+std::string pixelSizesText(const std::vector<std::int32_t>& sizes) {
     std::string text;
-    if (!family.empty() && !FaceIsOfFamily(hints.Face, family)) {
-        text = "Font '" + family + "' is not installed; the nearest is '" + hints.Face + "'.\n";
-    }
-    text += hints.Face + ": ";
-    if (!hints.Outlines) {
-        text += "bitmaps only, at ";
-    } else if (sizes.empty()) {
-        return text + "outlines; no size from 6 to 64 pixels draws without partly covered pixels\n";
-    } else {
-        text += "outlines, drawn without partly covered pixels at ";
-    }
     std::string whole;
     for (std::size_t i = 0; i < sizes.size(); ++i) {
         text += (i == 0 ? "" : ", ") + std::to_string(sizes[i]);
@@ -660,8 +654,31 @@ std::string FaceSizesText(const TFaceSizeHints& hints, const std::string& family
         }
     }
     text += " pixels\n";
-    text += whole.empty() ? std::string("None of them is a whole number of points at 96 dpi.\n")
-                          : "In points: " + whole + "\n";
+    return text + (whole.empty() ? std::string("None of them is a whole number of points at 96 dpi.\n")
+                                 : "In points: " + whole + "\n");
+}
+
+}  // namespace
+
+std::string FaceSizesText(const TFaceSizeHints& hints, const std::string& family) {
+    std::string text;
+    if (!family.empty() && !FaceIsOfFamily(hints.Face, family)) {
+        text = "Font '" + family + "' is not installed; the nearest is '" + hints.Face + "'.\n";
+    }
+    text += hints.Face + ": ";
+    if (!hints.Outlines) {
+        return text + "bitmaps only, at " + pixelSizesText(hints.Strikes);
+    }
+    if (hints.CleanPixelSizes.empty()) {
+        text += "outlines; no size from 6 to 64 pixels draws without partly covered pixels\n";
+    } else {
+        text += "outlines, drawn without partly covered pixels at " + pixelSizesText(hints.CleanPixelSizes);
+    }
+    if (!hints.Strikes.empty()) {
+        // The modes that hint for black and white take a strike's bitmaps in place of the outlines.
+        text += "Bitmaps embedded beside the outlines, drawn in their place at those sizes by the qt and mono "
+                "modes: " + pixelSizesText(hints.Strikes);
+    }
     return text;
 }
 
@@ -985,6 +1002,10 @@ std::string RenderReportJson(const TRenderReport& report, const std::string& pat
     const std::vector<std::string> lines = ReportLines(report);
     for (std::size_t i = 0; i < lines.size(); ++i) {
         json += (i == 0 ? "" : ", ") + JsonQuoted(lines[i]);
+    }
+    json += "], \"notes\": [";
+    for (std::size_t i = 0; i < report.Notes.size(); ++i) {
+        json += (i == 0 ? "" : ", ") + JsonQuoted(report.Notes[i]);
     }
     return json + "]}\n";
 }

@@ -42,6 +42,16 @@ struct TGlyphRecord {
     }
 };
 
+// How a face was drawn besides its outlines or bitmaps as they are.
+struct TFaceDrawing {
+    // A style asked for that the face lacks, made by emboldening or slanting the face.
+    bool SyntheticBold = false;
+    bool SyntheticItalic = false;
+    bool UprightForItalic = false;  // an italic asked of a face of bitmaps only, which cannot be slanted
+    // The default mode could not draw the face exactly through Qt, so FreeType drew it by Qt's rule.
+    bool ThroughFreeType = false;
+};
+
 // The glyphs of a whole document, in strip order: tables in order, codes in order.
 struct TGlyphSet {
     std::int32_t Height = 0;      // the strip's
@@ -55,6 +65,7 @@ struct TGlyphSet {
     std::vector<std::int32_t> Strikes;
     std::int32_t StrikeDrawn = 0;
     std::int32_t StrikeAsked = 0;
+    TFaceDrawing Drawing;
 
     // The sum of the widths.
     [[nodiscard]] std::int64_t StripWidth() const;

@@ -60,6 +60,7 @@ TGlyphSet RenderGlyphs(const TSFTFile& document, TTextRenderer& renderer, const 
     glyphs.Strikes = sizes.Strikes;
     glyphs.StrikeDrawn = sizes.Drawn;
     glyphs.StrikeAsked = sizes.Asked;
+    glyphs.Drawing = surface->Drawing();
 
     std::vector<TGlyphImage> drawn(glyphs.Glyphs.size());
     std::int32_t inkTop = 0;

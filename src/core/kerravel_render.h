@@ -21,8 +21,8 @@ struct TChosenFont {
     std::int32_t Size = 8;  // points
     bool Bold = false;
     bool Italic = false;
-    // A font file to draw from instead of the installed face Name finds; Bold and Italic are then
-    // the file's own. Its {} keeps initialisations that give only the first four quiet.
+    // A font file to draw from instead of the installed face Name finds; Bold and Italic on a face
+    // without that style are synthesized. Its {} keeps initialisations that give only the first four quiet.
     std::string File{};
     std::int32_t FaceIndex = 0;  // the face within File, for a collection
 
@@ -66,6 +66,7 @@ public:
     // Draws one character with the top-left corner of its line at (0, 0).
     [[nodiscard]] virtual TGlyphImage DrawGlyph(char32_t character) = 0;
     [[nodiscard]] virtual TFaceSizes Sizes() { return {}; }
+    [[nodiscard]] virtual TFaceDrawing Drawing() { return {}; }
 };
 
 class TTextRenderer {
@@ -74,8 +75,8 @@ public:
     [[nodiscard]] virtual std::unique_ptr<TTextSurface> CreateSurface(const TChosenFont& font) = 0;
 };
 
-// The sizes a face draws best at: its strikes when it holds only bitmaps, or else the pixel sizes at
-// which its outlines cover every pixel fully or not at all.
+// The sizes a face draws best at: its strikes of bitmaps (all it has, or embedded beside outlines),
+// and the pixel sizes at which its outlines cover every pixel fully or not at all.
 struct TFaceSizeHints {
     std::string Face;
     bool Outlines = false;

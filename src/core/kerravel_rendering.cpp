@@ -225,20 +225,27 @@ std::string SizeHintText(const TFaceSizeHints& hints, const TChosenFont& font) {
     if (font.File.empty() && !hints.Face.empty() && !FaceIsOfFamily(hints.Face, font.Name)) {
         text = "'" + font.Name + "' is not installed; the nearest is '" + hints.Face + "'.";
     }
-    const std::vector<std::int32_t>& sizes = hints.Outlines ? hints.CleanPixelSizes : hints.Strikes;
-    if (sizes.empty()) {
+    auto add = [&text](const char* what, const std::vector<std::int32_t>& sizes) {
+        if (sizes.empty()) {
+            return;
+        }
+        std::vector<std::int32_t> points;
+        for (const std::int32_t pixels : sizes) {
+            // 96 dots per inch: a point is 4/3 of a pixel, so only multiples of 4 pixels are whole points.
+            if (pixels % 4 == 0) {
+                points.push_back(pixels * 3 / 4);
+            }
+        }
+        text += (text.empty() ? "" : " ") + std::string(what) + numberList(sizes) + " pixels" +
+                (points.empty() ? "" : " (" + numberList(points) + " points)") + ".";
+    };
+    if (!hints.Outlines) {
+        add("Bitmaps only, at ", hints.Strikes);
         return text;
     }
-    std::vector<std::int32_t> points;
-    for (const std::int32_t pixels : sizes) {
-        // 96 dots per inch: a point is 4/3 of a pixel, so only multiples of 4 pixels are whole points.
-        if (pixels % 4 == 0) {
-            points.push_back(pixels * 3 / 4);
-        }
-    }
-    text += (text.empty() ? "" : " ") +
-            std::string(hints.Outlines ? "Draws without partly covered pixels at " : "Bitmaps only, at ") +
-            numberList(sizes) + " pixels" + (points.empty() ? "" : " (" + numberList(points) + " points)") + ".";
+    add("Draws without partly covered pixels at ", hints.CleanPixelSizes);
+    // The modes that hint for black and white draw these from the bitmaps, not the outlines.
+    add("Bitmaps embedded for the qt and mono modes at ", hints.Strikes);
     return text;
 }
 

@@ -43,6 +43,22 @@ TRenderReport ReportRender(const TGlyphSet& glyphs, const TChosenFont& asked) {
                                   std::to_string(glyphs.StrikeDrawn) + " pixels, not the " +
                                   std::to_string(glyphs.StrikeAsked) + " asked for");
     }
+    const TFaceDrawing& drawing = glyphs.Drawing;
+    if (drawing.SyntheticBold || drawing.SyntheticItalic) {
+        const std::string style = drawing.SyntheticBold && drawing.SyntheticItalic ? "bold italic"
+                                  : drawing.SyntheticBold                          ? "bold"
+                                                                                   : "italic";
+        report.Warnings.push_back(report.FaceDrawn + " has no " + style + " style of its own: drawn as synthesized " +
+                                  style);
+    }
+    if (drawing.UprightForItalic) {
+        report.Warnings.push_back(report.FaceDrawn +
+                                  " has no italic style of its own and holds only bitmaps: drawn upright");
+    }
+    if (drawing.ThroughFreeType) {
+        report.Notes.push_back("Qt cannot draw " + report.FaceDrawn +
+                               " exactly: drawn through FreeType, every covered pixel ink");
+    }
     report.RowsAbove = glyphs.LineTop;
     report.CodePage = glyphs.CodePage;
     report.RowsBelow = std::max(0, glyphs.Height - glyphs.LineTop - glyphs.LineHeight);

@@ -26,6 +26,7 @@ struct TRenderReport {
     // The palette indices the strip holds, background included: the ink's, a ramp's, the effects'.
     std::vector<std::uint8_t> Indices;
     std::vector<std::string> Warnings;  // everything else that makes the font differ from the request
+    std::vector<std::string> Notes;     // how the face was drawn, where that is not the mode's own way
     std::int32_t CodePage = kDefaultCodePage;  // whose characters the codes stand for in the lines
 
     // True when nothing makes the font differ from what was asked; added rows are no problem.

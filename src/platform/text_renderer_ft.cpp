@@ -17,11 +17,16 @@
 #include FT_BITMAP_H
 #include FT_SFNT_NAMES_H
 #include FT_SIZES_H
+#include FT_SYNTHESIS_H
+#include FT_TRUETYPE_TABLES_H
+#include FT_TRUETYPE_TAGS_H
 #include FT_TRUETYPE_IDS_H
 
 #include "kerravel_codepage.h"
 #include "kerravel_cp1252.h"
 #include "kerravel_limits.h"
+#include "kerravel_rendering.h"
+#include "kerravel_report.h"
 #include "lec_io.h"
 #include "lec_paths.h"
 
@@ -99,10 +104,14 @@ FT_Error openFaceFile(FT_Library library, const std::string& path, FT_Long index
     return error == FT_Err_Invalid_Stream_Operation ? FT_Err_Unknown_File_Format : error;
 }
 
-// The file and face index fontconfig draws for the name, weight and slant.
+// The file and face index fontconfig draws for the name, weight and slant, with the family (the
+// one of its names that was asked for, else its first) and style fontconfig knows it by.
 struct TFaceSource {
     std::string File;
     FT_Long Index = 0;
+    std::string Family{};
+    std::string Style{};
+    bool Outlines = true;
 };
 
 TFaceSource findInstalledFace(FcConfig* config, const TChosenFont& chosen) {
@@ -134,7 +143,23 @@ TFaceSource findInstalledFace(FcConfig* config, const TChosenFont& chosen) {
     if (FcPatternGetInteger(match.get(), FC_INDEX, 0, &index) != FcResultMatch) {
         index = 0;
     }
-    return TFaceSource{reinterpret_cast<const char*>(file), index};
+    TFaceSource source{reinterpret_cast<const char*>(file), index};
+    // A face has a family name in each language it was named in; any of them finds it.
+    FcChar8* name = nullptr;
+    for (int i = 0; FcPatternGetString(match.get(), FC_FAMILY, i, &name) == FcResultMatch; ++i) {
+        const std::string family = reinterpret_cast<const char*>(name);
+        if (i == 0 || LowerAscii(family) == LowerAscii(chosen.Name)) {
+            source.Family = family;
+        }
+    }
+    if (FcPatternGetString(match.get(), FC_STYLE, 0, &name) == FcResultMatch) {
+        source.Style = reinterpret_cast<const char*>(name);
+    }
+    FcBool outlines = FcTrue;
+    if (FcPatternGetBool(match.get(), FC_OUTLINE, 0, &outlines) == FcResultMatch) {
+        source.Outlines = outlines != FcFalse;
+    }
+    return source;
 }
 
 std::string decodeUtf16BigEndian(const FT_Byte* bytes, FT_UInt length) {
@@ -201,6 +226,15 @@ std::string faceNameOf(FT_Face face) {
     }
     return name;
 }
+
+TFaceNames namesOf(FT_Face face) {
+    return TFaceNames{face->family_name != nullptr ? face->family_name : "",
+                      face->style_name != nullptr ? face->style_name : ""};
+}
+
+std::string titleOf(FT_Face face, const TFaceNames& names) { return ReportedFaceName(faceNameOf(face), names); }
+
+std::string titleOf(FT_Face face) { return titleOf(face, namesOf(face)); }
 
 // Calls put(column, row, level) for every pixel of a 1-bit or 8-bit bitmap that holds ink.
 template <typename TPut>
@@ -349,10 +383,21 @@ private:
 
 class TFreeTypeTextSurface : public TTextSurface {
 public:
-    TFreeTypeTextSurface(const TFaceSource& source, std::int32_t points, TFreeTypeMode mode)
-        : mode_(mode), file_(source.File), library_(nullptr, &FT_Done_FreeType), face_(nullptr, &FT_Done_Face) {
+    TFreeTypeTextSurface(const TFaceSource& source, std::int32_t points, TFreeTypeMode mode, bool bold = false,
+                         bool italic = false, bool throughFreeType = false)
+        : mode_(mode), file_(source.File), family_(source.Family), style_(source.Style),
+          library_(nullptr, &FT_Done_FreeType), face_(nullptr, &FT_Done_Face) {
         open(source.Index, points);
+        // Emboldened and slanted as Qt does for a family without the style; a face of bitmaps
+        // only can be emboldened but not slanted.
+        drawing_.SyntheticBold = bold && (face_->style_flags & FT_STYLE_FLAG_BOLD) == 0;
+        const bool lacksItalic = italic && (face_->style_flags & FT_STYLE_FLAG_ITALIC) == 0;
+        drawing_.SyntheticItalic = lacksItalic && FT_IS_SCALABLE(face_.get());
+        drawing_.UprightForItalic = lacksItalic && !FT_IS_SCALABLE(face_.get());
+        drawing_.ThroughFreeType = throughFreeType;
     }
+
+    TFaceDrawing Drawing() override { return drawing_; }
 
     std::int32_t TextWidth(const std::u32string& text) override {
         std::int64_t width = 0;
@@ -380,18 +425,21 @@ public:
 
     std::string FaceName() override {
         if (faceName_.empty()) {
-            faceName_ = faceNameOf(face_.get());
+            faceName_ = family_.empty() ? titleOf(face_.get()) : titleOf(face_.get(), TFaceNames{family_, style_});
         }
         return faceName_;
     }
 
     TGlyphImage DrawGlyph(char32_t character) override {
+        // A character the face lacks is drawn as its glyph 0, the box for missing characters.
         const FT_UInt index = indexOf(character);
-        if (index == 0) {
-            TGlyphImage missing;
-            missing.Missing = true;
-            return missing;
-        }
+        TGlyphImage image = drawIndex(index, character);
+        image.Missing = index == 0;
+        return image;
+    }
+
+private:
+    TGlyphImage drawIndex(FT_UInt index, char32_t character) {
         TCellWriter cell;
         if (!FT_IS_SCALABLE(face_.get())) {
             // Bitmaps only: every mode draws the strike as it is.
@@ -422,7 +470,6 @@ public:
         return cell.Take();
     }
 
-private:
     [[noreturn]] void fail(const std::string& reason) const {
         throw EKerravelError("Cannot use font file " + file_ + ": " + reason);
     }
@@ -500,22 +547,28 @@ private:
     }
 
     // The unhinted advance, as Qt measures it under the slight hinting Debian sets: the same in
-    // every mode, so the mode never moves a cell. A character without a glyph takes the space's width
-    // (and in a face without a space, that of the glyph for missing characters).
+    // every mode, so the mode never moves a cell. A character without a glyph takes the advance of
+    // the glyph for missing characters, as Qt measures it, or the space's where that has none.
     std::int64_t advanceOf(char32_t character) {
         const auto known = advances_.find(character);
         if (known != advances_.end()) {
             return known->second;
         }
-        const FT_UInt own = indexOf(character);
-        const FT_UInt index = own != 0 ? own : indexOf(kSpace);
+        std::int64_t advance = glyphAdvance(indexOf(character), character);
+        if (advance == 0 && indexOf(character) == 0) {
+            advance = glyphAdvance(indexOf(kSpace), character);
+        }
+        return advances_[character] = advance;
+    }
+
+    std::int64_t glyphAdvance(FT_UInt index, char32_t character) {
         FT_Fixed advance = 0;
         const FT_Error error = FT_Get_Advance(face_.get(), index, FT_LOAD_NO_HINTING, &advance);
         if (error != 0) {
             failCharacter(character, "measured", error);
         }
         // 16.16 to 26.6 to pixels, the way Qt rounds a glyph's linear advance.
-        return advances_[character] = roundPixels(advance >> 10);
+        return roundPixels(advance >> 10);
     }
 
     // The face's glyph for the character; 0, its missing glyph, when it has none.
@@ -535,9 +588,18 @@ private:
     }
 
     // Loads the glyph into the face's slot and renders it there unless the face gave a bitmap.
+    // A synthesized style is made on the loaded glyph, hinted or not, as Qt makes it.
     const FT_Bitmap& render(FT_UInt index, char32_t code, FT_Int32 loadFlags, FT_Render_Mode renderMode) {
         FT_GlyphSlot slot = face_->glyph;
-        FT_Error error = FT_Load_Glyph(face_.get(), index, loadFlags);
+        // Only an outline can be slanted.
+        FT_Error error =
+            FT_Load_Glyph(face_.get(), index, loadFlags | (drawing_.SyntheticItalic ? FT_LOAD_NO_BITMAP : 0));
+        if (error == 0 && drawing_.SyntheticItalic) {
+            FT_GlyphSlot_Oblique(slot);
+        }
+        if (error == 0 && drawing_.SyntheticBold) {
+            FT_GlyphSlot_Embolden(slot);
+        }
         if (error == 0 && slot->format != FT_GLYPH_FORMAT_BITMAP) {
             error = FT_Render_Glyph(slot, renderMode);
         }
@@ -613,6 +675,9 @@ private:
 
     TFreeTypeMode mode_;
     std::string file_;
+    std::string family_;
+    std::string style_;
+    TFaceDrawing drawing_;
     // Declared before the face, which must go first.
     TLibraryHandle library_;
     std::vector<std::uint8_t> bytes_;
@@ -661,7 +726,27 @@ std::unique_ptr<TTextSurface> TFreeTypeTextRenderer::CreateSurface(const TChosen
         }
         source = findInstalledFace(fontconfig_->Config(), font);
     }
-    return std::make_unique<TFreeTypeTextSurface>(source, std::max(1, font.Size), mode_);
+    return std::make_unique<TFreeTypeTextSurface>(source, std::max(1, font.Size), mode_, font.Bold, font.Italic);
+}
+
+TInstalledFace FreeTypeInstalledFace(const TChosenFont& font) {
+    // Qt has loaded fontconfig's configuration already; FreeType's modes load their own.
+    const TFaceSource source = findInstalledFace(FcConfigGetCurrent(), font);
+    TInstalledFace face{font, TFaceNames{source.Family, source.Style}, source.Outlines};
+    face.Font.File = source.File;
+    face.Font.FaceIndex = static_cast<std::int32_t>(source.Index);
+    return face;
+}
+
+std::unique_ptr<TTextSurface> FreeTypeSurfaceForQt(const TChosenFont& font, const TFaceNames& names) {
+    CheckPointSize(font.Size);
+    return std::make_unique<TFreeTypeTextSurface>(TFaceSource{font.File, font.FaceIndex, names.Family, names.Style},
+                                                  std::max(1, font.Size), TFreeTypeMode::Mono, font.Bold, font.Italic,
+                                                  true);
+}
+
+std::string ReportedFaceName(const std::string& fullName, const TFaceNames& names) {
+    return names.Family.empty() || FaceIsOfFamily(fullName, names.Family) ? fullName : FaceTitle(names);
 }
 
 TFaceSizeHints FreeTypeFaceSizes(const TChosenFont& font, std::int32_t codePage) {
@@ -688,10 +773,10 @@ TFaceSizeHints FreeTypeFaceSizes(const TChosenFont& font, std::int32_t codePage)
     }
     FT_Face face = faceHandle.get();
     hints.Outlines = FT_IS_SCALABLE(face);
+    for (int i = 0; i < face->num_fixed_sizes; ++i) {
+        hints.Strikes.push_back(static_cast<std::int32_t>((face->available_sizes[i].y_ppem + 32) >> 6));
+    }
     if (!hints.Outlines) {
-        for (int i = 0; i < face->num_fixed_sizes; ++i) {
-            hints.Strikes.push_back(static_cast<std::int32_t>((face->available_sizes[i].y_ppem + 32) >> 6));
-        }
         return hints;
     }
     FT_Select_Charmap(face, FT_ENCODING_UNICODE);
@@ -741,7 +826,7 @@ std::vector<std::uint8_t> ReadFontFile(const std::string& path) {
     return ReadWholeFile(path, kMaxFontFileBytes, "a font file");
 }
 
-TFaceNames FreeTypeFaceNames(const std::string& path, std::int32_t index) {
+TFaceFacts FreeTypeFaceFacts(const std::string& path, std::int32_t index) {
     const std::string name = MessageFileName(path);
     FT_Library library = nullptr;
     if (FT_Init_FreeType(&library) != 0) {
@@ -761,9 +846,31 @@ TFaceNames FreeTypeFaceNames(const std::string& path, std::int32_t index) {
     if (index < 0 || index >= face->num_faces) {
         throw EKerravelError(name + " holds no face " + std::to_string(index));
     }
-    return TFaceNames{face->family_name != nullptr ? face->family_name : "",
-                      face->style_name != nullptr ? face->style_name : ""};
+    TFaceFacts facts;
+    facts.Names = namesOf(face);
+    facts.FullName = faceNameOf(face);
+    facts.Title = titleOf(face);
+    facts.Scalable = FT_IS_SCALABLE(face);
+    facts.Bold = (face->style_flags & FT_STYLE_FLAG_BOLD) != 0;
+    facts.Italic = (face->style_flags & FT_STYLE_FLAG_ITALIC) != 0;
+    auto table = [face](FT_ULong tag) {
+        FT_ULong length = 0;
+        std::vector<std::uint8_t> bytes;
+        // The length first; a face without the table (Type 1, a bitmap font) leaves it empty.
+        if (FT_Load_Sfnt_Table(face, tag, 0, nullptr, &length) == 0 && length > 0) {
+            bytes.resize(length);
+            if (FT_Load_Sfnt_Table(face, tag, 0, bytes.data(), &length) != 0) {
+                bytes.clear();
+            }
+        }
+        return bytes;
+    };
+    facts.NameTable = table(TTAG_name);
+    facts.HeadTable = table(TTAG_head);
+    return facts;
 }
+
+TFaceNames FreeTypeFaceNames(const std::string& path, std::int32_t index) { return FreeTypeFaceFacts(path, index).Names; }
 
 std::string FreeTypeFamilyOfFile(const std::string& path) { return FreeTypeFaceNames(path, 0).Family; }
 

@@ -24,7 +24,8 @@ enum class TFreeTypeMode {
 };
 
 // Sizes are points at 96 dpi. A character the face lacks is never drawn from another face: its cell
-// is as wide as the face's space and stays empty.
+// is as wide as the face's box for missing characters (the space, where the box has no advance), and
+// the box is what DrawGlyph gives for it. Bold and italic the face lacks are synthesized.
 class TFreeTypeTextRenderer : public TTextRenderer {
 public:
     explicit TFreeTypeTextRenderer(TFreeTypeMode mode);
@@ -53,15 +54,50 @@ private:
 // "NAME is not a font file" for one FreeType cannot read as a font.
 [[nodiscard]] std::string FreeTypeFamilyOfFile(const std::string& path);
 
-// The sizes a face draws best at: its strikes when it holds only bitmaps, or else the pixel sizes
-// from 6 to 64 at which its unhinted outlines of the code page's characters cover every pixel fully
-// or not at all (the sizes a pixel font was drawn for).
+// The sizes a face draws best at: its strikes (of a face of bitmaps only, or embedded beside its
+// outlines), and for outlines the pixel sizes from 6 to 64 at which its unhinted outlines of the code
+// page's characters cover every pixel fully or not at all (the sizes a pixel font was drawn for).
 [[nodiscard]] TFaceSizeHints FreeTypeFaceSizes(const TChosenFont& font, std::int32_t codePage = kDefaultCodePage);
 
 // The family and style names of face `index` of a font file, as FreeType reads them: "Cannot open"
 // for a file that cannot be read, "NAME is not a font file" for one that is none, and "NAME holds no
 // face N" for an index beyond its faces.
 [[nodiscard]] TFaceNames FreeTypeFaceNames(const std::string& path, std::int32_t index);
+
+// What tells one face of a font file from every other: its names, styles and the bytes of its
+// 'name' and 'head' tables (empty for a face without them, such as Type 1); errors as FreeTypeFaceNames.
+struct TFaceFacts {
+    TFaceNames Names;
+    std::string FullName;  // from its name table, else its family and style
+    std::string Title;     // the name a render of the file reports the face by
+    bool Scalable = false;
+    bool Bold = false;
+    bool Italic = false;
+    std::vector<std::uint8_t> NameTable;
+    std::vector<std::uint8_t> HeadTable;
+};
+[[nodiscard]] TFaceFacts FreeTypeFaceFacts(const std::string& path, std::int32_t index);
+
+// The default mode's surface for a font file's face that Qt cannot draw exactly: FreeType hinted for
+// black and white, as Qt draws small sizes, with bold and italic synthesized where the face lacks them.
+// A face found by its family is named by the names fontconfig found it under.
+[[nodiscard]] std::unique_ptr<TTextSurface> FreeTypeSurfaceForQt(const TChosenFont& font,
+                                                                 const TFaceNames& names = {});
+
+// The installed face fontconfig matches to the name, weight and slant, as the FreeType modes draw
+// it: the chosen font with its file and face index, the family (the one of its names asked for, else
+// its first) and style fontconfig knows it by, and whether it has outlines. Qt's process only, whose
+// fontconfig configuration it shares; "No installed font matches" where nothing does.
+struct TInstalledFace {
+    TChosenFont Font;
+    TFaceNames Names;
+    bool Outlines = true;
+};
+[[nodiscard]] TInstalledFace FreeTypeInstalledFace(const TChosenFont& font);
+
+// The name a render reports a face by: its full name, unless that is no family's (such as
+// "NimbusSans-Regular"), when it is named by its family and style.
+[[nodiscard]] std::string ReportedFaceName(const std::string& fullName, const TFaceNames& names);
 
 // The FreeType renderer of a mode; none for the Qt mode.
 [[nodiscard]] std::unique_ptr<TTextRenderer> MakeFreeTypeRenderer(TRenderMode mode);

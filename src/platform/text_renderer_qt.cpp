@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include <QByteArray>
@@ -97,13 +98,17 @@ namespace {
 
 class TQtTextSurface : public TTextSurface {
 public:
-    explicit TQtTextSurface(const TChosenFont& chosen)
-        : font_(makeFont(chosen)), measure_(makeImage(1, 1)), metrics_(font_, &measure_) {
-        if (!chosen.File.empty()) {
-            // Qt names only the family; a file's face is reported with its style.
-            fileFaceName_ = FaceTitle(FreeTypeFaceNames(chosen.File, chosen.FaceIndex));
+    // Qt names only the family: the face is reported by faceName, its name with its style, where it
+    // is known.
+    TQtTextSurface(const TChosenFont& chosen, std::string faceName)
+        : font_(makeFont(chosen)), faceName_(std::move(faceName)), measure_(makeImage(1, 1)),
+          metrics_(font_, &measure_) {
+        if (chosen.File.empty()) {
+            synthesized(chosen);
         }
     }
+
+    TFaceDrawing Drawing() override { return drawing_; }
 
     ~TQtTextSurface() override { endPainting(); }
 
@@ -127,14 +132,7 @@ public:
     std::int32_t Ascent() override { return metrics_.ascent(); }
 
     std::string FaceName() override {
-        if (!fileFaceName_.empty()) {
-            return fileFaceName_;
-        }
-        // The style too where the face drawn is not the family's plain one: "DejaVu Sans Bold".
-        const QRawFont& face = rawFont();
-        const bool plain = face.weight() == QFont::Normal && face.style() == QFont::StyleNormal;
-        return plain ? face.familyName().toStdString()
-                     : FaceTitle({face.familyName().toStdString(), face.styleName().toStdString()});
+        return faceName_.empty() ? rawFont().familyName().toStdString() : faceName_;
     }
 
     TFaceSizes Sizes() override {
@@ -200,6 +198,19 @@ public:
     }
 
 private:
+    // Qt emboldens or slants a family's face itself for a style the family has no face of.
+    void synthesized(const TChosenFont& chosen) {
+        const QString family = QFontInfo(font_).family();
+        bool bold = false;
+        bool italic = false;
+        for (const QString& style : QFontDatabase::styles(family)) {
+            bold = bold || QFontDatabase::weight(family, style) >= QFont::DemiBold;
+            italic = italic || QFontDatabase::italic(family, style);
+        }
+        drawing_.SyntheticBold = chosen.Bold && !bold;
+        drawing_.SyntheticItalic = chosen.Italic && !italic;
+    }
+
     const QRawFont& rawFont() {
         if (!raw_) {
             raw_ = QRawFont::fromFont(font_);
@@ -249,7 +260,8 @@ private:
     }
 
     QFont font_;
-    std::string fileFaceName_;
+    std::string faceName_;
+    TFaceDrawing drawing_;
     QImage measure_;
     QFontMetrics metrics_;
     QImage scratch_;
@@ -262,8 +274,54 @@ private:
 
 }  // namespace
 
+namespace {
+
+QByteArray bytesOf(const std::vector<std::uint8_t>& bytes) {
+    return QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
+}
+
+// Qt picks a face by family and style, and may take an installed face of the same names, or the
+// family's regular face, for the one meant: it draws that face only where the face it resolved has
+// the face's own 'name' and 'head' tables. A face of bitmaps only Qt draws at one strike whatever the
+// size.
+bool qtDrawsExactly(const TChosenFont& chosen, const TFaceFacts& facts) {
+    if (!facts.Scalable || facts.NameTable.empty() || facts.HeadTable.empty()) {
+        return false;
+    }
+    const QRawFont raw = QRawFont::fromFont(makeFont(chosen));
+    return raw.isValid() && raw.fontTable("name") == bytesOf(facts.NameTable) &&
+           raw.fontTable("head") == bytesOf(facts.HeadTable);
+}
+
+}  // namespace
+
 std::unique_ptr<TTextSurface> TQtTextRenderer::CreateSurface(const TChosenFont& font) {
-    return std::make_unique<TQtTextSurface>(font);
+    if (!font.File.empty()) {
+        const TFaceFacts facts = FreeTypeFaceFacts(font.File, font.FaceIndex);
+        // Qt synthesizes a style only for an installed family, never for a face given as a file.
+        if ((font.Bold && !facts.Bold) || (font.Italic && !facts.Italic) || !qtDrawsExactly(font, facts)) {
+            return FreeTypeSurfaceForQt(font);
+        }
+        return std::make_unique<TQtTextSurface>(font, facts.Title);
+    }
+    // A family is drawn in the face fontconfig matches, as in the FreeType modes, and named alike.
+    std::optional<TInstalledFace> installed;
+    try {
+        installed = FreeTypeInstalledFace(font);
+    } catch (const EKerravelError&) {
+        // Nothing matches: Qt draws its own nearest face, and the report names it.
+    }
+    if (!installed) {
+        return std::make_unique<TQtTextSurface>(font, std::string());
+    }
+    if (!installed->Outlines) {
+        return FreeTypeSurfaceForQt(installed->Font, installed->Names);
+    }
+    const TFaceFacts facts = FreeTypeFaceFacts(installed->Font.File, installed->Font.FaceIndex);
+    if (!qtDrawsExactly(font, facts)) {
+        return FreeTypeSurfaceForQt(installed->Font, installed->Names);
+    }
+    return std::make_unique<TQtTextSurface>(font, ReportedFaceName(facts.FullName, installed->Names));
 }
 
 std::unique_ptr<TTextRenderer> MakeTextRenderer(TRenderMode mode) {

@@ -66,7 +66,7 @@ TEST(CliAddChars, OldCellsStayNewOnesFollowAtTheEndAndInfoShowsEveryTable) {
         ASSERT_EQ(result.ExitCode, 0) << result.Err;
         // The face has nothing for the four codes Windows-1252 leaves undefined.
         EXPECT_EQ(result.Err,
-                  "Warning: DejaVu Sans Mono Book has no glyph for 4 characters, left empty: 141, 143, 144, 157\n");
+                  "Warning: DejaVu Sans Mono has no glyph for 4 characters, left empty: 141, 143, 144, 157\n");
         EXPECT_EQ(result.Out, "");
 
         const auto in = TSFTFile::CreateFromFile(box.Work("in.sft"));

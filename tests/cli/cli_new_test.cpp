@@ -220,7 +220,10 @@ TEST(CliNew, BoldComesFromTheFamilyOrTheFile) {
     const int file = inked({"--font-file", dejavu + "DejaVuSans.ttf"});
     EXPECT_EQ(file, family);
     EXPECT_GT(inked({"--font-file", dejavu + "DejaVuSans-Bold.ttf"}), file);
-    EXPECT_EQ(inked({"--font-file", dejavu + "DejaVuSans.ttf", "--bold"}), file);
+    // A file without the style is emboldened, as Qt emboldens a family without a bold face.
+    EXPECT_GT(inked({"--font-file", dejavu + "DejaVuSans.ttf", "--bold"}), file);
+    EXPECT_EQ(inked({"--font-file", dejavu + "DejaVuSans-Bold.ttf", "--bold"}),
+              inked({"--font-file", dejavu + "DejaVuSans-Bold.ttf"}));
 }
 
 // Qt's own notes (here about the missing runtime folder) stay out of the tool's messages.
@@ -282,6 +285,7 @@ TEST_P(CliNewReportTest, ExitStatusFileAndMessages) {
 }
 
 const QString kIcons = QStringLiteral("/usr/share/fonts/opentype/font-awesome/FontAwesome.otf");
+const QString kFontDir = QStringLiteral("/usr/share/fonts/truetype/dejavu/");
 
 INSTANTIATE_TEST_SUITE_P(
     Reports, CliNewReportTest,
@@ -321,7 +325,19 @@ INSTANTIATE_TEST_SUITE_P(
         TReportCase{"InvisibleColourWarns", {"--font", "DejaVu Sans", "--color", "0"}, 0, true,
                     "Warning: The glyphs are drawn in colour 0"},
         TReportCase{"InvisibleColourFailsWhenStrict", {"--font", "DejaVu Sans", "--color", "0", "--strict"}, 1,
-                    false, "cannot be seen"}),
+                    false, "cannot be seen"},
+        // DejaVu Sans.ttf is the regular face: a bold or italic of it is made, and said.
+        TReportCase{"SynthesizedBoldWarns", {"--font-file", kFontDir + "DejaVuSans.ttf", "--bold", "--fit-cells"}, 0,
+                    true, "Warning: DejaVu Sans has no bold style of its own: drawn as synthesized bold"},
+        TReportCase{"SynthesizedItalicFailsWhenStrict",
+                    {"--font-file", kFontDir + "DejaVuSans.ttf", "--italic", "--fit-cells", "--strict"}, 1, false,
+                    "drawn as synthesized italic"},
+        TReportCase{"SynthesizedInEveryMode",
+                    {"--font", "DejaVu Math TeX Gyre", "--bold", "--fit-cells", "--render", "light", "--strict"}, 1,
+                    false, "drawn as synthesized bold"},
+        TReportCase{"OwnStyleIsClean",
+                    {"--font-file", kFontDir + "DejaVuSans-Bold.ttf", "--bold", "--fit-cells", "--strict"}, 0, true,
+                    ""}),
     [](const ::testing::TestParamInfo<TReportCase>& info) { return std::string(info.param.Name); });
 
 TEST(CliNew, JsonTellsWhatTheRenderReports) {
@@ -453,6 +469,29 @@ TEST(CliNew, TheChosenFontThatIsNotInstalledIsDrawnInTheNearestFace) {
         EXPECT_TRUE(report.value("substituted").toBool());
         EXPECT_EQ(jsonWarnings(result.Out), printedWarnings(result.Err));
     }
+}
+
+// Qt draws the family's face of that name, not the file's: FreeType draws the file's face then, by
+// the default mode's rule, and the report says so without calling it a difference from the request.
+TEST(CliNew, JsonNotesAFaceQtCannotDrawExactly) {
+    TCliSandbox box;
+    const QString italic = "/usr/share/fonts/opentype/urw-base35/NimbusSans-Italic.otf";
+    const auto result = box.Run({"new", "5", "-o", "out.sft", "--size", "12", "--font-file", italic, "--fit-cells",
+                                 "--strict", "--json"});
+    ASSERT_EQ(result.ExitCode, 0) << result.Err;
+    EXPECT_EQ(result.Err, "Note: Qt cannot draw Nimbus Sans Italic exactly: drawn through FreeType, every covered "
+                          "pixel ink\n");
+    const QJsonObject report = QJsonDocument::fromJson(QByteArray::fromStdString(result.Out)).object();
+    EXPECT_EQ(report.value("faceDrawn").toString(), "Nimbus Sans Italic");
+    EXPECT_FALSE(report.value("substituted").toBool(true));
+    EXPECT_TRUE(report.value("warnings").toArray().isEmpty());
+    EXPECT_EQ(report.value("notes").toArray(),
+              QJsonArray{"Qt cannot draw Nimbus Sans Italic exactly: drawn through FreeType, every covered pixel ink"});
+    const auto regular = box.Run({"new", "5", "-o", "regular.sft", "--size", "12", "--font-file",
+                                  "/usr/share/fonts/opentype/urw-base35/NimbusSans-Regular.otf", "--json"});
+    ASSERT_EQ(regular.ExitCode, 0) << regular.Err;
+    EXPECT_NE(TSFTFile::CreateFromFile(box.Work("out.sft"))->Images.Get(0).Pixels,
+              TSFTFile::CreateFromFile(box.Work("regular.sft"))->Images.Get(0).Pixels);
 }
 
 // The accents of DejaVu Sans's capitals reach above its ascent at 8 points: rows are added for them
@@ -607,6 +646,14 @@ TEST(CliSizes, StrikesOrCleanSizesAndWhatIsNotInstalled) {
          "DejaVu Sans: outlines; no size from 6 to 64 pixels draws without partly covered pixels\n", ""},
         {"DejaVu Sans Mono", 0,
          "DejaVu Sans Mono: outlines; no size from 6 to 64 pixels draws without partly covered pixels\n", ""},
+        // Outlines with strikes of bitmaps embedded for the sizes outlines draw poorly at.
+        {"/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc", 0,
+         "WenQuanYi Zen Hei: outlines; no size from 6 to 64 pixels draws without partly covered pixels\n", ""},
+        {"WenQuanYi Zen Hei Sharp", 0,
+         "WenQuanYi Zen Hei Sharp: outlines; no size from 6 to 64 pixels draws without partly covered pixels\n"
+         "Bitmaps embedded beside the outlines, drawn in their place at those sizes by the qt and mono modes: "
+         "12, 13, 14, 15, 16 pixels\nIn points: 9, 12\n",
+         ""},
         {"gone.ttf", 1, "", "Cannot open gone.ttf\n"},
     };
     for (const TSizesCase& c : cases) {

@@ -273,6 +273,14 @@ TEST(SizeHintTest, SaysWhatAFaceDrawsBestAt) {
     EXPECT_EQ(SizeHintText(pixelFont, font), "Draws without partly covered pixels at 10, 18 pixels.");
     pixelFont.CleanPixelSizes = {16};
     EXPECT_EQ(SizeHintText(pixelFont, font), "Draws without partly covered pixels at 16 pixels (12 points).");
+    // Strikes embedded beside outlines (WenQuanYi Zen Hei Sharp's).
+    pixelFont.Strikes = {12, 13, 14, 15, 16};
+    EXPECT_EQ(SizeHintText(pixelFont, font), "Draws without partly covered pixels at 16 pixels (12 points). Bitmaps "
+                                             "embedded for the qt and mono modes at 12, 13, 14, 15, 16 pixels (9, 12 "
+                                             "points).");
+    pixelFont.CleanPixelSizes.clear();
+    EXPECT_EQ(SizeHintText(pixelFont, font),
+              "Bitmaps embedded for the qt and mono modes at 12, 13, 14, 15, 16 pixels (9, 12 points).");
 
     TFaceSizeHints dejaVu;
     dejaVu.Face = "DejaVu Sans";

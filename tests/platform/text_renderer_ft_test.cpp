@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -310,6 +311,7 @@ TEST_F(FreeTypeFonts, MonoDrawsWhatQtDrawsAt12Points) {
 
 // ---- Characters the face lacks ----
 
+// Its cell is as wide as the face's glyph for missing characters, as in the default mode.
 TEST_F(FreeTypeFonts, ACharacterTheFaceLacksLeavesItsCellEmpty) {
     struct Case {
         std::string File;
@@ -327,16 +329,16 @@ TEST_F(FreeTypeFonts, ACharacterTheFaceLacksLeavesItsCellEmpty) {
             TFreeTypeTextRenderer renderer(mode);
             const TGlyphSet set = RenderGlyphs(doc, renderer, TestFontFile(c.File, 14));
             ASSERT_EQ(set.Glyphs.size(), 224u);
-            const TGlyphRecord& space = set.Glyphs[0];
-            ASSERT_EQ(space.Code, 0x20);
-            ASSERT_GT(space.Width, 0);
+            const std::unique_ptr<TTextSurface> surface = renderer.CreateSurface(TestFontFile(c.File, 14));
+            const std::int32_t notdef = surface->TextWidth(U"\U0010FFFF");
+            ASSERT_GT(notdef, 0);
             std::set<int> missing;
             for (const TGlyphRecord& glyph : set.Glyphs) {
                 if (!glyph.Missing) {
                     continue;
                 }
                 missing.insert(glyph.Code);
-                EXPECT_EQ(glyph.Width, space.Width) << int{glyph.Code};
+                EXPECT_EQ(glyph.Width, notdef) << int{glyph.Code};
                 EXPECT_TRUE(glyph.Ink.Empty()) << int{glyph.Code};
                 EXPECT_TRUE(std::all_of(glyph.Coverage.begin(), glyph.Coverage.end(),
                                         [](std::uint8_t l) { return l == 0; }))
@@ -358,16 +360,17 @@ TEST_F(FreeTypeFonts, AFileDrawsItsOwnFaceWhateverTheStyleAsked) {
     EXPECT_GT(inkPixels(bold), inkPixels(regular) * 5 / 4) << "bold strokes are heavier";
     EXPECT_NE(widthsOf(bold), widthsOf(regular));
 
-    // Bold and italic belong to the file then, and so does the name.
-    TChosenFont styled = TestFontFile(kSans, 20);
+    // The name belongs to the file then; a style the file has is drawn as it is, and one it lacks is
+    // synthesized (face_truth_test.cpp).
+    TChosenFont styled = TestFontFile(kSansBold, 20);
     styled.Name = "DejaVu Serif";
     styled.Bold = true;
-    styled.Italic = true;
     const TGlyphSet same = render(styled);
-    EXPECT_EQ(same.Faces, regular.Faces);
-    EXPECT_EQ(widthsOf(same), widthsOf(regular));
+    EXPECT_EQ(same.Faces, bold.Faces);
+    EXPECT_FALSE(same.Drawing.SyntheticBold);
+    EXPECT_EQ(widthsOf(same), widthsOf(bold));
     for (std::size_t i = 0; i < same.Glyphs.size(); ++i) {
-        ASSERT_EQ(same.Glyphs[i].Coverage, regular.Glyphs[i].Coverage) << int{same.Glyphs[i].Code};
+        ASSERT_EQ(same.Glyphs[i].Coverage, bold.Glyphs[i].Coverage) << int{same.Glyphs[i].Code};
     }
 }
 

@@ -278,7 +278,8 @@ TEST_F(RenderQt, InkBoxReachesOutsideTheCellWhereTheFaceDraws) {
     }
     EXPECT_GT(inCell, 0);
     EXPECT_EQ(set.Faces.size(), 1u);
-    EXPECT_EQ(set.Faces[0], serifItalic_ + " Italic") << "the family and the style drawn";
+    // The face drawn is named with its style, as in the FreeType modes.
+    EXPECT_EQ(set.Faces[0], serifItalic_ + " Italic");
 }
 
 // At 8 points DejaVu Sans draws the accents of its capitals above its ascent.
@@ -341,7 +342,8 @@ TEST_F(RenderQt, CharactersTheFaceLacksAreNeverDrawnFromAnotherFont) {
     }
 }
 
-// A file is drawn in its own face: its style, not the family's regular one, whatever the flags say.
+// A file is drawn in its own face: its style, not the family's regular one; a style flag the face
+// lacks is synthesized (face_truth_test.cpp).
 TEST_F(RenderQt, AFontFileDrawsTheFaceInThatFile) {
     const std::string dir = "/usr/share/fonts/truetype/dejavu/";
     TQtTextRenderer renderer;
@@ -352,13 +354,13 @@ TEST_F(RenderQt, AFontFileDrawsTheFaceInThatFile) {
         return RenderGlyphs(*doc, renderer, chosen);
     };
     const TGlyphSet regular = render("DejaVuSans.ttf", false);
-    const TGlyphSet flagged = render("DejaVuSans.ttf", true);
     const TGlyphSet bold = render("DejaVuSans-Bold.ttf", false);
+    const TGlyphSet flagged = render("DejaVuSans-Bold.ttf", true);
     const TGlyphSet oblique = render("DejaVuSans-Oblique.ttf", false);
     int differ = 0;
     int slanted = 0;
     for (std::size_t i = 0; i < regular.Glyphs.size(); ++i) {
-        EXPECT_EQ(regular.Glyphs[i].Coverage, flagged.Glyphs[i].Coverage) << i;
+        EXPECT_EQ(bold.Glyphs[i].Coverage, flagged.Glyphs[i].Coverage) << i;
         differ += regular.Glyphs[i].Width != bold.Glyphs[i].Width ||
                   regular.Glyphs[i].Coverage != bold.Glyphs[i].Coverage;
         slanted += regular.Glyphs[i].Coverage != oblique.Glyphs[i].Coverage;
