@@ -46,7 +46,7 @@ public:
         return TTemplateChoice{kTextTemplate, codePage};
     }
     std::optional<TCharRef> ShowFontInfo(const TSFTFile&, const TCharRef&, const TRenderReport&, std::int32_t,
-                                         const TWidthEdit&) override {
+                                         const TWidthEdit&, const TTextValuesEdit&) override {
         return std::nullopt;
     }
     void ShowAbout() override {}

@@ -432,11 +432,12 @@ std::optional<TTemplateChoice> TQtUserDialogs::ChooseTemplate(std::int32_t codeP
 
 std::optional<TCharRef> TQtUserDialogs::ShowFontInfo(const TSFTFile& document, const TCharRef& selected,
                                                      const TRenderReport& report, std::int32_t codePage,
-                                                     const TWidthEdit& editWidth) {
+                                                     const TWidthEdit& editWidth,
+                                                     const TTextValuesEdit& editValues) {
     if (!info_) {
         return std::nullopt;
     }
-    info_->ShowFontInfo(document, selected, report, codePage, editWidth);
+    info_->ShowFontInfo(document, selected, report, codePage, editWidth, editValues);
     info_->exec();
     const TCharRef chosen = info_->ChosenChar();
     return chosen.Valid() ? std::optional<TCharRef>(chosen) : std::nullopt;

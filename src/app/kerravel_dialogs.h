@@ -97,7 +97,7 @@ public:
     std::optional<TTemplateChoice> ChooseTemplate(std::int32_t codePage) override;
     std::optional<TCharRef> ShowFontInfo(const TSFTFile& document, const TCharRef& selected,
                                          const TRenderReport& report, std::int32_t codePage,
-                                         const TWidthEdit& editWidth) override;
+                                         const TWidthEdit& editWidth, const TTextValuesEdit& editValues) override;
     void ShowAbout() override;
     std::optional<TAddCharsRequest> ChooseCharactersToAdd(const TAddCharsDialog& dialog) override;
     std::optional<std::vector<std::uint8_t>> ChooseCharactersToRemove(const TSFTFile& document,

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTableWidget>
 #include <QToolButton>
 
@@ -16,6 +17,7 @@
 
 #include "kerravel_forms.h"
 #include "kerravel_game_check.h"
+#include "kerravel_limits.h"
 #include "lec_files.h"
 
 namespace kerravel {
@@ -71,11 +73,13 @@ void TUpDown::step(int delta) {
     emit PositionChanged();
 }
 
-// The described layout plus one row for the strip's size and two lines for the image header's
-// flags; the dialog grows from there.
+// The described layout plus one row for the strip's size, two lines for the image header's
+// flags and a box for the font header's text values below; the dialog grows from there.
 constexpr int kFlagsHeight = 32;
+constexpr int kTextBoxHeight = 84;
+constexpr int kTextRoom = kTextBoxHeight + 5;
 constexpr int kInfoWidth = 274;
-constexpr int kInfoHeight = 271 + kFlagsHeight;
+constexpr int kInfoHeight = 271 + kFlagsHeight + kTextRoom;
 constexpr int kImageBoxHeight = 117 + kFlagsHeight;
 // The report's list below the image information: a few lines, the rest scroll.
 constexpr int kReportHeight = 60;
@@ -150,6 +154,38 @@ TKerravelInfoForm::TKerravelInfoForm(QWidget* parent) : QDialog(parent, kFixedDi
     LFlags->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     LFlags->resize(206, kFlagsHeight - 2);
 
+    GBText = new QGroupBox("Text Drawing", this);
+    GBText->setObjectName("GBText");
+    GBText->setGeometry(5, 120 + kImageBoxHeight + 5, 264, kTextBoxHeight);
+    const struct {
+        const char* caption;
+        const char* valueName;
+        const char* tip;
+        QSpinBox** value;
+    } values[] = {
+        {"Gap:", "SEGap", "Font header +8: added to each character's width, and to the strip height between lines",
+         &SEGap},
+        {"Space advance:", "SESpace", "Font header +12: how far a space, a tab stop's step and codes 9-13 move the pen",
+         &SESpace},
+        {"Default character:", "SEDefaultChar", "Font header +16: the code drawn for a code in no table",
+         &SEDefaultChar},
+    };
+    top = 18;
+    captionNumber = 9;  // after the flags' caption
+    for (const auto& v : values) {
+        const QByteArray captionName = "Label" + QByteArray::number(captionNumber++);
+        makeLabel(GBText, captionName.constData(), v.caption, 8, top + 2, 135)->setToolTip(v.tip);
+        auto* box = new QSpinBox(GBText);
+        box->setObjectName(v.valueName);
+        box->setGeometry(145, top, 111, 20);
+        box->setToolTip(v.tip);
+        // A number typed is one change when it is done, not one for each digit.
+        box->setKeyboardTracking(false);
+        connect(box, QOverload<int>::of(&QSpinBox::valueChanged), this, &TKerravelInfoForm::textValueChanged);
+        *v.value = box;
+        top += 22;
+    }
+
     ReportList = new QListWidget(this);
     ReportList->setObjectName("ReportList");
     ReportList->setWordWrap(true);
@@ -159,16 +195,18 @@ TKerravelInfoForm::TKerravelInfoForm(QWidget* parent) : QDialog(parent, kFixedDi
 
     BNClose = new QPushButton("&Close", this);
     BNClose->setObjectName("BNClose");
-    BNClose->setGeometry(105, 246 + kFlagsHeight, 61, 20);
+    BNClose->setGeometry(105, 246 + kFlagsHeight + kTextRoom, 61, 20);
     connect(BNClose, &QPushButton::clicked, this, &TKerravelInfoForm::BNCloseClick);
 }
 
 void TKerravelInfoForm::ShowFontInfo(const TSFTFile& document, const TCharRef& selected, const TRenderReport& report,
-                                     std::int32_t codePage, TWidthEdit editWidth) {
+                                     std::int32_t codePage, TWidthEdit editWidth, TTextValuesEdit editValues) {
     document_ = &document;
     codePage_ = codePage;
     report_ = report;
     editWidth_ = std::move(editWidth);
+    editValues_ = std::move(editValues);
+    showTextValues();
     CharGrid->setEditTriggers(editWidth_ ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                                                QAbstractItemView::AnyKeyPressed
                                          : QAbstractItemView::NoEditTriggers);
@@ -280,10 +318,49 @@ void TKerravelInfoForm::widthTyped(QTableWidgetItem* item) {
         this,
         [this, document, at] {
             if (document_ != nullptr) {
-                ShowFontInfo(*document, at, report_, codePage_, editWidth_);
+                ShowFontInfo(*document, at, report_, codePage_, editWidth_, editValues_);
             }
         },
         Qt::QueuedConnection);
+}
+
+void TKerravelInfoForm::showTextValues() {
+    const TTextValues values = document_->Header.TextValues();
+    const auto show = [this](QSpinBox* box, std::int32_t value, const TRange& range) {
+        const QSignalBlocker quiet(box);
+        // A value the file came with is shown as it is, though only the range can be chosen.
+        box->setRange(std::min(range.Low, value), std::max(range.High, value));
+        box->setValue(value);
+        box->setReadOnly(!editValues_);
+        box->setButtonSymbols(editValues_ ? QAbstractSpinBox::UpDownArrows : QAbstractSpinBox::NoButtons);
+    };
+    show(SEGap, values.Gap, kGapValues);
+    show(SESpace, values.SpaceAdvance, kSpaceAdvances);
+    show(SEDefaultChar, values.DefaultChar, kDefaultCharCodes);
+    QString character;
+    if (values.DefaultChar >= 0 && values.DefaultChar <= 255) {
+        const char32_t c = CodeTableOf(codePage_).ToUnicode(static_cast<std::uint8_t>(values.DefaultChar));
+        const QString text = QString::fromUcs4(&c, 1);
+        if (!text.isEmpty() && text.at(0).isPrint() && c != U' ') {
+            character = " " + text;
+        }
+    }
+    const QSignalBlocker quiet(SEDefaultChar);
+    SEDefaultChar->setSuffix(character);
+}
+
+void TKerravelInfoForm::textValueChanged() {
+    if (document_ == nullptr) {
+        return;
+    }
+    if (editValues_) {
+        const TTextValues values{SEGap->value(), SESpace->value(), SEDefaultChar->value()};
+        if (const TSFTFile* shown = editValues_(values)) {
+            document_ = shown;
+        }
+    }
+    // As the document now is: a refused value goes back to the one it holds.
+    showTextValues();
 }
 
 void TKerravelInfoForm::showReport() {
@@ -349,8 +426,9 @@ void TKerravelInfoForm::placeControls() {
     CharGrid->setGeometry(5, 25, 264 + widen, 89 + grow);
     GBImage->setGeometry(5, 120 + grow, 264 + widen, kImageBoxHeight);
     LFlags->resize(206 + widen, LFlags->height());
-    ReportList->setGeometry(5, 120 + grow + kImageBoxHeight + kReportGap, 264 + widen, kReportHeight);
-    BNClose->move(105 + widen / 2, 246 + kFlagsHeight + grow + room);
+    GBText->setGeometry(5, 120 + grow + kImageBoxHeight + 5, 264 + widen, kTextBoxHeight);
+    ReportList->setGeometry(5, 120 + grow + kImageBoxHeight + kTextRoom + kReportGap, 264 + widen, kReportHeight);
+    BNClose->move(105 + widen / 2, 246 + kFlagsHeight + kTextRoom + grow + room);
     BNTables->move(218 + widen, 5);
 }
 

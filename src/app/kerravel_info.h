@@ -15,6 +15,7 @@ class QGroupBox;
 class QLabel;
 class QListWidget;
 class QPushButton;
+class QSpinBox;
 class QTableWidget;
 class QTableWidgetItem;
 class QToolButton;
@@ -65,9 +66,11 @@ public:
     // there is one, each code's character the one it stands for in the code page, the rows the
     // report names marked and its lines listed below the image information; the window shows it
     // modally afterwards. With `editWidth`, the Width column can be edited; each width typed goes
-    // through it and the dialog then shows the document it gives back.
+    // through it and the dialog then shows the document it gives back. With `editValues`, so can
+    // the gap, the space advance and the default character, each change through it.
     void ShowFontInfo(const TSFTFile& document, const TCharRef& selected = {}, const TRenderReport& report = {},
-                      std::int32_t codePage = kDefaultCodePage, TWidthEdit editWidth = {});
+                      std::int32_t codePage = kDefaultCodePage, TWidthEdit editWidth = {},
+                      TTextValuesEdit editValues = {});
     // The character whose row is selected, if any.
     [[nodiscard]] TCharRef ChosenChar() const;
     // Fills the grid with the table the selector points at.
@@ -83,6 +86,8 @@ protected:
 private:
     void showTableNumber();
     void widthTyped(QTableWidgetItem* item);
+    void showTextValues();
+    void textValueChanged();
     void showReport();
     void placeControls();
     // Room below the image information for the report's lines; none without them.
@@ -93,6 +98,7 @@ private:
     std::int32_t codePage_ = kDefaultCodePage;
     TRenderReport report_;
     TWidthEdit editWidth_;
+    TTextValuesEdit editValues_;
 
     QLabel* Label1;
     QLabel* LTableNum;
@@ -106,6 +112,11 @@ private:
     QLabel* LNumBits;
     QLabel* LImageSize;
     QLabel* LFlags;
+    QGroupBox* GBText;
+    QSpinBox* SEGap;
+    QSpinBox* SESpace;
+    // Its suffix is the code's character in the code page.
+    QSpinBox* SEDefaultChar;
     QListWidget* ReportList;
     QPushButton* BNClose;
 };

@@ -126,6 +126,13 @@ void WriteFontInfoText(const TSFTFile& font, const std::string& path, const TTex
         << "  HeaderParam2: " << h.HeaderParam2() << "\n"
         << "  HeaderParam3: " << h.HeaderParam3() << "\n"
         << "  NumTables: " << h.NumTables() << "\n";
+    // Printable ASCII is the same character in every code page the games' text is written in.
+    const std::int32_t code = h.DefaultChar();
+    out << "Text drawing\n"
+        << "  Gap: " << h.Gap() << "\n"
+        << "  Space advance: " << h.SpaceAdvance() << "\n"
+        << "  Default character: " << code
+        << (code > 32 && code < 127 ? std::string(" '") + static_cast<char>(code) + "'" : std::string()) << "\n";
     out << "Character tables: " << font.Tables.Count() << "\n";
     for (std::int32_t t = 0; t < font.Tables.Count(); ++t) {
         const TSFTCharTable& table = font.Tables.Get(t);
@@ -161,6 +168,7 @@ void WriteFontInfoJson(const TSFTFile& font, const std::string& path, const TTex
     out << "{\"file\": " << JsonQuoted(path) << ", \"header\": {\"magic\": " << JsonQuoted(Latin1ToUtf8(h.Magic()))
         << ", \"version\": " << h.Version() << ", \"param1\": " << h.HeaderParam1()
         << ", \"param2\": " << h.HeaderParam2() << ", \"param3\": " << h.HeaderParam3()
+        << ", \"gap\": " << h.Gap() << ", \"space\": " << h.SpaceAdvance() << ", \"defaultChar\": " << h.DefaultChar()
         << ", \"numTables\": " << h.NumTables() << "}, \"tables\": [";
     for (std::int32_t t = 0; t < font.Tables.Count(); ++t) {
         const TSFTCharTable& table = font.Tables.Get(t);
@@ -510,6 +518,26 @@ void RemoveCharactersFromFile(const std::string& inPath, const std::string& outP
         throw EKerravelError(*defaultGone + " (--force removes it all the same)");
     }
     saveChecked(*font, outPath, false, codePage);
+}
+
+std::int32_t ParseTextValue(const std::string& option, const std::string& text, const TRange& range) {
+    const auto value = wholeNumber(trimmed(text), range.Low, range.High);
+    if (!value) {
+        throw EUsageError(option + " takes a whole number from " + std::to_string(range.Low) + " to " +
+                          std::to_string(range.High) + ", not '" + text + "'");
+    }
+    return *value;
+}
+
+void SetFontTextValues(const std::string& inPath, const std::string& outPath, const TTextValuesChange& change,
+                       bool strict) {
+    const auto font = ReadInputFont(inPath);
+    TTextValues values = font->Header.TextValues();
+    values.Gap = change.Gap.value_or(values.Gap);
+    values.SpaceAdvance = change.SpaceAdvance.value_or(values.SpaceAdvance);
+    values.DefaultChar = change.DefaultChar.value_or(values.DefaultChar);
+    font->Header.SetTextValues(values);
+    saveChecked(*font, outPath, strict, kDefaultCodePage);
 }
 
 std::int32_t ParseColor(const std::string& text) {

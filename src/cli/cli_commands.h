@@ -17,6 +17,7 @@
 #include "kerravel_compare.h"
 #include "kerravel_game_check.h"
 #include "kerravel_inputs.h"
+#include "kerravel_limits.h"
 #include "kerravel_recipe.h"
 #include "kerravel_registry.h"
 #include "kerravel_sample.h"
@@ -52,6 +53,17 @@ void WriteFontInfo(const TSFTFile& font, const std::string& path, bool json, con
 // Reads the font and writes it back; what the games trip over in it is warned of on standard error,
 // and with `strict` nothing is written then.
 void ResaveFont(const std::string& inPath, const std::string& outPath, bool strict = false);
+
+// `set`'s changes of the header's text values; a value left out stays as the font has it.
+struct TTextValuesChange {
+    std::optional<std::int32_t> Gap, SpaceAdvance, DefaultChar;
+};
+// "--gap", "--space" and "--default-char" values within kGapValues, kSpaceAdvances and
+// kDefaultCharCodes: usage errors that say what they take.
+[[nodiscard]] std::int32_t ParseTextValue(const std::string& option, const std::string& text, const TRange& range);
+// Reads the font, sets the values and writes it, warning of what the games trip over as resave does.
+void SetFontTextValues(const std::string& inPath, const std::string& outPath, const TTextValuesChange& change,
+                       bool strict = false);
 
 // What `check` found in one font: an error when it cannot be read.
 struct TCheckedFont {

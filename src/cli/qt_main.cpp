@@ -221,6 +221,42 @@ int runResave(const QStringList& arguments, TCommandLine& line, int& /*argc*/, c
     return EXIT_SUCCESS;
 }
 
+int runSet(const QStringList& arguments, TCommandLine& line, int& /*argc*/, char** /*argv*/) {
+    line.AddArgument("FONT", "The SFT font to change.");
+    const QCommandLineOption& output = line.AddOption(outputOption("The SFT file to write."));
+    const QCommandLineOption& gap = line.AddOption(
+        {QStringList{"gap"}, "Sets the gap (header +8): what the pen moves beyond each character, and the lines beyond "
+                             "the strip height (-65535 to 65535).", "N"});
+    const QCommandLineOption& space = line.AddOption(
+        {QStringList{"space"}, "Sets the space advance (header +12): how far a space and codes 9-13 move the pen, "
+                               "tab stops at multiples of 8 of it (0 to 65535).", "N"});
+    const QCommandLineOption& defaultChar = line.AddOption(
+        {QStringList{"default-char"}, "Sets the default character (header +16): the code drawn for a code in no "
+                                      "table (0 to 255).", "CODE"});
+    const QCommandLineOption& strict = line.AddOption(
+        {QStringList{"strict"}, "Fails, writing nothing, when a game trips over the font (see 'kerravel-cli check')."});
+    if (!line.Parse(arguments)) {
+        return EXIT_SUCCESS;
+    }
+    line.Require(output, "-o OUT");
+    if (!line.IsSet(gap) && !line.IsSet(space) && !line.IsSet(defaultChar)) {
+        throw EUsageError("Nothing to set: give --gap, --space or --default-char");
+    }
+    cli::TTextValuesChange change;
+    if (line.IsSet(gap)) {
+        change.Gap = cli::ParseTextValue("--gap", line.Value(gap).toStdString(), kGapValues);
+    }
+    if (line.IsSet(space)) {
+        change.SpaceAdvance = cli::ParseTextValue("--space", line.Value(space).toStdString(), kSpaceAdvances);
+    }
+    if (line.IsSet(defaultChar)) {
+        change.DefaultChar =
+            cli::ParseTextValue("--default-char", line.Value(defaultChar).toStdString(), kDefaultCharCodes);
+    }
+    cli::SetFontTextValues(localPath(line.Argument(0)), localPath(line.Value(output)), change, line.IsSet(strict));
+    return EXIT_SUCCESS;
+}
+
 int runCheck(const QStringList& arguments, TCommandLine& line, int& /*argc*/, char** /*argv*/) {
     line.AddArguments("FONT", "The SFT fonts to check, one or more.");
     const QCommandLineOption& json = line.AddOption({QStringList{"json"}, "Writes what was found as JSON."});
@@ -710,6 +746,7 @@ struct TCommand {
 const TCommand kCommands[] = {
     {"info", "Describes an SFT font: its headers, character tables and images.", runInfo, false},
     {"resave", "Reads an SFT font and writes it back out.", runResave, false},
+    {"set", "Sets an SFT font's gap, space advance and default character.", runSet, false},
     {"templates", "Lists the game font templates.", runTemplates, false},
     {"new", "Makes a new SFT font from a template and an installed font.", runNew, true},
     {"add-chars", "Adds characters to an SFT font, drawn from a font or as empty cells.", runAddChars, true},

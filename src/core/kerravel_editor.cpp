@@ -7,6 +7,7 @@
 
 #include "kerravel_game_check.h"
 #include "kerravel_inputs.h"
+#include "kerravel_limits.h"
 #include "kerravel_palette.h"
 #include "kerravel_recent.h"
 #include "kerravel_recipe.h"
@@ -186,7 +187,7 @@ bool TEditor::commit(const std::string& step, const TEditedFont::TState& next, b
     // A click on a pixel already of that colour is no change to save or undo.
     if (next.Unedited == before.Unedited && next.Edits == before.Edits && next.Aside == before.Aside &&
         next.Ink == before.Ink && next.PaletteIncluded == before.PaletteIncluded && next.Palette == before.Palette &&
-        !restored) {
+        next.TextValues == before.TextValues && !restored) {
         return false;
     }
     auto change = std::make_unique<TFontChange>(step, edited_, before, next, counts);
@@ -419,7 +420,11 @@ void TEditor::showInformation(const TRenderReport& report) {
     const TWidthEdit editWidth = [this](std::uint16_t code, std::int32_t width) -> const TSFTFile* {
         return RunCommand([&] { SetCharacterWidth(code, width); }) ? currentSFT_.get() : nullptr;
     };
-    if (const auto chosen = dialogs_.ShowFontInfo(*currentSFT_, selectedChar_, report, codePage_, editWidth)) {
+    const TTextValuesEdit editValues = [this](const TTextValues& values) -> const TSFTFile* {
+        return RunCommand([&] { SetTextValues(values); }) ? currentSFT_.get() : nullptr;
+    };
+    if (const auto chosen =
+            dialogs_.ShowFontInfo(*currentSFT_, selectedChar_, report, codePage_, editWidth, editValues)) {
         SelectChar(*chosen);
     }
 }
@@ -620,6 +625,7 @@ void TEditor::SaveFontRecipe() {
     for (const auto& [code, metric] : edited_.Edits().Metrics) {
         job.Request.Edits.Metrics[code] = metric;
     }
+    job.Request.TextValues = edited_.State().TextValues;
     // Where the font was saved, or else the template's name beside the recipe.
     job.OutPath = savePath_.empty() ? templateName : savePath_;
     job.PaletteSource = palettePath_;
@@ -669,9 +675,13 @@ void TEditor::LoadFontRecipe(const std::string& path) {
     // the next render like any other.
     TTemplateFontRequest unedited = job.Request;
     unedited.Edits = {};
+    unedited.TextValues.reset();
     auto document = renderedTemplate(unedited);
     const std::uint16_t ink = TemplateInk(job.Request);
     edited_.Reset(std::move(document), ink);
+    if (job.Request.TextValues) {
+        edited_.Restore(edited_.WithTextValues(*job.Request.TextValues));
+    }
     if (!job.Request.Edits.Empty()) {
         TEditedFont::TState kept = edited_.Snapshot();
         kept.Aside = job.Request.Edits;
@@ -899,6 +909,37 @@ bool TEditor::PaintPixels(const std::vector<TStripPoint>& points, bool backgroun
 void TEditor::SetCharacterWidth(std::uint16_t code, std::int32_t width, bool continues) {
     if (currentSFT_) {
         commit("Change Width", edited_.Resized(code, width), true, continues);
+        UpdatePreview();
+    }
+}
+
+void TEditor::SetTextValues(const TTextValues& values) {
+    if (!currentSFT_) {
+        return;
+    }
+    const TTextValues now = currentSFT_->Header.TextValues();
+    struct TField {
+        const char* Name;
+        const char* Step;
+        std::int32_t Before;
+        std::int32_t After;
+        TRange Range;
+    };
+    const TField fields[] = {
+        {"gap", "Change Gap", now.Gap, values.Gap, kGapValues},
+        {"space advance", "Change Space Advance", now.SpaceAdvance, values.SpaceAdvance, kSpaceAdvances},
+        {"default character", "Change Default Character", now.DefaultChar, values.DefaultChar, kDefaultCharCodes},
+    };
+    // Named for the one value changed, as the dialog changes them.
+    std::string step;
+    for (const TField& field : fields) {
+        if (field.Before != field.After) {
+            // A value the file came with may stay as it is; only a new one must be one the games take.
+            CheckTextValue(field.Name, field.After, field.Range);
+            step = step.empty() ? field.Step : "Change Header Values";
+        }
+    }
+    if (commit(step, edited_.WithTextValues(values))) {
         UpdatePreview();
     }
 }

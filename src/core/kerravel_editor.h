@@ -49,6 +49,8 @@ struct TTemplateChoice {
 // A Width typed into the Font Information dialog's grid, made a step of the document: the document
 // as it now is, to be shown again, or null when the width was refused (the user has been told).
 using TWidthEdit = std::function<const TSFTFile*(std::uint16_t code, std::int32_t width)>;
+// The header's text values changed in that dialog, made a step the same way.
+using TTextValuesEdit = std::function<const TSFTFile*(const TTextValues& values)>;
 
 // A choice of one entry of a list.
 struct TListRequest {
@@ -114,10 +116,12 @@ public:
     [[nodiscard]] virtual std::optional<TTemplateChoice> ChooseTemplate(std::int32_t codePage) = 0;
     // The Font Information dialog, opened on the selected character's row, with the rows and lines of
     // the report marked; the character selected in it when it closed, if any. Each code's character
-    // is the one it stands for in the page; each width typed into it goes through `editWidth`.
+    // is the one it stands for in the page; each width typed into it goes through `editWidth`, each
+    // change of the gap, the space advance or the default character through `editValues`.
     [[nodiscard]] virtual std::optional<TCharRef> ShowFontInfo(const TSFTFile& document, const TCharRef& selected,
                                                                const TRenderReport& report, std::int32_t codePage,
-                                                               const TWidthEdit& editWidth) = 0;
+                                                               const TWidthEdit& editWidth,
+                                                               const TTextValuesEdit& editValues) = 0;
     virtual void ShowAbout() = 0;
     // Edit > Add Characters...: the characters to add and how, or none when cancelled.
     [[nodiscard]] virtual std::optional<TAddCharsRequest> ChooseCharactersToAdd(const TAddCharsDialog& dialog) = 0;
@@ -309,6 +313,10 @@ public:
     bool PaintPixels(const std::vector<TStripPoint>& points, bool background, bool continues = false);
     // A character's cell made that wide, the strip laid out again; `continues` as for the pixels.
     void SetCharacterWidth(std::uint16_t code, std::int32_t width, bool continues = false);
+    // The header's gap, space advance and default character; on a template font they stay over a
+    // fresh render, as the hand edits do. Each value changed must lie within kGapValues,
+    // kSpaceAdvances and kDefaultCharCodes.
+    void SetTextValues(const TTextValues& values);
     // A character's ink moved `dx` pixels right (left when negative) inside its cell.
     void ShiftCharacterInk(std::uint16_t code, std::int32_t dx);
     // The strip's pixels from an edited image of it (see StripPixelsFromImage), in the shown palette.

@@ -123,6 +123,10 @@ TEditedFont::TState TEditedFont::Rerendered(std::unique_ptr<TSFTFile> document, 
     next.Ink = ink;
     next.PaletteIncluded = document->BMHeader.PaletteIncluded();
     next.Palette = document->Palette;
+    next.TextValues = state_.TextValues;
+    if (next.TextValues == document->Header.TextValues()) {
+        next.TextValues.reset();
+    }
     if (!all.Empty()) {
         TFittedEdits fitted = FitGlyphEdits(all, CharacterCells(*document), document->Images.Get(0).Height);
         next.Edits = std::move(fitted.Fitting);
@@ -142,6 +146,16 @@ TEditedFont::TState TEditedFont::WithPalette(std::int32_t included, const TPalet
 TEditedFont::TState TEditedFont::WithoutAside() {
     TState next = Snapshot();
     next.Aside = TGlyphEdits{};
+    return next;
+}
+
+TEditedFont::TState TEditedFont::WithTextValues(const TTextValues& values) {
+    TState next = Snapshot();
+    if (next.Unedited && values == next.Unedited->Header.TextValues()) {
+        next.TextValues.reset();
+    } else {
+        next.TextValues = values;
+    }
     return next;
 }
 
@@ -173,6 +187,7 @@ void TEditedFont::Restore(const TState& state) {
     }
     document_->BMHeader.SetPaletteIncluded(state.PaletteIncluded);
     document_->Palette = state.Palette;
+    document_->Header.SetTextValues(state.TextValues.value_or(state.Unedited->Header.TextValues()));
     state_ = state;
 }
 
@@ -227,8 +242,8 @@ void mergeEntries(TFontChange::TEntries<T>& entries, const TFontChange::TEntries
 TFontChange::TFontChange(std::string text, TEditedFont& font, const TEditedFont::TState& before,
                          const TEditedFont::TState& after, bool counts)
     : text_(std::move(text)), font_(font), counts_(counts),
-      before_{before.Unedited, before.Ink, before.PaletteIncluded, before.Palette},
-      after_{after.Unedited, after.Ink, after.PaletteIncluded, after.Palette} {
+      before_{before.Unedited, before.Ink, before.PaletteIncluded, before.Palette, before.TextValues},
+      after_{after.Unedited, after.Ink, after.PaletteIncluded, after.Palette, after.TextValues} {
     takeDifferences(before.Edits.TouchUps, after.Edits.TouchUps, touchUps_);
     takeDifferences(before.Edits.Metrics, after.Edits.Metrics, metrics_);
     takeDifferences(before.Aside.TouchUps, after.Aside.TouchUps, asideTouchUps_);
@@ -242,6 +257,7 @@ void TFontChange::restore(bool redo) {
     state.Ink = side.Ink;
     state.PaletteIncluded = side.PaletteIncluded;
     state.Palette = side.Palette;
+    state.TextValues = side.TextValues;
     putEntries(redo ? touchUps_.After : touchUps_.Before, state.Edits.TouchUps);
     putEntries(redo ? metrics_.After : metrics_.Before, state.Edits.Metrics);
     putEntries(redo ? asideTouchUps_.After : asideTouchUps_.Before, state.Aside.TouchUps);

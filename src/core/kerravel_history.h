@@ -73,6 +73,9 @@ public:
         std::optional<std::uint16_t> Ink;  // the value of the font's ink, for a rendered font
         std::int32_t PaletteIncluded = 0;
         TPalette Palette{};
+        // The header's text values the user set, kept over a fresh render; none: the unedited
+        // document's own.
+        std::optional<TTextValues> TextValues;
     };
 
     // The document the editor shows; this object changes it and nothing else.
@@ -97,6 +100,8 @@ public:
     [[nodiscard]] TState Rerendered(std::unique_ptr<TSFTFile> document, std::optional<std::uint16_t> ink);
     [[nodiscard]] TState WithPalette(std::int32_t included, const TPalette& palette);
     [[nodiscard]] TState WithoutAside();
+    // Values equal to the unedited document's are its own again.
+    [[nodiscard]] TState WithTextValues(const TTextValues& values);
 
     // The document becomes what the state makes. Its file name and template stay as they are.
     void Restore(const TState& state);
@@ -137,6 +142,7 @@ private:
         std::optional<std::uint16_t> Ink;
         std::int32_t PaletteIncluded = 0;
         TPalette Palette{};
+        std::optional<TTextValues> TextValues;
     };
 
     void restore(bool redo);

@@ -11,4 +11,12 @@ void CheckPointSize(std::int32_t size) {
     }
 }
 
+void CheckTextValue(const std::string& name, std::int64_t value, const TRange& range) {
+    if (!range.Holds(value)) {
+        const std::string text = "The " + name + " " + std::to_string(value) + " is out of range: " +
+                           std::to_string(range.Low) + " to " + std::to_string(range.High);
+        throw EKerravelError(text);
+    }
+}
+
 }  // namespace kerravel

@@ -17,6 +17,15 @@ struct TRange {
 // template.
 inline constexpr TRange kPointSizes{1, 500};
 
+// The header's text values a user may set: a gap and a space advance within a cell's widths (a
+// negative space would move the pen back), a default character the games' text can reach.
+inline constexpr TRange kGapValues{-65535, 65535};
+inline constexpr TRange kSpaceAdvances{0, 65535};
+inline constexpr TRange kDefaultCharCodes{0, 255};
+
+// Fails with "The space advance -1 is out of range: 0 to 65535".
+void CheckTextValue(const std::string& name, std::int64_t value, const TRange& range);
+
 // Fails with "The font size N is too large to draw (at most 500 points)" above it; the renderers
 // draw a size below it at one point, as a font set to nothing is drawn.
 void CheckPointSize(std::int32_t size);

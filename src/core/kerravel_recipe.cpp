@@ -302,6 +302,50 @@ void checkOutputName(const std::string& name, const std::string& place) {
     }
 }
 
+TTextValues templateTextValues(std::int32_t index) {
+    const TFontTemplate& row = FontTemplates()[static_cast<std::size_t>(index)];
+    return TTextValues{row.HeaderParam1, row.HeaderParam2, row.HeaderParam3};
+}
+
+// "header": {"gap": 1, "space": 4, "defaultChar": 63}, each member left out the template's.
+void textValuesFromJson(TMemberReader& read, TTemplateFontRequest& request) {
+    const TJsonValue* header = read.Member("header");
+    if (header == nullptr) {
+        return;
+    }
+    TMemberReader values(*header, read.at("header"));
+    TTextValues text = templateTextValues(request.TemplateIndex);
+    values.Whole("gap", text.Gap, kGapValues.Low, kGapValues.High);
+    values.Whole("space", text.SpaceAdvance, kSpaceAdvances.Low, kSpaceAdvances.High);
+    values.Whole("defaultChar", text.DefaultChar, kDefaultCharCodes.Low, kDefaultCharCodes.High);
+    values.Done();
+    if (text != templateTextValues(request.TemplateIndex)) {
+        request.TextValues = text;
+    }
+}
+
+// Written only for values other than the template's, so that other recipes stay as they were.
+void textValuesToJson(const TTemplateFontRequest& request, TJsonValue& entry) {
+    if (!request.TextValues || request.TemplateIndex < 0 || request.TemplateIndex >= kNumTemplates) {
+        return;
+    }
+    const TTextValues own = templateTextValues(request.TemplateIndex);
+    const TTextValues& text = *request.TextValues;
+    TJsonValue header = TJsonValue::Object();
+    if (text.Gap != own.Gap) {
+        header.Set("gap", TJsonValue::Number(text.Gap));
+    }
+    if (text.SpaceAdvance != own.SpaceAdvance) {
+        header.Set("space", TJsonValue::Number(text.SpaceAdvance));
+    }
+    if (text.DefaultChar != own.DefaultChar) {
+        header.Set("defaultChar", TJsonValue::Number(text.DefaultChar));
+    }
+    if (text != own) {
+        entry.Set("header", header);
+    }
+}
+
 TFontJob jobFromJson(const TJsonValue& value, const std::string& place, const std::string& folder) {
     TFontJob job;
     TMemberReader read(value, place);
@@ -415,6 +459,7 @@ TFontJob jobFromJson(const TJsonValue& value, const std::string& place, const st
     read.Bool("substitute", job.AcceptSubstitute);
     read.Bool("strict", job.Strict);
     editsFromJson(read, request.Edits);
+    textValuesFromJson(read, request);
     read.Done();
     return job;
 }
@@ -490,6 +535,7 @@ TJsonValue jobToJson(const TFontJob& job, const std::string& folder) {
     entry.Set("substitute", TJsonValue::Bool(job.AcceptSubstitute));
     entry.Set("strict", TJsonValue::Bool(job.Strict));
     editsToJson(request.Edits, entry);
+    textValuesToJson(request, entry);
     return entry;
 }
 

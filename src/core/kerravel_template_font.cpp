@@ -53,6 +53,9 @@ std::unique_ptr<TSFTFile> ComposeTemplateFont(const TTemplateFontRequest& reques
     if (!request.Edits.Empty()) {
         document = ApplyGlyphEdits(*document, request.Edits, TemplateInk(request)).Document;
     }
+    if (request.TextValues) {
+        document->Header.SetTextValues(*request.TextValues);
+    }
     if (request.IncludePalette) {
         document->BMHeader.SetPaletteIncluded(2);
         document->Palette = request.Palette;

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "kerravel_edits.h"
@@ -27,6 +28,8 @@ struct TTemplateFontRequest {
     std::int32_t CodePage = kDefaultCodePage;
     // Hand edits, made after the style where their cells fit.
     TGlyphEdits Edits;
+    // The header's text values in place of the template's; none: the template's own.
+    std::optional<TTextValues> TextValues;
 };
 
 // The value of the glyphs' full ink in the composed strip: the ink index, or a ramp's last index.

@@ -322,6 +322,18 @@ private:
     std::vector<std::vector<std::uint8_t>> large_;
 };
 
+// The header's values the games draw text with: +8, +12 and +16.
+struct TTextValues {
+    std::int32_t Gap = 0;           // added to each character's width, and to the strip height between lines
+    std::int32_t SpaceAdvance = 0;  // what the codes 9-13 and 32 move the pen by
+    std::int32_t DefaultChar = 0;   // drawn for a code in no table
+
+    bool operator==(const TTextValues& other) const {
+        return Gap == other.Gap && SpaceAdvance == other.SpaceAdvance && DefaultChar == other.DefaultChar;
+    }
+    bool operator!=(const TTextValues& other) const { return !(*this == other); }
+};
+
 struct TSFTHeader {
     static constexpr std::size_t kSize = 40;
     std::array<std::uint8_t, kSize> Bytes{};
@@ -336,6 +348,16 @@ struct TSFTHeader {
     void SetHeaderParam2(std::int32_t v) { setField(12, v); }
     [[nodiscard]] std::int32_t HeaderParam3() const { return field(16); }
     void SetHeaderParam3(std::int32_t v) { setField(16, v); }
+    // The same three fields by what the games do with them.
+    [[nodiscard]] std::int32_t Gap() const { return HeaderParam1(); }
+    [[nodiscard]] std::int32_t SpaceAdvance() const { return HeaderParam2(); }
+    [[nodiscard]] std::int32_t DefaultChar() const { return HeaderParam3(); }
+    [[nodiscard]] TTextValues TextValues() const { return {Gap(), SpaceAdvance(), DefaultChar()}; }
+    void SetTextValues(const TTextValues& values) {
+        SetHeaderParam1(values.Gap);
+        SetHeaderParam2(values.SpaceAdvance);
+        SetHeaderParam3(values.DefaultChar);
+    }
     [[nodiscard]] std::int32_t NumTables() const { return field(20); }
     void SetNumTables(std::int32_t v) { setField(20, v); }
 

@@ -406,7 +406,7 @@ TEST(ProgramDialogsTest, InformationAndAboutAreShownModally) {
     });
     TSFTFile document;
     document.AddCharTable(48, 58);
-    EXPECT_FALSE(dialogs.ShowFontInfo(document, TCharRef{}, TRenderReport{}, kDefaultCodePage, {}).has_value());
+    EXPECT_FALSE(dialogs.ShowFontInfo(document, TCharRef{}, TRenderReport{}, kDefaultCodePage, {}, {}).has_value());
     EXPECT_TRUE(infoShown);
 
     // Opened on the picked character; a row chosen in it is the answer.
@@ -417,7 +417,7 @@ TEST(ProgramDialogsTest, InformationAndAboutAreShownModally) {
         grid->setCurrentCell(7, 2);
         shown->accept();
     });
-    EXPECT_EQ(dialogs.ShowFontInfo(document, TCharRef{0, 3}, TRenderReport{}, kDefaultCodePage, {}),
+    EXPECT_EQ(dialogs.ShowFontInfo(document, TCharRef{0, 3}, TRenderReport{}, kDefaultCodePage, {}, {}),
               std::optional<TCharRef>(TCharRef{0, 7}));
     EXPECT_EQ(shownRow, 3);
 

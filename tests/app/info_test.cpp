@@ -4,6 +4,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTableWidget>
 #include <QToolButton>
 
@@ -44,6 +45,7 @@ protected:
         return item != nullptr ? item->text() : QString();
     }
     QTableWidget* grid() const { return form.findChild<QTableWidget*>("CharGrid"); }
+    QSpinBox* spin(const char* name) const { return form.findChild<QSpinBox*>(name); }
     TUpDown* selector() const { return form.findChild<TUpDown*>("BNTables"); }
     void clickRight() { selector()->findChild<QToolButton*>("RightArrow")->click(); }
     void clickLeft() { selector()->findChild<QToolButton*>("LeftArrow")->click(); }
@@ -53,12 +55,12 @@ protected:
 
 TEST_F(InfoFormTest, LaysOutTheDialog) {
     EXPECT_EQ(form.windowTitle(), "Font Infomation");
-    // The described layout, one row more for the strip's size and two lines for the image header's
-    // flags; it may grow, never shrink.
-    EXPECT_EQ(form.size(), QSize(274, 303));
-    EXPECT_EQ(form.minimumSize(), QSize(274, 303));
+    // The described layout, one row more for the strip's size, two lines for the image header's
+    // flags and the box of the font header's text values; it may grow, never shrink.
+    EXPECT_EQ(form.size(), QSize(274, 392));
+    EXPECT_EQ(form.minimumSize(), QSize(274, 392));
     EXPECT_GT(form.maximumWidth(), 274);
-    EXPECT_GT(form.maximumHeight(), 303);
+    EXPECT_GT(form.maximumHeight(), 392);
     EXPECT_EQ(label("Label1"), "Character table:");
     EXPECT_EQ(label("LTableNum"), "1 of 1");
     ASSERT_NE(grid(), nullptr);
@@ -119,6 +121,71 @@ TEST_F(InfoFormTest, AWidthTypedIntoTheGridGoesToTheEditorAndTheDialogShowsWhatC
     QCoreApplication::processEvents();
     EXPECT_EQ(typed.back(), (std::pair<std::uint16_t, std::int32_t>{66, -3}));
     EXPECT_EQ(cell(1, 3), QString::number(edited->Tables.Get(1).Defs.Get(1).Width));
+}
+
+// The font header's gap, space advance and default character, the last with its character in the
+// document's code page.
+TEST_F(InfoFormTest, ShowsTheHeadersTextValuesReadOnlyWithoutAnEditor) {
+    const auto document = makeDocument({{48, 58}, {63, 66}});
+    document->Header.SetTextValues({1, 4, 63});
+    form.ShowFontInfo(*document);
+    EXPECT_EQ(form.findChild<QGroupBox*>("GBText")->title(), "Text Drawing");
+    EXPECT_EQ(spin("SEGap")->text(), "1");
+    EXPECT_EQ(spin("SESpace")->text(), "4");
+    EXPECT_EQ(spin("SEDefaultChar")->text(), "63 ?");
+    for (const char* name : {"SEGap", "SESpace", "SEDefaultChar"}) {
+        EXPECT_TRUE(spin(name)->isReadOnly()) << name;
+    }
+    EXPECT_EQ(label("Label9"), "Gap:");
+    EXPECT_EQ(label("Label10"), "Space advance:");
+    EXPECT_EQ(label("Label11"), "Default character:");
+
+    const struct {
+        std::int32_t Code;
+        std::int32_t CodePage;
+        const char* Shown;
+    } codes[] = {{192, 1251, "192 \u0410"}, {192, 1252, "192 \u00c0"}, {32, 1252, "32"}, {9, 1252, "9"},
+                 {-1, 1252, "-1"}, {300, 1252, "300"}};
+    for (const auto& c : codes) {
+        document->Header.SetTextValues({-2, 70000, c.Code});
+        form.ShowFontInfo(*document, {}, {}, c.CodePage);
+        EXPECT_EQ(spin("SEDefaultChar")->text(), QString::fromUtf8(c.Shown)) << c.Code;
+        // A value the file came with is shown as it is, outside what can be chosen too.
+        EXPECT_EQ(spin("SEGap")->value(), -2);
+        EXPECT_EQ(spin("SESpace")->value(), 70000);
+    }
+}
+
+TEST_F(InfoFormTest, AChangedTextValueGoesToTheEditorAndTheDialogShowsWhatCameBack) {
+    const auto document = makeDocument({{48, 58}, {63, 66}});
+    document->Header.SetTextValues({0, 3, 32});
+    const auto edited = makeDocument({{48, 58}, {63, 66}});
+    std::vector<TTextValues> asked;
+    bool refuse = false;
+    const TTextValuesEdit editValues = [&](const TTextValues& values) -> const TSFTFile* {
+        asked.push_back(values);
+        if (refuse) {
+            return nullptr;
+        }
+        edited->Header.SetTextValues(values);
+        return edited.get();
+    };
+    form.ShowFontInfo(*document, {}, {}, kDefaultCodePage, {}, editValues);
+    EXPECT_FALSE(spin("SEGap")->isReadOnly());
+    EXPECT_EQ(spin("SEGap")->minimum(), -65535);
+    EXPECT_EQ(spin("SESpace")->minimum(), 0) << "no negative space advance";
+    EXPECT_EQ(spin("SEDefaultChar")->maximum(), 255);
+
+    spin("SEGap")->setValue(2);
+    spin("SEDefaultChar")->setValue(65);
+    EXPECT_EQ(asked, (std::vector<TTextValues>{{2, 3, 32}, {2, 3, 65}}));
+    EXPECT_EQ(spin("SEDefaultChar")->text(), "65 A");
+
+    refuse = true;
+    spin("SESpace")->setValue(9);
+    EXPECT_EQ(asked.back(), (TTextValues{2, 9, 65}));
+    EXPECT_EQ(spin("SESpace")->value(), 3) << "refused: the value the document holds";
+    EXPECT_EQ(asked.size(), 3U) << "showing it again is no change";
 }
 
 TEST_F(InfoFormTest, ArrowsStepThroughTheTablesWithoutWrapping) {
@@ -355,11 +422,12 @@ TEST_F(InfoFormTest, ShowsTheStripsSizeAndGrowsItsGrid) {
     form.show();
     const QSize gridBefore = grid()->size();
     const QPoint closeBefore = form.findChild<QPushButton*>("BNClose")->pos();
-    form.resize(474, 403);
+    form.resize(474, 492);
     QCoreApplication::processEvents();
     EXPECT_EQ(grid()->size(), gridBefore + QSize(200, 100));
     EXPECT_EQ(form.findChild<QPushButton*>("BNClose")->pos(), closeBefore + QPoint(100, 100));
     EXPECT_EQ(form.findChild<QGroupBox*>("GBImage")->y(), 120 + 100);
+    EXPECT_EQ(form.findChild<QGroupBox*>("GBText")->y(), 120 + 100 + 149 + 5) << "below the image box";
     form.reject();
 }
 

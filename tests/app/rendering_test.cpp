@@ -464,14 +464,14 @@ TEST(InfoReportTest, MarksTheRowsTheReportNamesAndListsItsLines) {
     EXPECT_EQ(list->item(1)->background().color(), TKerravelInfoForm::kMissingColour);
     EXPECT_EQ(list->item(2)->background().color(), TKerravelInfoForm::kClippedColour);
     // The dialog grows by the list's room and keeps the button below it.
-    EXPECT_EQ(form.height(), 303 + 65);
+    EXPECT_EQ(form.height(), 392 + 65);
     auto* close = form.findChild<QPushButton*>("BNClose");
     EXPECT_GE(close->y(), list->geometry().bottom());
 
     // The next font's report has nothing to say: no marks, no list, the described size again.
     form.ShowFontInfo(document, {}, TRenderReport{});
     EXPECT_TRUE(list->isHidden());
-    EXPECT_EQ(form.height(), 303);
+    EXPECT_EQ(form.height(), 392);
     EXPECT_EQ(grid->item(1, 0)->background().style(), Qt::NoBrush);
 }
 

@@ -477,6 +477,40 @@ int markedPixels(TSampleView* view, int left, int right, int zoom) {
     return marked;
 }
 
+// The gap, the space advance and the default character changed in the Information dialog: the
+// sample line follows each change, and its undo.
+TEST_F(WorkbenchTest, TheSampleLineFollowsTheHeadersValuesAsTheyAreChangedAndUndone) {
+    settings.SampleText = true;
+    create();
+    writeStripFont(path("game.sft"), 1, 0, 2, 'C');
+    dialogs.FileAnswers.push_back(path("game.sft"));
+    trigger("Open1");
+    find<QPlainTextEdit>("SampleEdit")->setPlainText("A BZ");
+    auto pens = [this] {
+        std::vector<std::int32_t> at;
+        for (const TSamplePiece& piece : form->SampleLine().Pieces) {
+            at.push_back(piece.Left);
+        }
+        return at;
+    };
+    using TPens = std::vector<std::int32_t>;
+    // A (3), a space of 2, B (4), Z drawn as C (2).
+    ASSERT_EQ(pens(), (TPens{0, 3, 5, 9}));
+    dialogs.InfoTextValues = {{1, 2, 'C'}, {1, 5, 'C'}, {1, 5, 'A'}};
+    trigger("Information1");
+    EXPECT_EQ(dialogs.InfoTextValuesTaken, (std::vector<bool>{true, true, true}));
+    EXPECT_EQ(pens(), (TPens{0, 4, 9, 14}));
+    EXPECT_EQ(form->SampleLine().Width, 14 + 3 + 1) << "Z drawn as A now";
+    EXPECT_EQ(find("Undo1")->toolTip(), "Undo Change Default Character");
+    trigger("Undo1");
+    EXPECT_EQ(form->SampleLine().Width, 14 + 2 + 1);
+    trigger("Undo1");
+    trigger("Undo1");
+    EXPECT_EQ(pens(), (TPens{0, 3, 5, 9}));
+    trigger("Redo1");
+    EXPECT_EQ(pens(), (TPens{0, 4, 6, 11}));
+}
+
 TEST_F(WorkbenchTest, TheSampleHasSeveralLinesWrappedAndCentredAsTheGameDrawsThem) {
     settings.SampleText = true;
     create();

@@ -45,7 +45,7 @@ TEST(CliInfoJson, EmptyDocument) {
     TSFTFile font;
     EXPECT_EQ(FontInfoJson(font, "a\"b.sft"),
               "{\"file\": \"a\\\"b.sft\", \"header\": {\"magic\": \"SFNT\", \"version\": 10, \"param1\": 0, "
-              "\"param2\": 0, \"param3\": 0, \"numTables\": 0}, \"tables\": [], \"image\": {\"magic\": \"BM  \", "
+              "\"param2\": 0, \"param3\": 0, \"gap\": 0, \"space\": 0, \"defaultChar\": 0, \"numTables\": 0}, \"tables\": [], \"image\": {\"magic\": \"BM  \", "
               "\"bmParam\": 70, \"paletteIncluded\": 0, \"numImages\": 1, \"offsetX\": 0, \"offsetY\": 0, "
               "\"transparentColor\": 0, \"bitsPerPixel\": 8}, \"images\": [], \"palette\": null}\n");
 }

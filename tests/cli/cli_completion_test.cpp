@@ -107,7 +107,7 @@ TEST(CliCompletion, IsRegisteredForTheToolFallingBackToFiles) {
 TEST(CliCompletion, FirstWordIsACommandOrAnOptionOfTheTool) {
     const TWords commands = helpCommands();
     for (const char* command :
-         {"info", "resave", "templates", "new", "add-chars", "remove-chars", "export", "palette", "check"}) {
+         {"info", "resave", "set", "templates", "new", "add-chars", "remove-chars", "export", "palette", "check"}) {
         EXPECT_TRUE(contains(commands, command)) << command;
     }
     EXPECT_EQ(complete({""}), commands);
@@ -128,6 +128,7 @@ TEST(CliCompletion, OptionsAreTheOnesEachCommandsHelpLists) {
     EXPECT_EQ(complete({"export", "--o"}), TWords{"--output"});
     EXPECT_EQ(complete({"new", "--font"}), (TWords{"--font", "--font-file"}));
     EXPECT_EQ(complete({"sample", "f.sft", "--c"}), (TWords{"--codepage", "--center"}));
+    EXPECT_EQ(complete({"set", "f.sft", "--d"}), TWords{"--default-char"});
 }
 
 TEST(CliCompletion, TheTemplateArgumentIsATemplateName) {

@@ -47,7 +47,7 @@ TEST(CliInfo, JsonHasTheAgreedShapeAndValues) {
     const std::string& text = result.Out;
     std::size_t at = 0;
     for (const char* key : {"\"file\"", "\"header\"", "\"magic\"", "\"version\"", "\"param1\"", "\"param2\"",
-                            "\"param3\"", "\"numTables\"", "\"tables\"", "\"first\"", "\"last\"", "\"chars\"",
+                            "\"param3\"", "\"gap\"", "\"space\"", "\"defaultChar\"", "\"numTables\"", "\"tables\"", "\"first\"", "\"last\"", "\"chars\"",
                             "\"code\"", "\"x\"", "\"width\"", "\"image\"", "\"magic\"", "\"bmParam\"",
                             "\"paletteIncluded\"", "\"numImages\"", "\"offsetX\"", "\"offsetY\"",
                             "\"transparentColor\"", "\"bitsPerPixel\"", "\"images\"", "\"width\"", "\"height\"",
@@ -65,12 +65,16 @@ TEST(CliInfo, JsonHasTheAgreedShapeAndValues) {
     EXPECT_EQ(root["file"].toString(), "font.sft");
 
     const QJsonObject header = root["header"].toObject();
-    EXPECT_EQ(header.keys().size(), 6);
+    EXPECT_EQ(header.keys().size(), 9);
     EXPECT_EQ(header["magic"].toString(), QString::fromUtf8("S\"\\\x01"));
     EXPECT_EQ(header["version"].toInt(), 11);
     EXPECT_EQ(header["param1"].toInt(), -1);
     EXPECT_EQ(header["param2"].toInt(), 3);
     EXPECT_EQ(header["param3"].toInt(), 32);
+    // The same fields by name, beside them.
+    EXPECT_EQ(header["gap"].toInt(), -1);
+    EXPECT_EQ(header["space"].toInt(), 3);
+    EXPECT_EQ(header["defaultChar"].toInt(), 32);
     EXPECT_EQ(header["numTables"].toInt(), 2);
 
     const QJsonArray tables = root["tables"].toArray();
@@ -145,7 +149,8 @@ TEST(CliInfo, SummaryNamesHeadersTablesImagesAndPalette) {
     WriteAll(box.Work("font.sft"), infoFixture(0));
     const auto result = box.Run({"info", "font.sft"});
     ASSERT_EQ(result.ExitCode, 0) << result.Err;
-    for (const char* line : {"Version: 11", "HeaderParam1: -1", "NumTables: 2", "Table 0: 48 to 50, 3 characters",
+    for (const char* line : {"Version: 11", "HeaderParam1: -1", "NumTables: 2",
+                             "Text drawing\n  Gap: -1\n  Space advance: 3\n  Default character: 32\n", "Table 0: 48 to 50, 3 characters",
                              "Table 1: 9 to 8, 0 characters", "BitsPerPixel: 16", "TransparentColor: 250",
                              "Image 0: 15 x 2", "Image 1: 0 x 0", "Palette: not included"}) {
         EXPECT_NE(result.Out.find(line), std::string::npos) << line << "\n" << result.Out;
@@ -480,7 +485,7 @@ TEST(CliHelp, EveryListedCommandDispatchesToItsOwnHelp) {
         const std::size_t second = help.Out.find('\n') + 1;
         EXPECT_EQ(help.Out.substr(second, help.Out.find('\n', second) - second), description) << name;
     }
-    EXPECT_EQ(names, (std::vector<std::string>{"info", "resave", "templates", "new", "add-chars", "remove-chars",
+    EXPECT_EQ(names, (std::vector<std::string>{"info", "resave", "set", "templates", "new", "add-chars", "remove-chars",
                                                "export", "import", "palette", "build", "sizes", "diff", "check",
                                                "sample"}));
     EXPECT_TRUE(box.WorkEntries().empty());

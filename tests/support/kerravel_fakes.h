@@ -62,6 +62,11 @@ public:
     // took each (gave a document back).
     std::deque<std::pair<std::uint16_t, std::int32_t>> InfoWidths;
     std::vector<bool> InfoWidthsTaken;
+    // Header values changed in the dialog, one after the other, and whether each was taken.
+    std::deque<TTextValues> InfoTextValues;
+    std::vector<bool> InfoTextValuesTaken;
+    // The document's text values as the dialog saw them after each change.
+    std::vector<TTextValues> InfoTextValuesShown;
     std::vector<TRenderReport> InfoReports;
     // The lookup the font dialog was given last, for asking what the dialog would show.
     TFontLookup* FontLookup = nullptr;
@@ -124,13 +129,19 @@ public:
     }
     std::optional<TCharRef> ShowFontInfo(const TSFTFile& document, const TCharRef& selected,
                                          const TRenderReport& report, std::int32_t codePage,
-                                         const TWidthEdit& editWidth) override {
+                                         const TWidthEdit& editWidth,
+                                         const TTextValuesEdit& editValues) override {
         Log.push_back("info:" + document.FileName);
         InfoCodePagesOffered.push_back(codePage);
         InfoSelectionsOffered.push_back(selected);
         InfoReports.push_back(report);
         for (; !InfoWidths.empty(); InfoWidths.pop_front()) {
             InfoWidthsTaken.push_back(editWidth(InfoWidths.front().first, InfoWidths.front().second) != nullptr);
+        }
+        for (; !InfoTextValues.empty(); InfoTextValues.pop_front()) {
+            const TSFTFile* shown = editValues(InfoTextValues.front());
+            InfoTextValuesTaken.push_back(shown != nullptr);
+            InfoTextValuesShown.push_back((shown != nullptr ? *shown : document).Header.TextValues());
         }
         if (InfoSelections.empty()) {
             return std::nullopt;
@@ -160,7 +171,8 @@ public:
         return FileAnswers.empty() && ConfirmAnswers.empty() && FontAnswers.empty() && TemplateAnswers.empty() &&
                TemplateCodePageAnswers.empty() && InfoSelections.empty() && AddCharsAnswers.empty() &&
                PreviewRequests.empty() && RemoveCharsAnswers.empty() && RenderingAnswers.empty() &&
-               ListAnswers.empty() && InfoWidths.empty();
+               ListAnswers.empty() && InfoWidths.empty() &&
+               InfoTextValues.empty();
     }
 
 private:
