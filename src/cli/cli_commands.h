@@ -106,7 +106,7 @@ void RemoveCharactersFromFile(const std::string& inPath, const std::string& outP
 struct TNewOptions {
     std::string Template;
     std::optional<std::string> Output, Font, FontFile, Face, Size, Color, Palette, Render, Threshold, Ramp, Outline,
-        Shadow, Codepage, SaveRecipe;
+        Shadow, Codepage, SaveRecipe, Bits, Key;
     bool Bold = false;
     bool Italic = false;
     bool IncludePalette = false;
@@ -122,6 +122,8 @@ struct TNewOptions {
 [[nodiscard]] std::int32_t ParseColor(const std::string& text);
 [[nodiscard]] std::int32_t ParseSize(const std::string& text);
 [[nodiscard]] std::int32_t ParseFace(const std::string& text);
+// "--key": a 16-bit colour key as 0xRRRR or decimal, never 0.
+[[nodiscard]] std::uint16_t ParseColourKey(const std::string& text);
 
 // The job the options describe, its palette loaded, all but the face: usage errors first.
 [[nodiscard]] TFontJob NewFontJob(const TNewOptions& options);

@@ -9,6 +9,7 @@
 #include "kerravel_glyphs.h"
 #include "kerravel_render.h"
 #include "kerravel_report.h"
+#include "kerravel_templates.h"
 #include "lec_files.h"
 
 namespace kerravel {
@@ -27,9 +28,13 @@ struct TTemplateFontRequest {
     std::int32_t CodePage = kDefaultCodePage;
     // Hand edits, made after the style where their cells fit.
     TGlyphEdits Edits;
+    // 16: the template's 16-bit variant, its glyphs in 5-6-5 on ColourKey (see CheckTemplateDepth).
+    std::int32_t BitsPerPixel = 8;
+    std::uint16_t ColourKey = kDefaultColourKey;
 };
 
-// The value of the glyphs' full ink in the composed strip: the ink index, or a ramp's last index.
+// The value of the glyphs' full ink in the composed strip: the ink index, or a ramp's last index;
+// at 16 bits that entry's 5-6-5 colour.
 [[nodiscard]] std::uint16_t TemplateInk(const TTemplateFontRequest& request);
 
 // The glyphs of the template's characters drawn in the font.
