@@ -232,6 +232,8 @@ TComposedStrip ComposeGlyphs16(const TGlyphSet& glyphs, const TPalette& palette,
     for (std::size_t i = 0; i < colours.size(); ++i) {
         colours[i] = Rgb565(palette, static_cast<std::uint8_t>(i));
     }
+    // Index 0 stays see-through, as in the 8-bit font.
+    colours[0] = key;
     const TCellComposer composer(style, inkIndex, glyphs.Height);
     const std::size_t stride = static_cast<std::size_t>(image.Width) * 2;
     std::size_t left = 0;

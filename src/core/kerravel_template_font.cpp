@@ -24,8 +24,9 @@ TGlyphSet RenderTemplateGlyphs(std::int32_t templateIndex, TTextRenderer& render
 
 std::uint16_t TemplateInk(const TTemplateFontRequest& request) {
     if (request.BitsPerPixel == 16) {
-        return Rgb565(request.Palette, request.Style.Ramp ? request.Style.RampLast
-                                                          : static_cast<std::uint8_t>(request.SelectedColor & 0xFF));
+        const std::uint8_t index =
+            request.Style.Ramp ? request.Style.RampLast : static_cast<std::uint8_t>(request.SelectedColor & 0xFF);
+        return index == 0 ? request.ColourKey : Rgb565(request.Palette, index);
     }
     return request.Style.Ramp ? request.Style.RampLast : StripInkIndex(request.Palette, request.SelectedColor);
 }

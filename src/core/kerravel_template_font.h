@@ -34,7 +34,7 @@ struct TTemplateFontRequest {
 };
 
 // The value of the glyphs' full ink in the composed strip: the ink index, or a ramp's last index;
-// at 16 bits that entry's 5-6-5 colour.
+// at 16 bits that entry's 5-6-5 colour (the key for index 0, see-through as at 8 bits).
 [[nodiscard]] std::uint16_t TemplateInk(const TTemplateFontRequest& request);
 
 // The glyphs of the template's characters drawn in the font.

@@ -160,6 +160,21 @@ TEST(Template16, TheRampOutlineAndShadowAreTheirEntriesFiveSixFiveAndBlackInkSho
     const std::vector<std::uint16_t> blackValues = values16(*MakeTemplateFont(black, renderer));
     EXPECT_GT(std::count(blackValues.begin(), blackValues.end(), std::uint16_t{0}), 0);
     EXPECT_GT(std::count(blackValues.begin(), blackValues.end(), kDefaultColourKey), 0);
+
+    // Index 0 is see-through at 16 bits as at 8: an outline in it leaves the key, and ink in it says so.
+    TTemplateFontRequest zero = requestOf(5, 16);
+    zero.Style.Outline = true;
+    zero.Style.OutlineIndex = 0;
+    const std::uint16_t white = Rgb565(zero.Palette, 255);
+    for (const std::uint16_t value : values16(*MakeTemplateFont(zero, renderer))) {
+        ASSERT_TRUE(value == kDefaultColourKey || value == white) << value;
+    }
+    zero.SelectedColor = 0;
+    EXPECT_EQ(TemplateInk(zero), kDefaultColourKey);
+    const TGlyphSet glyphs = RenderTemplateGlyphs(5, renderer, zero.Font);
+    EXPECT_EQ(ReportLines(ReportTemplateFont(zero, glyphs)),
+              std::vector<std::string>{"The glyphs are drawn in colour 0, whose 5-6-5 value is the colour key, the "
+                                       "strip's background: they cannot be seen"});
 }
 
 TEST(Template16, OtherTemplatesAKeyOfZeroAndOtherDepthsAreRefusedWithTheReason) {
