@@ -1,6 +1,7 @@
 #pragma once
 // The New Font dialog: picks one of the fifteen templates, the code page its characters are
-// drawn for, and for the HUD and message templates their 16-bit variant. It only collects the choice; the editor builds the document.
+// drawn for, and for the HUD and message templates their 16-bit variant. It only collects the
+// choice; the editor builds the document.
 
 #include <cstdint>
 

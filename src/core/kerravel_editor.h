@@ -307,7 +307,8 @@ public:
     [[nodiscard]] std::string RedoText() const { return history_.RedoText(); }
 
     // Paints the strip's pixels at these points in the selected colour, or with `background` in
-    // the strip's background (BackgroundValue: index 0, black or a 16-bit font's colour key). `continues` joins the points to the step before, the same drag.
+    // the strip's background (BackgroundValue: index 0, black, or a 16-bit font's colour key).
+    // `continues` joins the points to the step before, the same drag.
     // False when no pixel changed: then there is no step, and nothing for the drag to join.
     bool PaintPixels(const std::vector<TStripPoint>& points, bool background, bool continues = false);
     // A character's cell made that wide, the strip laid out again; `continues` as for the pixels.
