@@ -427,7 +427,8 @@ std::optional<TTemplateChoice> TQtUserDialogs::ChooseTemplate(std::int32_t codeP
     if (newFont_->exec() != QDialog::Accepted) {
         return std::nullopt;
     }
-    return TTemplateChoice{newFont_->SelectedTemplate(), newFont_->SelectedCodePage()};
+    return TTemplateChoice{newFont_->SelectedTemplate(), newFont_->SelectedCodePage(),
+                           newFont_->SelectedBitsPerPixel(), kDefaultColourKey};
 }
 
 std::optional<TCharRef> TQtUserDialogs::ShowFontInfo(const TSFTFile& document, const TCharRef& selected,

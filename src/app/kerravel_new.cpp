@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -71,8 +72,18 @@ TNewFontForm::TNewFontForm(QWidget* parent) : QDialog(parent) {
     BNCancel->setObjectName("BNCancel");
     BNCancel->setGeometry(165 + shift, kButtonRow, 60, 20);
     BNCancel->setAutoDefault(false);
+    // Left of OK on the buttons' row, where the described layout has room; only the templates the
+    // games load at 16 bits enable it.
+    Bits16Box = new QCheckBox("&16-bit", this);
+    Bits16Box->setObjectName("Bits16Box");
+    Bits16Box->setToolTip("The 16-bit variant the games' 3D modes load (5-6-5, on colour key 0x0001): the HUD and "
+                          "message fonts only");
+    Bits16Box->setGeometry(5, kButtonRow, 90 + shift, 20);
+    connect(FontListBox, &QListWidget::currentRowChanged, this,
+            [this](int row) { Bits16Box->setEnabled(Has16BitVariant(row)); });
     setTabOrder(FontListBox, CodePageBox);
-    setTabOrder(CodePageBox, Button1);
+    setTabOrder(CodePageBox, Bits16Box);
+    setTabOrder(Bits16Box, Button1);
     setTabOrder(Button1, BNCancel);
 
     connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
@@ -88,6 +99,10 @@ void TNewFontForm::SetCodePage(std::int32_t codePage) {
 }
 
 std::int32_t TNewFontForm::SelectedCodePage() const { return CodePageBox->currentData().toInt(); }
+
+std::int32_t TNewFontForm::SelectedBitsPerPixel() const {
+    return Bits16Box->isChecked() && Has16BitVariant(SelectedTemplate()) ? 16 : 8;
+}
 
 void TNewFontForm::showEvent(QShowEvent* event) {
     FontListBox->setCurrentRow(0);

@@ -337,7 +337,11 @@ std::string TemplateListText() {
         std::string name = templates[i].FileName;
         index.insert(0, index.size() < 2 ? 2 - index.size() : 0, ' ');
         name.append(name.size() < 18 ? 18 - name.size() : 0, ' ');
-        text += index + "  " + name + "  " + descriptionOf(templates[i]) + "\n";
+        text += index + "  " + name + "  " + descriptionOf(templates[i]);
+        if (!templates[i].FileName16.empty()) {
+            text += "  (16-bit: " + templates[i].FileName16 + ", --bits 16)";
+        }
+        text += "\n";
     }
     return text;
 }
@@ -548,6 +552,26 @@ std::int32_t ParseColor(const std::string& text) {
     return *value;
 }
 
+std::uint16_t ParseColourKey(const std::string& text) {
+    const std::string given = trimmed(text);
+    std::optional<std::int32_t> value;
+    if (given.size() > 2 && given[0] == '0' && (given[1] == 'x' || given[1] == 'X')) {
+        const std::string digits = given.substr(2);
+        if (digits.size() <= 4 && digits.find_first_not_of("0123456789abcdefABCDEF") == std::string::npos) {
+            value = static_cast<std::int32_t>(std::stoul(digits, nullptr, 16));
+        }
+    } else {
+        value = wholeNumber(given, 0, 0xFFFF);
+    }
+    if (!value) {
+        throw EUsageError("The colour key must be a 5-6-5 value, 0x0001 to 0xFFFF or 1 to 65535, not '" + text + "'");
+    }
+    if (*value == 0) {
+        throw EUsageError(std::string("The colour key cannot be 0: ") + kZeroKeyText);
+    }
+    return static_cast<std::uint16_t>(*value);
+}
+
 std::int32_t ParseSize(const std::string& text) {
     const std::string digits = trimmed(text);
     const auto value = wholeNumber(digits.size() > 1 && digits[0] == '+' ? digits.substr(1) : digits,
@@ -595,6 +619,24 @@ TFontJob NewFontJob(const TNewOptions& options) {
     if (job.Request.TemplateIndex < 0) {
         throw EUsageError("Unknown template '" + options.Template + "'; 'kerravel-cli templates' lists them");
     }
+    if (options.Bits) {
+        const std::string bits = trimmed(*options.Bits);
+        if (bits != "8" && bits != "16") {
+            throw EUsageError("--bits must be 8 or 16, not '" + *options.Bits + "'");
+        }
+        job.Request.BitsPerPixel = std::stoi(bits);
+    }
+    if (options.Key) {
+        if (job.Request.BitsPerPixel != 16) {
+            throw EUsageError("--key is the colour key of a 16-bit font: it goes with --bits 16");
+        }
+        job.Request.ColourKey = ParseColourKey(*options.Key);
+    }
+    try {
+        CheckTemplateDepth(job.Request.TemplateIndex, job.Request.BitsPerPixel, job.Request.ColourKey);
+    } catch (const EKerravelError& error) {
+        throw EUsageError(std::string(error.what()) + " (see 'kerravel-cli templates')");
+    }
     if (options.Color) {
         job.Request.SelectedColor = ParseColor(*options.Color);
     }
@@ -602,7 +644,7 @@ TFontJob NewFontJob(const TNewOptions& options) {
         job.Request.Font.Size = ParseSize(*options.Size);
     }
     job.OutPath = options.Output ? *options.Output
-                                 : FontTemplates()[static_cast<std::size_t>(job.Request.TemplateIndex)].FileName;
+                                 : TemplateFileName(job.Request.TemplateIndex, job.Request.BitsPerPixel);
     job.Request.Font.Bold = options.Bold;
     job.Request.Font.Italic = options.Italic;
     job.Request.IncludePalette = options.IncludePalette;

@@ -125,7 +125,7 @@ void RemoveCharactersFromFile(const std::string& inPath, const std::string& outP
 // The options of `new` as given on the command line; a value left out is none.
 struct TNewOptions {
     std::string Template;
-    std::optional<std::string> Output, Font, FontFile, Face, Size, Color, Palette, Codepage, SaveRecipe;
+    std::optional<std::string> Output, Font, FontFile, Face, Size, Color, Palette, Codepage, SaveRecipe, Bits, Key;
     TInkOptions Ink;
     bool Bold = false;
     bool Italic = false;
@@ -142,6 +142,8 @@ struct TNewOptions {
 [[nodiscard]] std::int32_t ParseColor(const std::string& text);
 [[nodiscard]] std::int32_t ParseSize(const std::string& text);
 [[nodiscard]] std::int32_t ParseFace(const std::string& text);
+// "--key": a 16-bit colour key as 0xRRRR or decimal, never 0.
+[[nodiscard]] std::uint16_t ParseColourKey(const std::string& text);
 
 // The job the options describe, its palette loaded, all but the face: usage errors first.
 [[nodiscard]] TFontJob NewFontJob(const TNewOptions& options);

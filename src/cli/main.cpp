@@ -71,7 +71,8 @@ std::optional<cli::TNewOptions> readFreeTypeNew(int argc, char** argv) {
          {"font-file", &options.FontFile}, {"face", &options.Face},         {"size", &options.Size},
          {"color", &options.Color},       {"palette", &options.Palette},   {"render", &options.Ink.Render},
          {"threshold", &options.Ink.Threshold}, {"ramp", &options.Ink.Ramp},        {"outline", &options.Ink.Outline},
-         {"shadow", &options.Ink.Shadow},     {"codepage", &options.Codepage}, {"save-recipe", &options.SaveRecipe}},
+         {"shadow", &options.Ink.Shadow},     {"codepage", &options.Codepage}, {"save-recipe", &options.SaveRecipe},
+         {"bits", &options.Bits},         {"key", &options.Key}},
         {{"bold", &options.Bold},             {"italic", &options.Italic},       {"include-palette", &options.IncludePalette},
          {"metric-height", &options.MetricHeight}, {"fit-cells", &options.FitCells}, {"missing-box", &options.MissingBox},
          {"substitute", &options.Substitute}, {"strict", &options.Strict},       {"json", &options.Json}});

@@ -393,6 +393,13 @@ int runNew(const QStringList& arguments, TCommandLine& line, int& argc, char** a
         line.AddOption(paletteOption("Takes the palette from this file (" + kPaletteKinds + ")."));
     const QCommandLineOption& includePalette =
         line.AddOption({QStringList{"include-palette"}, "Stores the palette in the font."});
+    const QCommandLineOption& bits = line.AddOption(
+        {QStringList{"bits"},
+         "8 (the default) or 16: the 16-bit variant of templates 0 to 5 that the games' 3D modes load, 5-6-5.",
+         "8|16"});
+    const QCommandLineOption& key = line.AddOption(
+        {QStringList{"key"}, "The colour key of a 16-bit font, its background: 0xRRRR or decimal, not 0 (default 0x0001).",
+         "KEY"});
     const QCommandLineOption& settingsFile = line.AddOption(
         {QStringList{"settings"}, "Reads the chosen font from this INI file instead of the user's settings.",
          "FILE.ini"});
@@ -438,6 +445,8 @@ int runNew(const QStringList& arguments, TCommandLine& line, int& argc, char** a
     options.Ink = ink.Values(line);
     options.Codepage = value(codePage);
     options.SaveRecipe = value(saveRecipe, true);
+    options.Bits = value(bits);
+    options.Key = value(key);
     options.Bold = line.IsSet(bold);
     options.Italic = line.IsSet(italic);
     options.IncludePalette = line.IsSet(includePalette);

@@ -6,6 +6,7 @@
 #include <limits>
 #include <new>
 
+#include "kerravel_edits.h"
 #include "kerravel_strip_size.h"
 #include "kerravel_templates.h"
 
@@ -266,6 +267,7 @@ public:
     TCellPainter(const TSFTFile& font, const TAddCharsRequest& request, const TGlyphSet& glyphs)
         : height_(std::max(font.Images.Get(0).Height, 0)),
           bytes_(font.BMHeader.BytesPerPixel()),
+          background_(BackgroundValue(font.BMHeader)),
           request_(request),
           glyphs_(glyphs),
           style_(request.Font ? request.Choices.Style : TInkStyle{}),
@@ -313,7 +315,7 @@ public:
             for (std::size_t x = 0; x < width; ++x) {
                 const std::uint8_t index = in != nullptr ? in[x] : 0;
                 if (bytes_ == 2) {
-                    const std::uint16_t value = index == 0 ? 0 : rgb565(request_.Palette, index);
+                    const std::uint16_t value = index == 0 ? background_ : rgb565(request_.Palette, index);
                     out[2 * x] = static_cast<std::uint8_t>(value & 0xFF);
                     out[2 * x + 1] = static_cast<std::uint8_t>(value >> 8);
                 } else {
@@ -326,6 +328,7 @@ public:
 private:
     std::int32_t height_;
     int bytes_;
+    std::uint16_t background_;  // what a 16-bit cell shows where no ink is: the colour key
     const TAddCharsRequest& request_;
     const TGlyphSet& glyphs_;
     TInkStyle style_;
@@ -427,6 +430,7 @@ std::optional<std::int32_t> EstimateBaseline(const TSFTFile& font) {
                                     static_cast<std::size_t>(bytes)) {
         return std::nullopt;
     }
+    const std::uint16_t background = BackgroundValue(font.BMHeader);
     // How many of the letters end on each row.
     std::vector<int> endingOn(static_cast<std::size_t>(image.Height) + 1, 0);
     for (const TSFTCharTable table : font.Tables) {
@@ -441,11 +445,10 @@ std::optional<std::int32_t> EstimateBaseline(const TSFTFile& font) {
             }
             std::int32_t bottom = 0;
             for (std::int32_t y = 0; y < image.Height; ++y) {
-                const auto row = image.Pixels.begin() +
-                                 static_cast<std::ptrdiff_t>((static_cast<std::size_t>(y) * static_cast<std::size_t>(image.Width)) *
-                                                             static_cast<std::size_t>(bytes));
-                if (std::any_of(row + left * bytes, row + right * bytes, [](std::uint8_t b) { return b != 0; })) {
-                    bottom = y + 1;
+                for (std::int64_t x = left; x < right && bottom <= y; ++x) {
+                    if (PixelValue(image, bytes, static_cast<std::int32_t>(x), y) != background) {
+                        bottom = y + 1;
+                    }
                 }
             }
             if (bottom > 0) {
@@ -557,9 +560,11 @@ TRenderReport AddGlyphs(TSFTFile& font, const TAddCharsRequest& request, const T
     }
     if (request.Font && bytesPerPixel == 1) {
         CheckInkColour(report, request.Palette, request.SelectedColor, font.BMHeader.TransparentColor());
-    } else if (request.Font && rgb565(request.Palette, request.SelectedColor) == 0) {
+    } else if (const std::uint16_t background = BackgroundValue(font.BMHeader);
+               request.Font && rgb565(request.Palette, request.SelectedColor) == background) {
         report.Warnings.push_back("The glyphs are drawn in colour " + std::to_string(request.SelectedColor & 0xFF) +
-                                  ", which at 16 bits is black, the strip's background: they cannot be seen");
+                                  ", which at 16 bits is " + (background == 0 ? "black" : "the colour key") +
+                                  ", the strip's background: they cannot be seen");
     }
 
     // A replaced code keeps its cell when it keeps its width and the cell is its own; otherwise its
@@ -659,7 +664,8 @@ TRenderReport AddGlyphs(TSFTFile& font, const TAddCharsRequest& request, const T
         const std::size_t oldStride = static_cast<std::size_t>(std::max(base.Width, 0)) * static_cast<std::size_t>(bytesPerPixel);
         const std::size_t stride = static_cast<std::size_t>(end) * static_cast<std::size_t>(bytesPerPixel);
         if (end > 0 && height > 0) {
-            strip.Pixels.assign(stride * static_cast<std::size_t>(height), 0);
+            strip.Pixels = FilledPixels(static_cast<std::size_t>(end) * static_cast<std::size_t>(height), bytesPerPixel,
+                                        BackgroundValue(font.BMHeader));
             for (std::size_t y = 0; y < height && oldStride > 0; ++y) {
                 std::memcpy(strip.Pixels.data() + y * stride, base.Pixels.data() + y * oldStride, oldStride);
             }

@@ -161,6 +161,11 @@ TTemplateFontRequest TEditor::currentRequest(std::int32_t index, bool includePal
     request.Options = choices_.Options;
     request.Style = choices_.Style;
     request.CodePage = codePage_;
+    // A template document is drawn again at its own depth, on its own key.
+    if (currentSFT_ && currentSFT_->BMHeader.BitsPerPixel() == 16) {
+        request.BitsPerPixel = 16;
+        request.ColourKey = BackgroundValue(currentSFT_->BMHeader);
+    }
     return request;
 }
 
@@ -175,7 +180,9 @@ std::unique_ptr<TSFTFile> TEditor::renderedTemplate(const TTemplateFontRequest& 
     }
     auto document = ComposeTemplateFont(request, kept_->Glyphs);
     report_ = ReportTemplateFont(request, kept_->Glyphs);
-    NoteIndices(report_, document->Images.Get(0));
+    if (request.BitsPerPixel == 8) {
+        NoteIndices(report_, document->Images.Get(0));
+    }
     return document;
 }
 
@@ -230,6 +237,8 @@ void TEditor::NewFont() {
     // and its code page.
     TTemplateFontRequest request = currentRequest(choice->TemplateIndex, false);
     request.CodePage = choice->CodePage;
+    request.BitsPerPixel = choice->BitsPerPixel;
+    request.ColourKey = choice->ColourKey;
     auto document = renderedTemplate(request);
     edited_.Reset(std::move(document), TemplateInk(request));
     history_.Clear(false);
@@ -609,7 +618,7 @@ void TEditor::SaveFontRecipe() {
         return;
     }
     const std::int32_t index = currentSFT_->TemplateIndex;
-    const std::string templateName = FontTemplates()[static_cast<std::size_t>(index)].FileName;
+    const std::string templateName = TemplateFileName(index, currentSFT_->BMHeader.BitsPerPixel());
     const std::string stem = templateName.substr(0, templateName.rfind('.'));
     const auto path = dialogs_.SaveFileName({"Save Recipe", kRecipeFilter, settings_.LastRecipe, "json", stem + ".json"});
     if (!path) {
@@ -892,8 +901,9 @@ bool TEditor::PaintPixels(const std::vector<TStripPoint>& points, bool backgroun
     if (!currentSFT_) {
         return false;
     }
-    const std::uint16_t value =
-        background ? 0 : PenValue(currentSFT_->BMHeader.BitsPerPixel(), palette_, static_cast<std::uint8_t>(selectedColor_));
+    const std::uint16_t value = background ? BackgroundValue(currentSFT_->BMHeader)
+                                           : PenValue(currentSFT_->BMHeader.BitsPerPixel(), palette_,
+                                                      static_cast<std::uint8_t>(selectedColor_));
     std::vector<TPaintPixel> pixels;
     pixels.reserve(points.size());
     for (const TStripPoint& point : points) {

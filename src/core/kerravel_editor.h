@@ -44,6 +44,9 @@ enum class TConfirmAnswer { Yes, No, Cancel };
 struct TTemplateChoice {
     std::int32_t TemplateIndex = 0;
     std::int32_t CodePage = kDefaultCodePage;
+    // 16: the template's 16-bit variant, on that colour key.
+    std::int32_t BitsPerPixel = 8;
+    std::uint16_t ColourKey = kDefaultColourKey;
 };
 
 // A Width typed into the Font Information dialog's grid, made a step of the document: the document
@@ -308,7 +311,8 @@ public:
     [[nodiscard]] std::string RedoText() const { return history_.RedoText(); }
 
     // Paints the strip's pixels at these points in the selected colour, or with `background` in
-    // index 0 (black at 16 bits). `continues` joins the points to the step before, the same drag.
+    // the strip's background (BackgroundValue: index 0, black, or a 16-bit font's colour key).
+    // `continues` joins the points to the step before, the same drag.
     // False when no pixel changed: then there is no step, and nothing for the drag to join.
     bool PaintPixels(const std::vector<TStripPoint>& points, bool background, bool continues = false);
     // A character's cell made that wide, the strip laid out again; `continues` as for the pixels.

@@ -115,7 +115,7 @@ TLayout layoutOf(const TSFTFile& document, const TGlyphEdits& edits) {
 
 // The cell of a relaid strip: the unedited cell's ink shifted, cut or widened, with its touch-ups.
 void composeCell(const TPlace& place, const TBMImageView& from, int bytesPerPixel, std::uint16_t ink,
-                 const TCanvas& to) {
+                 std::uint16_t background, const TCanvas& to) {
     const std::int32_t shift = place.Shift();
     const auto left = static_cast<std::int32_t>(place.To);
     for (std::int32_t x = 0; x < place.ShownWidth; ++x) {
@@ -123,7 +123,7 @@ void composeCell(const TPlace& place, const TBMImageView& from, int bytesPerPixe
         const std::int64_t column = std::int64_t{place.From} + source;
         if (source < 0 || source >= place.Width || column < 0 || column >= from.Width) {
             for (std::int32_t y = 0; y < from.Height; ++y) {
-                putPixel(to.Pixels, to.Width, bytesPerPixel, left + x, y, 0);  // the new cell is empty there
+                putPixel(to.Pixels, to.Width, bytesPerPixel, left + x, y, background);  // the new cell is empty there
             }
             continue;
         }
@@ -264,6 +264,30 @@ std::uint16_t PenValue(std::int32_t bitsPerPixel, const TPalette& palette, std::
     return bitsPerPixel == 16 ? Rgb565(palette, index) : index;
 }
 
+std::uint16_t BackgroundValue(const TBMHeader& header) {
+    const std::int32_t key = header.TransparentColor();
+    const bool keyed = header.BitsPerPixel() == 16 && header.TransparentColorValid() && key > 0 && key <= 0xFFFF;
+    return keyed ? static_cast<std::uint16_t>(key) : 0;
+}
+
+std::vector<std::uint8_t> FilledPixels(std::size_t count, int bytesPerPixel, std::uint16_t value) {
+    try {
+        if (bytesPerPixel != 2 || value == 0) {
+            return std::vector<std::uint8_t>(count * static_cast<std::size_t>(bytesPerPixel), static_cast<std::uint8_t>(value));
+        }
+        std::vector<std::uint8_t> pixels(count * 2);
+        for (std::size_t i = 0; i < pixels.size(); i += 2) {
+            pixels[i] = static_cast<std::uint8_t>(value);
+            pixels[i + 1] = static_cast<std::uint8_t>(value >> 8);
+        }
+        return pixels;
+    } catch (const std::bad_alloc&) {
+        throw EOutOfMemory();
+    } catch (const std::length_error&) {
+        throw EOutOfMemory();
+    }
+}
+
 std::uint16_t PixelValue(const TBMImageView& image, int bytesPerPixel, std::int32_t x, std::int32_t y) {
     const std::size_t at = pixelAt(image.Width, bytesPerPixel, x, y);
     return bytesPerPixel == 2 ? static_cast<std::uint16_t>(image.Pixels[at] | (image.Pixels[at + 1] << 8))
@@ -328,15 +352,9 @@ TEditedDocument ApplyGlyphEdits(const TSFTFile& unedited, const TGlyphEdits& edi
     TBMImage strip;
     strip.Width = static_cast<std::int32_t>(layout.Width);
     strip.Height = from.Height;
-    try {
-        strip.Pixels.assign(static_cast<std::size_t>(strip.Width) * static_cast<std::size_t>(strip.Height) *
-                                static_cast<std::size_t>(bytesPerPixel),
-                            0);
-    } catch (const std::bad_alloc&) {
-        throw EOutOfMemory();
-    } catch (const std::length_error&) {
-        throw EOutOfMemory();
-    }
+    const std::uint16_t background = BackgroundValue(unedited.BMHeader);
+    strip.Pixels = FilledPixels(static_cast<std::size_t>(strip.Width) * static_cast<std::size_t>(strip.Height),
+                                bytesPerPixel, background);
     const TCanvas to{strip.Width, strip.Height, strip.Pixels.data()};
     std::size_t next = 0;
     for (TSFTCharTable table : result.Document->Tables) {
@@ -344,7 +362,7 @@ TEditedDocument ApplyGlyphEdits(const TSFTFile& unedited, const TGlyphEdits& edi
             const TPlace& place = layout.Places[next++];
             def.XOffset = static_cast<std::int32_t>(place.To);
             def.Width = place.ShownWidth;
-            composeCell(place, from, bytesPerPixel, ink, to);
+            composeCell(place, from, bytesPerPixel, ink, background, to);
         }
     }
     result.Document->Images.Replace(0, std::move(strip));
@@ -364,7 +382,7 @@ void RepaintTouchUps(const TSFTFile& unedited, const TGlyphEdits& before, const 
             continue;
         }
         if (layout.Relaid) {
-            composeCell(place, from, bytesPerPixel, ink, to);
+            composeCell(place, from, bytesPerPixel, ink, BackgroundValue(unedited.BMHeader), to);
             continue;
         }
         if (was != nullptr) {
@@ -436,8 +454,8 @@ TGlyphEdits PaintedEdits(const TSFTFile& unedited, const TGlyphEdits& edits, con
                 }
             }
         }
-        const std::uint16_t before =
-            inCell ? PixelValue(from, bytesPerPixel, static_cast<std::int32_t>(column), pixel.Y) : 0;
+        const std::uint16_t before = inCell ? PixelValue(from, bytesPerPixel, static_cast<std::int32_t>(column), pixel.Y)
+                                            : BackgroundValue(unedited.BMHeader);
         const auto key = std::make_pair(pixel.Y, static_cast<std::int32_t>(x));
         if (pixel.Value == before) {
             touched->second.Pixels.erase(key);

@@ -109,6 +109,13 @@ struct TFittedEdits {
 // the entry's 5-6-5 colour at 16.
 [[nodiscard]] std::uint16_t PenValue(std::int32_t bitsPerPixel, const TPalette& palette, std::uint8_t index);
 
+// What the empty pixels of a strip with this header hold: a 16-bit font's transparent colour when
+// the flags say it is valid and it is not 0 (the games draw the cells round the glyphs in it
+// otherwise), else 0.
+[[nodiscard]] std::uint16_t BackgroundValue(const TBMHeader& header);
+// `count` pixels of `bytesPerPixel` bytes each, all holding `value` (little-endian at 2 bytes).
+[[nodiscard]] std::vector<std::uint8_t> FilledPixels(std::size_t count, int bytesPerPixel, std::uint16_t value);
+
 // A pixel of an image as a number: its byte, or its little-endian 16-bit value at 2 bytes a pixel.
 [[nodiscard]] std::uint16_t PixelValue(const TBMImageView& image, int bytesPerPixel, std::int32_t x, std::int32_t y);
 

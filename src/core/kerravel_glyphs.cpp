@@ -1,10 +1,12 @@
 #include "kerravel_glyphs.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <limits>
 #include <new>
 
+#include "kerravel_edits.h"
 #include "kerravel_strip_size.h"
 
 namespace kerravel {
@@ -87,6 +89,9 @@ bool TInkStyle::operator==(const TInkStyle& other) const {
 
 namespace {
 
+// A pixel of a grown cell where nothing is drawn.
+constexpr int kNothing = -1;
+
 // One glyph's cell turned into indices: where it is ink, and what each pixel of the grown cell holds.
 class TCellComposer {
 public:
@@ -97,17 +102,17 @@ public:
         rampDown_ = style.RampLast < style.RampFirst;
     }
 
-    // Writes the grown cell of the glyph into the strip at column `left`.
-    void Compose(const TGlyphRecord& glyph, std::uint8_t* strip, std::size_t stride, std::size_t left) const {
+    // Hands each pixel of the glyph's grown cell to put(row, column, index or kNothing).
+    template <typename TPut>
+    void Compose(const TGlyphRecord& glyph, TPut put) const {
         const std::int32_t width = glyph.Width;
         if (!style_.Ramp && !style_.Outline && !style_.Shadow) {
             // The plain style, pixel for pixel: every font without effects takes this way.
             const std::uint8_t threshold = std::max<std::uint8_t>(style_.Threshold, 1);
             const std::uint8_t* coverage = glyph.Coverage.data();
             for (std::int32_t y = 0; y < height_; ++y) {
-                std::uint8_t* out = strip + static_cast<std::size_t>(y) * stride + left;
                 for (std::int32_t x = 0; x < width; ++x) {
-                    out[x] = coverage[x] >= threshold ? ink_ : 0;
+                    put(y, x, coverage[x] >= threshold ? int{ink_} : kNothing);
                 }
                 coverage += width;
             }
@@ -116,9 +121,8 @@ public:
         const std::int32_t grownWidth = width + left_ + style_.MarginRight();
         const std::int32_t grownHeight = height_ + top_ + style_.MarginBottom();
         for (std::int32_t y = 0; y < grownHeight; ++y) {
-            std::uint8_t* out = strip + static_cast<std::size_t>(y) * stride + left;
             for (std::int32_t x = 0; x < grownWidth; ++x) {
-                out[x] = pixel(glyph, x - left_, y - top_);
+                put(y, x, pixel(glyph, x - left_, y - top_));
             }
         }
     }
@@ -137,14 +141,14 @@ private:
         return style_.Ramp ? level != 0 : level >= std::max<std::uint8_t>(style_.Threshold, 1);
     }
 
-    [[nodiscard]] std::uint8_t pixel(const TGlyphRecord& glyph, std::int32_t x, std::int32_t y) const {
+    [[nodiscard]] int pixel(const TGlyphRecord& glyph, std::int32_t x, std::int32_t y) const {
         if (isInk(glyph, x, y)) {
             if (!style_.Ramp) {
                 return ink_;
             }
             // Equal bins of coverage, the highest one full ink.
             const int level = (int{coverage(glyph, x, y)} * rampSteps_ + 254) / 255 - 1;
-            return static_cast<std::uint8_t>(rampDown_ ? style_.RampFirst - level : style_.RampFirst + level);
+            return rampDown_ ? style_.RampFirst - level : style_.RampFirst + level;
         }
         if (style_.Outline) {
             for (std::int32_t dy = -1; dy <= 1; ++dy) {
@@ -159,7 +163,7 @@ private:
         if (style_.Shadow && isInk(glyph, x - style_.ShadowDx, y - style_.ShadowDy)) {
             return style_.ShadowIndex;
         }
-        return 0;
+        return kNothing;
     }
 
     const TInkStyle& style_;
@@ -171,9 +175,8 @@ private:
     bool rampDown_ = false;
 };
 
-}  // namespace
-
-TComposedStrip ComposeGlyphs(const TGlyphSet& glyphs, std::uint8_t inkIndex, const TInkStyle& style) {
+// The strip's size and cell widths, and its pixels all `background`, `bytesPerPixel` bytes each.
+TComposedStrip blankStrip(const TGlyphSet& glyphs, const TInkStyle& style, int bytesPerPixel, std::uint16_t background) {
     TComposedStrip composed;
     std::int64_t width = 0;
     composed.Widths.reserve(glyphs.Glyphs.size());
@@ -188,24 +191,63 @@ TComposedStrip ComposeGlyphs(const TGlyphSet& glyphs, std::uint8_t inkIndex, con
     if (height > std::numeric_limits<std::int32_t>::max()) {
         throw EKerravelError("The glyph strip of this font would be " + std::to_string(height) + " pixels high");
     }
-    CheckStripSize(width, height, 1);
+    CheckStripSize(width, height, bytesPerPixel);
     TBMImage& image = composed.Image;
     image.Width = static_cast<std::int32_t>(width);
     image.Height = static_cast<std::int32_t>(height);
-    if (image.Width <= 0 || image.Height <= 0) {
+    if (image.Width > 0 && image.Height > 0) {
+        image.Pixels = FilledPixels(static_cast<std::size_t>(image.Width) * static_cast<std::size_t>(image.Height),
+                                    bytesPerPixel, background);
+    }
+    return composed;
+}
+
+}  // namespace
+
+TComposedStrip ComposeGlyphs(const TGlyphSet& glyphs, std::uint8_t inkIndex, const TInkStyle& style) {
+    TComposedStrip composed = blankStrip(glyphs, style, 1, 0);
+    TBMImage& image = composed.Image;
+    if (image.Pixels.empty()) {
         return composed;
     }
-    try {
-        image.Pixels.assign(static_cast<std::size_t>(image.Width) * static_cast<std::size_t>(image.Height), 0);
-    } catch (const std::bad_alloc&) {
-        throw EOutOfMemory();
-    } catch (const std::length_error&) {
-        throw EOutOfMemory();
-    }
     const TCellComposer composer(style, inkIndex, glyphs.Height);
+    const auto stride = static_cast<std::size_t>(image.Width);
     std::size_t left = 0;
     for (std::size_t i = 0; i < glyphs.Glyphs.size(); ++i) {
-        composer.Compose(glyphs.Glyphs[i], image.Pixels.data(), static_cast<std::size_t>(image.Width), left);
+        std::uint8_t* cell = image.Pixels.data() + left;
+        composer.Compose(glyphs.Glyphs[i], [cell, stride](std::int32_t y, std::int32_t x, int index) {
+            cell[static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(x)] =
+                index == kNothing ? 0 : static_cast<std::uint8_t>(index);
+        });
+        left += static_cast<std::size_t>(composed.Widths[i]);
+    }
+    return composed;
+}
+
+TComposedStrip ComposeGlyphs16(const TGlyphSet& glyphs, const TPalette& palette, std::uint8_t inkIndex,
+                               const TInkStyle& style, std::uint16_t key) {
+    TComposedStrip composed = blankStrip(glyphs, style, 2, key);
+    TBMImage& image = composed.Image;
+    if (image.Pixels.empty()) {
+        return composed;
+    }
+    std::array<std::uint16_t, 256> colours{};
+    for (std::size_t i = 0; i < colours.size(); ++i) {
+        colours[i] = Rgb565(palette, static_cast<std::uint8_t>(i));
+    }
+    // Index 0 stays see-through, as in the 8-bit font.
+    colours[0] = key;
+    const TCellComposer composer(style, inkIndex, glyphs.Height);
+    const std::size_t stride = static_cast<std::size_t>(image.Width) * 2;
+    std::size_t left = 0;
+    for (std::size_t i = 0; i < glyphs.Glyphs.size(); ++i) {
+        std::uint8_t* cell = image.Pixels.data() + left * 2;
+        composer.Compose(glyphs.Glyphs[i], [&colours, cell, stride, key](std::int32_t y, std::int32_t x, int index) {
+            const std::uint16_t value = index == kNothing ? key : colours[static_cast<std::size_t>(index)];
+            std::uint8_t* out = cell + static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(x) * 2;
+            out[0] = static_cast<std::uint8_t>(value);
+            out[1] = static_cast<std::uint8_t>(value >> 8);
+        });
         left += static_cast<std::size_t>(composed.Widths[i]);
     }
     return composed;

@@ -121,6 +121,11 @@ struct TComposedStrip {
 // strip, with no pixel bytes.
 [[nodiscard]] TComposedStrip ComposeGlyphs(const TGlyphSet& glyphs, std::uint8_t inkIndex, const TInkStyle& style);
 
+// The 16-bit strip, composed as ComposeGlyphs does: each index drawn in its palette entry's 5-6-5
+// colour (the ink in inkIndex's own, black too), and `key` wherever nothing is drawn or index 0 is.
+[[nodiscard]] TComposedStrip ComposeGlyphs16(const TGlyphSet& glyphs, const TPalette& palette, std::uint8_t inkIndex,
+                                             const TInkStyle& style, std::uint16_t key);
+
 // The strip in the plain style: inkIndex wherever a glyph covers a pixel at all, 0 elsewhere.
 [[nodiscard]] TBMImage ComposeStrip(const TGlyphSet& glyphs, std::uint8_t inkIndex);
 

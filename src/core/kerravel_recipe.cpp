@@ -346,6 +346,25 @@ void textValuesToJson(const TTemplateFontRequest& request, TJsonValue& entry) {
     }
 }
 
+// "bits": 16 and "key": the template's 16-bit variant on that colour key.
+void depthFromJson(TMemberReader& read, TTemplateFontRequest& request) {
+    read.Whole("bits", request.BitsPerPixel, 8, 16);
+    if (request.BitsPerPixel != 8 && request.BitsPerPixel != 16) {
+        TMemberReader::fail(read.at("bits"), "expected 8 or 16");
+    }
+    if (request.BitsPerPixel == 16 && !Has16BitVariant(request.TemplateIndex)) {
+        TMemberReader::fail(read.at("bits"), "template " + TemplateFileName(request.TemplateIndex, 8) +
+                                                 " has no 16-bit variant; templates 0 to 5 have one");
+    }
+    if (read.Member("key") != nullptr && request.BitsPerPixel != 16) {
+        TMemberReader::fail(read.at("key"), "a colour key is for a 16-bit font: \"bits\": 16 goes with it");
+    }
+    read.Whole("key", request.ColourKey, 0, 0xFFFF);
+    if (request.ColourKey == 0) {
+        TMemberReader::fail(read.at("key"), kZeroKeyText);
+    }
+}
+
 TFontJob jobFromJson(const TJsonValue& value, const std::string& place, const std::string& folder) {
     TFontJob job;
     TMemberReader read(value, place);
@@ -365,11 +384,12 @@ TFontJob jobFromJson(const TJsonValue& value, const std::string& place, const st
     if (request.TemplateIndex < 0) {
         TMemberReader::fail(read.at("template"), "expected a template's file name or index 0-14");
     }
+    depthFromJson(read, request);
     if (read.Member("output") != nullptr) {
         read.Text("output", job.OutPath);
         checkOutputName(job.OutPath, read.at("output"));
     } else {
-        job.OutPath = FontTemplates()[static_cast<std::size_t>(request.TemplateIndex)].FileName;
+        job.OutPath = TemplateFileName(request.TemplateIndex, request.BitsPerPixel);
     }
     job.OutPath = ResolveRecipePath(folder, job.OutPath);
 
@@ -477,11 +497,18 @@ TJsonValue jobToJson(const TFontJob& job, const std::string& folder) {
         output = ExtractFileName(job.OutPath);
     }
     if (output.empty() && known) {
-        output = FontTemplates()[static_cast<std::size_t>(request.TemplateIndex)].FileName;
+        output = TemplateFileName(request.TemplateIndex, request.BitsPerPixel);
     }
     entry.Set("output", TJsonValue::String(output));
     entry.Set("template", known ? TJsonValue::String(FontTemplates()[static_cast<std::size_t>(request.TemplateIndex)].FileName)
                                 : number(request.TemplateIndex));
+    // Written only when not the default, so that 8-bit recipes stay as earlier versions wrote them.
+    if (request.BitsPerPixel != 8) {
+        entry.Set("bits", number(request.BitsPerPixel));
+        if (request.ColourKey != kDefaultColourKey) {
+            entry.Set("key", number(request.ColourKey));
+        }
+    }
     TJsonValue font = TJsonValue::Object();
     font.Set("family", TJsonValue::String(request.Font.Name));
     if (!request.Font.File.empty()) {

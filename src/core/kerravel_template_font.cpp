@@ -23,12 +23,22 @@ TGlyphSet RenderTemplateGlyphs(std::int32_t templateIndex, TTextRenderer& render
 }
 
 std::uint16_t TemplateInk(const TTemplateFontRequest& request) {
+    if (request.BitsPerPixel == 16) {
+        const std::uint8_t index =
+            request.Style.Ramp ? request.Style.RampLast : static_cast<std::uint8_t>(request.SelectedColor & 0xFF);
+        return index == 0 ? request.ColourKey : Rgb565(request.Palette, index);
+    }
     return request.Style.Ramp ? request.Style.RampLast : StripInkIndex(request.Palette, request.SelectedColor);
 }
 
 TRenderReport ReportTemplateFont(const TTemplateFontRequest& request, const TGlyphSet& glyphs) {
     TRenderReport report = ReportRender(glyphs, request.Font);
-    CheckInkColour(report, request.Palette, request.SelectedColor, TSFTFile().BMHeader.TransparentColor());
+    if (request.BitsPerPixel != 16) {
+        CheckInkColour(report, request.Palette, request.SelectedColor, TSFTFile().BMHeader.TransparentColor());
+    } else if (TemplateInk(request) == request.ColourKey) {
+        report.Warnings.push_back("The glyphs are drawn in colour " + std::to_string(request.SelectedColor & 0xFF) +
+                                  ", whose 5-6-5 value is the colour key, the strip's background: they cannot be seen");
+    }
     if (!request.Edits.Empty()) {
         // The cells as ComposeGlyphs makes them, grown by the style's margins.
         const TInkStyle& style = request.Style;
@@ -46,8 +56,17 @@ TRenderReport ReportTemplateFont(const TTemplateFontRequest& request, const TGly
 }
 
 std::unique_ptr<TSFTFile> ComposeTemplateFont(const TTemplateFontRequest& request, const TGlyphSet& glyphs) {
+    CheckTemplateDepth(request.TemplateIndex, request.BitsPerPixel, request.ColourKey);
     std::unique_ptr<TSFTFile> document = skeletonOf(request.TemplateIndex);
-    TComposedStrip strip = ComposeGlyphs(glyphs, StripInkIndex(request.Palette, request.SelectedColor), request.Style);
+    const bool deep = request.BitsPerPixel == 16;
+    TComposedStrip strip =
+        deep ? ComposeGlyphs16(glyphs, request.Palette, static_cast<std::uint8_t>(request.SelectedColor & 0xFF),
+                               request.Style, request.ColourKey)
+             : ComposeGlyphs(glyphs, StripInkIndex(request.Palette, request.SelectedColor), request.Style);
+    if (deep) {
+        document->FileName = TemplateFileName(request.TemplateIndex, 16);
+        Set16BitFormat(document->BMHeader, request.ColourKey);
+    }
     ApplyGlyphMetrics(strip.Widths, *document);
     document->Images.Add(std::move(strip.Image));
     if (!request.Edits.Empty()) {
@@ -57,7 +76,7 @@ std::unique_ptr<TSFTFile> ComposeTemplateFont(const TTemplateFontRequest& reques
         document->Header.SetTextValues(*request.TextValues);
     }
     if (request.IncludePalette) {
-        document->BMHeader.SetPaletteIncluded(2);
+        document->BMHeader.SetPaletteIncluded(document->BMHeader.PaletteIncluded() | TBMHeader::kPaletteFollows);
         document->Palette = request.Palette;
     }
     return document;
@@ -85,7 +104,9 @@ TMadeFont MakeFont(const TFontJob& job, TTextRenderer& renderer) {
         }
         throw EKerravelError(text);
     }
-    NoteIndices(made.Report, made.Document->Images.Get(0));
+    if (made.Document->BMHeader.BitsPerPixel() == 8) {
+        NoteIndices(made.Report, made.Document->Images.Get(0));
+    }
     return made;
 }
 

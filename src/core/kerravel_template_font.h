@@ -10,6 +10,7 @@
 #include "kerravel_glyphs.h"
 #include "kerravel_render.h"
 #include "kerravel_report.h"
+#include "kerravel_templates.h"
 #include "lec_files.h"
 
 namespace kerravel {
@@ -30,9 +31,13 @@ struct TTemplateFontRequest {
     TGlyphEdits Edits;
     // The header's text values in place of the template's; none: the template's own.
     std::optional<TTextValues> TextValues;
+    // 16: the template's 16-bit variant, its glyphs in 5-6-5 on ColourKey (see CheckTemplateDepth).
+    std::int32_t BitsPerPixel = 8;
+    std::uint16_t ColourKey = kDefaultColourKey;
 };
 
-// The value of the glyphs' full ink in the composed strip: the ink index, or a ramp's last index.
+// The value of the glyphs' full ink in the composed strip: the ink index, or a ramp's last index;
+// at 16 bits that entry's 5-6-5 colour (the key for index 0, see-through as at 8 bits).
 [[nodiscard]] std::uint16_t TemplateInk(const TTemplateFontRequest& request);
 
 // The glyphs of the template's characters drawn in the font.

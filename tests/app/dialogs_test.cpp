@@ -322,6 +322,40 @@ TEST_F(NewFontFormTest, OpensOnTheGivenCodePageAndReturnsTheOneChosen) {
     }
 }
 
+// The 16-bit box sits left of OK on the buttons' row, leaving the described controls where they are,
+// and counts only for the templates the games load at 16 bits.
+TEST_F(NewFontFormTest, SixteenBitIsOfferedForTheHudAndMessageTemplatesOnly) {
+    auto* box = form.findChild<QCheckBox*>("Bits16Box");
+    ASSERT_NE(box, nullptr);
+    const QRect ok = form.findChild<QPushButton*>("Button1")->geometry();
+    EXPECT_EQ(box->geometry().top(), ok.top());
+    EXPECT_LT(box->geometry().right(), ok.left());
+    EXPECT_GE(box->geometry().left(), 0);
+    EXPECT_GE(box->geometry().width(), box->sizeHint().width()) << "the caption fits";
+    const struct {
+        int Row;
+        bool Tick;
+        bool Enabled;
+        std::int32_t Bits;
+    } cases[] = {{0, true, true, 16}, {5, true, true, 16}, {5, false, true, 8}, {6, true, false, 8}, {14, true, false, 8}};
+    for (const auto& c : cases) {
+        bool enabled = false;
+        whenShown<TNewFontForm>([&](TNewFontForm* shown) {
+            shown->findChild<QListWidget*>("FontListBox")->setCurrentRow(c.Row);
+            auto* bits = shown->findChild<QCheckBox*>("Bits16Box");
+            bits->setChecked(c.Tick);
+            enabled = bits->isEnabled();
+            shown->findChild<QPushButton*>("Button1")->click();
+        });
+        const auto chosen = dialogs.ChooseTemplate(kDefaultCodePage);
+        ASSERT_TRUE(chosen.has_value());
+        EXPECT_EQ(chosen->TemplateIndex, c.Row);
+        EXPECT_EQ(enabled, c.Enabled) << c.Row;
+        EXPECT_EQ(chosen->BitsPerPixel, c.Bits) << c.Row;
+        EXPECT_EQ(chosen->ColourKey, kDefaultColourKey);
+    }
+}
+
 TEST_F(NewFontFormTest, ADoubleClickChoosesTheRow) {
     whenShown<TNewFontForm>([](TNewFontForm* shown) {
         auto* list = shown->findChild<QListWidget*>("FontListBox");

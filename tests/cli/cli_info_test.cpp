@@ -502,15 +502,18 @@ TEST(CliTemplates, OneLinePerTemplateWithIndexFileNameAndDescription) {
     }
     EXPECT_EQ(from, result.Out.size());
     ASSERT_EQ(lines.size(), 15u);
-    EXPECT_EQ(lines[0], " 0  amonums.sft         Ammunition numbers");
-    EXPECT_EQ(lines[5], " 5  msgfont.sft         Message text");
+    EXPECT_EQ(lines[0], " 0  amonums.sft         Ammunition numbers  (16-bit: amonums16.sft, --bits 16)");
+    EXPECT_EQ(lines[5], " 5  msgfont.sft         Message text  (16-bit: msgfont16.sft, --bits 16)");
     EXPECT_EQ(lines[14], "14  creditsmall.sft     Small credits");
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const TFontTemplate& row = FontTemplates()[i];
-        const std::string description = row.Caption.substr(0, row.Caption.find("   -   "));
+        // Templates 0 to 5, the HUD and message fonts, name their 16-bit variant after the description.
+        const std::string deep = i <= 5 ? "  (16-bit: " + row.FileName16 + ", --bits 16)" : "";
+        const std::string description = row.Caption.substr(0, row.Caption.find("   -   ")) + deep;
         EXPECT_EQ(std::stoi(lines[i]), static_cast<int>(i));
         EXPECT_NE(lines[i].find("  " + row.FileName + " "), std::string::npos) << lines[i];
         EXPECT_EQ(lines[i].substr(lines[i].size() - description.size()), description);
+        EXPECT_EQ(lines[i].find("16-bit") != std::string::npos, i <= 5) << lines[i];
     }
 }
 

@@ -43,6 +43,7 @@ public:
     std::deque<std::optional<std::int32_t>> TemplateAnswers;
     // The page the New Font dialog answers with its template: the queue's front, else the one offered.
     std::deque<std::int32_t> TemplateCodePageAnswers;
+    std::deque<TTemplateChoice> TemplateDepthAnswers;  // bits and key of the next choices; 8 when none
     std::vector<std::int32_t> TemplateCodePagesOffered;
     std::vector<TChosenFont> FontsOffered;
     std::vector<std::int32_t> FontCodePagesOffered;
@@ -125,7 +126,13 @@ public:
             page = TemplateCodePageAnswers.front();
             TemplateCodePageAnswers.pop_front();
         }
-        return TTemplateChoice{*index, page};
+        TTemplateChoice choice{*index, page};
+        if (!TemplateDepthAnswers.empty()) {
+            choice.BitsPerPixel = TemplateDepthAnswers.front().BitsPerPixel;
+            choice.ColourKey = TemplateDepthAnswers.front().ColourKey;
+            TemplateDepthAnswers.pop_front();
+        }
+        return choice;
     }
     std::optional<TCharRef> ShowFontInfo(const TSFTFile& document, const TCharRef& selected,
                                          const TRenderReport& report, std::int32_t codePage,
