@@ -36,79 +36,17 @@ TBytes infoFixture(std::int32_t paletteIncluded) {
     return b.Data;
 }
 
-TEST(CliInfo, JsonHasTheAgreedShapeAndValues) {
+// The rest of the shape is the golden text below; here the palette's entries.
+TEST(CliInfo, JsonCarriesAnIncludedPaletteEntryByEntry) {
     TCliSandbox box;
     WriteAll(box.Work("font.sft"), infoFixture(2));
     const auto result = box.Run({"info", "font.sft", "--json"});
     ASSERT_EQ(result.ExitCode, 0) << result.Err;
     EXPECT_EQ(result.Err, "");
-
-    // Keys in this order, at every level.
-    const std::string& text = result.Out;
-    std::size_t at = 0;
-    for (const char* key : {"\"file\"", "\"header\"", "\"magic\"", "\"version\"", "\"param1\"", "\"param2\"",
-                            "\"param3\"", "\"gap\"", "\"space\"", "\"defaultChar\"", "\"numTables\"", "\"tables\"", "\"first\"", "\"last\"", "\"chars\"",
-                            "\"code\"", "\"x\"", "\"width\"", "\"image\"", "\"magic\"", "\"bmParam\"",
-                            "\"paletteIncluded\"", "\"numImages\"", "\"offsetX\"", "\"offsetY\"",
-                            "\"transparentColor\"", "\"bitsPerPixel\"", "\"images\"", "\"width\"", "\"height\"",
-                            "\"palette\""}) {
-        const auto found = text.find(key, at);
-        ASSERT_NE(found, std::string::npos) << key << " after " << at;
-        at = found;
-    }
-
     QJsonParseError error{};
-    const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(text), &error);
+    const QJsonObject root = QJsonDocument::fromJson(QByteArray::fromStdString(result.Out), &error).object();
     ASSERT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString();
-    const QJsonObject root = doc.object();
-    EXPECT_EQ(root.keys().size(), 6);
-    EXPECT_EQ(root["file"].toString(), "font.sft");
-
-    const QJsonObject header = root["header"].toObject();
-    EXPECT_EQ(header.keys().size(), 9);
-    EXPECT_EQ(header["magic"].toString(), QString::fromUtf8("S\"\\\x01"));
-    EXPECT_EQ(header["version"].toInt(), 11);
-    EXPECT_EQ(header["param1"].toInt(), -1);
-    EXPECT_EQ(header["param2"].toInt(), 3);
-    EXPECT_EQ(header["param3"].toInt(), 32);
-    // The same fields by name, beside them.
-    EXPECT_EQ(header["gap"].toInt(), -1);
-    EXPECT_EQ(header["space"].toInt(), 3);
-    EXPECT_EQ(header["defaultChar"].toInt(), 32);
-    EXPECT_EQ(header["numTables"].toInt(), 2);
-
-    const QJsonArray tables = root["tables"].toArray();
-    ASSERT_EQ(tables.size(), 2);
-    const QJsonObject first = tables[0].toObject();
-    EXPECT_EQ(first["first"].toInt(), 48);
-    EXPECT_EQ(first["last"].toInt(), 50);
-    const QJsonArray chars = first["chars"].toArray();
-    ASSERT_EQ(chars.size(), 3);
-    EXPECT_EQ(chars[2].toObject()["code"].toInt(), 50);
-    EXPECT_EQ(chars[2].toObject()["x"].toInt(), 9);
-    EXPECT_EQ(chars[2].toObject()["width"].toInt(), 6);
-    EXPECT_EQ(chars[1].toObject().keys().size(), 3);
-    EXPECT_EQ(tables[1].toObject()["first"].toInt(), 9);
-    EXPECT_EQ(tables[1].toObject()["last"].toInt(), 8);
-    EXPECT_TRUE(tables[1].toObject()["chars"].toArray().isEmpty());
-
-    const QJsonObject image = root["image"].toObject();
-    EXPECT_EQ(image.keys().size(), 8);
-    EXPECT_EQ(image["magic"].toString(), QString::fromUtf8("B\u00e9 \n"));
-    EXPECT_EQ(image["bmParam"].toInt(), 70);
-    EXPECT_EQ(image["paletteIncluded"].toInt(), 2);
-    EXPECT_EQ(image["numImages"].toInt(), 2);
-    EXPECT_EQ(image["offsetX"].toInt(), -4);
-    EXPECT_EQ(image["offsetY"].toInt(), 6);
-    EXPECT_EQ(image["transparentColor"].toInt(), 250);
-    EXPECT_EQ(image["bitsPerPixel"].toInt(), 16);
-
-    const QJsonArray images = root["images"].toArray();
-    ASSERT_EQ(images.size(), 2);
-    EXPECT_EQ(images[0].toObject()["width"].toInt(), 15);
-    EXPECT_EQ(images[0].toObject()["height"].toInt(), 2);
-    EXPECT_EQ(images[1].toObject()["width"].toInt(), 0);
-
+    EXPECT_EQ(root["image"].toObject()["paletteIncluded"].toInt(), 2);
     const QJsonArray palette = root["palette"].toArray();
     ASSERT_EQ(palette.size(), 256);
     const TBytes bytes = infoFixture(2);
@@ -120,6 +58,24 @@ TEST(CliInfo, JsonHasTheAgreedShapeAndValues) {
             EXPECT_EQ(entry[c].toInt(), bytes[paletteAt + 3 * i + c]) << i << "," << c;
         }
     }
+}
+
+// The whole text, byte for byte: keys in their order, escapes, numbers, null.
+TEST(CliInfo, JsonIsTheGoldenText) {
+    TCliSandbox box;
+    WriteAll(box.Work("font.sft"), infoFixture(0));
+    const auto result = box.Run({"info", "font.sft", "--json"});
+    ASSERT_EQ(result.ExitCode, 0) << result.Err;
+    EXPECT_EQ(result.Out,
+              R"({"file": "font.sft", "header": {"magic": "S\"\\\u0001", "version": 11, "param1": -1, )"
+              R"("param2": 3, "param3": 32, "gap": -1, "space": 3, "defaultChar": 32, "numTables": 2}, )"
+              R"("tables": [{"first": 48, "last": 50, "chars": [{"code": 48, "x": 0, "width": 4}, )"
+              R"({"code": 49, "x": 4, "width": 5}, {"code": 50, "x": 9, "width": 6}]}, )"
+              R"({"first": 9, "last": 8, "chars": []}], )"
+              R"("image": {"magic": "B)" "\xC3\xA9" R"( \n", "bmParam": 70, "paletteIncluded": 0, "numImages": 2, )"
+              R"("offsetX": -4, "offsetY": 6, "transparentColor": 250, "bitsPerPixel": 16}, )"
+              R"("images": [{"width": 15, "height": 2}, {"width": 0, "height": 0}], "palette": null})"
+              "\n");
 }
 
 // +12 is a set of flags: bit 1 says a palette follows.
