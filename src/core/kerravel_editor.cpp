@@ -188,8 +188,8 @@ std::unique_ptr<TSFTFile> TEditor::renderedTemplate(const TTemplateFontRequest& 
 
 std::uint16_t TEditor::templateInk() const { return TemplateInk(currentRequest(0, false)); }
 
-bool TEditor::commit(const std::string& step, const TEditedFont::TState& next, bool counts, bool merge,
-                     std::function<void(bool redone)> restored) {
+bool TEditor::commit(TStepKind kind, const std::string& step, const TEditedFont::TState& next, bool counts,
+                     bool merge, std::function<void(bool redone)> restored) {
     const TEditedFont::TState before = edited_.Snapshot();
     // A click on a pixel already of that colour is no change to save or undo.
     if (next.Unedited == before.Unedited && next.Edits == before.Edits && next.Aside == before.Aside &&
@@ -197,7 +197,7 @@ bool TEditor::commit(const std::string& step, const TEditedFont::TState& next, b
         next.TextValues == before.TextValues && !restored) {
         return false;
     }
-    auto change = std::make_unique<TFontChange>(step, edited_, before, next, counts);
+    auto change = std::make_unique<TFontChange>(kind, step, edited_, before, next, counts);
     change->Restored = std::move(restored);
     edited_.Restore(next);
     history_.Push(std::move(change), merge);
@@ -209,7 +209,7 @@ void TEditor::rebuildTemplateDocument(const std::string& step, const TRenderInpu
     auto document = renderedTemplate(currentSFT_->TemplateIndex, currentSFT_->BMHeader.PaletteFollows());
     // The hand edits are made again on the new glyphs where they still fit.
     const TEditedFont::TState next = edited_.Rerendered(std::move(document), templateInk());
-    commit(step, next, true, false, [this, before, after = renderInputs()](bool redone) {
+    commit(TStepKind::Render, step, next, true, false, [this, before, after = renderInputs()](bool redone) {
         const TRenderInputs& inputs = redone ? after : before;
         font_ = inputs.Font;
         selectedColor_ = inputs.SelectedColor;
@@ -483,7 +483,8 @@ void TEditor::usePalette(const TPalette& palette, const std::string& source, con
     if (currentSFT_) {
         if (currentSFT_->BMHeader.PaletteFollows()) {
             // Undone like any change, yet counted as none: the unsaved-changes flag stays as it was.
-            commit("Load Palette", edited_.WithPalette(currentSFT_->BMHeader.PaletteIncluded(), palette_), false);
+            commit(TStepKind::LoadPalette, "Load Palette",
+                   edited_.WithPalette(currentSFT_->BMHeader.PaletteIncluded(), palette_), false);
         }
         if (currentSFT_->BMHeader.BitsPerPixel() == 8) {
             UpdatePreview();
@@ -505,7 +506,7 @@ void TEditor::IncludePalette() {
         return;
     }
     // The other flags stay: a font whose transparent colour is valid keeps it so.
-    commit("Include Palette",
+    commit(TStepKind::IncludePalette, "Include Palette",
            edited_.WithPalette(currentSFT_->BMHeader.PaletteIncluded() | TBMHeader::kPaletteFollows, palette_));
     setNotice("Palette " + paletteSource_ + " included in " + name);
 }
@@ -775,11 +776,12 @@ void TEditor::SetCodePage(std::int32_t codePage) {
     if (currentSFT_) {
         // The glyphs stay as they are and no file records the page, so the step changes nothing
         // to save; undone, the page names the characters again as before.
-        commit("Code Page", edited_.Snapshot(), false, false, [this, before, after = renderInputs()](bool redone) {
-            const TRenderInputs& inputs = redone ? after : before;
-            codePage_ = inputs.CodePage;
-            report_ = inputs.Report;
-        });
+        commit(TStepKind::CodePage, "Code Page", edited_.Snapshot(), false, false,
+               [this, before, after = renderInputs()](bool redone) {
+                   const TRenderInputs& inputs = redone ? after : before;
+                   codePage_ = inputs.CodePage;
+                   report_ = inputs.Report;
+               });
     }
     notify(TEditorChange::Report);
     // The same glyphs, but what they stand for changed: the sample line is mapped again.
@@ -812,7 +814,7 @@ void TEditor::commitOwnFont(const std::string& step, std::unique_ptr<TSFTFile> c
     next.PaletteIncluded = changed->BMHeader.PaletteIncluded();
     next.Palette = changed->Palette;
     next.Unedited = std::move(changed);
-    commit(step, next, true, false,
+    commit(TStepKind::OwnFont, step, next, true, false,
            [this, templateBefore = currentSFT_->TemplateIndex, before = report_, after = report](bool redone) {
                currentSFT_->TemplateIndex = redone ? -1 : templateBefore;
                report_ = redone ? after : before;
@@ -909,7 +911,7 @@ bool TEditor::PaintPixels(const std::vector<TStripPoint>& points, bool backgroun
     for (const TStripPoint& point : points) {
         pixels.push_back(TPaintPixel{point.X, point.Y, value});
     }
-    if (!commit("Draw Pixels", edited_.Painted(pixels), true, continues)) {
+    if (!commit(TStepKind::DrawPixels, "Draw Pixels", edited_.Painted(pixels), true, continues)) {
         return false;
     }
     UpdatePreview();
@@ -918,7 +920,7 @@ bool TEditor::PaintPixels(const std::vector<TStripPoint>& points, bool backgroun
 
 void TEditor::SetCharacterWidth(std::uint16_t code, std::int32_t width, bool continues) {
     if (currentSFT_) {
-        commit("Change Width", edited_.Resized(code, width), true, continues);
+        commit(TStepKind::ChangeWidth, "Change Width", edited_.Resized(code, width), true, continues);
         UpdatePreview();
     }
 }
@@ -949,14 +951,14 @@ void TEditor::SetTextValues(const TTextValues& values) {
             step = step.empty() ? field.Step : "Change Header Values";
         }
     }
-    if (commit(step, edited_.WithTextValues(values))) {
+    if (commit(TStepKind::ChangeTextValues, step, edited_.WithTextValues(values))) {
         UpdatePreview();
     }
 }
 
 void TEditor::ShiftCharacterInk(std::uint16_t code, std::int32_t dx) {
     if (currentSFT_) {
-        commit("Shift Ink", edited_.Shifted(code, dx));
+        commit(TStepKind::ShiftInk, "Shift Ink", edited_.Shifted(code, dx));
         UpdatePreview();
     }
 }
@@ -976,7 +978,7 @@ void TEditor::ImportStrip(const TStripImage& image) {
                                                       static_cast<std::size_t>(x)]});
         }
     }
-    commit("Import Strip Image", edited_.Painted(pixels));
+    commit(TStepKind::ImportStrip, "Import Strip Image", edited_.Painted(pixels));
     UpdatePreview();
 }
 
@@ -1003,7 +1005,7 @@ void TEditor::DropAsideEdits() {
                                    report_.Warnings.end());
         }
         // The font itself does not change; only what a recipe would keep of it.
-        commit("Drop Edits Aside", edited_.WithoutAside(), false);
+        commit(TStepKind::DropAside, "Drop Edits Aside", edited_.WithoutAside(), false);
         notify(TEditorChange::Report);
     }
 }

@@ -430,8 +430,8 @@ private:
     [[nodiscard]] std::uint16_t templateInk() const;
     // The edited font goes to `next` as one step of the history; `restored` as TFontChange's. False,
     // and no step, when `next` is the font as it is.
-    bool commit(const std::string& step, const TEditedFont::TState& next, bool counts = true, bool merge = false,
-                std::function<void(bool redone)> restored = {});
+    bool commit(TStepKind kind, const std::string& step, const TEditedFont::TState& next, bool counts = true,
+                bool merge = false, std::function<void(bool redone)> restored = {});
     // The document becomes `changed`, a font of its own that no template draws, as one step.
     void commitOwnFont(const std::string& step, std::unique_ptr<TSFTFile> changed, const TRenderReport& report);
     // The palette shown and picked from; copied into a document that carries one.

@@ -262,7 +262,7 @@ TEST(EditedFont, APaintStepAndOneUndoRestoreEveryByte) {
         const TEditedFont::TState before = font.Snapshot();
         const TEditedFont::TState after = font.Painted({{1, 1, 0}, {5, 0, 0}});
         font.Restore(after);
-        history.Push(std::make_unique<TFontChange>("Draw Pixels", font, before, after));
+        history.Push(std::make_unique<TFontChange>(TStepKind::DrawPixels, "Draw Pixels", font, before, after));
         EXPECT_EQ(shown.get(), document) << "changed in place";
         std::vector<std::uint8_t> expected = original;
         for (const std::size_t at : {std::size_t{9 + 1}, std::size_t{5}}) {
@@ -291,7 +291,7 @@ TEST(EditedFont, PixelsInNoCellArePaintedOnTheFontAsLoaded) {
     const TEditedFont::TState before = font.Snapshot();
     const TEditedFont::TState after = font.Painted({{2, 1, 4}});
     font.Restore(after);
-    history.Push(std::make_unique<TFontChange>("Draw Pixels", font, before, after));
+    history.Push(std::make_unique<TFontChange>(TStepKind::DrawPixels, "Draw Pixels", font, before, after));
     EXPECT_TRUE(font.Edits().Empty());
     EXPECT_EQ(shown->Images.Get(0).Pixels[5 + 2], 4);
     history.Undo();
@@ -318,6 +318,25 @@ TEST(EditedFont, ARenderTakesTheEditsWhoseCellsFitAndKeepsTheOthersAside) {
     font.Restore(font.Rerendered(stripFont(8, {3, 2, 4}), 50));
     EXPECT_TRUE(font.Aside().Empty());
     EXPECT_EQ(shown->Images.Get(0).Pixels[3], 1);
+}
+
+TEST(EditedFont, ARenderStepWeighsItsWholeFontAndAPaintStepOnlyItsPixels) {
+    std::unique_ptr<TSFTFile> shown;
+    TEditedFont font(shown);
+    font.Reset(stripFont(8, {3, 2, 4}), std::uint16_t{50});
+    const TEditedFont::TState loaded = font.Snapshot();
+    auto rendered = stripFont(8, {300, 200, 400});
+    const std::size_t documentBytes = DocumentBytes(*rendered);
+    EXPECT_GE(documentBytes, std::size_t{900 * kHeight});
+    const TEditedFont::TState drawn = font.Rerendered(std::move(rendered), 50);
+    const TFontChange render(TStepKind::Render, "Rendering", font, loaded, drawn);
+    EXPECT_GE(render.Bytes(), documentBytes);
+
+    font.Restore(drawn);
+    const TFontChange paint(TStepKind::DrawPixels, "Draw Pixels", font, drawn, font.Painted({{1, 1, 0}}));
+    EXPECT_LT(paint.Bytes(), documentBytes);
+    EXPECT_LT(paint.Bytes(), render.Bytes());
+    EXPECT_GT(paint.Bytes(), std::size_t{0});
 }
 
 TEST(GlyphEdits, AStrokeFillsEachPixelBetweenTwoPointerPositionsOnceAndStaysInTheStrip) {
