@@ -124,6 +124,26 @@ void TEditor::setTitle(const std::string& title) {
     notify(TEditorChange::Title);
 }
 
+TPlacement TEditor::PlaceWindow(std::int32_t screenWidth, std::int32_t screenHeight) {
+    return ClampPlacement(settings_, screenWidth, screenHeight);
+}
+
+template <typename T>
+void TEditor::setViewSetting(T& setting, T value) {
+    if (setting != value) {
+        setting = value;
+        notify(TEditorChange::ViewSettings);
+    }
+}
+
+void TEditor::SetCellGrid(bool on) { setViewSetting(settings_.CellGrid, on); }
+
+void TEditor::SetSampleText(bool on) { setViewSetting(settings_.SampleText, on); }
+
+void TEditor::SetSampleBackground(std::int32_t index) { setViewSetting(settings_.SampleBackground, index); }
+
+void TEditor::SetZoom(std::int32_t zoom) { setViewSetting(settings_.Zoom, zoom); }
+
 void TEditor::FormCreate() {
     choices_ = RenderChoicesOf(settings_);
     palette_ = DefaultPalette();

@@ -159,7 +159,19 @@ public:
 };
 
 // What the window must show again.
-enum class TEditorChange { Title, Picture, Palette, Status, RecentFiles, Report, Notice, Selection, Comparison };
+// ViewSettings: the cell grid, the sample text, its background or the zoom.
+enum class TEditorChange {
+    Title,
+    Picture,
+    Palette,
+    Status,
+    RecentFiles,
+    Report,
+    Notice,
+    Selection,
+    Comparison,
+    ViewSettings
+};
 
 // Told after the editor changed what the window shows, once for each change.
 class TEditorView {
@@ -233,9 +245,14 @@ public:
     [[nodiscard]] const std::string& Notice() const { return notice_; }
     // The character picked in the strip or in the Font Information dialog.
     [[nodiscard]] const TCharRef& SelectedChar() const { return selectedChar_; }
-    // The window reads and writes the settings values directly.
-    [[nodiscard]] TSettings& Settings() { return settings_; }
+    // The window reads the settings here and changes them through the commands below, which tell it.
     [[nodiscard]] const TSettings& Settings() const { return settings_; }
+    // The window's place on a screen of that size (ClampPlacement), kept in the settings.
+    [[nodiscard]] TPlacement PlaceWindow(std::int32_t screenWidth, std::int32_t screenHeight);
+    void SetCellGrid(bool on);
+    void SetSampleText(bool on);
+    void SetSampleBackground(std::int32_t index);
+    void SetZoom(std::int32_t zoom);
 
     // The window's creation, after its placement: palette, font, recent list, no document.
     void FormCreate();
@@ -445,6 +462,8 @@ private:
     // A new document: nothing of the earlier one is selected.
     void documentReplaced();
     void setTitle(const std::string& title);
+    template <typename T>
+    void setViewSetting(T& setting, T value);
     void notify(TEditorChange what);
 };
 
