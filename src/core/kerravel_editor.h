@@ -218,7 +218,7 @@ public:
     bool RunCommand(const std::function<void()>& command);
 
     // The state a window shows; only the commands below change it.
-    [[nodiscard]] const TSFTFile* CurrentSFT() const { return currentSFT_.get(); }
+    [[nodiscard]] const TSFTFile* CurrentSFT() const { return edited_.Document(); }
     [[nodiscard]] const TPalette& Palette() const { return palette_; }
     [[nodiscard]] std::int32_t SelectedColor() const { return selectedColor_; }
     // Follows the undo history: undoing back to the state last saved clears it.
@@ -375,8 +375,7 @@ public:
     void ShowAbout();
 
 private:
-    std::unique_ptr<TSFTFile> currentSFT_;
-    TEditedFont edited_{currentSFT_};
+    TEditedFont edited_;  // holds the current document
     TUndoHistory history_;
     TPalette palette_{};
     std::int32_t selectedColor_ = 255;

@@ -319,7 +319,8 @@ std::size_t TFontChange::Bytes() const {
         bytes += touchUpBytes(entries->Before) + touchUpBytes(entries->After);
     }
     for (const TEntries<TMetricEdit>* entries : {&metrics_, &asideMetrics_}) {
-        bytes += (entries->Before.size() + entries->After.size()) * (sizeof(std::uint16_t) + sizeof(std::optional<TMetricEdit>));
+        bytes += (entries->Before.size() + entries->After.size()) *
+                 (sizeof(std::uint16_t) + sizeof(std::optional<TMetricEdit>));
     }
     return bytes;
 }

@@ -107,13 +107,16 @@ public:
         std::optional<TTextValues> TextValues;
     };
 
-    // The document the editor shows; this object changes it and nothing else.
-    explicit TEditedFont(std::unique_ptr<TSFTFile>& document) : document_(document) {}
+    TEditedFont() = default;
     TEditedFont(const TEditedFont&) = delete;
     TEditedFont& operator=(const TEditedFont&) = delete;
 
     // A document as loaded or rendered becomes the current one, without edits.
     void Reset(std::unique_ptr<TSFTFile> document, std::optional<std::uint16_t> ink = std::nullopt);
+    // The document the editor shows, or null; this object changes it and nothing else.
+    [[nodiscard]] const TSFTFile* Document() const { return document_.get(); }
+    // The template a document is drawn from lies outside the states: no step of the font restores it.
+    void SetTemplateIndex(std::int32_t index) { document_->TemplateIndex = index; }
 
     [[nodiscard]] const TGlyphEdits& Edits() const { return state_.Edits; }
     [[nodiscard]] const TGlyphEdits& Aside() const { return state_.Aside; }
@@ -137,7 +140,7 @@ public:
     [[nodiscard]] const TState& State() const { return state_; }
 
 private:
-    std::unique_ptr<TSFTFile>& document_;
+    std::unique_ptr<TSFTFile> document_;
     TState state_;
 };
 
