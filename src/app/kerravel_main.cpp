@@ -89,7 +89,7 @@ TKerravelForm::TKerravelForm(TSettings& settings, TUserDialogs& dialogs, TFontTo
 TKerravelForm::~TKerravelForm() { editor_.SetView(nullptr); }
 
 void TKerravelForm::FormCreate(QSize screenSize) {
-    const TPlacement placement = ClampPlacement(editor_.Settings(), screenSize.width(), screenSize.height());
+    const TPlacement placement = editor_.PlaceWindow(screenSize.width(), screenSize.height());
     // The left and top place the frame, title bar included, so a window at 0, 0 can be dragged;
     // the size is the client area's.
     resize(placement.Width, placement.Height);
@@ -245,18 +245,14 @@ void TKerravelForm::createWorkbenchMenus(QMenu* view) {
     CellGrid1->setCheckable(true);
     CellGrid1->setChecked(editor_.Settings().CellGrid);
     CellGrid1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
-    connect(CellGrid1, &QAction::toggled, this, [this](bool on) {
-        editor_.Settings().CellGrid = on;
-        FontImage->SetGrid(on);
-    });
+    connect(CellGrid1, &QAction::toggled, this, [this](bool on) { editor_.SetCellGrid(on); });
     SampleText1 = new QAction("&Sample Text", this);
     SampleText1->setObjectName("SampleText1");
     SampleText1->setCheckable(true);
     SampleText1->setChecked(editor_.Settings().SampleText);
     SampleText1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
     connect(SampleText1, &QAction::toggled, this, [this](bool on) {
-        editor_.Settings().SampleText = on;
-        SamplePanel->setVisible(on);
+        editor_.SetSampleText(on);
         fitStripPane();
         run([this] {
             showSample();
@@ -539,7 +535,7 @@ void TKerravelForm::createSamplePanel(QWidget* parent) {
         CompareImage->SetMarks(on);
     });
     connect(SampleBackground, &QSpinBox::valueChanged, this, [this](int value) {
-        editor_.Settings().SampleBackground = value;
+        editor_.SetSampleBackground(value);
         run([this] { showSample(); });
     });
     connect(SampleBox, &TPixelScrollArea::ZoomWheel, this,
@@ -745,7 +741,20 @@ void TKerravelForm::EditorChanged(TEditorChange what) {
     case TEditorChange::Comparison:
         showComparison();
         break;
+    case TEditorChange::ViewSettings:
+        showViewSettings();
+        break;
     }
+}
+
+void TKerravelForm::showViewSettings() {
+    // The zoom is the window's own: it set the one kept.
+    const TSettings& settings = editor_.Settings();
+    CellGrid1->setChecked(settings.CellGrid);
+    FontImage->SetGrid(settings.CellGrid);
+    SampleText1->setChecked(settings.SampleText);
+    SamplePanel->setVisible(settings.SampleText);
+    SampleBackground->setValue(std::clamp(settings.SampleBackground, 0, 255));
 }
 
 void TKerravelForm::showTitle() {
@@ -873,7 +882,7 @@ void TKerravelForm::showComparisonSample() {
 void TKerravelForm::setZoom(int zoom, std::optional<QPoint> anchor) {
     const TPixelSource& source = FontImage->Source();
     zoom_ = std::min(ClampZoom(zoom), MaxZoomFor(source.Width, source.Height));
-    editor_.Settings().Zoom = zoom_;
+    editor_.SetZoom(zoom_);
     if (anchor) {
         ScrollBox1->SetZoom(zoom_, *anchor);
     } else {

@@ -168,6 +168,8 @@ private:
     // The compared font's line of the same text and the table of differences; hidden without one.
     void showComparison();
     void showComparisonSample();
+    // The cell grid, the sample text and its background as the settings hold them.
+    void showViewSettings();
     // What follows from every command: the modified marker, the selected colour, what can be run.
     void setAvailable(QAction* action, bool available, const QString& why);
     void showEditState();

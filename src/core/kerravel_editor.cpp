@@ -124,6 +124,26 @@ void TEditor::setTitle(const std::string& title) {
     notify(TEditorChange::Title);
 }
 
+TPlacement TEditor::PlaceWindow(std::int32_t screenWidth, std::int32_t screenHeight) {
+    return ClampPlacement(settings_, screenWidth, screenHeight);
+}
+
+template <typename T>
+void TEditor::setViewSetting(T& setting, T value) {
+    if (setting != value) {
+        setting = value;
+        notify(TEditorChange::ViewSettings);
+    }
+}
+
+void TEditor::SetCellGrid(bool on) { setViewSetting(settings_.CellGrid, on); }
+
+void TEditor::SetSampleText(bool on) { setViewSetting(settings_.SampleText, on); }
+
+void TEditor::SetSampleBackground(std::int32_t index) { setViewSetting(settings_.SampleBackground, index); }
+
+void TEditor::SetZoom(std::int32_t zoom) { setViewSetting(settings_.Zoom, zoom); }
+
 void TEditor::FormCreate() {
     choices_ = RenderChoicesOf(settings_);
     palette_ = DefaultPalette();
@@ -147,7 +167,7 @@ void TEditor::FormClose(bool maximized, const TPlacement& normalPlacement) {
     }
     settings_.FontName = font_.Name;
     settings_.FontSize = font_.Size;
-    currentSFT_.reset();
+    edited_.Reset(nullptr);
 }
 
 TTemplateFontRequest TEditor::currentRequest(std::int32_t index, bool includePalette) const {
@@ -162,9 +182,9 @@ TTemplateFontRequest TEditor::currentRequest(std::int32_t index, bool includePal
     request.Style = choices_.Style;
     request.CodePage = codePage_;
     // A template document is drawn again at its own depth, on its own key.
-    if (currentSFT_ && currentSFT_->BMHeader.BitsPerPixel() == 16) {
+    if (CurrentSFT() && CurrentSFT()->BMHeader.BitsPerPixel() == 16) {
         request.BitsPerPixel = 16;
-        request.ColourKey = BackgroundValue(currentSFT_->BMHeader);
+        request.ColourKey = BackgroundValue(CurrentSFT()->BMHeader);
     }
     return request;
 }
@@ -188,8 +208,8 @@ std::unique_ptr<TSFTFile> TEditor::renderedTemplate(const TTemplateFontRequest& 
 
 std::uint16_t TEditor::templateInk() const { return TemplateInk(currentRequest(0, false)); }
 
-bool TEditor::commit(const std::string& step, const TEditedFont::TState& next, bool counts, bool merge,
-                     std::function<void(bool redone)> restored) {
+bool TEditor::commit(TStepKind kind, const std::string& step, const TEditedFont::TState& next, bool counts,
+                     bool merge, std::function<void(bool redone)> restored) {
     const TEditedFont::TState before = edited_.Snapshot();
     // A click on a pixel already of that colour is no change to save or undo.
     if (next.Unedited == before.Unedited && next.Edits == before.Edits && next.Aside == before.Aside &&
@@ -197,7 +217,7 @@ bool TEditor::commit(const std::string& step, const TEditedFont::TState& next, b
         next.TextValues == before.TextValues && !restored) {
         return false;
     }
-    auto change = std::make_unique<TFontChange>(step, edited_, before, next, counts);
+    auto change = std::make_unique<TFontChange>(kind, step, edited_, before, next, counts);
     change->Restored = std::move(restored);
     edited_.Restore(next);
     history_.Push(std::move(change), merge);
@@ -206,10 +226,10 @@ bool TEditor::commit(const std::string& step, const TEditedFont::TState& next, b
 
 void TEditor::rebuildTemplateDocument(const std::string& step, const TRenderInputs& before) {
     // A palette included before the re-render stays included, in the current colours.
-    auto document = renderedTemplate(currentSFT_->TemplateIndex, currentSFT_->BMHeader.PaletteFollows());
+    auto document = renderedTemplate(CurrentSFT()->TemplateIndex, CurrentSFT()->BMHeader.PaletteFollows());
     // The hand edits are made again on the new glyphs where they still fit.
     const TEditedFont::TState next = edited_.Rerendered(std::move(document), templateInk());
-    commit(step, next, true, false, [this, before, after = renderInputs()](bool redone) {
+    commit(TStepKind::Render, step, next, true, false, [this, before, after = renderInputs()](bool redone) {
         const TRenderInputs& inputs = redone ? after : before;
         font_ = inputs.Font;
         selectedColor_ = inputs.SelectedColor;
@@ -225,11 +245,11 @@ void TEditor::rebuildTemplateDocument(const std::string& step, const TRenderInpu
 }
 
 void TEditor::NewFont() {
-    if (currentSFT_ && !ConfirmSave()) {
+    if (CurrentSFT() && !ConfirmSave()) {
         return;
     }
     // The open document's page first: a translator makes the set's next font in the same page.
-    const auto choice = dialogs_.ChooseTemplate(currentSFT_ ? codePage_ : settings_.NewFontCodePage);
+    const auto choice = dialogs_.ChooseTemplate(CurrentSFT() ? codePage_ : settings_.NewFontCodePage);
     if (!choice) {
         return;
     }
@@ -246,13 +266,13 @@ void TEditor::NewFont() {
     settings_.NewFontCodePage = choice->CodePage;
     savePath_.clear();
     documentReplaced();
-    setTitle("Kerravel - " + currentSFT_->FileName);
+    setTitle("Kerravel - " + CurrentSFT()->FileName);
     UpdatePreview();
     notify(TEditorChange::Report);
 }
 
 void TEditor::OpenFont() {
-    if (currentSFT_ && !ConfirmSave()) {
+    if (CurrentSFT() && !ConfirmSave()) {
         return;
     }
     const auto path = dialogs_.OpenFileName({"Open LucasArts Font", kFontFilter, settings_.LastOpenFont, "sft", ""});
@@ -285,10 +305,10 @@ void TEditor::LoadFont(const std::string& path) {
 }
 
 bool TEditor::ConfirmSave() {
-    if (!Modified() || !currentSFT_) {
+    if (!Modified() || !CurrentSFT()) {
         return true;
     }
-    switch (dialogs_.Confirm("Save changes to " + ExtractFileName(currentSFT_->FileName) + "?")) {
+    switch (dialogs_.Confirm("Save changes to " + ExtractFileName(CurrentSFT()->FileName) + "?")) {
     case TConfirmAnswer::Cancel:
         return false;
     case TConfirmAnswer::No:
@@ -301,7 +321,7 @@ bool TEditor::ConfirmSave() {
 }
 
 void TEditor::SaveFont() {
-    if (!currentSFT_) {
+    if (!CurrentSFT()) {
         return;
     }
     if (savePath_.empty()) {
@@ -312,14 +332,14 @@ void TEditor::SaveFont() {
 }
 
 void TEditor::SaveFontAs() {
-    if (currentSFT_) {
+    if (CurrentSFT()) {
         (void)saveFontAs();
     }
 }
 
 bool TEditor::saveFontAs() {
     const auto path = dialogs_.SaveFileName(
-        {"Save As Font", kFontFilter, settings_.LastSaveFont, "sft", ExtractFileName(currentSFT_->FileName)});
+        {"Save As Font", kFontFilter, settings_.LastSaveFont, "sft", ExtractFileName(CurrentSFT()->FileName)});
     if (!path) {
         return false;
     }
@@ -330,7 +350,7 @@ bool TEditor::saveFontAs() {
 
 void TEditor::saveTo(const std::string& path) {
     const std::uint32_t others = OtherHardLinks(path);
-    currentSFT_->SaveToFile(path);
+    CurrentSFT()->SaveToFile(path);
     history_.MarkSaved();
     savePath_ = path;
     // The title names the file that Save writes next; the document keeps its own name for Save As.
@@ -342,7 +362,7 @@ void TEditor::saveTo(const std::string& path) {
     }
     std::string notice = savedNotice("Saved ", path, others);
     // Saved all the same: the user may mend it later, or knows the game does not mind.
-    if (const std::vector<TGameFinding> findings = CheckFontForGames(*currentSFT_, codePage_); !findings.empty()) {
+    if (const std::vector<TGameFinding> findings = CheckFontForGames(*CurrentSFT(), codePage_); !findings.empty()) {
         notice += "; careful, a game trips over it: " + findings.front().Text;
         if (findings.size() > 1) {
             notice += " (and " + std::to_string(findings.size() - 1) + " more: View > Check lists them)";
@@ -384,9 +404,9 @@ void TEditor::ChangeFont() {
     const TRenderInputs before = renderInputs();
     const TChosenFont previous = font_;
     font_ = *font;
-    if (currentSFT_ && currentSFT_->TemplateIndex != -1) {
+    if (CurrentSFT() && CurrentSFT()->TemplateIndex != -1) {
         // Drawn once to see how wide it comes out: the rebuild composes the same glyphs again.
-        const auto trial = renderedTemplate(currentSFT_->TemplateIndex, currentSFT_->BMHeader.PaletteFollows());
+        const auto trial = renderedTemplate(CurrentSFT()->TemplateIndex, CurrentSFT()->BMHeader.PaletteFollows());
         const std::int32_t width = trial->Images.Count() > 0 ? trial->Images.Get(0).Width : 0;
         if (width > kGameStripWidthLimit &&
             dialogs_.Confirm("At " + std::to_string(font_.Size) + " points the strip is " + std::to_string(width) +
@@ -397,23 +417,23 @@ void TEditor::ChangeFont() {
         }
     }
     notify(TEditorChange::Status);
-    if (currentSFT_ && currentSFT_->TemplateIndex != -1) {
+    if (CurrentSFT() && CurrentSFT()->TemplateIndex != -1) {
         rebuildTemplateDocument("Change Font", before);
     }
 }
 
 void TEditor::ShowInformation() {
-    if (currentSFT_) {
+    if (CurrentSFT()) {
         showInformation(report_);
     }
 }
 
 void TEditor::CheckForGames() {
-    if (!currentSFT_) {
+    if (!CurrentSFT()) {
         return;
     }
-    const std::vector<TGameFinding> findings = CheckFontForGames(*currentSFT_, codePage_);
-    const std::string name = ExtractFileName(currentSFT_->FileName);
+    const std::vector<TGameFinding> findings = CheckFontForGames(*CurrentSFT(), codePage_);
+    const std::string name = ExtractFileName(CurrentSFT()->FileName);
     const std::size_t count = findings.size();
     setNotice(count == 0 ? "Check: nothing a game trips over in " + name
                          : "Check: " + std::to_string(count) + (count == 1 ? " problem" : " problems") +
@@ -427,13 +447,13 @@ void TEditor::CheckForGames() {
 
 void TEditor::showInformation(const TRenderReport& report) {
     const TWidthEdit editWidth = [this](std::uint16_t code, std::int32_t width) -> const TSFTFile* {
-        return RunCommand([&] { SetCharacterWidth(code, width); }) ? currentSFT_.get() : nullptr;
+        return RunCommand([&] { SetCharacterWidth(code, width); }) ? CurrentSFT() : nullptr;
     };
     const TTextValuesEdit editValues = [this](const TTextValues& values) -> const TSFTFile* {
-        return RunCommand([&] { SetTextValues(values); }) ? currentSFT_.get() : nullptr;
+        return RunCommand([&] { SetTextValues(values); }) ? CurrentSFT() : nullptr;
     };
     if (const auto chosen =
-            dialogs_.ShowFontInfo(*currentSFT_, selectedChar_, report, codePage_, editWidth, editValues)) {
+            dialogs_.ShowFontInfo(*CurrentSFT(), selectedChar_, report, codePage_, editWidth, editValues)) {
         SelectChar(*chosen);
     }
 }
@@ -480,12 +500,13 @@ void TEditor::usePalette(const TPalette& palette, const std::string& source, con
     paletteSource_ = source;
     palettePath_ = path;
     notify(TEditorChange::Status);
-    if (currentSFT_) {
-        if (currentSFT_->BMHeader.PaletteFollows()) {
+    if (CurrentSFT()) {
+        if (CurrentSFT()->BMHeader.PaletteFollows()) {
             // Undone like any change, yet counted as none: the unsaved-changes flag stays as it was.
-            commit("Load Palette", edited_.WithPalette(currentSFT_->BMHeader.PaletteIncluded(), palette_), false);
+            commit(TStepKind::LoadPalette, "Load Palette",
+                   edited_.WithPalette(CurrentSFT()->BMHeader.PaletteIncluded(), palette_), false);
         }
-        if (currentSFT_->BMHeader.BitsPerPixel() == 8) {
+        if (CurrentSFT()->BMHeader.BitsPerPixel() == 8) {
             UpdatePreview();
         }
     }
@@ -496,17 +517,17 @@ void TEditor::usePalette(const TPalette& palette, const std::string& source, con
 }
 
 void TEditor::IncludePalette() {
-    if (!currentSFT_) {
+    if (!CurrentSFT()) {
         return;
     }
-    const std::string name = ExtractFileName(currentSFT_->FileName);
-    if (currentSFT_->BMHeader.PaletteFollows()) {
+    const std::string name = ExtractFileName(CurrentSFT()->FileName);
+    if (CurrentSFT()->BMHeader.PaletteFollows()) {
         setNotice(name + " already carries a palette");
         return;
     }
     // The other flags stay: a font whose transparent colour is valid keeps it so.
-    commit("Include Palette",
-           edited_.WithPalette(currentSFT_->BMHeader.PaletteIncluded() | TBMHeader::kPaletteFollows, palette_));
+    commit(TStepKind::IncludePalette, "Include Palette",
+           edited_.WithPalette(CurrentSFT()->BMHeader.PaletteIncluded() | TBMHeader::kPaletteFollows, palette_));
     setNotice("Palette " + paletteSource_ + " included in " + name);
 }
 
@@ -531,7 +552,7 @@ void TEditor::SetRenderChoices(const TRenderChoices& choices) {
     notify(TEditorChange::Palette);
     notify(TEditorChange::Status);
     setNotice("Rendering: " + RenderChoicesText(choices_));
-    if (changed && currentSFT_ && currentSFT_->TemplateIndex != -1) {
+    if (changed && CurrentSFT() && CurrentSFT()->TemplateIndex != -1) {
         rebuildTemplateDocument("Rendering", before);
     }
 }
@@ -608,24 +629,24 @@ void TEditor::UseFontFile(const std::string& path) {
     font_ = font;
     notify(TEditorChange::Status);
     setNotice("Drawing in " + FaceTitle(faces[static_cast<std::size_t>(index)]) + " from " + ExtractFileName(path));
-    if (currentSFT_ && currentSFT_->TemplateIndex != -1) {
+    if (CurrentSFT() && CurrentSFT()->TemplateIndex != -1) {
         rebuildTemplateDocument("Change Font", before);
     }
 }
 
 void TEditor::SaveFontRecipe() {
-    if (!currentSFT_ || currentSFT_->TemplateIndex == -1) {
+    if (!CurrentSFT() || CurrentSFT()->TemplateIndex == -1) {
         return;
     }
-    const std::int32_t index = currentSFT_->TemplateIndex;
-    const std::string templateName = TemplateFileName(index, currentSFT_->BMHeader.BitsPerPixel());
+    const std::int32_t index = CurrentSFT()->TemplateIndex;
+    const std::string templateName = TemplateFileName(index, CurrentSFT()->BMHeader.BitsPerPixel());
     const std::string stem = templateName.substr(0, templateName.rfind('.'));
     const auto path = dialogs_.SaveFileName({"Save Recipe", kRecipeFilter, settings_.LastRecipe, "json", stem + ".json"});
     if (!path) {
         return;
     }
     TFontJob job;
-    job.Request = currentRequest(index, currentSFT_->BMHeader.PaletteFollows());
+    job.Request = currentRequest(index, CurrentSFT()->BMHeader.PaletteFollows());
     // The hand edits go with it, those waiting aside too: a later render may fit them again.
     job.Request.Edits = edited_.Aside();
     for (const auto& [code, touchUp] : edited_.Edits().TouchUps) {
@@ -646,7 +667,7 @@ void TEditor::SaveFontRecipe() {
 }
 
 void TEditor::OpenFontRecipe() {
-    if (currentSFT_ && !ConfirmSave()) {
+    if (CurrentSFT() && !ConfirmSave()) {
         return;
     }
     const auto path = dialogs_.OpenFileName({"Open Recipe", kRecipeFilter, settings_.LastRecipe, "json", ""});
@@ -713,7 +734,7 @@ void TEditor::LoadFontRecipe(const std::string& path) {
     notify(TEditorChange::Status);
     savePath_.clear();
     documentReplaced();
-    setTitle("Kerravel - " + currentSFT_->FileName);
+    setTitle("Kerravel - " + CurrentSFT()->FileName);
     UpdatePreview();
     notify(TEditorChange::Report);
     setNotice("Made " + ExtractFileName(job.OutPath) + " from the recipe " + name);
@@ -724,13 +745,13 @@ void TEditor::PaletteClick(std::int32_t index) {
     selectedColor_ = index;
     const std::string warning = PickedColourWarning(palette_, paletteColours_, index);
     setNotice(SelectedColourText(palette_, index) + (warning.empty() ? std::string() : "; careful: " + warning));
-    if (currentSFT_ && currentSFT_->TemplateIndex != -1) {
+    if (CurrentSFT() && CurrentSFT()->TemplateIndex != -1) {
         rebuildTemplateDocument("Colour Pick", before);
     }
 }
 
 void TEditor::UpdatePreview() {
-    auto preview = BuildPreview(currentSFT_.get(), palette_);
+    auto preview = BuildPreview(CurrentSFT(), palette_);
     if (!preview) {
         return;
     }
@@ -739,10 +760,10 @@ void TEditor::UpdatePreview() {
 }
 
 void TEditor::ExportBitmap() {
-    if (!currentSFT_) {
+    if (!CurrentSFT()) {
         return;
     }
-    const std::string suggestion = SuggestedExportName(ExtractFileName(currentSFT_->FileName));
+    const std::string suggestion = SuggestedExportName(ExtractFileName(CurrentSFT()->FileName));
     const auto path = dialogs_.SaveFileName({"Save  As Bitmap", kBitmapFilter, settings_.LastExportBitmap, "bmp", suggestion});
     if (!path) {
         return;
@@ -762,45 +783,46 @@ void TEditor::SetCodePage(std::int32_t codePage) {
     (void)CodeTableOf(codePage);
     const TRenderInputs before = renderInputs();
     codePage_ = codePage;
-    if (currentSFT_ && currentSFT_->TemplateIndex != -1) {
+    if (CurrentSFT() && CurrentSFT()->TemplateIndex != -1) {
         rebuildTemplateDocument("Code Page", before);
         return;
     }
     report_.CodePage = codePage;
     // The saved file opens in this page next time.
-    if (currentSFT_ && !savePath_.empty() &&
+    if (CurrentSFT() && !savePath_.empty() &&
         RecentCodePage(settings_.RecentFiles, settings_.RecentCodePages, savePath_) != codePage) {
         AddRecentFile(savePath_, codePage);
     }
-    if (currentSFT_) {
+    if (CurrentSFT()) {
         // The glyphs stay as they are and no file records the page, so the step changes nothing
         // to save; undone, the page names the characters again as before.
-        commit("Code Page", edited_.Snapshot(), false, false, [this, before, after = renderInputs()](bool redone) {
-            const TRenderInputs& inputs = redone ? after : before;
-            codePage_ = inputs.CodePage;
-            report_ = inputs.Report;
-        });
+        commit(TStepKind::CodePage, "Code Page", edited_.Snapshot(), false, false,
+               [this, before, after = renderInputs()](bool redone) {
+                   const TRenderInputs& inputs = redone ? after : before;
+                   codePage_ = inputs.CodePage;
+                   report_ = inputs.Report;
+               });
     }
     notify(TEditorChange::Report);
     // The same glyphs, but what they stand for changed: the sample line is mapped again.
-    if (currentSFT_) {
+    if (CurrentSFT()) {
         notify(TEditorChange::Picture);
     }
 }
 
 std::optional<TPreview> TEditor::PreviewAddedCharacters(const TAddCharsRequest& request) {
     std::optional<TPreview> preview;
-    if (!currentSFT_) {
+    if (!CurrentSFT()) {
         return preview;
     }
     RunCommand([&] {
         TAddCharsRequest asked = request;
         asked.Palette = palette_;
         asked.Choices = choices_;
-        asked = WithoutPresentCodes(*currentSFT_, asked);
+        asked = WithoutPresentCodes(*CurrentSFT(), asked);
         const TBMImage strip =
-            AddedCharactersPreview(*currentSFT_, asked, RenderAddedGlyphs(asked, rendererOf(choices_.Mode)));
-        preview = currentSFT_->BMHeader.BitsPerPixel() == 16 ? Preview16Bit(strip) : Preview8Bit(strip, palette_);
+            AddedCharactersPreview(*CurrentSFT(), asked, RenderAddedGlyphs(asked, rendererOf(choices_.Mode)));
+        preview = CurrentSFT()->BMHeader.BitsPerPixel() == 16 ? Preview16Bit(strip) : Preview8Bit(strip, palette_);
     });
     return preview;
 }
@@ -812,19 +834,19 @@ void TEditor::commitOwnFont(const std::string& step, std::unique_ptr<TSFTFile> c
     next.PaletteIncluded = changed->BMHeader.PaletteIncluded();
     next.Palette = changed->Palette;
     next.Unedited = std::move(changed);
-    commit(step, next, true, false,
-           [this, templateBefore = currentSFT_->TemplateIndex, before = report_, after = report](bool redone) {
-               currentSFT_->TemplateIndex = redone ? -1 : templateBefore;
+    commit(TStepKind::OwnFont, step, next, true, false,
+           [this, templateBefore = CurrentSFT()->TemplateIndex, before = report_, after = report](bool redone) {
+               edited_.SetTemplateIndex(redone ? -1 : templateBefore);
                report_ = redone ? after : before;
            });
-    currentSFT_->TemplateIndex = -1;
+    edited_.SetTemplateIndex(-1);
     report_ = report;
     UpdatePreview();
     notify(TEditorChange::Report);
 }
 
 void TEditor::AddCharacters() {
-    if (!currentSFT_) {
+    if (!CurrentSFT()) {
         return;
     }
     TAddCharsRequest proposal;
@@ -834,7 +856,7 @@ void TEditor::AddCharacters() {
     proposal.Palette = palette_;
     // Drawn as the font's own glyphs were, so that the new ones match them.
     proposal.Choices = choices_;
-    const TAddCharsDialog dialog{*currentSFT_, proposal,
+    const TAddCharsDialog dialog{*CurrentSFT(), proposal,
                                  [this](const TAddCharsRequest& request) { return PreviewAddedCharacters(request); },
                                  *this};
     const std::optional<TAddCharsRequest> chosen = dialogs_.ChooseCharactersToAdd(dialog);
@@ -844,25 +866,25 @@ void TEditor::AddCharacters() {
     TAddCharsRequest request = *chosen;
     request.Palette = palette_;
     request.Choices = choices_;
-    request = WithoutPresentCodes(*currentSFT_, request);
+    request = WithoutPresentCodes(*CurrentSFT(), request);
     // Drawn and added to a copy, so that a refusal keeps the document as it was.
     const TGlyphSet glyphs = RenderAddedGlyphs(request, rendererOf(choices_.Mode));
-    std::unique_ptr<TSFTFile> added = CopyDocument(*currentSFT_);
+    std::unique_ptr<TSFTFile> added = CopyDocument(*CurrentSFT());
     const TRenderReport report = AddGlyphs(*added, request, glyphs);
     commitOwnFont("Add Characters", std::move(added), report);
 }
 
 void TEditor::RemoveCharacters() {
-    if (!currentSFT_) {
+    if (!CurrentSFT()) {
         return;
     }
-    const auto codes = dialogs_.ChooseCharactersToRemove(*currentSFT_, codePage_);
+    const auto codes = dialogs_.ChooseCharactersToRemove(*CurrentSFT(), codePage_);
     if (!codes) {
         return;
     }
-    std::unique_ptr<TSFTFile> removed = CopyDocument(*currentSFT_);
+    std::unique_ptr<TSFTFile> removed = CopyDocument(*CurrentSFT());
     kerravel::RemoveCharacters(*removed, *codes, codePage_);
-    if (const auto why = DefaultCharacterRemoval(*currentSFT_, *codes, codePage_);
+    if (const auto why = DefaultCharacterRemoval(*CurrentSFT(), *codes, codePage_);
         why && dialogs_.Confirm(*why + ".\n\nRemove it all the same?") != TConfirmAnswer::Yes) {
         return;
     }
@@ -877,7 +899,7 @@ void TEditor::RemoveCharacters() {
 
 void TEditor::historyMoved() {
     // A font without a strip has no picture to show again; its palette can still be undone.
-    if (currentSFT_ && currentSFT_->Images.Count() > 0) {
+    if (CurrentSFT() && CurrentSFT()->Images.Count() > 0) {
         UpdatePreview();
     }
     notify(TEditorChange::Report);
@@ -898,18 +920,18 @@ void TEditor::Redo() {
 }
 
 bool TEditor::PaintPixels(const std::vector<TStripPoint>& points, bool background, bool continues) {
-    if (!currentSFT_) {
+    if (!CurrentSFT()) {
         return false;
     }
-    const std::uint16_t value = background ? BackgroundValue(currentSFT_->BMHeader)
-                                           : PenValue(currentSFT_->BMHeader.BitsPerPixel(), palette_,
+    const std::uint16_t value = background ? BackgroundValue(CurrentSFT()->BMHeader)
+                                           : PenValue(CurrentSFT()->BMHeader.BitsPerPixel(), palette_,
                                                       static_cast<std::uint8_t>(selectedColor_));
     std::vector<TPaintPixel> pixels;
     pixels.reserve(points.size());
     for (const TStripPoint& point : points) {
         pixels.push_back(TPaintPixel{point.X, point.Y, value});
     }
-    if (!commit("Draw Pixels", edited_.Painted(pixels), true, continues)) {
+    if (!commit(TStepKind::DrawPixels, "Draw Pixels", edited_.Painted(pixels), true, continues)) {
         return false;
     }
     UpdatePreview();
@@ -917,17 +939,17 @@ bool TEditor::PaintPixels(const std::vector<TStripPoint>& points, bool backgroun
 }
 
 void TEditor::SetCharacterWidth(std::uint16_t code, std::int32_t width, bool continues) {
-    if (currentSFT_) {
-        commit("Change Width", edited_.Resized(code, width), true, continues);
+    if (CurrentSFT()) {
+        commit(TStepKind::ChangeWidth, "Change Width", edited_.Resized(code, width), true, continues);
         UpdatePreview();
     }
 }
 
 void TEditor::SetTextValues(const TTextValues& values) {
-    if (!currentSFT_) {
+    if (!CurrentSFT()) {
         return;
     }
-    const TTextValues now = currentSFT_->Header.TextValues();
+    const TTextValues now = CurrentSFT()->Header.TextValues();
     struct TField {
         const char* Name;
         const char* Step;
@@ -949,25 +971,25 @@ void TEditor::SetTextValues(const TTextValues& values) {
             step = step.empty() ? field.Step : "Change Header Values";
         }
     }
-    if (commit(step, edited_.WithTextValues(values))) {
+    if (commit(TStepKind::ChangeTextValues, step, edited_.WithTextValues(values))) {
         UpdatePreview();
     }
 }
 
 void TEditor::ShiftCharacterInk(std::uint16_t code, std::int32_t dx) {
-    if (currentSFT_) {
-        commit("Shift Ink", edited_.Shifted(code, dx));
+    if (CurrentSFT()) {
+        commit(TStepKind::ShiftInk, "Shift Ink", edited_.Shifted(code, dx));
         UpdatePreview();
     }
 }
 
 void TEditor::ImportStrip(const TStripImage& image) {
-    if (!currentSFT_) {
+    if (!CurrentSFT()) {
         return;
     }
     // Painted like any pixel, so that on a template font the import survives a render too.
-    const TBMImageView strip = currentSFT_->Images.Get(0);
-    const std::vector<std::uint16_t> values = StripValuesFromImage(*currentSFT_, image, palette_);
+    const TBMImageView strip = CurrentSFT()->Images.Get(0);
+    const std::vector<std::uint16_t> values = StripValuesFromImage(*CurrentSFT(), image, palette_);
     std::vector<TPaintPixel> pixels;
     pixels.reserve(values.size());
     for (std::int32_t y = 0; y < strip.Height; ++y) {
@@ -976,12 +998,12 @@ void TEditor::ImportStrip(const TStripImage& image) {
                                                       static_cast<std::size_t>(x)]});
         }
     }
-    commit("Import Strip Image", edited_.Painted(pixels));
+    commit(TStepKind::ImportStrip, "Import Strip Image", edited_.Painted(pixels));
     UpdatePreview();
 }
 
 void TEditor::OpenStripImage(const std::function<TStripImage(const std::string&, const TStripSize&)>& read) {
-    if (!currentSFT_) {
+    if (!CurrentSFT()) {
         return;
     }
     // Where the strip was exported to is where its edited picture comes back from.
@@ -990,20 +1012,20 @@ void TEditor::OpenStripImage(const std::function<TStripImage(const std::string&,
     if (!path) {
         return;
     }
-    ImportStrip(read(*path, StripSizeOf(*currentSFT_)));
+    ImportStrip(read(*path, StripSizeOf(*CurrentSFT())));
     settings_.LastExportBitmap = ExtractFileDir(*path);
     setNotice("Imported " + *path);
 }
 
 void TEditor::DropAsideEdits() {
-    if (currentSFT_ && !edited_.Aside().Empty()) {
+    if (CurrentSFT() && !edited_.Aside().Empty()) {
         // A recipe opened with them reported them; dropped, they are no longer news.
         for (const std::string& line : AsideEditLines()) {
             report_.Warnings.erase(std::remove(report_.Warnings.begin(), report_.Warnings.end(), line),
                                    report_.Warnings.end());
         }
         // The font itself does not change; only what a recipe would keep of it.
-        commit("Drop Edits Aside", edited_.WithoutAside(), false);
+        commit(TStepKind::DropAside, "Drop Edits Aside", edited_.WithoutAside(), false);
         notify(TEditorChange::Report);
     }
 }
@@ -1031,10 +1053,10 @@ void TEditor::CloseComparison() {
 }
 
 std::optional<TFontComparison> TEditor::Comparison() const {
-    if (!compared_ || !currentSFT_) {
+    if (!compared_ || !CurrentSFT()) {
         return std::nullopt;
     }
-    return CompareFonts(*compared_, *currentSFT_);
+    return CompareFonts(*compared_, *CurrentSFT());
 }
 
 void TEditor::AddRecentFile(const std::string& path, std::int32_t codePage) {
@@ -1043,7 +1065,7 @@ void TEditor::AddRecentFile(const std::string& path, std::int32_t codePage) {
 }
 
 void TEditor::OpenFontPath(const std::string& path) {
-    if (currentSFT_ && !ConfirmSave()) {
+    if (CurrentSFT() && !ConfirmSave()) {
         return;
     }
     LoadFont(path);

@@ -159,7 +159,19 @@ public:
 };
 
 // What the window must show again.
-enum class TEditorChange { Title, Picture, Palette, Status, RecentFiles, Report, Notice, Selection, Comparison };
+// ViewSettings: the cell grid, the sample text, its background or the zoom.
+enum class TEditorChange {
+    Title,
+    Picture,
+    Palette,
+    Status,
+    RecentFiles,
+    Report,
+    Notice,
+    Selection,
+    Comparison,
+    ViewSettings
+};
 
 // Told after the editor changed what the window shows, once for each change.
 class TEditorView {
@@ -206,7 +218,7 @@ public:
     bool RunCommand(const std::function<void()>& command);
 
     // The state a window shows; only the commands below change it.
-    [[nodiscard]] const TSFTFile* CurrentSFT() const { return currentSFT_.get(); }
+    [[nodiscard]] const TSFTFile* CurrentSFT() const { return edited_.Document(); }
     [[nodiscard]] const TPalette& Palette() const { return palette_; }
     [[nodiscard]] std::int32_t SelectedColor() const { return selectedColor_; }
     // Follows the undo history: undoing back to the state last saved clears it.
@@ -233,9 +245,14 @@ public:
     [[nodiscard]] const std::string& Notice() const { return notice_; }
     // The character picked in the strip or in the Font Information dialog.
     [[nodiscard]] const TCharRef& SelectedChar() const { return selectedChar_; }
-    // The window reads and writes the settings values directly.
-    [[nodiscard]] TSettings& Settings() { return settings_; }
+    // The window reads the settings here and changes them through the commands below, which tell it.
     [[nodiscard]] const TSettings& Settings() const { return settings_; }
+    // The window's place on a screen of that size (ClampPlacement), kept in the settings.
+    [[nodiscard]] TPlacement PlaceWindow(std::int32_t screenWidth, std::int32_t screenHeight);
+    void SetCellGrid(bool on);
+    void SetSampleText(bool on);
+    void SetSampleBackground(std::int32_t index);
+    void SetZoom(std::int32_t zoom);
 
     // The window's creation, after its placement: palette, font, recent list, no document.
     void FormCreate();
@@ -358,8 +375,7 @@ public:
     void ShowAbout();
 
 private:
-    std::unique_ptr<TSFTFile> currentSFT_;
-    TEditedFont edited_{currentSFT_};
+    TEditedFont edited_;  // holds the current document
     TUndoHistory history_;
     TPalette palette_{};
     std::int32_t selectedColor_ = 255;
@@ -430,8 +446,8 @@ private:
     [[nodiscard]] std::uint16_t templateInk() const;
     // The edited font goes to `next` as one step of the history; `restored` as TFontChange's. False,
     // and no step, when `next` is the font as it is.
-    bool commit(const std::string& step, const TEditedFont::TState& next, bool counts = true, bool merge = false,
-                std::function<void(bool redone)> restored = {});
+    bool commit(TStepKind kind, const std::string& step, const TEditedFont::TState& next, bool counts = true,
+                bool merge = false, std::function<void(bool redone)> restored = {});
     // The document becomes `changed`, a font of its own that no template draws, as one step.
     void commitOwnFont(const std::string& step, std::unique_ptr<TSFTFile> changed, const TRenderReport& report);
     // The palette shown and picked from; copied into a document that carries one.
@@ -445,6 +461,8 @@ private:
     // A new document: nothing of the earlier one is selected.
     void documentReplaced();
     void setTitle(const std::string& title);
+    template <typename T>
+    void setViewSetting(T& setting, T value);
     void notify(TEditorChange what);
 };
 

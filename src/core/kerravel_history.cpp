@@ -6,7 +6,9 @@
 namespace kerravel {
 
 void TUndoHistory::Push(std::unique_ptr<TDocumentCommand> command, bool merge) {
-    if (merge && index_ == steps_.size() && index_ > 0 && saved_ != index_ && steps_.back()->MergeWith(*command)) {
+    if (merge && index_ == steps_.size() && index_ > 0 && saved_ != index_ && command->Kind() != TStepKind::None &&
+        steps_.back()->Kind() == command->Kind() && steps_.back()->MergeWith(*command)) {
+        dropOldest();
         return;
     }
     steps_.resize(index_);
@@ -15,6 +17,28 @@ void TUndoHistory::Push(std::unique_ptr<TDocumentCommand> command, bool merge) {
     }
     steps_.push_back(std::move(command));
     ++index_;
+    dropOldest();
+}
+
+void TUndoHistory::dropOldest() {
+    std::size_t bytes = 0;
+    for (const std::unique_ptr<TDocumentCommand>& step : steps_) {
+        bytes += step->Bytes();
+    }
+    std::size_t dropped = 0;
+    while (steps_.size() - dropped > 1 && (steps_.size() - dropped > kMaxSteps || bytes > kMaxBytes)) {
+        bytes -= steps_[dropped]->Bytes();
+        ++dropped;
+    }
+    if (dropped == 0) {
+        return;
+    }
+    steps_.erase(steps_.begin(), steps_.begin() + static_cast<std::ptrdiff_t>(dropped));
+    index_ -= dropped;
+    if (saved_) {
+        // A saved state before the dropped steps can no longer be reached by undoing.
+        saved_ = *saved_ >= dropped ? std::optional<std::size_t>(*saved_ - dropped) : std::nullopt;
+    }
 }
 
 void TUndoHistory::Undo() {
@@ -193,6 +217,17 @@ void TEditedFont::Restore(const TState& state) {
 
 // ---------------------------------------------------------------------------------------------
 
+std::size_t DocumentBytes(const TSFTFile& document) {
+    std::size_t bytes = sizeof(document);
+    for (std::int32_t i = 0; i < document.Images.Count(); ++i) {
+        bytes += document.Images.Get(i).Pixels.size();
+    }
+    for (const TSFTCharTable& table : document.Tables) {
+        bytes += static_cast<std::size_t>(table.Defs.Count()) * sizeof(TSFTCharDef);
+    }
+    return bytes;
+}
+
 namespace {
 
 template <typename T>
@@ -239,9 +274,9 @@ void mergeEntries(TFontChange::TEntries<T>& entries, const TFontChange::TEntries
 
 }  // namespace
 
-TFontChange::TFontChange(std::string text, TEditedFont& font, const TEditedFont::TState& before,
+TFontChange::TFontChange(TStepKind kind, std::string text, TEditedFont& font, const TEditedFont::TState& before,
                          const TEditedFont::TState& after, bool counts)
-    : text_(std::move(text)), font_(font), counts_(counts),
+    : kind_(kind), text_(std::move(text)), font_(font), counts_(counts),
       before_{before.Unedited, before.Ink, before.PaletteIncluded, before.Palette, before.TextValues},
       after_{after.Unedited, after.Ink, after.PaletteIncluded, after.Palette, after.TextValues} {
     takeDifferences(before.Edits.TouchUps, after.Edits.TouchUps, touchUps_);
@@ -268,13 +303,35 @@ void TFontChange::restore(bool redo) {
     }
 }
 
+std::size_t TFontChange::Bytes() const {
+    std::size_t bytes = sizeof(*this);
+    if (after_.Unedited && after_.Unedited != before_.Unedited) {
+        bytes += DocumentBytes(*after_.Unedited);
+    }
+    const auto touchUpBytes = [](const std::map<std::uint16_t, std::optional<TTouchUp>>& entries) {
+        std::size_t sum = 0;
+        for (const auto& [code, touchUp] : entries) {
+            sum += sizeof(code) + sizeof(touchUp) + (touchUp ? touchUp->Pixels.size() * sizeof(TPixelEdit) : 0);
+        }
+        return sum;
+    };
+    for (const TEntries<TTouchUp>* entries : {&touchUps_, &asideTouchUps_}) {
+        bytes += touchUpBytes(entries->Before) + touchUpBytes(entries->After);
+    }
+    for (const TEntries<TMetricEdit>* entries : {&metrics_, &asideMetrics_}) {
+        bytes += (entries->Before.size() + entries->After.size()) *
+                 (sizeof(std::uint16_t) + sizeof(std::optional<TMetricEdit>));
+    }
+    return bytes;
+}
+
 void TFontChange::Redo() { restore(true); }
 
 void TFontChange::Undo() { restore(false); }
 
 bool TFontChange::MergeWith(const TDocumentCommand& next) {
     const auto* change = dynamic_cast<const TFontChange*>(&next);
-    if (change == nullptr || &change->font_ != &font_ || change->text_ != text_ || change->counts_ != counts_ ||
+    if (change == nullptr || change->kind_ != kind_ || &change->font_ != &font_ || change->counts_ != counts_ ||
         Restored || change->Restored) {
         return false;
     }

@@ -16,6 +16,23 @@
 
 namespace kerravel {
 
+// What a step does. Steps join by kind, so that a caption can change without changing which
+// steps make one; None joins nothing.
+enum class TStepKind {
+    None,
+    DrawPixels,
+    ChangeWidth,
+    ShiftInk,
+    ChangeTextValues,
+    ImportStrip,
+    LoadPalette,
+    IncludePalette,
+    CodePage,
+    Render,
+    OwnFont,
+    DropAside,
+};
+
 class TDocumentCommand {
 public:
     virtual ~TDocumentCommand() = default;
@@ -27,14 +44,24 @@ public:
     // False for a change that leaves the unsaved-changes flag as it was: a palette loaded into a
     // font that carries one changes the font, yet was never counted as a change to save.
     [[nodiscard]] virtual bool Counts() const { return true; }
-    // Takes the next command into this one when both make one step (the pixels of one drag).
+    [[nodiscard]] virtual TStepKind Kind() const { return TStepKind::None; }
+    // About how much memory the step keeps, for the history's bound.
+    [[nodiscard]] virtual std::size_t Bytes() const { return 0; }
+    // Takes the next command, of the same kind, into this one when both make one step (the
+    // pixels of one drag).
     virtual bool MergeWith(const TDocumentCommand& /*next*/) { return false; }
 };
 
 class TUndoHistory {
 public:
+    // Every render step keeps a whole font, so a long session would otherwise keep gigabytes:
+    // past either bound the oldest steps go, and can no longer be undone.
+    static constexpr std::size_t kMaxSteps = 200;
+    static constexpr std::size_t kMaxBytes = std::size_t{256} * 1024 * 1024;
+
     // A change that has just been done. Changes undone before it are gone for good. With `merge`,
-    // it joins the last step when that one takes it in and is not the state last saved.
+    // it joins the last step when that one is of its kind, takes it in and is not the state last
+    // saved. The newest step is kept even when it alone is over the bound of bytes.
     void Push(std::unique_ptr<TDocumentCommand> command, bool merge = false);
     // Nothing happens when there is nothing to undo or redo.
     void Undo();
@@ -57,6 +84,8 @@ private:
     std::vector<std::unique_ptr<TDocumentCommand>> steps_;
     std::size_t index_ = 0;  // the steps before it are done
     std::optional<std::size_t> saved_ = 0;
+
+    void dropOldest();
 };
 
 // The current document and the hand edits on it. The document is at every moment what the edits
@@ -78,13 +107,16 @@ public:
         std::optional<TTextValues> TextValues;
     };
 
-    // The document the editor shows; this object changes it and nothing else.
-    explicit TEditedFont(std::unique_ptr<TSFTFile>& document) : document_(document) {}
+    TEditedFont() = default;
     TEditedFont(const TEditedFont&) = delete;
     TEditedFont& operator=(const TEditedFont&) = delete;
 
     // A document as loaded or rendered becomes the current one, without edits.
     void Reset(std::unique_ptr<TSFTFile> document, std::optional<std::uint16_t> ink = std::nullopt);
+    // The document the editor shows, or null; this object changes it and nothing else.
+    [[nodiscard]] const TSFTFile* Document() const { return document_.get(); }
+    // The template a document is drawn from lies outside the states: no step of the font restores it.
+    void SetTemplateIndex(std::int32_t index) { document_->TemplateIndex = index; }
 
     [[nodiscard]] const TGlyphEdits& Edits() const { return state_.Edits; }
     [[nodiscard]] const TGlyphEdits& Aside() const { return state_.Aside; }
@@ -108,22 +140,28 @@ public:
     [[nodiscard]] const TState& State() const { return state_; }
 
 private:
-    std::unique_ptr<TSFTFile>& document_;
+    std::unique_ptr<TSFTFile> document_;
     TState state_;
 };
+
+// About the memory a document's pixels and character tables take.
+[[nodiscard]] std::size_t DocumentBytes(const TSFTFile& document);
 
 // A change of the edited font from one state to another, kept as what differs between them.
 class TFontChange : public TDocumentCommand {
 public:
     // A change already made: the font went from `before` to `after`.
-    TFontChange(std::string text, TEditedFont& font, const TEditedFont::TState& before,
+    TFontChange(TStepKind kind, std::string text, TEditedFont& font, const TEditedFont::TState& before,
                 const TEditedFont::TState& after, bool counts = true);
 
     void Redo() override;
     void Undo() override;
     [[nodiscard]] std::string Text() const override { return text_; }
     [[nodiscard]] bool Counts() const override { return counts_; }
-    // Joins a change of the same name on the same font.
+    [[nodiscard]] TStepKind Kind() const override { return kind_; }
+    // A document of its own where the change drew the font again, and the edits' entries.
+    [[nodiscard]] std::size_t Bytes() const override;
+    // Joins a change on the same font that counts as this one does.
     bool MergeWith(const TDocumentCommand& next) override;
 
     // Runs after each undo (false) and redo (true), for what the change brought along beside the
@@ -147,6 +185,7 @@ private:
 
     void restore(bool redo);
 
+    TStepKind kind_;
     std::string text_;
     TEditedFont& font_;
     bool counts_;

@@ -152,6 +152,28 @@ TEST_F(EditorEditsTest, UndoBackToTheSavedStateClearsModified) {
     EXPECT_TRUE(editor.Modified()) << "the palette's inclusion, saved, undone";
 }
 
+TEST_F(EditorEditsTest, StepsPastTheHistorysBoundAreNoLongerOfferedAndTheirSavedStateIsLost) {
+    newTemplate(kMsgFont);
+    saveAs("a.sft");
+    const TSFTCharDef g = cellOf('g');
+    ASSERT_EQ(pixel(g.XOffset, 0), 0);
+    // Ink, background, ink, ...: each click a step of its own.
+    for (int step = 1; step <= 201; ++step) {
+        bool painted = false;
+        ASSERT_TRUE(run([&] { painted = editor.PaintPixels({{g.XOffset, 0}}, step % 2 == 0); }));
+        ASSERT_TRUE(painted) << step;
+    }
+    int undone = 0;
+    for (; editor.CanUndo(); ++undone) {
+        ASSERT_TRUE(run([&] { editor.Undo(); }));
+    }
+    EXPECT_EQ(undone, 200);
+    EXPECT_EQ(pixel(g.XOffset, 0), 255) << "the first click stays";
+    EXPECT_TRUE(editor.Modified()) << "the saved state went with the first step";
+    ASSERT_TRUE(run([&] { editor.Redo(); }));
+    EXPECT_EQ(pixel(g.XOffset, 0), 0);
+}
+
 TEST_F(EditorEditsTest, APaletteIsIncludedAndUndoneInAFontWithoutAStrip) {
     TSFTFile bare;
     bare.AddCharTable(65, 66);

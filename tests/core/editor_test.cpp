@@ -332,6 +332,12 @@ TEST_F(EditorTest, EachChangeIsToldOnceInTheOrderTheWindowShowsIt) {
         {"Save", [&] { editor.SaveFont(); }, {C::Notice}},
         {"Reopen drops the pick", [&] { editor.RecentFileClick(path("plain.sft")); },
          {C::Selection, C::Title, C::Picture, C::Report, C::RecentFiles}},
+        {"cell grid on", [&] { editor.SetCellGrid(true); }, {C::ViewSettings}},
+        {"cell grid on again", [&] { editor.SetCellGrid(true); }, {}},
+        {"sample text on", [&] { editor.SetSampleText(true); }, {C::ViewSettings}},
+        {"sample background", [&] { editor.SetSampleBackground(7); }, {C::ViewSettings}},
+        {"zoom", [&] { editor.SetZoom(4); }, {C::ViewSettings}},
+        {"the same zoom", [&] { editor.SetZoom(4); }, {}},
     };
     for (const Step& step : steps) {
         view.Changes.clear();
@@ -339,6 +345,28 @@ TEST_F(EditorTest, EachChangeIsToldOnceInTheOrderTheWindowShowsIt) {
         EXPECT_EQ(view.Changes, step.Told) << step.What;
     }
     EXPECT_TRUE(dialogs.ScriptUsed());
+}
+
+TEST_F(EditorTest, TheViewSettingsAndThePlacementAreKeptInTheSettings) {
+    settings.FirstStart = true;
+    const TPlacement placement = editor.PlaceWindow(1920, 1040);
+    EXPECT_FALSE(settings.FirstStart);
+    EXPECT_EQ(placement.Width, settings.FormWidth);
+    EXPECT_EQ(placement.Left, settings.FormLeft);
+
+    editor.SetCellGrid(true);
+    editor.SetSampleText(true);
+    editor.SetSampleBackground(9);
+    editor.SetZoom(3);
+    EXPECT_TRUE(settings.CellGrid);
+    EXPECT_TRUE(settings.SampleText);
+    EXPECT_EQ(settings.SampleBackground, 9);
+    EXPECT_EQ(settings.Zoom, 3);
+    editor.SetCellGrid(false);
+    editor.SetSampleText(false);
+    EXPECT_FALSE(settings.CellGrid);
+    EXPECT_FALSE(settings.SampleText);
+    EXPECT_EQ(&editor.Settings(), &settings);
 }
 
 // ---- New and the save prompt -----------------------------------------------------------------

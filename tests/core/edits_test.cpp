@@ -251,38 +251,36 @@ TEST(GlyphEdits, TheCellOfACodeNamedTwiceIsItsFirst) {
 
 TEST(EditedFont, APaintStepAndOneUndoRestoreEveryByte) {
     for (const int bits : {8, 16}) {
-        std::unique_ptr<TSFTFile> shown;
-        TEditedFont font(shown);
+        TEditedFont font;
         font.Reset(stripFont(bits, {3, 2, 4}));
-        const TBMPixels shownPixels = shown->Images.Get(0).Pixels;
+        const TBMPixels shownPixels = font.Document()->Images.Get(0).Pixels;
         const std::vector<std::uint8_t> original(shownPixels.begin(), shownPixels.end());
-        const TSFTFile* document = shown.get();
+        const TSFTFile* document = font.Document();
         TUndoHistory history;
 
         const TEditedFont::TState before = font.Snapshot();
         const TEditedFont::TState after = font.Painted({{1, 1, 0}, {5, 0, 0}});
         font.Restore(after);
-        history.Push(std::make_unique<TFontChange>("Draw Pixels", font, before, after));
-        EXPECT_EQ(shown.get(), document) << "changed in place";
+        history.Push(std::make_unique<TFontChange>(TStepKind::DrawPixels, "Draw Pixels", font, before, after));
+        EXPECT_EQ(font.Document(), document) << "changed in place";
         std::vector<std::uint8_t> expected = original;
         for (const std::size_t at : {std::size_t{9 + 1}, std::size_t{5}}) {
             for (int b = 0; b < bits / 8; ++b) {
                 expected[at * static_cast<std::size_t>(bits / 8) + static_cast<std::size_t>(b)] = 0;
             }
         }
-        EXPECT_EQ(shown->Images.Get(0).Pixels, expected) << bits;
+        EXPECT_EQ(font.Document()->Images.Get(0).Pixels, expected) << bits;
 
         history.Undo();
-        EXPECT_EQ(shown->Images.Get(0).Pixels, original) << bits;
+        EXPECT_EQ(font.Document()->Images.Get(0).Pixels, original) << bits;
         EXPECT_TRUE(font.Edits().Empty());
         history.Redo();
-        EXPECT_EQ(shown->Images.Get(0).Pixels, expected) << bits;
+        EXPECT_EQ(font.Document()->Images.Get(0).Pixels, expected) << bits;
     }
 }
 
 TEST(EditedFont, PixelsInNoCellArePaintedOnTheFontAsLoaded) {
-    std::unique_ptr<TSFTFile> shown;
-    TEditedFont font(shown);
+    TEditedFont font;
     auto loaded = stripFont(8, {2, 2});
     loaded->Tables.Get(0).Defs.Get(1).XOffset = 3;  // column 2 belongs to no character
     loaded->Images.Replace(0, TBMImage{5, kHeight, std::vector<std::uint8_t>(5 * kHeight, 9)});
@@ -291,16 +289,15 @@ TEST(EditedFont, PixelsInNoCellArePaintedOnTheFontAsLoaded) {
     const TEditedFont::TState before = font.Snapshot();
     const TEditedFont::TState after = font.Painted({{2, 1, 4}});
     font.Restore(after);
-    history.Push(std::make_unique<TFontChange>("Draw Pixels", font, before, after));
+    history.Push(std::make_unique<TFontChange>(TStepKind::DrawPixels, "Draw Pixels", font, before, after));
     EXPECT_TRUE(font.Edits().Empty());
-    EXPECT_EQ(shown->Images.Get(0).Pixels[5 + 2], 4);
+    EXPECT_EQ(font.Document()->Images.Get(0).Pixels[5 + 2], 4);
     history.Undo();
-    EXPECT_EQ(shown->Images.Get(0).Pixels, std::vector<std::uint8_t>(5 * kHeight, 9));
+    EXPECT_EQ(font.Document()->Images.Get(0).Pixels, std::vector<std::uint8_t>(5 * kHeight, 9));
 }
 
 TEST(EditedFont, ARenderTakesTheEditsWhoseCellsFitAndKeepsTheOthersAside) {
-    std::unique_ptr<TSFTFile> shown;
-    TEditedFont font(shown);
+    TEditedFont font;
     font.Reset(stripFont(8, {3, 2, 4}), std::uint16_t{50});
     font.Restore(font.Painted({{0, 0, 50}, {3, 0, 1}}));
     font.Restore(font.Resized('C', 5));
@@ -310,14 +307,32 @@ TEST(EditedFont, ARenderTakesTheEditsWhoseCellsFitAndKeepsTheOthersAside) {
     EXPECT_EQ(font.Edits().TouchUps.count('A'), 1u);
     EXPECT_EQ(font.Edits().Metrics.count('C'), 1u);
     EXPECT_EQ(font.Aside().TouchUps.count('B'), 1u);
-    EXPECT_EQ(shown->Images.Get(0).Pixels[0], 60) << "ink painted takes the new ink";
-    EXPECT_EQ(shown->Tables.Get(0).Defs.Get(2).Width, 5);
-    expectTableAndStripAgree(*shown);
+    EXPECT_EQ(font.Document()->Images.Get(0).Pixels[0], 60) << "ink painted takes the new ink";
+    EXPECT_EQ(font.Document()->Tables.Get(0).Defs.Get(2).Width, 5);
+    expectTableAndStripAgree(*font.Document());
 
     // Back on cells of the old size, what was aside fits again.
     font.Restore(font.Rerendered(stripFont(8, {3, 2, 4}), 50));
     EXPECT_TRUE(font.Aside().Empty());
-    EXPECT_EQ(shown->Images.Get(0).Pixels[3], 1);
+    EXPECT_EQ(font.Document()->Images.Get(0).Pixels[3], 1);
+}
+
+TEST(EditedFont, ARenderStepWeighsItsWholeFontAndAPaintStepOnlyItsPixels) {
+    TEditedFont font;
+    font.Reset(stripFont(8, {3, 2, 4}), std::uint16_t{50});
+    const TEditedFont::TState loaded = font.Snapshot();
+    auto rendered = stripFont(8, {300, 200, 400});
+    const std::size_t documentBytes = DocumentBytes(*rendered);
+    EXPECT_GE(documentBytes, std::size_t{900 * kHeight});
+    const TEditedFont::TState drawn = font.Rerendered(std::move(rendered), 50);
+    const TFontChange render(TStepKind::Render, "Rendering", font, loaded, drawn);
+    EXPECT_GE(render.Bytes(), documentBytes);
+
+    font.Restore(drawn);
+    const TFontChange paint(TStepKind::DrawPixels, "Draw Pixels", font, drawn, font.Painted({{1, 1, 0}}));
+    EXPECT_LT(paint.Bytes(), documentBytes);
+    EXPECT_LT(paint.Bytes(), render.Bytes());
+    EXPECT_GT(paint.Bytes(), std::size_t{0});
 }
 
 TEST(GlyphEdits, AStrokeFillsEachPixelBetweenTwoPointerPositionsOnceAndStaysInTheStrip) {

@@ -248,6 +248,7 @@ struct TCountingView : TEditorView {
     int Notices = 0;
     int Selections = 0;
     int Comparisons = 0;
+    int ViewSettings = 0;
     std::vector<TEditorChange> Changes;
     void EditorChanged(TEditorChange what) override {
         Changes.push_back(what);
@@ -278,6 +279,9 @@ struct TCountingView : TEditorView {
             break;
         case TEditorChange::Comparison:
             ++Comparisons;
+            break;
+        case TEditorChange::ViewSettings:
+            ++ViewSettings;
             break;
         }
     }
