@@ -21,6 +21,7 @@
 #include <QTimer>
 
 #include "font_tools_qt.h"
+#include "kerravel_cells.h"
 #include "kerravel_chars.h"
 #include "kerravel_dialogs.h"
 #include "kerravel_fakes_qt.h"
@@ -247,14 +248,7 @@ TEST_F(CharsWindowTest, TheCodePageMenuTicksTheEditorsPage) {
     // Code 249 is "ù" in Western and "щ" in Cyrillic; the face is monospaced, so the cell stays put.
     auto cell249 = [this] {
         const TSFTFile& font = *form->Editor().CurrentSFT();
-        const TSFTCharDef& def = font.Tables.Get(13).Defs.Get(0);
-        const TBMImageView strip = font.Images.Get(0);
-        std::vector<std::uint8_t> pixels;
-        for (std::int32_t y = 0; y < strip.Height; ++y) {
-            const auto row = strip.Pixels.begin() + static_cast<std::ptrdiff_t>(y) * strip.Width + def.XOffset;
-            pixels.insert(pixels.end(), row, row + def.Width);
-        }
-        return pixels;
+        return testing::CellPixels(font, font.Tables.Get(13).Defs.Get(0));
     };
     dialogs.TemplateAnswers.push_back(5);
     trigger("New1");

@@ -16,7 +16,13 @@
 
 #include <QTemporaryDir>
 
+#include "kerravel_child.h"
+
 namespace {
+
+using kerravel::testing::RunChild;
+using kerravel::testing::TChildResult;
+using kerravel::testing::TChildRun;
 
 // The signals a process catches, from /proc: bit n - 1 for signal n.
 std::uint64_t caughtSignals(pid_t pid) {
@@ -38,9 +44,9 @@ TEST(EditorSignals, TheEditorCatchesTheSaveSignalsFromItsStartAndStillEndsByThem
         QTemporaryDir home;
         ASSERT_TRUE(home.isValid());
         const std::string root = home.path().toStdString();
-        std::fflush(nullptr);
-        const pid_t child = ::fork();
-        if (child == 0) {
+        TChildRun run;
+        run.Argv = {KERRAVEL_EDITOR_PATH};
+        run.Prepare = [&root] {
             // Its own settings, no screen.
             ::setenv("HOME", root.c_str(), 1);
             ::setenv("XDG_CONFIG_HOME", (root + "/.config").c_str(), 1);
@@ -48,24 +54,30 @@ TEST(EditorSignals, TheEditorCatchesTheSaveSignalsFromItsStartAndStillEndsByThem
             for (const int s : {SIGINT, SIGTERM, SIGHUP}) {
                 ::signal(s, SIG_DFL);
             }
-            ::execl(KERRAVEL_EDITOR_PATH, "kerravel", static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        ASSERT_GT(child, 0);
-        // Until it has started, or a generous while for a start that never comes.
+        };
         bool caught = false;
-        int status = 0;
-        for (int wait = 0; wait < 1000 && !caught; ++wait) {
-            caught = (caughtSignals(child) & wanted) == wanted;
-            if (!caught && ::waitpid(child, &status, WNOHANG) == child) {
-                FAIL() << "the editor ended before it caught the signals, status " << status;
+        bool endedEarly = false;
+        run.WhileRunning = [&](pid_t child) {
+            // Until it has started, or a generous while for a start that never comes.
+            for (int wait = 0; wait < 1000 && !caught && !endedEarly; ++wait) {
+                caught = (caughtSignals(child) & wanted) == wanted;
+                // Looked at, not reaped: RunChild reaps it.
+                siginfo_t ended{};
+                endedEarly = !caught &&
+                             ::waitid(P_PID, static_cast<id_t>(child), &ended, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+                             ended.si_pid == child;
+                const timespec pause{0, 10 * 1000 * 1000};
+                ::nanosleep(&pause, nullptr);
             }
-            const timespec pause{0, 10 * 1000 * 1000};
-            ::nanosleep(&pause, nullptr);
-        }
-        EXPECT_TRUE(caught) << std::hex << caughtSignals(child);
-        ::kill(child, signal);
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
+            EXPECT_TRUE(caught) << std::hex << caughtSignals(child);
+            if (!endedEarly) {
+                ::kill(child, signal);
+            }
+        };
+        const TChildResult result = RunChild(run);
+        const int status = result.Status;
+        ASSERT_FALSE(endedEarly) << "the editor ended before it caught the signals, status " << status;
+        ASSERT_TRUE(result.Started && !result.TimedOut);
         ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
         EXPECT_EQ(WTERMSIG(status), signal);
     }
@@ -76,32 +88,20 @@ TEST(EditorStart, WithoutADisplayTheEditorSaysSoInOneLineAndExitsWithOne) {
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
     const std::string root = home.path().toStdString();
-    int out[2];
-    ASSERT_EQ(::pipe(out), 0);
-    std::fflush(nullptr);
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::dup2(out[1], STDERR_FILENO);
-        ::dup2(out[1], STDOUT_FILENO);
-        ::close(out[0]);
+    TChildRun run;
+    run.Argv = {KERRAVEL_EDITOR_PATH};
+    run.CaptureErrors = true;
+    run.Prepare = [&root] {
         ::setenv("HOME", root.c_str(), 1);
         ::setenv("XDG_CONFIG_HOME", (root + "/.config").c_str(), 1);
         ::setenv("QT_QPA_PLATFORM", "xcb", 1);
         ::unsetenv("DISPLAY");
         ::unsetenv("WAYLAND_DISPLAY");
-        ::execl(KERRAVEL_EDITOR_PATH, "kerravel", static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
-    ASSERT_GT(child, 0);
-    ::close(out[1]);
-    std::string said;
-    char buffer[512];
-    for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;) {
-        said.append(buffer, static_cast<std::size_t>(n));
-    }
-    ::close(out[0]);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    };
+    const TChildResult result = RunChild(run);
+    const int status = result.Status;
+    const std::string& said = result.Output;
+    ASSERT_TRUE(result.Started && !result.TimedOut);
     ASSERT_TRUE(WIFEXITED(status)) << "status " << status << ": " << said;
     EXPECT_EQ(WEXITSTATUS(status), 1);
     EXPECT_EQ(said,

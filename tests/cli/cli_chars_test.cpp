@@ -7,6 +7,7 @@
 #include <set>
 
 #include "cli_test_support.h"
+#include "kerravel_cells.h"
 #include "kerravel_glyphs.h"
 #include "lec_files.h"
 #include "text_renderer_qt.h"
@@ -14,31 +15,13 @@
 namespace kerravel {
 namespace {
 
+using testing::CellPixels;
+using testing::DefsByCode;
 using testing::Q;
 using testing::ReadAll;
 using testing::TCliSandbox;
 
 const QString kFont = QStringLiteral(KERRAVEL_TEST_FONT);
-
-std::map<int, TSFTCharDef> defsByCode(const TSFTFile& font) {
-    std::map<int, TSFTCharDef> defs;
-    for (const TSFTCharTable& table : font.Tables) {
-        for (std::int32_t i = 0; i < table.Defs.Count(); ++i) {
-            defs[table.FirstChar + i] = table.Defs.Get(i);
-        }
-    }
-    return defs;
-}
-
-std::vector<std::uint8_t> cellPixels(const TSFTFile& font, const TSFTCharDef& def) {
-    const TBMImageView strip = font.Images.Get(0);
-    std::vector<std::uint8_t> pixels;
-    for (std::int32_t y = 0; y < strip.Height; ++y) {
-        const auto row = strip.Pixels.begin() + static_cast<std::ptrdiff_t>(y) * strip.Width + def.XOffset;
-        pixels.insert(pixels.end(), row, row + def.Width);
-    }
-    return pixels;
-}
 
 // Makes a template font in the work folder.
 void makeTemplate(const TCliSandbox& box, const QString& templ, const QString& name, QStringList extra = {}) {
@@ -71,13 +54,13 @@ TEST(CliAddChars, OldCellsStayNewOnesFollowAtTheEndAndInfoShowsEveryTable) {
 
         const auto in = TSFTFile::CreateFromFile(box.Work("in.sft"));
         const auto out = TSFTFile::CreateFromFile(box.Work("out.sft"));
-        const auto before = defsByCode(*in);
-        const auto after = defsByCode(*out);
+        const auto before = DefsByCode(*in);
+        const auto after = DefsByCode(*out);
         for (const auto& [code, def] : before) {
             ASSERT_EQ(after.count(code), 1u) << code;
             EXPECT_EQ(after.at(code).XOffset, def.XOffset) << code;
             EXPECT_EQ(after.at(code).Width, def.Width) << code;
-            EXPECT_EQ(cellPixels(*out, after.at(code)), cellPixels(*in, def)) << code;
+            EXPECT_EQ(CellPixels(*out, after.at(code)), CellPixels(*in, def)) << code;
         }
         std::int32_t x = in->Images.Get(0).Width;
         for (int code = 138; code <= 159; ++code) {
@@ -104,7 +87,7 @@ TEST(CliAddChars, ACyrillicFaceDrawsTheLettersOfItsCodePage) {
                                  "--codepage", "1251", "-o", "cyr.sft"});
     ASSERT_EQ(result.ExitCode, 0) << result.Err;
     const auto font = TSFTFile::CreateFromFile(box.Work("cyr.sft"));
-    const auto defs = defsByCode(*font);
+    const auto defs = DefsByCode(*font);
     TQtTextRenderer renderer;
     TChosenFont face;
     face.File = kFont.toStdString();
@@ -121,7 +104,7 @@ TEST(CliAddChars, ACyrillicFaceDrawsTheLettersOfItsCodePage) {
         for (std::uint8_t& pixel : expected) {
             pixel = pixel != 0 ? 255 : 0;
         }
-        EXPECT_EQ(cellPixels(*font, def), expected) << code;
+        EXPECT_EQ(CellPixels(*font, def), expected) << code;
     }
 }
 
@@ -129,14 +112,14 @@ TEST(CliAddChars, EmptyCellsReplacementsAndTheirColours) {
     TCliSandbox box;
     makeTemplate(box, "5", "in.sft");
     const auto in = TSFTFile::CreateFromFile(box.Work("in.sft"));
-    const auto before = defsByCode(*in);
+    const auto before = DefsByCode(*in);
     const std::int32_t width = in->Images.Get(0).Width;
 
     ASSERT_EQ(box.Run({"add-chars", "in.sft", "--codes", "127, 160", "--empty", "5", "-o", "empty.sft"}).ExitCode, 0);
     const auto empty = TSFTFile::CreateFromFile(box.Work("empty.sft"));
-    EXPECT_EQ(defsByCode(*empty).at(127).XOffset, width);
-    EXPECT_EQ(defsByCode(*empty).at(160).XOffset, width + 5);
-    EXPECT_EQ(cellPixels(*empty, defsByCode(*empty).at(160)), std::vector<std::uint8_t>(5 * in->Images.Get(0).Height, 0));
+    EXPECT_EQ(DefsByCode(*empty).at(127).XOffset, width);
+    EXPECT_EQ(DefsByCode(*empty).at(160).XOffset, width + 5);
+    EXPECT_EQ(CellPixels(*empty, DefsByCode(*empty).at(160)), std::vector<std::uint8_t>(5 * in->Images.Get(0).Height, 0));
     EXPECT_EQ(empty->Tables.Get(0).LastChar, 127) << "127 extends the range before it";
     EXPECT_EQ(empty->Tables.Get(1).FirstChar, 160) << "and 160 the one after it";
 
@@ -147,13 +130,13 @@ TEST(CliAddChars, EmptyCellsReplacementsAndTheirColours) {
               0);
     const auto same = TSFTFile::CreateFromFile(box.Work("same.sft"));
     EXPECT_EQ(same->Images.Get(0).Width, width);
-    EXPECT_EQ(defsByCode(*same).at(65).XOffset, before.at(65).XOffset);
-    auto a = cellPixels(*same, defsByCode(*same).at(65));
+    EXPECT_EQ(DefsByCode(*same).at(65).XOffset, before.at(65).XOffset);
+    auto a = CellPixels(*same, DefsByCode(*same).at(65));
     for (std::uint8_t& pixel : a) {
         EXPECT_TRUE(pixel == 0 || pixel == 9);
         pixel = pixel == 9 ? 255 : 0;
     }
-    EXPECT_EQ(a, cellPixels(*in, before.at(65)));
+    EXPECT_EQ(a, CellPixels(*in, before.at(65)));
 
     // Larger, it is wider, and goes to the end; its old columns leave the strip, so that the strip
     // is again the cells side by side.
@@ -162,12 +145,12 @@ TEST(CliAddChars, EmptyCellsReplacementsAndTheirColours) {
                   .ExitCode,
               0);
     const auto wide = TSFTFile::CreateFromFile(box.Work("wide.sft"));
-    const TSFTCharDef moved = defsByCode(*wide).at(65);
+    const TSFTCharDef moved = DefsByCode(*wide).at(65);
     const std::int32_t oldWidth = before.at(65).Width;
     EXPECT_EQ(moved.XOffset, width - oldWidth);
     EXPECT_GT(moved.Width, oldWidth);
     std::int64_t widths = 0;
-    for (const auto& [code, def] : defsByCode(*wide)) {
+    for (const auto& [code, def] : DefsByCode(*wide)) {
         widths += def.Width;
     }
     EXPECT_EQ(wide->Images.Get(0).Width, widths);
@@ -175,8 +158,8 @@ TEST(CliAddChars, EmptyCellsReplacementsAndTheirColours) {
     for (const auto& [code, def] : before) {
         if (code != 65) {
             const std::int32_t left = def.XOffset > before.at(65).XOffset ? oldWidth : 0;
-            EXPECT_EQ(defsByCode(*wide).at(code).XOffset, def.XOffset - left) << code;
-            EXPECT_EQ(cellPixels(*wide, defsByCode(*wide).at(code)), cellPixels(*in, def)) << code;
+            EXPECT_EQ(DefsByCode(*wide).at(code).XOffset, def.XOffset - left) << code;
+            EXPECT_EQ(CellPixels(*wide, DefsByCode(*wide).at(code)), CellPixels(*in, def)) << code;
         }
     }
 }
@@ -208,9 +191,9 @@ TEST(CliAddChars, TheRenderingOptionsOfNewDrawTheNewCharactersAsTheFontsOwn) {
         const auto out = TSFTFile::CreateFromFile(box.Work("out.sft"));
         std::set<std::uint8_t> indices;
         for (const int code : {81, 103}) {
-            const auto cell = cellPixels(*out, defsByCode(*out).at(code));
-            EXPECT_EQ(defsByCode(*out).at(code).Width, defsByCode(*in).at(code).Width) << code;
-            EXPECT_EQ(cell, cellPixels(*in, defsByCode(*in).at(code))) << code;
+            const auto cell = CellPixels(*out, DefsByCode(*out).at(code));
+            EXPECT_EQ(DefsByCode(*out).at(code).Width, DefsByCode(*in).at(code).Width) << code;
+            EXPECT_EQ(cell, CellPixels(*in, DefsByCode(*in).at(code))) << code;
             indices.insert(cell.begin(), cell.end());
         }
         EXPECT_EQ(indices, c.Indices);
@@ -226,10 +209,10 @@ TEST(CliAddChars, SkipPresentAddsOnlyTheCodesTheFontLacksAndSaysWhichItSkipped) 
     EXPECT_EQ(result.Err, "Warning: Skipped 2 characters the font has already: 65 A, 66 B\n");
     const auto in = TSFTFile::CreateFromFile(box.Work("in.sft"));
     const auto out = TSFTFile::CreateFromFile(box.Work("out.sft"));
-    EXPECT_EQ(defsByCode(*out).size(), defsByCode(*in).size() + 1);
-    EXPECT_EQ(defsByCode(*out).at(160).XOffset, in->Images.Get(0).Width);
+    EXPECT_EQ(DefsByCode(*out).size(), DefsByCode(*in).size() + 1);
+    EXPECT_EQ(DefsByCode(*out).at(160).XOffset, in->Images.Get(0).Width);
     for (const int code : {65, 66}) {
-        EXPECT_EQ(cellPixels(*out, defsByCode(*out).at(code)), cellPixels(*in, defsByCode(*in).at(code))) << code;
+        EXPECT_EQ(CellPixels(*out, DefsByCode(*out).at(code)), CellPixels(*in, DefsByCode(*in).at(code))) << code;
     }
 }
 
@@ -241,8 +224,8 @@ TEST(CliRemoveChars, ARangeLeavesTheMiddleOfItsTableAndLaterCellsCloseTheGap) {
     EXPECT_EQ(result.Err, "");
     const auto in = TSFTFile::CreateFromFile(box.Work("in.sft"));
     const auto out = TSFTFile::CreateFromFile(box.Work("out.sft"));
-    const auto before = defsByCode(*in);
-    const auto after = defsByCode(*out);
+    const auto before = DefsByCode(*in);
+    const auto after = DefsByCode(*out);
     std::int32_t gone = 0;
     for (int code = 65; code <= 70; ++code) {
         EXPECT_EQ(after.count(code), 0u) << code;
@@ -250,7 +233,7 @@ TEST(CliRemoveChars, ARangeLeavesTheMiddleOfItsTableAndLaterCellsCloseTheGap) {
     }
     for (const auto& [code, def] : after) {
         EXPECT_EQ(def.XOffset, before.at(code).XOffset - (code > 70 ? gone : 0)) << code;
-        EXPECT_EQ(cellPixels(*out, def), cellPixels(*in, before.at(code))) << code;
+        EXPECT_EQ(CellPixels(*out, def), CellPixels(*in, before.at(code))) << code;
     }
     EXPECT_EQ(out->Images.Get(0).Width, in->Images.Get(0).Width - gone);
     const auto info = box.Run({"info", "out.sft"});

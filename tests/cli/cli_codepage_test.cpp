@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "cli_test_support.h"
+#include "kerravel_cells.h"
 #include "kerravel_glyphs.h"
 #include "lec_files.h"
 #include "text_renderer_qt.h"
@@ -12,6 +13,7 @@
 namespace kerravel {
 namespace {
 
+using testing::CellPixels;
 using testing::Q;
 using testing::ReadAll;
 using testing::TCliSandbox;
@@ -31,17 +33,6 @@ std::vector<TCell> cellsOf(const TSFTFile& font) {
         }
     }
     return cells;
-}
-
-// The cell's columns of the strip, row by row.
-std::vector<std::uint8_t> cellPixels(const TSFTFile& font, const TSFTCharDef& def) {
-    const TBMImageView strip = font.Images.Get(0);
-    std::vector<std::uint8_t> pixels;
-    for (std::int32_t y = 0; y < strip.Height; ++y) {
-        const auto row = strip.Pixels.begin() + static_cast<std::ptrdiff_t>(y) * strip.Width + def.XOffset;
-        pixels.insert(pixels.end(), row, row + def.Width);
-    }
-    return pixels;
 }
 
 TEST(CliCodePage, CyrillicCodesAreWhatTheFaceDrawsForTheCyrillicLetters) {
@@ -70,7 +61,7 @@ TEST(CliCodePage, CyrillicCodesAreWhatTheFaceDrawsForTheCyrillicLetters) {
         const TCell& cell = cells[i];
         ASSERT_EQ(cell.Code, westernCells[i].Code) << "the template's codes stay";
         if (cell.Code < 128) {
-            EXPECT_EQ(cellPixels(*cyrillic, *cell.Def), cellPixels(*western, *westernCells[i].Def)) << int{cell.Code};
+            EXPECT_EQ(CellPixels(*cyrillic, *cell.Def), CellPixels(*western, *westernCells[i].Def)) << int{cell.Code};
         }
         if (cell.Code < 192) {
             continue;
@@ -82,7 +73,7 @@ TEST(CliCodePage, CyrillicCodesAreWhatTheFaceDrawsForTheCyrillicLetters) {
         for (std::uint8_t& pixel : expected) {
             pixel = pixel != 0 ? 255 : 0;
         }
-        EXPECT_EQ(cellPixels(*cyrillic, *cell.Def), expected) << int{cell.Code};
+        EXPECT_EQ(CellPixels(*cyrillic, *cell.Def), expected) << int{cell.Code};
         ++letters;
     }
     EXPECT_EQ(letters, 41);

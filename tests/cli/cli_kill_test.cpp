@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "cli_test_support.h"
+#include "kerravel_child.h"
 #include "kerravel_faults.h"
 #include "lec_io.h"
 
@@ -30,8 +31,10 @@ namespace kerravel {
 namespace {
 
 using testing::ReadAll;
+using testing::RunChild;
 using testing::TByteBuilder;
 using testing::TBytes;
+using testing::TChildRun;
 using testing::TCliSandbox;
 using testing::WriteAll;
 
@@ -82,22 +85,11 @@ public:
 
     // The wait status. `signal` 0 lets the tool finish.
     int Run(const std::vector<std::string>& arguments, long delayMicroseconds, int signal) const {
-        std::vector<std::string> words = {KERRAVEL_CLI_PATH};
-        words.insert(words.end(), arguments.begin(), arguments.end());
-        std::vector<char*> argv;
-        for (std::string& word : words) {
-            argv.push_back(word.data());
-        }
-        argv.push_back(nullptr);
-        std::vector<std::string> variables = environment_;
-        std::vector<char*> envp;
-        for (std::string& variable : variables) {
-            envp.push_back(variable.data());
-        }
-        envp.push_back(nullptr);
-        std::fflush(nullptr);
-        const pid_t child = ::fork();
-        if (child == 0) {
+        TChildRun run;
+        run.Argv = {KERRAVEL_CLI_PATH};
+        run.Argv.insert(run.Argv.end(), arguments.begin(), arguments.end());
+        run.Environment = environment_;
+        run.Prepare = [this] {
             if (::chdir(work_.c_str()) != 0) {
                 ::_exit(126);
             }
@@ -112,17 +104,15 @@ public:
             sigset_t none;
             sigemptyset(&none);
             ::sigprocmask(SIG_SETMASK, &none, nullptr);
-            ::execve(argv[0], argv.data(), envp.data());
-            ::_exit(127);
-        }
+        };
         if (signal != 0) {
-            const timespec delay{delayMicroseconds / 1000000, (delayMicroseconds % 1000000) * 1000};
-            ::nanosleep(&delay, nullptr);
-            ::kill(child, signal);  // harmless when it has ended: it is not reaped yet
+            run.WhileRunning = [delayMicroseconds, signal](pid_t child) {
+                const timespec delay{delayMicroseconds / 1000000, (delayMicroseconds % 1000000) * 1000};
+                ::nanosleep(&delay, nullptr);
+                ::kill(child, signal);  // harmless when it has ended: it is not reaped yet
+            };
         }
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        return status;
+        return RunChild(run).Status;
     }
 
     [[nodiscard]] std::string Errors() const {

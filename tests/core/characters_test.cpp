@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "kerravel_cells.h"
 #include "kerravel_characters.h"
 #include "kerravel_cp1252.h"
 #include "kerravel_fake_renderer.h"
@@ -17,6 +18,9 @@
 namespace kerravel {
 namespace {
 
+using testing::CellPixels;
+using testing::DefOf;
+using testing::DefsByCode;
 using testing::TFakeTextRenderer;
 
 constexpr std::uint8_t G = 255;
@@ -64,39 +68,6 @@ std::unique_ptr<TSFTFile> gameFont(int bitsPerPixel = 8) {
     }
     font->Images.Add(std::move(strip));
     return font;
-}
-
-const TSFTCharDef* defOf(const TSFTFile& font, int code) {
-    for (const TSFTCharTable& table : font.Tables) {
-        if (code >= table.FirstChar && code - table.FirstChar < table.Defs.Count()) {
-            return &table.Defs.Get(code - table.FirstChar);
-        }
-    }
-    return nullptr;
-}
-
-std::map<int, TSFTCharDef> defsByCode(const TSFTFile& font) {
-    std::map<int, TSFTCharDef> defs;
-    for (const TSFTCharTable& table : font.Tables) {
-        for (std::int32_t i = 0; i < table.Defs.Count(); ++i) {
-            defs[table.FirstChar + i] = table.Defs.Get(i);
-        }
-    }
-    return defs;
-}
-
-// The pixel bytes of a cell, row by row.
-std::vector<std::uint8_t> cellBytes(const TSFTFile& font, const TSFTCharDef& def) {
-    const TBMImageView strip = font.Images.Get(0);
-    const auto bytes = static_cast<std::size_t>(font.BMHeader.BytesPerPixel());
-    std::vector<std::uint8_t> cell;
-    for (std::int32_t y = 0; y < strip.Height; ++y) {
-        const auto row = strip.Pixels.begin() + static_cast<std::ptrdiff_t>(
-                                                     (static_cast<std::size_t>(y) * static_cast<std::size_t>(strip.Width) +
-                                                      static_cast<std::size_t>(def.XOffset)) * bytes);
-        cell.insert(cell.end(), row, row + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(def.Width) * bytes));
-    }
-    return cell;
 }
 
 std::vector<std::pair<int, int>> rangesOf(const TSFTFile& font) {
@@ -174,10 +145,10 @@ TEST(AddCharacters, OldCellsStayToTheByteAndNewOnesFollowAtTheEndInCodeOrder) {
     for (Case& c : cases) {
         SCOPED_TRACE(c.Name);
         TSFTFile& font = *c.Font;
-        const auto before = defsByCode(font);
+        const auto before = DefsByCode(font);
         std::map<int, std::vector<std::uint8_t>> oldCells;
         for (const auto& [code, def] : before) {
-            oldCells[code] = cellBytes(font, def);
+            oldCells[code] = CellPixels(font, def);
         }
         const TBMImageView was = font.Images.Get(0);
         const TBMImage old = {was.Width, was.Height, {was.Pixels.begin(), was.Pixels.end()}};
@@ -193,11 +164,11 @@ TEST(AddCharacters, OldCellsStayToTheByteAndNewOnesFollowAtTheEndInCodeOrder) {
         expectValidTables(font);
         EXPECT_EQ(rangesOf(font), c.Tables);
         for (const auto& [code, def] : before) {
-            const TSFTCharDef* now = defOf(font, code);
+            const TSFTCharDef* now = DefOf(font, code);
             ASSERT_NE(now, nullptr) << code;
             EXPECT_EQ(now->XOffset, def.XOffset) << code;
             EXPECT_EQ(now->Width, def.Width) << code;
-            EXPECT_EQ(cellBytes(font, *now), oldCells[code]) << code;
+            EXPECT_EQ(CellPixels(font, *now), oldCells[code]) << code;
         }
         // The old strip is the left part of the new one, row by row.
         const TBMImageView strip = font.Images.Get(0);
@@ -210,14 +181,14 @@ TEST(AddCharacters, OldCellsStayToTheByteAndNewOnesFollowAtTheEndInCodeOrder) {
         }
         std::int32_t x = old.Width;
         for (int code = 138; code <= 159; ++code) {
-            const TSFTCharDef* def = defOf(font, code);
+            const TSFTCharDef* def = DefOf(font, code);
             ASSERT_NE(def, nullptr) << code;
             EXPECT_EQ(def->XOffset, x) << code;
             const std::int32_t width = TFakeTextRenderer::CharWidth(TChosenFont{"Fake", 10, false, false},
                                                                     Cp1252ToUnicode(static_cast<std::uint8_t>(code)));
             EXPECT_EQ(def->Width, width) << code;
             // The fake's solid block, its last column empty.
-            const auto cell = cellBytes(font, *def);
+            const auto cell = CellPixels(font, *def);
             std::vector<std::uint8_t> first;
             for (std::size_t y = 0; y < static_cast<std::size_t>(old.Height); ++y) {
                 first.push_back(cell[y * static_cast<std::size_t>(width)]);
@@ -248,7 +219,7 @@ TEST(AddCharacters, CodesThatAdjoinATableExtendItAndOthersMakeATableInOrder) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Codes);
         auto font = gameFont();
-        const auto before = defsByCode(*font);
+        const auto before = DefsByCode(*font);
         const TAddCharsRequest request = emptyRequest(c.Codes, 2);
         TFakeTextRenderer renderer;
         (void)AddCharacters(*font, request, renderer);
@@ -256,14 +227,14 @@ TEST(AddCharacters, CodesThatAdjoinATableExtendItAndOthersMakeATableInOrder) {
         expectValidTables(*font);
         EXPECT_EQ(rangesOf(*font), c.Tables);
         for (const auto& [code, def] : before) {
-            EXPECT_EQ(defOf(*font, code)->XOffset, def.XOffset) << code;
-            EXPECT_EQ(defOf(*font, code)->Width, def.Width) << code;
+            EXPECT_EQ(DefOf(*font, code)->XOffset, def.XOffset) << code;
+            EXPECT_EQ(DefOf(*font, code)->Width, def.Width) << code;
         }
         std::int32_t x = 13;
         for (const std::uint8_t code : request.Codes) {
-            EXPECT_EQ(defOf(*font, code)->XOffset, x) << int{code};
-            EXPECT_EQ(defOf(*font, code)->Width, 2) << int{code};
-            EXPECT_EQ(cellBytes(*font, *defOf(*font, code)), std::vector<std::uint8_t>(8, 0)) << int{code};
+            EXPECT_EQ(DefOf(*font, code)->XOffset, x) << int{code};
+            EXPECT_EQ(DefOf(*font, code)->Width, 2) << int{code};
+            EXPECT_EQ(CellPixels(*font, *DefOf(*font, code)), std::vector<std::uint8_t>(8, 0)) << int{code};
             x += 2;
         }
         EXPECT_EQ(font->Images.Get(0).Width, x);
@@ -293,12 +264,12 @@ TEST(AddCharacters, AReplacedCodeKeepsItsPlaceWhenItsWidthStaysAndItsCellIsItsOw
         if (!c.InPlace) {
             RemoveCharacters(*removed, {c.Code});
         }
-        const auto before = defsByCode(*removed);
+        const auto before = DefsByCode(*removed);
         std::map<int, std::vector<std::uint8_t>> oldCells;
         for (const auto& [code, def] : before) {
-            oldCells[code] = cellBytes(*removed, def);
+            oldCells[code] = CellPixels(*removed, def);
         }
-        const auto oldDef = *defOf(*font, c.Code);
+        const auto oldDef = *DefOf(*font, c.Code);
         TAddCharsRequest request;
         request.Codes = {c.Code};
         request.EmptyWidth = c.Width;
@@ -307,17 +278,17 @@ TEST(AddCharacters, AReplacedCodeKeepsItsPlaceWhenItsWidthStaysAndItsCellIsItsOw
         (void)AddCharacters(*font, request, renderer);
         expectValidTables(*font);
         EXPECT_EQ(rangesOf(*font), (std::vector<std::pair<int, int>>{{65, 68}, {97, 98}}));
-        const TSFTCharDef& def = *defOf(*font, c.Code);
+        const TSFTCharDef& def = *DefOf(*font, c.Code);
         const std::int32_t left = removed->Images.Get(0).Width;
         EXPECT_EQ(def.Width, c.Width);
         EXPECT_EQ(def.XOffset, c.InPlace ? oldDef.XOffset : left);
         EXPECT_EQ(font->Images.Get(0).Width, c.StripWidth);
         EXPECT_EQ(font->Images.Get(0).Width, c.InPlace ? left : left + c.Width);
-        EXPECT_EQ(cellBytes(*font, def), std::vector<std::uint8_t>(static_cast<std::size_t>(4 * c.Width), 0));
+        EXPECT_EQ(CellPixels(*font, def), std::vector<std::uint8_t>(static_cast<std::size_t>(4 * c.Width), 0));
         for (const auto& [code, old] : before) {
             if (code != c.Code) {
-                EXPECT_EQ(defOf(*font, code)->XOffset, old.XOffset) << code;
-                EXPECT_EQ(cellBytes(*font, *defOf(*font, code)), oldCells[code]) << code;
+                EXPECT_EQ(DefOf(*font, code)->XOffset, old.XOffset) << code;
+                EXPECT_EQ(CellPixels(*font, *DefOf(*font, code)), oldCells[code]) << code;
             }
         }
     }
@@ -327,10 +298,10 @@ TEST(AddCharacters, AReplacementOfAnotherWidthLeavesTheStripItsCellsSideBySide) 
     // Drawn larger, every replaced cell changes its width; 'A' and 'Z' are a table's ends.
     const std::vector<std::uint8_t> codes = {'A', 'M', 'Z', 'a'};
     auto font = templateFont(5, 10);
-    const auto before = defsByCode(*font);
+    const auto before = DefsByCode(*font);
     std::map<int, std::vector<std::uint8_t>> oldCells;
     for (const auto& [code, def] : before) {
-        oldCells[code] = cellBytes(*font, def);
+        oldCells[code] = CellPixels(*font, def);
     }
     TAddCharsRequest request = fakeRequest(codes, 14);
     request.SelectedColor = 9;
@@ -347,18 +318,18 @@ TEST(AddCharacters, AReplacementOfAnotherWidthLeavesTheStripItsCellsSideBySide) 
     expectValidTables(*font);
     std::int64_t widths = 0;
     std::vector<std::pair<std::int32_t, std::int32_t>> cells;
-    for (const auto& [code, def] : defsByCode(*font)) {
+    for (const auto& [code, def] : DefsByCode(*font)) {
         const bool replaced = std::count(codes.begin(), codes.end(), code) != 0;
         if (replaced) {
             EXPECT_NE(def.Width, before.at(code).Width) << code;
-            const auto cell = cellBytes(*font, def);
+            const auto cell = CellPixels(*font, def);
             EXPECT_GT(std::count(cell.begin(), cell.end(), 9), 0) << code;
             EXPECT_EQ(std::count(cell.begin(), cell.end(), G), 0) << code << ": nothing of the old glyph";
         } else {
-            EXPECT_EQ(cellBytes(*font, def), oldCells[code]) << code;
+            EXPECT_EQ(CellPixels(*font, def), oldCells[code]) << code;
         }
-        EXPECT_EQ(cellBytes(*font, def), cellBytes(*anew, *defOf(*anew, code))) << code;
-        EXPECT_EQ(def.XOffset, defOf(*anew, code)->XOffset) << code;
+        EXPECT_EQ(CellPixels(*font, def), CellPixels(*anew, *DefOf(*anew, code))) << code;
+        EXPECT_EQ(def.XOffset, DefOf(*anew, code)->XOffset) << code;
         widths += def.Width;
         cells.emplace_back(def.XOffset, def.Width);
     }
@@ -374,7 +345,7 @@ TEST(AddCharacters, AReplacementOfAnotherWidthLeavesTheStripItsCellsSideBySide) 
 
 TEST(AddCharacters, ADrawnReplacementOfTheSameWidthIsRedrawnInPlaceInTheNewColour) {
     auto font = templateFont(5);
-    const auto before = defsByCode(*font);
+    const auto before = DefsByCode(*font);
     const auto bytes = bytesOf(*font);
     TAddCharsRequest request = fakeRequest({'A', 'B'});
     request.SelectedColor = 9;
@@ -383,8 +354,8 @@ TEST(AddCharacters, ADrawnReplacementOfTheSameWidthIsRedrawnInPlaceInTheNewColou
     (void)AddCharacters(*font, request, renderer);
     EXPECT_EQ(bytesOf(*font).size(), bytes.size()) << "nothing moved to the end";
     for (const int code : {'A', 'B'}) {
-        const auto cell = cellBytes(*font, *defOf(*font, code));
-        EXPECT_EQ(defOf(*font, code)->XOffset, before.at(code).XOffset);
+        const auto cell = CellPixels(*font, *DefOf(*font, code));
+        EXPECT_EQ(DefOf(*font, code)->XOffset, before.at(code).XOffset);
         EXPECT_EQ(std::count(cell.begin(), cell.end(), G), 0) << code;
         EXPECT_GT(std::count(cell.begin(), cell.end(), 9), 0) << code;
     }
@@ -394,10 +365,10 @@ TEST(AddCharacters, ADrawnReplacementOfTheSameWidthIsRedrawnInPlaceInTheNewColou
 
 TEST(AddCharacters, SixteenBitCellsAreDrawnInTheColoursFiveSixFive) {
     auto font = gameFont(16);
-    const auto before = defsByCode(*font);
+    const auto before = DefsByCode(*font);
     std::map<int, std::vector<std::uint8_t>> oldCells;
     for (const auto& [code, def] : before) {
-        oldCells[code] = cellBytes(*font, def);
+        oldCells[code] = CellPixels(*font, def);
     }
     TAddCharsRequest request = fakeRequest({200}, 3);
     request.Palette[3 * 9] = 0xF8;      // red 31
@@ -407,14 +378,14 @@ TEST(AddCharacters, SixteenBitCellsAreDrawnInTheColoursFiveSixFive) {
     TFakeTextRenderer renderer;
     const TRenderReport report = AddCharacters(*font, request, renderer);
     EXPECT_TRUE(ReportLines(report).empty());
-    const TSFTCharDef& def = *defOf(*font, 200);
+    const TSFTCharDef& def = *DefOf(*font, 200);
     EXPECT_EQ(def.XOffset, 13);
     const std::int32_t width = TFakeTextRenderer::CharWidth(*request.Font, 200);
     EXPECT_EQ(def.Width, width);
     const TBMImageView strip = font->Images.Get(0);
     EXPECT_EQ(strip.Pixels.size(), static_cast<std::size_t>(strip.Width * strip.Height * 2));
     // 0xFC2A, low byte first, on the fake's block: rows 1 to 3, all but the last column.
-    const auto cell = cellBytes(*font, def);
+    const auto cell = CellPixels(*font, def);
     for (std::int32_t y = 0; y < 4; ++y) {
         for (std::int32_t x = 0; x < width; ++x) {
             const bool ink = y >= 1 && x < width - 1;
@@ -424,7 +395,7 @@ TEST(AddCharacters, SixteenBitCellsAreDrawnInTheColoursFiveSixFive) {
         }
     }
     for (const auto& [code, old] : before) {
-        EXPECT_EQ(cellBytes(*font, *defOf(*font, code)), oldCells[code]) << code;
+        EXPECT_EQ(CellPixels(*font, *DefOf(*font, code)), oldCells[code]) << code;
     }
     // Black would not show on the strip's black ground.
     auto other = gameFont(16);
@@ -493,9 +464,9 @@ TEST(AddCharacters, TheReportTellsOfMissingCharactersAndInkTheStripCannotHold) {
         EXPECT_EQ(ReportLines(report), c.Lines);
         EXPECT_EQ(report.FaceDrawn, "Liner");
         EXPECT_EQ(report.RowsAbove, 0);
-        const auto t = cellBytes(*font, *defOf(*font, 'T'));
+        const auto t = CellPixels(*font, *DefOf(*font, 'T'));
         EXPECT_EQ((std::vector<std::uint8_t>{t[0], t[2], t[4], t[6]}), c.FirstColumnOfT);
-        EXPECT_EQ(cellBytes(*font, *defOf(*font, 'M')), std::vector<std::uint8_t>(8, 0));
+        EXPECT_EQ(CellPixels(*font, *DefOf(*font, 'M')), std::vector<std::uint8_t>(8, 0));
     }
     auto font = gameFont();
     TAddCharsRequest request;
@@ -556,7 +527,7 @@ TEST(AddCharacters, TheBaselineIsTheRowTheFontsDigitsAndCapitalsStandOn) {
     request.Palette = gamePalette();
     LineRenderer renderer;
     EXPECT_TRUE(ReportLines(AddCharacters(*target, request, renderer)).empty());
-    const auto x = cellBytes(*target, *defOf(*target, 'x'));
+    const auto x = CellPixels(*target, *DefOf(*target, 'x'));
     EXPECT_EQ(x, (std::vector<std::uint8_t>{0, 0, 0, 0, 0, 0, G, 0, G, 0, G, 0, 0, 0, 0, 0}));
 }
 
@@ -579,8 +550,8 @@ TEST(AddCharacters, ThePreviewShowsSomeOfTheFontsOwnCellsThenTheNewOnesAndChange
         const auto bytes = static_cast<std::size_t>(bits / 8);
         std::size_t x = 0;
         for (const int code : {'a', 'A', 'B'}) {
-            const TSFTCharDef& def = *defOf(*font, code);
-            const auto own = cellBytes(*font, def);
+            const TSFTCharDef& def = *DefOf(*font, code);
+            const auto own = CellPixels(*font, def);
             for (std::size_t y = 0; y < 4; ++y) {
                 const auto row = preview.Pixels.begin() + static_cast<std::ptrdiff_t>((y * 11 + x) * bytes);
                 EXPECT_TRUE(std::equal(row, row + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(def.Width) * bytes),
@@ -659,11 +630,11 @@ TEST(AddCharacters, NewGlyphsAreDrawnInTheFontsStyleAndMatchItsOwn) {
         EXPECT_TRUE(report.ClippedCodes.empty());
         std::vector<bool> seen(256, false);
         for (const std::uint8_t code : codes) {
-            const TSFTCharDef& now = *defOf(*font, code);
-            const TSFTCharDef& was = *defOf(*original, code);
+            const TSFTCharDef& now = *DefOf(*font, code);
+            const TSFTCharDef& was = *DefOf(*original, code);
             EXPECT_EQ(now.Width, was.Width) << int{code} << ": grown by the style's margins";
-            const auto cell = cellBytes(*font, now);
-            EXPECT_EQ(cell, cellBytes(*original, was)) << int{code} << ": as the font's own, on its baseline";
+            const auto cell = CellPixels(*font, now);
+            EXPECT_EQ(cell, CellPixels(*original, was)) << int{code} << ": as the font's own, on its baseline";
             for (const std::uint8_t pixel : cell) {
                 seen[pixel] = true;
             }
@@ -701,7 +672,7 @@ TEST(AddCharacters, SkippingThePresentCodesAddsOnlyTheOthersAndSaysWhichItSkippe
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Codes);
         auto font = gameFont();
-        const auto before = defsByCode(*font);
+        const auto before = DefsByCode(*font);
         TAddCharsRequest request = emptyRequest(c.Codes, 2);
         request.SkipPresent = true;
         TFakeTextRenderer renderer;
@@ -711,11 +682,11 @@ TEST(AddCharacters, SkippingThePresentCodesAddsOnlyTheOthersAndSaysWhichItSkippe
         expectValidTables(*font);
         EXPECT_EQ(font->Images.Get(0).Width, 13 + 2 * static_cast<std::int32_t>(c.Added.size()));
         for (const auto& [code, def] : before) {
-            EXPECT_EQ(defOf(*font, code)->XOffset, def.XOffset) << code;
-            EXPECT_EQ(defOf(*font, code)->Width, def.Width) << code;
+            EXPECT_EQ(DefOf(*font, code)->XOffset, def.XOffset) << code;
+            EXPECT_EQ(DefOf(*font, code)->Width, def.Width) << code;
         }
         for (const std::uint8_t code : c.Added) {
-            EXPECT_NE(defOf(*font, code), nullptr) << int{code};
+            EXPECT_NE(DefOf(*font, code), nullptr) << int{code};
         }
     }
     auto font = gameFont();
@@ -740,8 +711,8 @@ TEST(AddCharacters, TheCodePageChoosesTheCharactersDrawn) {
     TFakeTextRenderer renderer;
     const TRenderReport report = AddCharacters(*font, request, renderer);
     EXPECT_EQ(report.CodePage, 1251);
-    EXPECT_EQ(defOf(*font, 192)->Width, TFakeTextRenderer::CharWidth(*request.Font, 0x0410));
-    EXPECT_EQ(defOf(*font, 255)->Width, TFakeTextRenderer::CharWidth(*request.Font, 0x044F));
+    EXPECT_EQ(DefOf(*font, 192)->Width, TFakeTextRenderer::CharWidth(*request.Font, 0x0410));
+    EXPECT_EQ(DefOf(*font, 255)->Width, TFakeTextRenderer::CharWidth(*request.Font, 0x044F));
     try {
         (void)AddCharacters(*font, request, renderer);
         ADD_FAILURE() << "added twice";
@@ -768,11 +739,11 @@ TEST(RemoveCharacters, CodesLeaveTheirTablesAndTheirCellsTheStrip) {
         SCOPED_TRACE(c.Codes);
         auto font = templateFont(5);
         const auto codes = ParseCodeRanges(c.Codes);
-        const auto before = defsByCode(*font);
+        const auto before = DefsByCode(*font);
         std::map<int, std::vector<std::uint8_t>> oldCells;
         std::int32_t removedWidth = 0;
         for (const auto& [code, def] : before) {
-            oldCells[code] = cellBytes(*font, def);
+            oldCells[code] = CellPixels(*font, def);
             removedWidth += std::count(codes.begin(), codes.end(), code) != 0 ? def.Width : 0;
         }
         const std::int32_t width = font->Images.Get(0).Width;
@@ -783,7 +754,7 @@ TEST(RemoveCharacters, CodesLeaveTheirTablesAndTheirCellsTheStrip) {
         // The template's cells lie in code order, so what stays is again one cell after the other.
         std::int32_t x = 0;
         for (const auto& [code, def] : before) {
-            const TSFTCharDef* now = defOf(*font, code);
+            const TSFTCharDef* now = DefOf(*font, code);
             if (std::count(codes.begin(), codes.end(), code) != 0) {
                 EXPECT_EQ(now, nullptr) << code;
                 continue;
@@ -791,7 +762,7 @@ TEST(RemoveCharacters, CodesLeaveTheirTablesAndTheirCellsTheStrip) {
             ASSERT_NE(now, nullptr) << code;
             EXPECT_EQ(now->XOffset, x) << code;
             EXPECT_EQ(now->Width, def.Width) << code;
-            EXPECT_EQ(cellBytes(*font, *now), oldCells[code]) << code;
+            EXPECT_EQ(CellPixels(*font, *now), oldCells[code]) << code;
             x += now->Width;
         }
         EXPECT_EQ(x, font->Images.Get(0).Width);
@@ -814,10 +785,10 @@ TEST(RemoveCharacters, ColumnsAnotherCodeStillUsesStay) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Codes);
         auto font = gameFont();
-        const auto before = defsByCode(*font);
+        const auto before = DefsByCode(*font);
         std::map<int, std::vector<std::uint8_t>> oldCells;
         for (const auto& [code, def] : before) {
-            oldCells[code] = cellBytes(*font, def);
+            oldCells[code] = CellPixels(*font, def);
         }
         const auto codes = ParseCodeRanges(c.Codes);
         RemoveCharacters(*font, codes);
@@ -826,8 +797,8 @@ TEST(RemoveCharacters, ColumnsAnotherCodeStillUsesStay) {
         EXPECT_EQ(font->Images.Get(0).Width, c.Width);
         EXPECT_EQ(font->Images.Get(0).Pixels.size(), static_cast<std::size_t>(c.Width * 4));
         for (const auto& [code, old] : oldCells) {
-            if (const TSFTCharDef* now = defOf(*font, code)) {
-                EXPECT_EQ(cellBytes(*font, *now), old) << code;
+            if (const TSFTCharDef* now = DefOf(*font, code)) {
+                EXPECT_EQ(CellPixels(*font, *now), old) << code;
             }
         }
     }
@@ -855,14 +826,14 @@ TEST(RemoveCharacters, TheLastCharacterStays) {
 
 TEST(RemoveCharacters, SixteenBitColumnsGoTwoBytesAtATime) {
     auto font = gameFont(16);
-    const auto cellD = cellBytes(*font, *defOf(*font, 'D'));
-    const auto cellB = cellBytes(*font, *defOf(*font, 'B'));
+    const auto cellD = CellPixels(*font, *DefOf(*font, 'D'));
+    const auto cellB = CellPixels(*font, *DefOf(*font, 'B'));
     RemoveCharacters(*font, {'A', 'C'});
     EXPECT_EQ(font->Images.Get(0).Width, 6);
     EXPECT_EQ(font->Images.Get(0).Pixels.size(), 6u * 4u * 2u);
-    EXPECT_EQ(defOf(*font, 'D')->XOffset, 5);
-    EXPECT_EQ(cellBytes(*font, *defOf(*font, 'D')), cellD);
-    EXPECT_EQ(cellBytes(*font, *defOf(*font, 'B')), cellB);
+    EXPECT_EQ(DefOf(*font, 'D')->XOffset, 5);
+    EXPECT_EQ(CellPixels(*font, *DefOf(*font, 'D')), cellD);
+    EXPECT_EQ(CellPixels(*font, *DefOf(*font, 'B')), cellB);
 }
 
 TEST(Characters, CodeRangesAreReadAsWritten) {

@@ -6,6 +6,7 @@
 
 #include <functional>
 
+#include "kerravel_cells.h"
 #include "kerravel_editor.h"
 #include "kerravel_editor_fixture.h"
 #include "kerravel_fake_renderer.h"
@@ -18,6 +19,7 @@
 namespace kerravel {
 namespace {
 
+using testing::CellPixels;
 using testing::TCountingView;
 using testing::TFakeFontTools;
 using testing::TFakeTextRenderer;
@@ -131,7 +133,6 @@ TEST_F(EditorCharsTest, ThePreviewShowsTheNewGlyphsAfterTheFontsOwnAndChangesNot
 // The cells of the codes, row by row, from the strip.
 std::vector<std::uint8_t> cellsOf(const TSFTFile& font, const std::vector<std::uint8_t>& codes) {
     std::vector<std::uint8_t> cells;
-    const TBMImageView strip = font.Images.Get(0);
     for (const std::uint8_t code : codes) {
         for (const TSFTCharTable& table : font.Tables) {
             if (code < table.FirstChar || code > table.LastChar) {
@@ -139,10 +140,8 @@ std::vector<std::uint8_t> cellsOf(const TSFTFile& font, const std::vector<std::u
             }
             const TSFTCharDef& def = table.Defs.Get(code - table.FirstChar);
             cells.push_back(static_cast<std::uint8_t>(def.Width));
-            for (std::int32_t y = 0; y < strip.Height; ++y) {
-                const auto row = strip.Pixels.begin() + static_cast<std::ptrdiff_t>(y) * strip.Width + def.XOffset;
-                cells.insert(cells.end(), row, row + def.Width);
-            }
+            const std::vector<std::uint8_t> pixels = CellPixels(font, def);
+            cells.insert(cells.end(), pixels.begin(), pixels.end());
         }
     }
     return cells;

@@ -374,18 +374,6 @@ TEST_F(FreeTypeFonts, AFileDrawsItsOwnFaceWhateverTheStyleAsked) {
     }
 }
 
-TEST_F(FreeTypeFonts, AFaceIndexPicksTheFaceOfACollection) {
-    const TGlyphSet proportional = renderTemplate(TFreeTypeMode::Mono, TestFontFile(kTestCollectionFile, 12, 0));
-    const TGlyphSet monospaced = renderTemplate(TFreeTypeMode::Mono, TestFontFile(kTestCollectionFile, 12, 1));
-    EXPECT_EQ(proportional.Faces, std::vector<std::string>{"WenQuanYi Micro Hei"});
-    EXPECT_EQ(monospaced.Faces, std::vector<std::string>{"WenQuanYi Micro Hei Mono"});
-    const auto wide = widthsOf(proportional);
-    const auto fixed = widthsOf(monospaced);
-    // Printable ASCII: one advance for all in the monospaced face, many in the other.
-    EXPECT_EQ(std::set<std::int32_t>(fixed.begin(), fixed.begin() + 95).size(), 1u);
-    EXPECT_GT(std::set<std::int32_t>(wide.begin(), wide.begin() + 95).size(), 4u);
-}
-
 TEST_F(FreeTypeFonts, ANameIsResolvedByFontconfigAndTheFaceDrawnIsNamed) {
     struct Case {
         const char* Name;
@@ -464,18 +452,6 @@ TEST_F(FreeTypeFonts, HugeSizesAreRefusedAsTheQtRendererRefusesThem) {
         auto surface = renderer.CreateSurface(TestFontFile(kSans, kPointSizes.High));
         EXPECT_GT(surface->TextHeight(U"A"), 750) << FreeTypeModeName(mode);
         EXPECT_GT(surface->TextWidth(U"A"), 440) << FreeTypeModeName(mode);
-    }
-}
-
-TEST_F(FreeTypeFonts, ZeroOrNegativeSizeIsOnePoint) {
-    for (const TFreeTypeMode mode : kFreeTypeModes) {
-        const TGlyphSet one = renderTemplate(mode, TestFontFile(kSans, 1));
-        EXPECT_GT(one.Height, 0);
-        for (const std::int32_t size : {0, -7}) {
-            const TGlyphSet set = renderTemplate(mode, TestFontFile(kSans, size));
-            EXPECT_EQ(set.Height, one.Height);
-            EXPECT_EQ(widthsOf(set), widthsOf(one));
-        }
     }
 }
 

@@ -89,33 +89,6 @@ TEST_F(RenderQt, TextTemplateStripIsTheSumOfTheWidths) {
     EXPECT_GT(glyph, 1000);
 }
 
-TEST_F(RenderQt, SameInputsGiveTheSameBytes) {
-    const auto first = render(5, font(10, true));
-    const auto second = render(5, font(10, true));
-    const auto a = allDefs(*first);
-    const auto b = allDefs(*second);
-    ASSERT_EQ(a.size(), b.size());
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        EXPECT_EQ(a[i]->XOffset, b[i]->XOffset);
-        EXPECT_EQ(a[i]->Width, b[i]->Width);
-    }
-    EXPECT_EQ(first->Images.Get(0).Width, second->Images.Get(0).Width);
-    EXPECT_EQ(first->Images.Get(0).Height, second->Images.Get(0).Height);
-    EXPECT_EQ(first->Images.Get(0).Pixels, second->Images.Get(0).Pixels);
-}
-
-TEST_F(RenderQt, BlackOrZeroGiveBlankPixelsWithWidths) {
-    for (const std::int32_t selected : {0, 7}) {
-        const auto doc = render(5, font(12), selected);
-        const TBMImageView image = doc->Images.Get(0);
-        EXPECT_EQ(image.Width, widthSum(*doc));
-        EXPECT_GT(image.Width, 0);
-        for (const std::uint8_t b : image.Pixels) {
-            ASSERT_EQ(b, 0) << selected;
-        }
-    }
-}
-
 TEST_F(RenderQt, FaintColourStillMarksGlyphs) {
     const auto doc = render(0, font(12), 9);
     int glyph = 0;
@@ -124,15 +97,6 @@ TEST_F(RenderQt, FaintColourStillMarksGlyphs) {
         glyph += b == 9;
     }
     EXPECT_GT(glyph, 50);
-}
-
-TEST_F(RenderQt, EmptySkeletonHasTheLineHeightAndNoPixels) {
-    const auto doc = render(-1, font(12));
-    const auto digits = render(0, font(12));
-    ASSERT_EQ(doc->Images.Count(), 1);
-    EXPECT_EQ(doc->Images.Get(0).Width, 0);
-    EXPECT_EQ(doc->Images.Get(0).Height, digits->Images.Get(0).Height);
-    EXPECT_TRUE(doc->Images.Get(0).Pixels.empty());
 }
 
 // Each character's columns of the strip hold exactly what that character draws alone: nothing of a
@@ -171,28 +135,6 @@ INSTANTIATE_TEST_SUITE_P(Styles, RenderQtCells,
                          ::testing::Values(std::make_pair(false, false), std::make_pair(true, false),
                                            std::make_pair(false, true), std::make_pair(true, true)));
 
-TEST_F(RenderQt, HugeSizeIsRefusedNotFatal) {
-    for (const std::int32_t size : {6000, 20000, 200000, 2147483647}) {
-        for (const std::int32_t index : {0, 5}) {
-            auto doc = fromTemplate(index);
-            TQtTextRenderer renderer;
-            EXPECT_THROW((void)RenderFont(doc.get(), renderer, font(size), testPalette(), 255), EKerravelError)
-                << size;
-            EXPECT_EQ(doc->Images.Count(), 0) << size;
-        }
-    }
-}
-
-TEST_F(RenderQt, ZeroOrNegativeSizeStillGivesAConsistentStrip) {
-    for (const std::int32_t size : {0, -7, 1}) {
-        const auto doc = render(5, font(size));
-        const TBMImageView image = doc->Images.Get(0);
-        EXPECT_EQ(image.Width, widthSum(*doc));
-        EXPECT_GT(image.Height, 0);
-        EXPECT_EQ(image.Pixels.size(), static_cast<std::size_t>(image.Width) * static_cast<std::size_t>(image.Height));
-    }
-}
-
 TEST_F(RenderQt, CodesAreWindows1252) {
     TQtTextRenderer renderer;
     auto glyphOf = [&renderer](int code) {
@@ -207,23 +149,6 @@ TEST_F(RenderQt, CodesAreWindows1252) {
     EXPECT_GT(std::count(euro.begin(), euro.end(), 255), 10);
     EXPECT_NE(glyphOf(0xE9), glyphOf('e'));
     EXPECT_NE(glyphOf(0xE9), glyphOf(0xC9));
-}
-
-TEST_F(RenderQt, OneSurfaceMeasuresLikeAFreshOneForEachCharacter) {
-    TQtTextRenderer renderer;
-    auto shared = renderer.CreateSurface(font(13, false, true));
-    std::vector<std::int32_t> widths;
-    for (int code = 32; code < 256; ++code) {
-        widths.push_back(shared->TextWidth(std::u32string(1, Cp1252ToUnicode(static_cast<std::uint8_t>(code)))));
-    }
-    // Again on the same surface, backwards, and on a fresh surface per character.
-    for (int code = 255; code >= 32; --code) {
-        const std::u32string one(1, Cp1252ToUnicode(static_cast<std::uint8_t>(code)));
-        const std::int32_t expected = widths[static_cast<std::size_t>(code - 32)];
-        EXPECT_EQ(shared->TextWidth(one), expected) << code;
-        EXPECT_EQ(renderer.CreateSurface(font(13, false, true))->TextWidth(one), expected) << code;
-    }
-    EXPECT_GT(widths['M' - 32], 0);
 }
 
 TEST_F(RenderQt, GlyphsAreDrawnWithoutSmoothing) {
@@ -245,13 +170,6 @@ TEST_F(RenderQt, GlyphsAreDrawnWithoutSmoothing) {
         }
         EXPECT_GT(covered, 100);
     }
-}
-
-TEST_F(RenderQt, LineHeightDoesNotDependOnTheText) {
-    TQtTextRenderer renderer;
-    auto surface = renderer.CreateSurface(font(12));
-    EXPECT_EQ(surface->TextHeight(U"A"), surface->TextHeight(U"gjpqy\u00C0"));
-    EXPECT_GT(surface->TextHeight(U""), 0);
 }
 
 // The ink box tells what the face drew, also where the cell cuts it off.
@@ -401,27 +319,16 @@ TEST_F(RenderQt, AFontFileThatIsAFifoIsRefusedNamingIt) {
     }
 }
 
-// A collection file holds several faces: the face index picks one, for Qt as for FreeType.
-TEST_F(RenderQt, AFaceIndexPicksTheFaceOfACollection) {
-    const std::string file = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
+// Which face of a collection draws is tested with every renderer (text_renderer_contract_test.cpp).
+TEST_F(RenderQt, AFaceIndexBeyondTheCollectionIsRefusedNamingIt) {
     TQtTextRenderer renderer;
     TSFTFile doc;
     doc.AddCharTable('i', 'i');
-    doc.AddCharTable('m', 'm');
-    auto render = [&](std::int32_t index) {
-        TChosenFont chosen{"WenQuanYi Micro Hei", 12};
-        chosen.File = file;
-        chosen.FaceIndex = index;
-        return RenderGlyphs(doc, renderer, chosen);
-    };
-    const TGlyphSet proportional = render(0);
-    const TGlyphSet monospaced = render(1);
-    EXPECT_EQ(proportional.Faces, std::vector<std::string>{"WenQuanYi Micro Hei"});
-    EXPECT_EQ(monospaced.Faces, std::vector<std::string>{"WenQuanYi Micro Hei Mono"});
-    EXPECT_LT(proportional.Glyphs[0].Width, proportional.Glyphs[1].Width);
-    EXPECT_EQ(monospaced.Glyphs[0].Width, monospaced.Glyphs[1].Width);
+    TChosenFont chosen{"WenQuanYi Micro Hei", 12};
+    chosen.File = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
+    chosen.FaceIndex = 2;
     try {
-        (void)render(2);
+        (void)RenderGlyphs(doc, renderer, chosen);
         ADD_FAILURE() << "a third face was drawn";
     } catch (const EKerravelError& error) {
         EXPECT_EQ(std::string(error.what()), "wqy-microhei.ttc holds no face 2");

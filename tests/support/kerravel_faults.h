@@ -27,6 +27,8 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include "kerravel_child.h"
 #endif
 
 namespace kerravel::testing {
@@ -205,16 +207,16 @@ inline std::pair<bool, std::string> runAsNobody(const std::string& step, const s
     const group* nobodysGroup = nobody == nullptr ? nullptr : ::getgrgid(nobody->pw_gid);
     const std::string primaryGroup = nobodysGroup == nullptr ? std::string("nogroup") : nobodysGroup->gr_name;
     const TProgramCopy program;
-    int pipeEnds[2];
-    if (runuser == nullptr || program.Path().empty() || ::pipe(pipeEnds) != 0) {
+    if (runuser == nullptr || program.Path().empty()) {
         return {false, std::string()};
     }
-    std::fflush(nullptr);
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::dup2(pipeEnds[1], STDOUT_FILENO);
-        ::close(pipeEnds[0]);
-        ::close(pipeEnds[1]);
+    TChildRun run;
+    run.Argv = {runuser, "-u", "nobody"};
+    if (!supplementaryGroup.empty()) {
+        run.Argv.insert(run.Argv.end(), {"-g", primaryGroup, "-G", supplementaryGroup});
+    }
+    run.Argv.insert(run.Argv.end(), {"--", program.Path()});
+    run.Prepare = [&] {
         ::setenv("KERRAVEL_FAULT_STEP", step.c_str(), 1);
         ::setenv("KERRAVEL_FAULT_ARGUMENT", argument.c_str(), 1);
         // The step ends without an exit-time leak check; nobody may not be able to read the
@@ -222,27 +224,9 @@ inline std::pair<bool, std::string> runAsNobody(const std::string& step, const s
         ::unsetenv("LSAN_OPTIONS");
         const char* asan = std::getenv("ASAN_OPTIONS");
         ::setenv("ASAN_OPTIONS", (std::string(asan == nullptr ? "" : asan) + ":detect_leaks=0").c_str(), 1);
-        if (supplementaryGroup.empty()) {
-            ::execl(runuser, "runuser", "-u", "nobody", "--", program.Path().c_str(), static_cast<char*>(nullptr));
-        } else {
-            ::execl(runuser, "runuser", "-u", "nobody", "-g", primaryGroup.c_str(), "-G", supplementaryGroup.c_str(),
-                    "--", program.Path().c_str(), static_cast<char*>(nullptr));
-        }
-        ::_exit(127);
-    }
-    ::close(pipeEnds[1]);
-    std::string output;
-    char buffer[512];
-    ssize_t got = 0;
-    while ((got = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0) {
-        output.append(buffer, static_cast<std::size_t>(got));
-    }
-    ::close(pipeEnds[0]);
-    int status = 0;
-    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        return {false, output};
-    }
-    return {true, output};
+    };
+    const TChildResult result = RunChild(run);
+    return {result.ExitedWith(0), result.Output};
 }
 
 }  // namespace detail
@@ -325,33 +309,14 @@ inline std::string PlantLinkAsNobody(const std::string& target, const std::strin
 // nothing but the step (a measure of its memory is its own): whether it ended well, and its
 // standard output.
 inline std::pair<bool, std::string> RunStepInFreshProcess(const std::string& name, const std::string& argument) {
-    int pipeEnds[2];
-    if (::pipe(pipeEnds) != 0) {
-        return {false, std::string()};
-    }
-    std::fflush(nullptr);
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::dup2(pipeEnds[1], STDOUT_FILENO);
-        ::close(pipeEnds[0]);
-        ::close(pipeEnds[1]);
+    TChildRun run;
+    run.Argv = {"/proc/self/exe"};
+    run.Prepare = [&] {
         ::setenv("KERRAVEL_FAULT_STEP", name.c_str(), 1);
         ::setenv("KERRAVEL_FAULT_ARGUMENT", argument.c_str(), 1);
-        ::execl("/proc/self/exe", "step", static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
-    ::close(pipeEnds[1]);
-    std::string output;
-    char buffer[512];
-    ssize_t got = 0;
-    while ((got = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0) {
-        output.append(buffer, static_cast<std::size_t>(got));
-    }
-    ::close(pipeEnds[0]);
-    int status = 0;
-    const bool ended =
-        child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    return {ended, output};
+    };
+    const TChildResult result = RunChild(run);
+    return {result.ExitedWith(0), result.Output};
 }
 
 // Whether `call` returns (in a child process) within `seconds`; a call that blocks is ended by an
