@@ -1,10 +1,10 @@
 #include "kerravel_json.h"
 
-#include "kerravel_cp1252.h"
+#include <nlohmann/json.hpp>
 
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
+#include <iterator>
 #include <unordered_map>
 
 namespace kerravel {
@@ -63,34 +63,189 @@ void TJsonValue::Set(const std::string& name, TJsonValue value) {
 
 namespace {
 
-constexpr int kMaxDepth = 64;
+constexpr std::size_t kMaxDepth = 64;
 
-class TJsonParser {
+// Counts the bytes the parser has taken, so that an event can be placed in the text: nlohmann's
+// events carry no position.
+class TCountingIterator {
 public:
-    explicit TJsonParser(const std::string& text) : text_(text) {}
+    using iterator_category = std::input_iterator_tag;
+    using value_type = char;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const char*;
+    using reference = const char&;
+
+    TCountingIterator(const char* at, std::size_t* taken) : at_(at), taken_(taken) {}
+    reference operator*() const { return *at_; }
+    TCountingIterator& operator++() {
+        ++at_;
+        ++*taken_;
+        return *this;
+    }
+    TCountingIterator operator++(int) {
+        TCountingIterator before = *this;
+        ++*this;
+        return before;
+    }
+    bool operator==(const TCountingIterator& other) const { return at_ == other.at_; }
+    bool operator!=(const TCountingIterator& other) const { return at_ != other.at_; }
+
+private:
+    const char* at_;
+    std::size_t* taken_;
+};
+
+// Builds the value from nlohmann's events and words every refusal the way Kerravel always has:
+// "line L: expected ...", the line of the place where the text stops making sense.
+class TJsonBuilder {
+public:
+    using TJson = nlohmann::json;
+
+    explicit TJsonBuilder(const std::string& text) : text_(text) {}
 
     TJsonValue Document() {
-        // Some editors begin a UTF-8 file with a byte-order mark.
-        if (text_.compare(0, 3, "\xEF\xBB\xBF") == 0) {
-            at_ = 3;
+        const TCountingIterator first(text_.data(), &taken_);
+        const TCountingIterator last(text_.data() + text_.size(), &taken_);
+        TJson::sax_parse(first, last, this);
+        return std::move(result_);
+    }
+
+    bool null() { return scalar(TJsonValue()); }
+    bool boolean(bool value) { return scalar(TJsonValue::Bool(value)); }
+    bool number_integer(TJson::number_integer_t value) { return scalar(TJsonValue::Number(static_cast<double>(value))); }
+    bool number_unsigned(TJson::number_unsigned_t value) { return scalar(TJsonValue::Number(static_cast<double>(value))); }
+    bool number_float(TJson::number_float_t value, const std::string&) { return scalar(TJsonValue::Number(value)); }
+    bool string(std::string& value) { return scalar(TJsonValue::String(std::move(value))); }
+    bool binary(TJson::binary_t&) { return false; }  // text JSON has none
+
+    bool start_object(std::size_t) { return open(TJsonValue::Object()); }
+    bool start_array(std::size_t) { return open(TJsonValue::Array()); }
+    bool end_object() { return close(); }
+    bool end_array() { return close(); }
+
+    bool key(std::string& name) {
+        // The closing quote was the last byte taken; its string began at the quote no backslash escapes.
+        std::size_t start = taken_ - 1;
+        while (start > 0) {
+            --start;
+            std::size_t backslashes = 0;
+            while (backslashes < start && text_[start - 1 - backslashes] == '\\') {
+                ++backslashes;
+            }
+            if (text_[start] == '"' && backslashes % 2 == 0) {
+                break;
+            }
         }
-        skipSpace();
-        TJsonValue value = parseValue(0);
-        skipSpace();
-        if (at_ != text_.size()) {
-            fail("the end of the text after the value");
+        // A second member of one name would silently win over the first.
+        const auto [first, added] = open_.back().Seen.emplace(name, start);
+        if (!added) {
+            throw EJsonError(where(start) + ": the member " + JsonQuoted(name) + " is given twice, first at " +
+                             where(first->second));
         }
-        return value;
+        open_.back().Key = std::move(name);
+        return true;
+    }
+
+    bool parse_error(std::size_t byte, const std::string& token, const nlohmann::detail::exception& error) {
+        // nlohmann counts the bytes taken from 1; the last one, or the end, is where it stopped.
+        const std::size_t last = byte - 1;
+        const std::string what = error.what();
+        const auto context = [&](const char* name) {
+            return what.find(std::string("while parsing ") + name + " -") != std::string::npos;
+        };
+        if (error.id == 406) {
+            failValue("a number of a sensible size", last);
+        }
+        if (what.size() >= 23 && what.compare(what.size() - 23, 23, "; expected end of input") == 0) {
+            fail("the end of the text after the value", last);
+        }
+        const bool inKey = context("object key");
+        if (context("object separator")) {
+            fail("':' after the member name", last);
+        }
+        if (context("object")) {
+            fail("',' or '}'", last);
+        }
+        if (context("array")) {
+            fail("',' or ']'", last);
+        }
+        if (inKey && (token.empty() || token[0] != '"')) {
+            fail("a member name in quotes", last);
+        }
+        if (!inKey && open_.size() > kMaxDepth) {
+            fail(tooDeep(), last);
+        }
+        const auto says = [&](const char* message) { return what.find(std::string("- ") + message) != std::string::npos; };
+        if (says("invalid string: missing closing quote")) {
+            fail("'\"' to end the string", last);
+        }
+        if (says("invalid string: control character")) {
+            fail("no control characters inside a string", last);
+        }
+        if (says("invalid string: ill-formed UTF-8 byte")) {
+            fail("UTF-8 text", last);
+        }
+        if (says("invalid string: forbidden character after backslash")) {
+            if (last >= text_.size()) {
+                fail("an escape after '\\'", last);
+            }
+            fail("one of \\\" \\\\ \\/ \\b \\f \\n \\r \\t \\u", last + 1);
+        }
+        if (says("invalid string: '\\u' must be followed by 4 hex digits")) {
+            // Four digits that are not all there are missed where they begin, a wrong one after it.
+            std::size_t digits = last;
+            while (digits > 0 && text_[digits - 1] != 'u') {
+                --digits;
+            }
+            fail("four hexadecimal digits", digits + 4 > text_.size() ? digits : last + 1);
+        }
+        if (says("invalid string: surrogate U+D800..U+DBFF must be followed")) {
+            // The last byte taken ends a second \uXXXX that is no low half, or is whatever came instead.
+            const bool secondHalf = last >= 5 && last < text_.size() && text_.compare(last - 5, 2, "\\u") == 0;
+            fail(secondHalf ? "the second half of a surrogate pair" : "a whole surrogate pair", last);
+        }
+        if (says("invalid string: surrogate U+DC00..U+DFFF must follow")) {
+            fail("a whole surrogate pair", last);
+        }
+        if (says("invalid number; expected digit after '-'")) {
+            fail("a digit", last);
+        }
+        if (says("invalid number; expected digit after '.'")) {
+            fail("a digit after '.'", last);
+        }
+        if (says("invalid number") && what.find("exponent") != std::string::npos) {
+            fail("a digit in the exponent", last);
+        }
+        if (inKey) {
+            fail("a member name in quotes", last);
+        }
+        if (says("invalid BOM")) {
+            fail("a value", 0);
+        }
+        fail("a value", last);
     }
 
 private:
-    [[noreturn]] void fail(const std::string& expected) const {
+    struct TOpen {
+        TJsonValue Value;
+        std::string Key;
+        std::unordered_map<std::string, std::size_t> Seen;
+    };
+
+    [[noreturn]] void fail(const std::string& expected, std::size_t at) const {
         std::size_t line = 1;
-        for (std::size_t i = 0; i < at_ && i < text_.size(); ++i) {
+        for (std::size_t i = 0; i < at && i < text_.size(); ++i) {
             line += text_[i] == '\n';
         }
         throw EJsonError("line " + std::to_string(line) + ": expected " + expected);
     }
+
+    // Too deep is said before anything else about the value.
+    [[noreturn]] void failValue(const std::string& expected, std::size_t at) const {
+        fail(open_.size() > kMaxDepth ? tooDeep() : expected, at);
+    }
+
+    [[nodiscard]] static std::string tooDeep() { return "at most " + std::to_string(kMaxDepth) + " levels of nesting"; }
 
     // "line 3, column 5" of a place in the text, columns counted in bytes from 1.
     [[nodiscard]] std::string where(std::size_t at) const {
@@ -107,249 +262,46 @@ private:
         return "line " + std::to_string(line) + ", column " + std::to_string(column);
     }
 
-    void skipSpace() {
-        while (at_ < text_.size() && (text_[at_] == ' ' || text_[at_] == '\t' || text_[at_] == '\n' || text_[at_] == '\r')) {
-            ++at_;
+    // The last byte taken is the value's own or the one after a number, on the value's line either way.
+    void checkDepth() const {
+        if (open_.size() > kMaxDepth) {
+            fail(tooDeep(), taken_ - 1);
         }
     }
 
-    bool take(char c) {
-        if (at_ < text_.size() && text_[at_] == c) {
-            ++at_;
-            return true;
-        }
-        return false;
+    bool scalar(TJsonValue value) {
+        checkDepth();
+        place(std::move(value));
+        return true;
     }
 
-    bool takeWord(const char* word) {
-        const std::string w(word);
-        if (text_.compare(at_, w.size(), w) == 0) {
-            at_ += w.size();
-            return true;
-        }
-        return false;
+    bool open(TJsonValue value) {
+        checkDepth();
+        open_.push_back(TOpen{std::move(value), {}, {}});
+        return true;
     }
 
-    TJsonValue parseValue(int depth) {
-        if (depth > kMaxDepth) {
-            fail("at most " + std::to_string(kMaxDepth) + " levels of nesting");
-        }
-        if (at_ >= text_.size()) {
-            fail("a value");
-        }
-        const char c = text_[at_];
-        if (c == '{') {
-            return parseObject(depth);
-        }
-        if (c == '[') {
-            return parseArray(depth);
-        }
-        if (c == '"') {
-            return TJsonValue::String(parseString());
-        }
-        if (takeWord("true")) {
-            return TJsonValue::Bool(true);
-        }
-        if (takeWord("false")) {
-            return TJsonValue::Bool(false);
-        }
-        if (takeWord("null")) {
-            return TJsonValue();
-        }
-        if (c == '-' || (c >= '0' && c <= '9')) {
-            return parseNumber();
-        }
-        fail("a value");
+    bool close() {
+        TJsonValue value = std::move(open_.back().Value);
+        open_.pop_back();
+        place(std::move(value));
+        return true;
     }
 
-    TJsonValue parseObject(int depth) {
-        ++at_;
-        TJsonValue object = TJsonValue::Object();
-        skipSpace();
-        if (take('}')) {
-            return object;
-        }
-        // A second member of one name would silently win over the first.
-        std::unordered_map<std::string, std::size_t> seen;
-        for (;;) {
-            skipSpace();
-            if (at_ >= text_.size() || text_[at_] != '"') {
-                fail("a member name in quotes");
-            }
-            const std::size_t start = at_;
-            std::string name = parseString();
-            const auto [first, added] = seen.emplace(name, start);
-            if (!added) {
-                throw EJsonError(where(start) + ": the member " + JsonQuoted(name) + " is given twice, first at " +
-                                 where(first->second));
-            }
-            skipSpace();
-            if (!take(':')) {
-                fail("':' after the member name");
-            }
-            skipSpace();
-            object.Set(name, parseValue(depth + 1));
-            skipSpace();
-            if (take('}')) {
-                return object;
-            }
-            if (!take(',')) {
-                fail("',' or '}'");
-            }
-        }
-    }
-
-    TJsonValue parseArray(int depth) {
-        ++at_;
-        TJsonValue array = TJsonValue::Array();
-        skipSpace();
-        if (take(']')) {
-            return array;
-        }
-        for (;;) {
-            skipSpace();
-            array.Append(parseValue(depth + 1));
-            skipSpace();
-            if (take(']')) {
-                return array;
-            }
-            if (!take(',')) {
-                fail("',' or ']'");
-            }
-        }
-    }
-
-    std::uint32_t hex4() {
-        if (at_ + 4 > text_.size()) {
-            fail("four hexadecimal digits");
-        }
-        std::uint32_t value = 0;
-        for (int i = 0; i < 4; ++i) {
-            const char c = text_[at_++];
-            value <<= 4;
-            if (c >= '0' && c <= '9') {
-                value |= static_cast<std::uint32_t>(c - '0');
-            } else if (c >= 'a' && c <= 'f') {
-                value |= static_cast<std::uint32_t>(c - 'a' + 10);
-            } else if (c >= 'A' && c <= 'F') {
-                value |= static_cast<std::uint32_t>(c - 'A' + 10);
-            } else {
-                fail("four hexadecimal digits");
-            }
-        }
-        return value;
-    }
-
-    std::string parseString() {
-        ++at_;
-        std::string out;
-        for (;;) {
-            if (at_ >= text_.size()) {
-                fail("'\"' to end the string");
-            }
-            const char c = text_[at_];
-            if (static_cast<unsigned char>(c) < 0x20) {
-                fail("no control characters inside a string");
-            }
-            if (c != '"' && c != '\\') {
-                // JSON is UTF-8; a malformed byte would come out of the writer replaced, another text.
-                const std::size_t length = Utf8SequenceLength(text_, at_);
-                if (length == 0) {
-                    fail("UTF-8 text");
-                }
-                out.append(text_, at_, length);
-                at_ += length;
-                continue;
-            }
-            ++at_;
-            if (c == '"') {
-                return out;
-            }
-            if (at_ >= text_.size()) {
-                fail("an escape after '\\'");
-            }
-            const char e = text_[at_++];
-            switch (e) {
-            case '"':
-            case '\\':
-            case '/':
-                out += e;
-                break;
-            case 'b':
-                out += '\b';
-                break;
-            case 'f':
-                out += '\f';
-                break;
-            case 'n':
-                out += '\n';
-                break;
-            case 'r':
-                out += '\r';
-                break;
-            case 't':
-                out += '\t';
-                break;
-            case 'u': {
-                std::uint32_t code = hex4();
-                if (code >= 0xD800 && code < 0xDC00 && takeWord("\\u")) {
-                    const std::uint32_t low = hex4();
-                    if (low < 0xDC00 || low >= 0xE000) {
-                        fail("the second half of a surrogate pair");
-                    }
-                    code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
-                } else if (code >= 0xD800 && code < 0xE000) {
-                    fail("a whole surrogate pair");
-                }
-                AppendUtf8(out, static_cast<char32_t>(code));
-                break;
-            }
-            default:
-                fail("one of \\\" \\\\ \\/ \\b \\f \\n \\r \\t \\u");
-            }
-        }
-    }
-
-    TJsonValue parseNumber() {
-        const std::size_t start = at_;
-        take('-');
-        if (take('0')) {
-        } else if (at_ < text_.size() && text_[at_] >= '1' && text_[at_] <= '9') {
-            while (at_ < text_.size() && text_[at_] >= '0' && text_[at_] <= '9') {
-                ++at_;
-            }
+    void place(TJsonValue value) {
+        if (open_.empty()) {
+            result_ = std::move(value);
+        } else if (open_.back().Value.Kind() == TJsonValue::TKind::Array) {
+            open_.back().Value.Append(std::move(value));
         } else {
-            fail("a digit");
+            open_.back().Value.Set(open_.back().Key, std::move(value));
         }
-        if (take('.')) {
-            if (at_ >= text_.size() || text_[at_] < '0' || text_[at_] > '9') {
-                fail("a digit after '.'");
-            }
-            while (at_ < text_.size() && text_[at_] >= '0' && text_[at_] <= '9') {
-                ++at_;
-            }
-        }
-        if (take('e') || take('E')) {
-            if (!take('+')) {
-                take('-');
-            }
-            if (at_ >= text_.size() || text_[at_] < '0' || text_[at_] > '9') {
-                fail("a digit in the exponent");
-            }
-            while (at_ < text_.size() && text_[at_] >= '0' && text_[at_] <= '9') {
-                ++at_;
-            }
-        }
-        const std::string number = text_.substr(start, at_ - start);
-        const double value = std::strtod(number.c_str(), nullptr);
-        if (!std::isfinite(value)) {
-            fail("a number of a sensible size");
-        }
-        return TJsonValue::Number(value);
     }
 
     const std::string& text_;
-    std::size_t at_ = 0;
+    std::size_t taken_ = 0;
+    std::vector<TOpen> open_;
+    TJsonValue result_;
 };
 
 void writeValue(std::string& out, const TJsonValue& value, int indent) {
@@ -409,7 +361,7 @@ void writeValue(std::string& out, const TJsonValue& value, int indent) {
 
 }  // namespace
 
-TJsonValue ParseJson(const std::string& text) { return TJsonParser(text).Document(); }
+TJsonValue ParseJson(const std::string& text) { return TJsonBuilder(text).Document(); }
 
 std::size_t Utf8SequenceLength(const std::string& text, std::size_t at) {
     const auto byte = [&](std::size_t i) { return i < text.size() ? static_cast<std::uint8_t>(text[i]) : 0u; };

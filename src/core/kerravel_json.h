@@ -1,6 +1,6 @@
 #pragma once
-// A small JSON reader and writer for the files Kerravel describes its work in. The reader takes
-// text of a bounded size and depth and says where it stopped making sense.
+// The JSON Kerravel describes its work in. nlohmann/json reads it, through its events, into a
+// value of bounded depth, and the refusals keep saying where the text stopped making sense.
 
 #include <string>
 #include <utility>
