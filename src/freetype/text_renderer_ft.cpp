@@ -104,6 +104,26 @@ FT_Error openFaceFile(FT_Library library, const std::string& path, FT_Long index
     return error == FT_Err_Invalid_Stream_Operation ? FT_Err_Unknown_File_Format : error;
 }
 
+// A face opened on a library of its own, for a look at it outside any surface. Declared so that the
+// face goes before its bytes and its library.
+struct TLoneFace {
+    TLibraryHandle Library{nullptr, &FT_Done_FreeType};
+    std::vector<std::uint8_t> Bytes;
+    TFaceHandle Face{nullptr, &FT_Done_Face};
+    FT_Error Error = 0;
+};
+
+TLoneFace openLoneFace(const std::string& path, FT_Long index) {
+    TLoneFace lone;
+    FT_Library library = nullptr;
+    if (FT_Init_FreeType(&library) != 0) {
+        throw EOutOfMemory();
+    }
+    lone.Library.reset(library);
+    lone.Error = openFaceFile(library, path, index, lone.Bytes, lone.Face);
+    return lone;
+}
+
 // The file and face index fontconfig draws for the name, weight and slant, with the family (the
 // one of its names that was asked for, else its first) and style fontconfig knows it by.
 struct TFaceSource {
@@ -761,17 +781,11 @@ TFaceSizeHints FreeTypeFaceSizes(const TChosenFont& font, std::int32_t codePage)
     TFreeTypeTextSurface surface(source, 12, TFreeTypeMode::Unhinted);
     TFaceSizeHints hints;
     hints.Face = surface.FaceName();
-    FT_Library library = nullptr;
-    if (FT_Init_FreeType(&library) != 0) {
-        throw EOutOfMemory();
-    }
-    const TLibraryHandle libraryHandle(library, &FT_Done_FreeType);
-    std::vector<std::uint8_t> bytes;
-    TFaceHandle faceHandle(nullptr, &FT_Done_Face);
-    if (openFaceFile(library, source.File, source.Index, bytes, faceHandle) != 0) {
+    const TLoneFace lone = openLoneFace(source.File, source.Index);
+    if (lone.Error != 0) {
         throw EKerravelError("Cannot use font file " + source.File + ": it is not a font file");
     }
-    FT_Face face = faceHandle.get();
+    FT_Face face = lone.Face.get();
     hints.Outlines = FT_IS_SCALABLE(face);
     for (int i = 0; i < face->num_fixed_sizes; ++i) {
         hints.Strikes.push_back(static_cast<std::int32_t>((face->available_sizes[i].y_ppem + 32) >> 6));
@@ -828,21 +842,15 @@ std::vector<std::uint8_t> ReadFontFile(const std::string& path) {
 
 TFaceFacts FreeTypeFaceFacts(const std::string& path, std::int32_t index) {
     const std::string name = MessageFileName(path);
-    FT_Library library = nullptr;
-    if (FT_Init_FreeType(&library) != 0) {
-        throw EOutOfMemory();
-    }
-    const TLibraryHandle libraryHandle(library, &FT_Done_FreeType);
-    std::vector<std::uint8_t> bytes;
-    TFaceHandle faceHandle(nullptr, &FT_Done_Face);
-    const FT_Error error = openFaceFile(library, path, std::max<std::int32_t>(index, 0), bytes, faceHandle);
+    const TLoneFace lone = openLoneFace(path, std::max<std::int32_t>(index, 0));
+    const FT_Error error = lone.Error;
     if (error == FT_Err_Invalid_Argument && index > 0) {
         throw EKerravelError(name + " holds no face " + std::to_string(index));
     }
     if (error != 0) {
         throw EKerravelError(name + " is not a font file");
     }
-    const FT_Face face = faceHandle.get();
+    const FT_Face face = lone.Face.get();
     if (index < 0 || index >= face->num_faces) {
         throw EKerravelError(name + " holds no face " + std::to_string(index));
     }
