@@ -102,14 +102,14 @@ TAddCharactersForm::TAddCharactersForm(QWidget* parent) : TFittedDialog(parent) 
     EmptyCells->setObjectName("EmptyCells");
     EmptyWidth = new QSpinBox(this);
     EmptyWidth->setObjectName("EmptyWidth");
-    EmptyWidth->setRange(0, 1000);
+    EmptyWidth->setRange(kEmptyWidths.Low, kEmptyWidths.High);
     EmptyWidth->setValue(8);
     EmptyWidth->setSuffix(" px");
     OwnBaseline = new QCheckBox("Stand on &row:", this);
     OwnBaseline->setObjectName("OwnBaseline");
     BaselineRow = new QSpinBox(this);
     BaselineRow->setObjectName("BaselineRow");
-    BaselineRow->setRange(-1000, 10000);
+    BaselineRow->setRange(kBaselineRows.Low, kBaselineRows.High);
     ReplaceBox = new QCheckBox("&Replace characters the font has", this);
     ReplaceBox->setObjectName("ReplaceBox");
     SkipBox = new QCheckBox("&Skip characters the font has", this);

@@ -21,6 +21,7 @@
 #include <QVBoxLayout>
 
 #include "kerravel_forms.h"
+#include "kerravel_limits.h"
 
 namespace kerravel {
 
@@ -152,7 +153,7 @@ TRenderingForm::TRenderingForm(TFontLookup& lookup, QWidget* parent) : QDialog(p
         RenderMode->addItem(kModeTexts[static_cast<int>(mode)].Caption);
         RenderMode->setItemData(RenderMode->count() - 1, kModeTexts[static_cast<int>(mode)].Tip, Qt::ToolTipRole);
     }
-    Threshold = makeSpin(this, "Threshold", 1, 255);
+    Threshold = makeSpin(this, "Threshold", kThresholds.Low, kThresholds.High);
     Threshold->setToolTip("The coverage from which a pixel is ink: 1 takes any trace, 255 only full pixels");
 
     Ramp = makeGroup(this, "Ramp", "Smooth onto a palette &ramp");
@@ -175,8 +176,8 @@ TRenderingForm::TRenderingForm(TFontLookup& lookup, QWidget* parent) : QDialog(p
     outlineRow->addStretch(1);
 
     Shadow = makeGroup(this, "Shadow", "&Shadow");
-    ShadowDx = makeSpin(Shadow, "ShadowDx", -64, 64);
-    ShadowDy = makeSpin(Shadow, "ShadowDy", -64, 64);
+    ShadowDx = makeSpin(Shadow, "ShadowDx", kShadowOffsets.Low, kShadowOffsets.High);
+    ShadowDy = makeSpin(Shadow, "ShadowDy", kShadowOffsets.Low, kShadowOffsets.High);
     ShadowNote = new QLabel("A shadow at 0, 0 lies under the glyph: move it.", Shadow);
     ShadowNote->setObjectName("ShadowNote");
     auto* shadowBox = new QVBoxLayout(Shadow);
@@ -278,7 +279,7 @@ TRenderingForm::TRenderingForm(TFontLookup& lookup, QWidget* parent) : QDialog(p
 }
 
 QSpinBox* TRenderingForm::indexSpin(QWidget* parent, const char* name, QLayout* row) {
-    QSpinBox* spin = makeSpin(parent, name, 0, 255);
+    QSpinBox* spin = makeSpin(parent, name, kPaletteIndices.Low, kPaletteIndices.High);
     auto* swatch = new QLabel(parent);
     swatch->setObjectName(QString(name) + "Colour");
     swatch->setFixedSize(16, 16);

@@ -372,7 +372,7 @@ std::string trimmed(const std::string& text) {
 }
 
 std::uint8_t paletteIndex(const std::string& text, const std::string& usage) {
-    const auto value = wholeNumber(text, 0, 255);
+    const auto value = wholeNumber(text, kPaletteIndices.Low, kPaletteIndices.High);
     if (!value) {
         throw EUsageError(usage + ", not '" + text + "'");
     }
@@ -383,9 +383,10 @@ std::uint8_t paletteIndex(const std::string& text, const std::string& usage) {
 
 // Each parser changes the style only when the whole text is right.
 void ParseThreshold(const std::string& text, TInkStyle& style) {
-    const auto value = wholeNumber(text, 1, 255);
+    const auto value = wholeNumber(text, kThresholds.Low, kThresholds.High);
     if (!value) {
-        throw EUsageError("The threshold must be a coverage level from 1 to 255, not '" + text + "'");
+        throw EUsageError("The threshold must be a coverage level from " + std::to_string(kThresholds.Low) + " to " +
+                          std::to_string(kThresholds.High) + ", not '" + text + "'");
     }
     style.Threshold = static_cast<std::uint8_t>(*value);
 }
@@ -430,10 +431,12 @@ void ParseShadow(const std::string& text, TInkStyle& style) {
     if (colon != std::string::npos) {
         const std::string offset = text.substr(colon + 1);
         const auto comma = offset.find(',');
-        const auto dx = comma == std::string::npos ? std::nullopt : wholeNumber(offset.substr(0, comma), -64, 64);
-        const auto dy = comma == std::string::npos ? std::nullopt : wholeNumber(offset.substr(comma + 1), -64, 64);
+        const TRange each = kShadowOffsets;
+        const auto dx = comma == std::string::npos ? std::nullopt : wholeNumber(offset.substr(0, comma), each.Low, each.High);
+        const auto dy = comma == std::string::npos ? std::nullopt : wholeNumber(offset.substr(comma + 1), each.Low, each.High);
         if (!dx || !dy || (*dx == 0 && *dy == 0)) {
-            throw EUsageError(usage + " (-64 to 64, not both 0), not '" + text + "'");
+            throw EUsageError(usage + " (" + std::to_string(each.Low) + " to " + std::to_string(each.High) +
+                              ", not both 0), not '" + text + "'");
         }
         parsed.ShadowDx = *dx;
         parsed.ShadowDy = *dy;

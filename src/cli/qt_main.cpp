@@ -16,6 +16,7 @@
 #include <QStringList>
 
 #include "cli_commands.h"
+#include "kerravel_limits.h"
 #include "kerravel_palette.h"
 #include "kerravel_registry.h"
 #include "kerravel_templates.h"
@@ -558,17 +559,18 @@ int runAddChars(const QStringList& arguments, TCommandLine& line, int& argc, cha
     if (line.IsSet(empty)) {
         bool ok = false;
         request.EmptyWidth = line.Value(empty).toInt(&ok, 10);
-        if (!ok || request.EmptyWidth < 0 || request.EmptyWidth > 10000) {
-            throw EUsageError("--empty must be a width from 0 to 10000 pixels, not '" + line.Value(empty).toStdString() +
+        if (!ok || !kEmptyWidths.Holds(request.EmptyWidth)) {
+            throw EUsageError("--empty must be a width from " + std::to_string(kEmptyWidths.Low) + " to " +
+                              std::to_string(kEmptyWidths.High) + " pixels, not '" + line.Value(empty).toStdString() +
                               "'");
         }
     }
     if (line.IsSet(baseline)) {
         bool ok = false;
         request.Baseline = line.Value(baseline).toInt(&ok, 10);
-        if (!ok || *request.Baseline < -10000 || *request.Baseline > 10000) {
-            throw EUsageError("--baseline must be a row from -10000 to 10000, not '" + line.Value(baseline).toStdString() +
-                              "'");
+        if (!ok || !kBaselineRows.Holds(*request.Baseline)) {
+            throw EUsageError("--baseline must be a row from " + std::to_string(kBaselineRows.Low) + " to " +
+                              std::to_string(kBaselineRows.High) + ", not '" + line.Value(baseline).toStdString() + "'");
         }
     }
     if (line.IsSet(color)) {

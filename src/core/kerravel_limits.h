@@ -23,6 +23,17 @@ inline constexpr TRange kGapValues{-65535, 65535};
 inline constexpr TRange kSpaceAdvances{0, 65535};
 inline constexpr TRange kDefaultCharCodes{0, 255};
 
+// Palette indices, and the coverage level a threshold cuts at (0 would make every pixel ink).
+inline constexpr TRange kPaletteIndices{0, 255};
+inline constexpr TRange kThresholds{1, 255};
+// A shadow's offset in pixels each way: a shadow farther off reads as another glyph.
+inline constexpr TRange kShadowOffsets{-64, 64};
+// Added characters: an empty cell's width, and the strip row their baseline goes on (above the
+// strip is allowed, for glyphs that hang down into it). The window's ranges, which the command line
+// shared only in part.
+inline constexpr TRange kEmptyWidths{0, 1000};
+inline constexpr TRange kBaselineRows{-1000, 10000};
+
 // Fails with "The space advance -1 is out of range: 0 to 65535".
 void CheckTextValue(const std::string& name, std::int64_t value, const TRange& range);
 

@@ -427,7 +427,7 @@ TFontJob jobFromJson(const TJsonValue& value, const std::string& place, const st
     }
     request.Mode = *RenderModeNamed(mode);
     request.Style.Threshold = DefaultThreshold(request.Mode);
-    read.Whole("color", request.SelectedColor, 0, 255);
+    read.Whole("color", request.SelectedColor, kPaletteIndices.Low, kPaletteIndices.High);
     read.Path("palette", job.PaletteSource);
     if (!job.PaletteSource.empty()) {
         job.PaletteSource = ResolveRecipePath(folder, job.PaletteSource);
@@ -443,17 +443,17 @@ TFontJob jobFromJson(const TJsonValue& value, const std::string& place, const st
     if (const TJsonValue* inkValue = read.Member("ink")) {
         TMemberReader ink(*inkValue, read.at("ink"));
         TInkStyle& style = request.Style;
-        ink.Whole("threshold", style.Threshold, 1, 255);
+        ink.Whole("threshold", style.Threshold, kThresholds.Low, kThresholds.High);
         if (const TJsonValue* ramp = ink.Member("ramp")) {
             TMemberReader r(*ramp, ink.at("ramp"));
-            r.Whole("first", style.RampFirst, 0, 255);
-            r.Whole("last", style.RampLast, 0, 255);
+            r.Whole("first", style.RampFirst, kPaletteIndices.Low, kPaletteIndices.High);
+            r.Whole("last", style.RampLast, kPaletteIndices.Low, kPaletteIndices.High);
             r.Done();
             style.Ramp = true;
         }
         if (const TJsonValue* outline = ink.Member("outline")) {
             TMemberReader o(*outline, ink.at("outline"));
-            o.Whole("index", style.OutlineIndex, 0, 255);
+            o.Whole("index", style.OutlineIndex, kPaletteIndices.Low, kPaletteIndices.High);
             int connected = 4;
             o.Whole("connected", connected, 4, 8);
             if (connected != 4 && connected != 8) {
@@ -465,9 +465,9 @@ TFontJob jobFromJson(const TJsonValue& value, const std::string& place, const st
         }
         if (const TJsonValue* shadow = ink.Member("shadow")) {
             TMemberReader sh(*shadow, ink.at("shadow"));
-            sh.Whole("index", style.ShadowIndex, 0, 255);
-            sh.Whole("dx", style.ShadowDx, -64, 64);
-            sh.Whole("dy", style.ShadowDy, -64, 64);
+            sh.Whole("index", style.ShadowIndex, kPaletteIndices.Low, kPaletteIndices.High);
+            sh.Whole("dx", style.ShadowDx, kShadowOffsets.Low, kShadowOffsets.High);
+            sh.Whole("dy", style.ShadowDy, kShadowOffsets.Low, kShadowOffsets.High);
             sh.Done();
             if (style.ShadowDx == 0 && style.ShadowDy == 0) {
                 TMemberReader::fail(sh.at("dx"), "expected an offset other than 0, 0");
