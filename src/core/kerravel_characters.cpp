@@ -254,12 +254,6 @@ void checkImage(const TBMImageView& image, int bytesPerPixel) {
     }
 }
 
-std::uint16_t rgb565(const TPalette& palette, std::int32_t selectedColor) {
-    const std::size_t entry = std::size_t{static_cast<std::uint8_t>(selectedColor & 0xFF)} * 3;
-    return static_cast<std::uint16_t>((palette[entry] >> 3) << 11 | (palette[entry + 1] >> 2) << 5 |
-                                      palette[entry + 2] >> 3);
-}
-
 // The glyphs composed in the request's style, as cells of the font's strip: row r of the composed
 // strip lands on strip row r + shift, so that the glyphs stand on the baseline.
 class TCellPainter {
@@ -315,7 +309,7 @@ public:
             for (std::size_t x = 0; x < width; ++x) {
                 const std::uint8_t index = in != nullptr ? in[x] : 0;
                 if (bytes_ == 2) {
-                    const std::uint16_t value = index == 0 ? background_ : rgb565(request_.Palette, index);
+                    const std::uint16_t value = index == 0 ? background_ : Rgb565(request_.Palette, index);
                     out[2 * x] = static_cast<std::uint8_t>(value & 0xFF);
                     out[2 * x + 1] = static_cast<std::uint8_t>(value >> 8);
                 } else {
@@ -561,7 +555,7 @@ TRenderReport AddGlyphs(TSFTFile& font, const TAddCharsRequest& request, const T
     if (request.Font && bytesPerPixel == 1) {
         CheckInkColour(report, request.Palette, request.SelectedColor, font.BMHeader.TransparentColor());
     } else if (const std::uint16_t background = BackgroundValue(font.BMHeader);
-               request.Font && rgb565(request.Palette, request.SelectedColor) == background) {
+               request.Font && Rgb565(request.Palette, static_cast<std::uint8_t>(request.SelectedColor & 0xFF)) == background) {
         report.Warnings.push_back("The glyphs are drawn in colour " + std::to_string(request.SelectedColor & 0xFF) +
                                   ", which at 16 bits is " + (background == 0 ? "black" : "the colour key") +
                                   ", the strip's background: they cannot be seen");
