@@ -30,7 +30,7 @@ TEST(Json, ReadsEveryKindAndWritesItBackTheSame) {
 
 TEST(Json, SaysOnWhichLineTheTextStopsMakingSense) {
     struct Case {
-        const char* Text;
+        std::string Text;
         const char* Message;
     };
     const Case cases[] = {
@@ -58,6 +58,23 @@ TEST(Json, SaysOnWhichLineTheTextStopsMakingSense) {
          "line 4, column 3: the member \"a\" is given twice, first at line 2, column 3"},
         {"[{\"x\\u0000\": 1, \"x\\u0000\": 2}]",
          "line 1, column 17: the member \"x\\u0000\" is given twice, first at line 1, column 3"},
+        // The places found without being told: a member name found back over its escapes, the line
+        // of a value nested too deep, and the line of a mistake inside a string or number.
+        {"{\"a\\\\\": 1, \"b\\\"\": 2,\n \"a\\\\\": 3}",
+         "line 2, column 2: the member \"a\\\\\" is given twice, first at line 1, column 2"},
+        {std::string(65, '[') + "\n1" + std::string(65, ']'), "line 2: expected at most 64 levels of nesting"},
+        {std::string(65, '[') + "\nx", "line 2: expected at most 64 levels of nesting"},
+        {"[\"\\u12\n\"]", "line 2: expected four hexadecimal digits"},
+        {"[\"\\u1\n", "line 1: expected four hexadecimal digits"},
+        {"\"\\\n\"", "line 2: expected one of \\\" \\\\ \\/ \\b \\f \\n \\r \\t \\u"},
+        {"\"\\", "line 1: expected an escape after '\\'"},
+        {"\"\\ud800\\u0041\"", "line 1: expected the second half of a surrogate pair"},
+        {"\"\\udc00\"", "line 1: expected a whole surrogate pair"},
+        {"[1,\n]", "line 2: expected a value"},
+        {"{\"a\": 1 x}", "line 1: expected ',' or '}'"},
+        {"{\"a\" -}", "line 1: expected ':' after the member name"},
+        {"[1e\n]", "line 1: expected a digit in the exponent"},
+        {"\xEF\n", "line 1: expected a value"},
     };
     for (const Case& c : cases) {
         try {
