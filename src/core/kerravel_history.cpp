@@ -107,15 +107,15 @@ TEditedFont::TState TEditedFont::Painted(const std::vector<TPaintPixel>& pixels)
         // Pixels of no character belong to the strip as it was loaded.
         std::unique_ptr<TSFTFile> unedited = CopyDocument(*next.Unedited);
         const std::int32_t width = unedited->Images.Get(0).Width;
-        std::uint8_t* pixels = unedited->Images.MutablePixels(0);
+        std::uint8_t* bytes = unedited->Images.MutablePixels(0);
         const int bytesPerPixel = unedited->BMHeader.BytesPerPixel();
         for (const TPaintPixel& pixel : loose) {
             const std::size_t at = (static_cast<std::size_t>(pixel.Y) * static_cast<std::size_t>(width) +
                                     static_cast<std::size_t>(pixel.X)) *
                                    static_cast<std::size_t>(bytesPerPixel);
-            pixels[at] = static_cast<std::uint8_t>(pixel.Value);
+            bytes[at] = static_cast<std::uint8_t>(pixel.Value);
             if (bytesPerPixel == 2) {
-                pixels[at + 1] = static_cast<std::uint8_t>(pixel.Value >> 8);
+                bytes[at + 1] = static_cast<std::uint8_t>(pixel.Value >> 8);
             }
         }
         next.Unedited = std::move(unedited);

@@ -468,7 +468,7 @@ std::optional<std::string> stringOf(const std::string& text) {
         const auto arguments = [&](std::size_t open) {
             std::size_t count = 0;
             for (std::size_t i = open + 1; i < text.size(); ++i) {
-                count += text[i] == ' ' || text[i] == ')' ? 1 : 0;
+                count += text[i] == ' ' || text[i] == ')' ? 1U : 0U;
             }
             return count;
         };

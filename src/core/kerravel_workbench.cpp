@@ -93,18 +93,20 @@ TStripCells::TStripCells(const TSFTFile& document) {
             edges_.push_back(std::int64_t{cells_[c].XOffset} + cells_[c].Width);
         }
     }
-    std::stable_sort(byOffset_.begin(), byOffset_.end(),
-                     [this](std::int32_t a, std::int32_t b) { return cells_[a].XOffset < cells_[b].XOffset; });
+    std::stable_sort(byOffset_.begin(), byOffset_.end(), [this](std::int32_t a, std::int32_t b) {
+        return cells_[static_cast<std::size_t>(a)].XOffset < cells_[static_cast<std::size_t>(b)].XOffset;
+    });
     std::sort(edges_.begin(), edges_.end());
     edges_.erase(std::unique(edges_.begin(), edges_.end()), edges_.end());
 }
 
 std::int32_t TStripCells::At(std::int64_t x) const {
-    auto after = std::upper_bound(byOffset_.begin(), byOffset_.end(), x,
-                                  [this](std::int64_t value, std::int32_t c) { return value < cells_[c].XOffset; });
+    auto after = std::upper_bound(byOffset_.begin(), byOffset_.end(), x, [this](std::int64_t value, std::int32_t c) {
+        return value < cells_[static_cast<std::size_t>(c)].XOffset;
+    });
     while (after != byOffset_.begin()) {
         --after;
-        if (cells_[*after].Contains(x)) {
+        if (cells_[static_cast<std::size_t>(*after)].Contains(x)) {
             return *after;
         }
     }

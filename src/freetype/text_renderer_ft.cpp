@@ -167,9 +167,9 @@ TFaceSource findInstalledFace(FcConfig* config, const TChosenFont& chosen) {
     // A face has a family name in each language it was named in; any of them finds it.
     FcChar8* name = nullptr;
     for (int i = 0; FcPatternGetString(match.get(), FC_FAMILY, i, &name) == FcResultMatch; ++i) {
-        const std::string family = reinterpret_cast<const char*>(name);
-        if (i == 0 || LowerAscii(family) == LowerAscii(chosen.Name)) {
-            source.Family = family;
+        const std::string named = reinterpret_cast<const char*>(name);
+        if (i == 0 || LowerAscii(named) == LowerAscii(chosen.Name)) {
+            source.Family = named;
         }
     }
     if (FcPatternGetString(match.get(), FC_STYLE, 0, &name) == FcResultMatch) {
