@@ -211,7 +211,7 @@ void TFontChooser::SetCodePage(std::int32_t codePage) {
     QString sample = "AaBbYyZz 0123";
     if (codePage != kDefaultCodePage) {
         sample += ' ';
-        for (const std::uint8_t first : {0xC0, 0xE0}) {
+        for (const std::uint8_t first : std::initializer_list<std::uint8_t>{0xC0, 0xE0}) {
             for (std::uint8_t code = first; code < first + 6; ++code) {
                 const char32_t c = table.ToUnicode(code);
                 sample += QString::fromUcs4(&c, 1);

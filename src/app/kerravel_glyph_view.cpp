@@ -245,7 +245,6 @@ void TGlyphView::mouseMoveEvent(QMouseEvent* event) {
         setCursor(selectedEdgeAt(at) != nullptr ? Qt::SizeHorCursor : Qt::ArrowCursor);
     }
     if (stroke_ != Qt::NoButton) {
-        const QPoint at = event->position().toPoint();
         emit StrokeMoved(PictureX(at.x()), PictureY(at.y()));
     }
     TPixelView::mouseMoveEvent(event);

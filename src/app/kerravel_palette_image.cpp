@@ -30,7 +30,8 @@ void TPaletteImage::DrawPalette(const TPalette& palette) {
     for (int i = 0; i < 256; ++i) {
         const int row = i / kPaletteColumns;
         const int column = i - kPaletteColumns * row;
-        const QColor color(palette[3 * i], palette[3 * i + 1], palette[3 * i + 2]);
+        const auto at = 3 * static_cast<std::size_t>(i);
+        const QColor color(palette[at], palette[at + 1], palette[at + 2]);
         painter.fillRect(kPaletteCellSize * column, kPaletteCellSize * row, kPaletteCellSize, kPaletteCellSize, color);
     }
     painter.end();

@@ -85,7 +85,7 @@ QImage IndexedImage(const TBMImage& image, const TPalette& palette, int zoom) {
     }
     QImage picture(image.Width, image.Height, QImage::Format_Indexed8);
     QList<QRgb> colours;
-    for (int i = 0; i < 256; ++i) {
+    for (std::size_t i = 0; i < 256; ++i) {
         colours << qRgb(palette[3 * i], palette[3 * i + 1], palette[3 * i + 2]);
     }
     picture.setColorTable(colours);
@@ -294,7 +294,8 @@ void TRenderingForm::showSwatches() {
     for (const auto& [spin, swatch] : swatches_) {
         const int i = spin->value();
         QPixmap colour(swatch->size());
-        colour.fill(QColor(palette_[3 * i], palette_[3 * i + 1], palette_[3 * i + 2]));
+        const auto at = 3 * static_cast<std::size_t>(i);
+        colour.fill(QColor(palette_[at], palette_[at + 1], palette_[at + 2]));
         swatch->setPixmap(colour);
         swatch->setToolTip(i == 0 ? QString("Palette entry 0: see-through in the game")
                                   : QString("Palette entry %1").arg(i));
