@@ -182,7 +182,6 @@ using testing::whenShown;
 
 TEST_F(CharsFormTest, TheSeamAnswersWithWhatTheDialogsHoldOrNothingWhenCancelled) {
     TQtUserDialogs dialogs;
-    testing::TCannedLookup lookup;
     const TAddCharsDialog start{*font, proposal, {}, lookup};
     whenShown<TAddCharactersForm>([](TAddCharactersForm* form) {
         form->findChild<QLineEdit*>("CodesEdit")->setText("67");

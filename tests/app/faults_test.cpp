@@ -108,8 +108,8 @@ TEST_P(HugeFontWindowTest, OpensShowsItsSizeSavesAndExports) {
 
 INSTANTIATE_TEST_SUITE_P(Depths, HugeFontWindowTest,
                          ::testing::Values(THugeCase{"EightBit", 8}, THugeCase{"SixteenBit", 16}),
-                         [](const ::testing::TestParamInfo<THugeCase>& info) {
-                             return std::string(info.param.Name);
+                         [](const ::testing::TestParamInfo<THugeCase>& row) {
+                             return std::string(row.param.Name);
                          });
 
 TEST_F(WindowFaultsTest, RecentEntriesThatAreNoFileSayCannotOpenAndReturn) {

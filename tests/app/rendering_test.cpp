@@ -54,7 +54,8 @@ using testing::whenShown;
 using testing::WriteCMPFixture;
 
 QColor paletteColour(const TPalette& palette, int i) {
-    return QColor(palette[3 * i], palette[3 * i + 1], palette[3 * i + 2]);
+    const auto at = 3 * static_cast<std::size_t>(i);
+    return QColor(palette[at], palette[at + 1], palette[at + 2]);
 }
 
 TRenderChoices everyChoice() {

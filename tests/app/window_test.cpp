@@ -277,11 +277,12 @@ TEST_F(WindowTest, TheGridShowsTheDefaultPaletteCellByCell) {
     for (int i : {0, 1, 31, 32, 63, 200, 255}) {
         const int x = (i % 32) * 10;
         const int y = (i / 32) * 10;
+        const auto entry = 3 * static_cast<std::size_t>(i);
         for (const QPoint& at : {QPoint(x, y), QPoint(x + 9, y + 9)}) {
             const QColor c = picture.pixelColor(at);
-            EXPECT_EQ(c.red(), palette[3 * i]) << i;
-            EXPECT_EQ(c.green(), palette[3 * i + 1]) << i;
-            EXPECT_EQ(c.blue(), palette[3 * i + 2]) << i;
+            EXPECT_EQ(c.red(), palette[entry]) << i;
+            EXPECT_EQ(c.green(), palette[entry + 1]) << i;
+            EXPECT_EQ(c.blue(), palette[entry + 2]) << i;
         }
     }
 }

@@ -86,7 +86,8 @@ void writeStripFont(const std::string& path, std::int32_t repeats = 1, std::int3
 
 QColor paletteColour(std::int32_t index) {
     const TPalette& palette = DefaultPalette();
-    return QColor(palette[3 * index], palette[3 * index + 1], palette[3 * index + 2]);
+    const auto at = 3 * static_cast<std::size_t>(index);
+    return QColor(palette[at], palette[at + 1], palette[at + 2]);
 }
 
 class WorkbenchTest : public ::testing::Test {

@@ -96,7 +96,7 @@ TEST(CliAddChars, ACyrillicFaceDrawsTheLettersOfItsCodePage) {
     const std::int32_t height = font->Images.Get(0).Height;
     ASSERT_EQ(height, surface->TextHeight(U"0"));
     for (int code = 192; code <= 255; ++code) {
-        const char32_t letter = 0x0410 + (code - 192);
+        const auto letter = static_cast<char32_t>(0x0410 + (code - 192));
         const TSFTCharDef& def = defs.at(code);
         EXPECT_EQ(def.Width, surface->TextWidth(std::u32string(1, letter))) << code;
         const TGlyphImage drawn = surface->DrawGlyph(letter);
@@ -119,7 +119,8 @@ TEST(CliAddChars, EmptyCellsReplacementsAndTheirColours) {
     const auto empty = TSFTFile::CreateFromFile(box.Work("empty.sft"));
     EXPECT_EQ(DefsByCode(*empty).at(127).XOffset, width);
     EXPECT_EQ(DefsByCode(*empty).at(160).XOffset, width + 5);
-    EXPECT_EQ(CellPixels(*empty, DefsByCode(*empty).at(160)), std::vector<std::uint8_t>(5 * in->Images.Get(0).Height, 0));
+    EXPECT_EQ(CellPixels(*empty, DefsByCode(*empty).at(160)),
+              std::vector<std::uint8_t>(5 * static_cast<std::size_t>(in->Images.Get(0).Height), 0));
     EXPECT_EQ(empty->Tables.Get(0).LastChar, 127) << "127 extends the range before it";
     EXPECT_EQ(empty->Tables.Get(1).FirstChar, 160) << "and 160 the one after it";
 

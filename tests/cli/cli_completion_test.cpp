@@ -59,7 +59,7 @@ TWords helpOptions(const std::string& command) {
     for (const std::string& line : linesOf(help.Out)) {
         std::smatch match;
         if (std::regex_search(line, match, row)) {
-            for (int i : {1, 2, 3}) {
+            for (std::size_t i : {1U, 2U, 3U}) {
                 if (match[i].matched) {
                     options.push_back(match[i]);
                 }

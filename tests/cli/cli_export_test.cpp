@@ -153,7 +153,7 @@ TBytes paintShopText(const TPalette& colours) {
     // Values beyond a byte, hexadecimal and negative values: the reader keeps their low 8 bits.
     static const char* digits = "0123456789abcdef";
     std::string text = "JASC-PAL\r\nanything\r\n256\r\n";
-    for (int i = 0; i < 256; ++i) {
+    for (std::size_t i = 0; i < 256; ++i) {
         const std::uint8_t green = colours[3 * i + 1];
         text += std::to_string(colours[3 * i] + 256) + " $" + digits[green >> 4] + digits[green & 15] + " " +
                 std::to_string(static_cast<int>(colours[3 * i + 2]) - 256) + "\r\n";
@@ -198,7 +198,7 @@ INSTANTIATE_TEST_SUITE_P(
         TPaletteSourceCase{"Png", "picture.png", [](const TPalette& p) { return testing::PngImage(p); }},
         TPaletteSourceCase{"PngOfTwenty", "picture.png", [](const TPalette& p) { return testing::PngImage(p, 20); },
                            20}),
-    [](const ::testing::TestParamInfo<TPaletteSourceCase>& info) { return std::string(info.param.Name); });
+    [](const ::testing::TestParamInfo<TPaletteSourceCase>& row) { return std::string(row.param.Name); });
 
 TEST(CliPalette, ASourceOfFewerColoursIsNotedByEachCommandThatReadsOne) {
     TCliSandbox box;

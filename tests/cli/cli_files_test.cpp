@@ -89,7 +89,7 @@ INSTANTIATE_TEST_SUITE_P(
         TSaveCase{"AFolderTheUserMayNotWrite",
                   [](TCliSandbox& box) { return box.RunAsNobody().empty() ? std::string("out.sft") : std::string(); },
                   "Cannot save out.sft: " + std::string(std::strerror(EACCES))}),
-    [](const ::testing::TestParamInfo<TSaveCase>& info) { return std::string(info.param.Name); });
+    [](const ::testing::TestParamInfo<TSaveCase>& row) { return std::string(row.param.Name); });
 
 // ---- Links another user planted in a shared folder ----
 
@@ -178,7 +178,7 @@ INSTANTIATE_TEST_SUITE_P(
                                         std::filesystem::create_symlink("/dev/zero", box.Work("face.ttf"));
                                     },
                                     "it is not a regular file"}),
-    [](const ::testing::TestParamInfo<TFaceFileCase>& info) { return std::string(info.param.Name); });
+    [](const ::testing::TestParamInfo<TFaceFileCase>& row) { return std::string(row.param.Name); });
 
 }  // namespace
 }  // namespace kerravel

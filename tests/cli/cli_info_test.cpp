@@ -55,7 +55,7 @@ TEST(CliInfo, JsonCarriesAnIncludedPaletteEntryByEntry) {
         const QJsonArray entry = palette[i].toArray();
         ASSERT_EQ(entry.size(), 3);
         for (int c = 0; c < 3; ++c) {
-            EXPECT_EQ(entry[c].toInt(), bytes[paletteAt + 3 * i + c]) << i << "," << c;
+            EXPECT_EQ(entry[c].toInt(), bytes[paletteAt + static_cast<std::size_t>(3 * i + c)]) << i << "," << c;
         }
     }
 }
@@ -309,7 +309,7 @@ INSTANTIATE_TEST_SUITE_P(
                      [](const TCliSandbox& box) { WriteAll(box.Work("junk.ttf"), TByteBuilder().Fill(64, 7).Data); },
                      {"new", "0", "--font-file", "junk.ttf"},
                      "junk.ttf is not a font file"}),
-    [](const ::testing::TestParamInfo<TFailureCase>& info) { return std::string(info.param.Name); });
+    [](const ::testing::TestParamInfo<TFailureCase>& row) { return std::string(row.param.Name); });
 
 struct TUsageCase {
     const char* Name;
@@ -376,7 +376,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "The size must be a whole number of points from 1 to 500, not 'big'", "new"},
         TUsageCase{"SizeFraction", {"new", "0", "--size", "8.5"},
                    "The size must be a whole number of points from 1 to 500, not '8.5'", "new"}),
-    [](const ::testing::TestParamInfo<TUsageCase>& info) { return std::string(info.param.Name); });
+    [](const ::testing::TestParamInfo<TUsageCase>& row) { return std::string(row.param.Name); });
 
 TEST(CliHelp, ToolAndEveryCommandAnswerHelpAndVersion) {
     TCliSandbox box;

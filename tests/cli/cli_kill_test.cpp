@@ -285,9 +285,9 @@ TEST_P(KillTest, TheTargetIsWholeAndNoTemporaryFileOutlivesTheNextSave) {
 INSTANTIATE_TEST_SUITE_P(Jobs, KillTest,
                          ::testing::Combine(::testing::ValuesIn(kJobs),
                                             ::testing::Values(TKind::Unnamed, TKind::Named)),
-                         [](const ::testing::TestParamInfo<std::tuple<TJob, TKind>>& info) {
-                             return std::string(std::get<0>(info.param).Name) +
-                                    (std::get<1>(info.param) == TKind::Unnamed ? "Unnamed" : "Named");
+                         [](const ::testing::TestParamInfo<std::tuple<TJob, TKind>>& row) {
+                             return std::string(std::get<0>(row.param).Name) +
+                                    (std::get<1>(row.param) == TKind::Unnamed ? "Unnamed" : "Named");
                          });
 
 }  // namespace

@@ -62,7 +62,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TNew16Case{"HexKey", {"msgfont.sft", "--bits", "16", "--key", "0x0821", "--settings", "none.ini"}, "msgfont16.sft", 0x0821},
                       TNew16Case{"DecimalKey", {"4", "--bits", "16", "--key", "2", "-o", "h.sft", "--settings", "none.ini"}, "h.sft", 2},
                       TNew16Case{"FreeTypeFront", {"3", "--bits", "16", "--render", "mono"}, "armornumssuper16.sft", 1}),
-    [](const ::testing::TestParamInfo<TNew16Case>& info) { return info.param.Name; });
+    [](const ::testing::TestParamInfo<TNew16Case>& row) { return row.param.Name; });
 
 TEST(CliNew16, ARefusedDepthOrKeySaysWhyAndWritesNothing) {
     const struct {

@@ -113,7 +113,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TNewCase{"TextByName", "msgfont.sft", {"-o", "text.sft"}, "text.sft", 14, 138, {0, 3, 32}},
                       TNewCase{"TextByIndex", "13", {}, "creditlarge.sft", 14, 138, {3, 6, 32}},
                       TNewCase{"NameInCapitals", "MSGFONT.SFT", {}, "msgfont.sft", 14, 138, {0, 3, 32}}),
-    [](const ::testing::TestParamInfo<TNewCase>& info) { return std::string(info.param.Name); });
+    [](const ::testing::TestParamInfo<TNewCase>& row) { return std::string(row.param.Name); });
 
 std::unique_ptr<TSFTFile> makeFont(const TCliSandbox& box, QStringList extra) {
     const auto result = box.Run(QStringList{"new", "4", "--font-file", kFont, "-o", "out.sft"} << extra);
@@ -179,9 +179,10 @@ TEST(CliNew, ColourPaletteAndIncludedPalette) {
     std::string text = "JASC-PAL\r\n0100\r\n256\r\n";
     TPalette colours{};
     for (int i = 0; i < 256; ++i) {
-        colours[3 * i] = static_cast<std::uint8_t>(i);
-        colours[3 * i + 1] = static_cast<std::uint8_t>(255 - i);
-        colours[3 * i + 2] = static_cast<std::uint8_t>(i * 3);
+        const auto at = 3 * static_cast<std::size_t>(i);
+        colours[at] = static_cast<std::uint8_t>(i);
+        colours[at + 1] = static_cast<std::uint8_t>(255 - i);
+        colours[at + 2] = static_cast<std::uint8_t>(i * 3);
         text += std::to_string(i) + " " + std::to_string(255 - i) + " " + std::to_string((i * 3) % 256) + "\r\n";
     }
     WriteAll(box.Work("colours.pal"), TBytes(text.begin(), text.end()));
@@ -215,9 +216,9 @@ TEST(CliNew, BoldComesFromTheFamilyOrTheFile) {
     TCliSandbox box;
     const QString dejavu = "/usr/share/fonts/truetype/dejavu/";
     const auto inked = [&box](QStringList options) { return checkRendered(*makeFontWith(box, options), 255).Inked; };
-    const int family = inked({"--font", "DejaVu Sans"});
+    const std::size_t family = inked({"--font", "DejaVu Sans"});
     EXPECT_GT(inked({"--font", "DejaVu Sans", "--bold"}), family);
-    const int file = inked({"--font-file", dejavu + "DejaVuSans.ttf"});
+    const std::size_t file = inked({"--font-file", dejavu + "DejaVuSans.ttf"});
     EXPECT_EQ(file, family);
     EXPECT_GT(inked({"--font-file", dejavu + "DejaVuSans-Bold.ttf"}), file);
     // A file without the style is emboldened, as Qt emboldens a family without a bold face.
@@ -338,7 +339,7 @@ INSTANTIATE_TEST_SUITE_P(
         TReportCase{"OwnStyleIsClean",
                     {"--font-file", kFontDir + "DejaVuSans-Bold.ttf", "--bold", "--fit-cells", "--strict"}, 0, true,
                     ""}),
-    [](const ::testing::TestParamInfo<TReportCase>& info) { return std::string(info.param.Name); });
+    [](const ::testing::TestParamInfo<TReportCase>& row) { return std::string(row.param.Name); });
 
 TEST(CliNew, JsonTellsWhatTheRenderReports) {
     TCliSandbox box;

@@ -121,8 +121,8 @@ INSTANTIATE_TEST_SUITE_P(Screen1024x768, PlacementTest,
                                                          {0, 0, 1024, 768}},
                                            PlacementCase{{900, 10, 1024, 300}, 1024, 768, {0, 10, 1024, 300}},
                                            PlacementCase{{5, 5, 20000, 20000}, 1024, 768, {0, 0, 1024, 768}}),
-                         [](const ::testing::TestParamInfo<PlacementCase>& info) {
-                             return "Case" + std::to_string(info.index);
+                         [](const ::testing::TestParamInfo<PlacementCase>& row) {
+                             return "Case" + std::to_string(row.index);
                          });
 
 // A screen smaller than the design size: the window keeps that size and starts off the screen's
@@ -131,8 +131,8 @@ INSTANTIATE_TEST_SUITE_P(Screen200x100, PlacementTest,
                          ::testing::Values(PlacementCase{{0, 0, 100, 50}, 200, 100, {200 - kW, 100 - kH, kW, kH}},
                                            PlacementCase{{10, 10, 5000, 5000}, 200, 100,
                                                          {200 - kW, 100 - kH, kW, kH}}),
-                         [](const ::testing::TestParamInfo<PlacementCase>& info) {
-                             return "Case" + std::to_string(info.index);
+                         [](const ::testing::TestParamInfo<PlacementCase>& row) {
+                             return "Case" + std::to_string(row.index);
                          });
 
 TEST(FirstStartPlacementTest, CentredAtAComfortableSizeThatTheScreenHolds) {

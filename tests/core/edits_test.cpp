@@ -168,8 +168,8 @@ INSTANTIATE_TEST_SUITE_P(Cells, WidthEditTest,
                                            WidthCase{"widen last", 8, 2, 7}, WidthCase{"widen first", 16, 0, 4},
                                            WidthCase{"narrow middle", 16, 1, 1}, WidthCase{"narrow last", 16, 2, 3},
                                            WidthCase{"widen last", 16, 2, 9}),
-                         [](const ::testing::TestParamInfo<WidthCase>& info) {
-                             std::string name = std::string(info.param.What) + "_" + std::to_string(info.param.Bits);
+                         [](const ::testing::TestParamInfo<WidthCase>& row) {
+                             std::string name = std::string(row.param.What) + "_" + std::to_string(row.param.Bits);
                              for (char& c : name) {
                                  c = c == ' ' ? '_' : c;
                              }

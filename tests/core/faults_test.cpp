@@ -158,8 +158,8 @@ TEST_P(FailedWriteTest, ReadOnlyFolderSaysCannotSaveAndKeepsTheEarlierFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Writers, FailedWriteTest, ::testing::ValuesIn(kWriters),
-                         [](const ::testing::TestParamInfo<TWriterCase>& info) {
-                             return std::string(info.param.Name);
+                         [](const ::testing::TestParamInfo<TWriterCase>& row) {
+                             return std::string(row.param.Name);
                          });
 
 // ---------------------------------------------------------------------------------------------
@@ -263,8 +263,8 @@ TEST_P(PaletteNotAFileTest, EveryKindSaysCannotOpenAndReturns) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, PaletteNotAFileTest, ::testing::ValuesIn(kNotAFile),
-                         [](const ::testing::TestParamInfo<TNotAFileCase>& info) {
-                             return std::string(info.param.Name);
+                         [](const ::testing::TestParamInfo<TNotAFileCase>& row) {
+                             return std::string(row.param.Name);
                          });
 
 // ---------------------------------------------------------------------------------------------
@@ -306,8 +306,8 @@ TEST_P(HugePreviewTest, WideStripBuildsItsPreviewAndExports) {
 INSTANTIATE_TEST_SUITE_P(Depths, HugePreviewTest,
                          ::testing::Values(THugeCase{"EightBit", 8, 1078u + 30000u * 300u},
                                            THugeCase{"SixteenBit", 16, 66u + 60000u * 300u}),
-                         [](const ::testing::TestParamInfo<THugeCase>& info) {
-                             return std::string(info.param.Name);
+                         [](const ::testing::TestParamInfo<THugeCase>& row) {
+                             return std::string(row.param.Name);
                          });
 
 }  // namespace

@@ -174,7 +174,7 @@ INSTANTIATE_TEST_SUITE_P(
         TFindingCase{"EightBitsOfEveryColour",
                      [] {
                          auto font = clean16BitFont();
-                         for (std::size_t offset : {40, 44, 48}) {
+                         for (std::size_t offset : {40U, 44U, 48U}) {
                              setField(*font, offset, 8);
                          }
                          return font;
@@ -221,7 +221,7 @@ INSTANTIATE_TEST_SUITE_P(
                      {K::NoTable, K::DefaultCharacterMissing, K::StripTooWide, K::ColourFormat,
                       K::TransparentColourInvalid, K::TransparentColourZero},
                      {}}),
-    [](const ::testing::TestParamInfo<TFindingCase>& info) { return std::string(info.param.Name); });
+    [](const ::testing::TestParamInfo<TFindingCase>& row) { return std::string(row.param.Name); });
 
 TEST(GameCheck, MessagesNameTheCharactersAndTheReason) {
     auto font = cleanFont();

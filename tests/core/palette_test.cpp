@@ -339,7 +339,7 @@ INSTANTIATE_TEST_SUITE_P(
         PalCase{"LongFileOfAnotherKind", std::string(3 * 1024 * 1024, 'x'), "", kNotPaintShop},
         PalCase{"ThirdLineLonger", paintShop(colourLines(), "\r\n", "JASC-PAL", "2560"), "", kNot256},
         PalCase{"LfBeforeCrInThirdLine", paintShop(colourLines(), "\r\n", "JASC-PAL", "256\n"), "", kNot256}),
-    [](const ::testing::TestParamInfo<PalCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<PalCase>& row) { return std::string(row.param.name); });
 
 TEST(PaintShopPalette, LastLineMayEndWithTheText) {
     // No final line end: the last colour line ends with the text.
@@ -642,7 +642,7 @@ TEST_P(PaletteKindTest, GivesTheColoursOfTheFileAndBlackAfterThem) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, PaletteKindTest, ::testing::ValuesIn(kKinds),
-                         [](const ::testing::TestParamInfo<TKindCase>& info) { return std::string(info.param.Name); });
+                         [](const ::testing::TestParamInfo<TKindCase>& row) { return std::string(row.param.Name); });
 
 // ---------------------------------------------------------------------------------------------
 // Files that are refused: with a message and nothing loaded, or with an error that ends the command.
@@ -840,8 +840,8 @@ TEST_P(PaletteRefusalTest, SaysWhereAndKeepsThePalette) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, PaletteRefusalTest, ::testing::ValuesIn(kRefusals),
-                         [](const ::testing::TestParamInfo<TRefusalCase>& info) {
-                             return std::string(info.param.Name);
+                         [](const ::testing::TestParamInfo<TRefusalCase>& row) {
+                             return std::string(row.param.Name);
                          });
 
 // Lines of exactly the limit still load, in both text formats.

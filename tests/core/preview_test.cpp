@@ -317,8 +317,8 @@ INSTANTIATE_TEST_SUITE_P(Sizes, ExportImageBitmapTest,
                                            TImageExportCase{"RowsLargerThanABlock", 70001, 2, 8},
                                            TImageExportCase{"SixteenBitOdd", 3, 5, 16},
                                            TImageExportCase{"SixteenBitTall", 1, 30000, 16}),
-                         [](const ::testing::TestParamInfo<TImageExportCase>& info) {
-                             return std::string(info.param.Name);
+                         [](const ::testing::TestParamInfo<TImageExportCase>& row) {
+                             return std::string(row.param.Name);
                          });
 
 TEST(ExportImageBitmap, RefusesWhatItsPreviewRefusesAndWritesNothingForNoPixels) {

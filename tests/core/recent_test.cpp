@@ -30,7 +30,7 @@ INSTANTIATE_TEST_SUITE_P(
         RecentCase{"GapsMoveDown", {"A", "", "C", "", ""}, "F", {"F", "A", "", "C", ""}},
         RecentCase{"IntoEmptyList", {"", "", "", "", ""}, "X", {"X", "", "", "", ""}},
         RecentCase{"CaseSensitive", {"a.sft", "", "", "", ""}, "A.SFT", {"A.SFT", "a.sft", "", "", ""}}),
-    [](const ::testing::TestParamInfo<RecentCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<RecentCase>& row) { return std::string(row.param.name); });
 
 TEST(RecentKind, SftExtensionInAnyCaseIsAFont) {
     EXPECT_TRUE(kerravel::IsFontPath("/fonts/msgfont.sft"));

@@ -217,7 +217,7 @@ TEST(PreviewStripTest, DrawsTheTextsCharactersInTheChoices) {
     const TBMImage ink = PreviewStrip(kPreviewText, renderer, font, choices, 9);
     std::int32_t width = 0;
     for (const char c : std::string(kPreviewText)) {
-        width += TFakeTextRenderer::CharWidth(font, c);
+        width += TFakeTextRenderer::CharWidth(font, static_cast<unsigned char>(c));
     }
     EXPECT_EQ(ink.Width, width);
     EXPECT_EQ(ink.Height, TFakeTextRenderer::LineHeight(font));

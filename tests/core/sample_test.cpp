@@ -107,7 +107,7 @@ INSTANTIATE_TEST_SUITE_P(
         TSampleCase{"ASlicePastTheStripEndsInBackground", 8, {99, 97}, 6, {{5, 3}, {0, 2}}},
         TSampleCase{"SixteenBitSlicesAreCopiedWhole", 16, {98, 122, 97}, 9, {{2, 3}, {kMissing, 0}, {0, 2}}},
         TSampleCase{"AnEmptyLine", 8, {}, 3, {}}),
-    [](const ::testing::TestParamInfo<TSampleCase>& info) { return std::string(info.param.Name); });
+    [](const ::testing::TestParamInfo<TSampleCase>& row) { return std::string(row.param.Name); });
 
 TEST(SampleTextTest, TypedTextIsMappedThroughTheCodePageAndWhatIsLackingIsListed) {
     struct Case {
@@ -306,7 +306,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {{0, 0}, {3, 0}, {7, 0}, {10, 0}}, {"11.222.11.222.", "1..222.1..222."}},
         TGameCase{"WrappedLinesAreCentredEachOnItsOwn", 1, 2, '?', "ab c", {0, 8, 8}, {{0, 0}, {3, 0}, {3, 3}},
                   {"11.222..", "1..222..", "........", "...3....", "...3...."}}),
-    [](const ::testing::TestParamInfo<TGameCase>& info) { return std::string(info.param.Name); });
+    [](const ::testing::TestParamInfo<TGameCase>& row) { return std::string(row.param.Name); });
 
 TEST(GameLayoutTest, WhatStandsInForAMissingCharacterIsMarkedAndListed) {
     const auto font = testing::ReadBytes<TSFTFile>(testing::TinyGameFont(1, 2, '?'), "tiny.sft");

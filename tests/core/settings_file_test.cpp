@@ -110,7 +110,7 @@ TEST_P(IniReadTest, ReadsTheValueQSettingsReads) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, IniReadTest, ::testing::ValuesIn(IniReadCases()),
-                         [](const ::testing::TestParamInfo<TIniReadCase>& info) { return info.param.Name; });
+                         [](const ::testing::TestParamInfo<TIniReadCase>& row) { return row.param.Name; });
 
 // Bytes that are no UTF-8 stay as they are (QSettings would read U+FFFD for them), so a path in
 // another encoding is remembered exactly.

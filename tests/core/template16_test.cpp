@@ -115,7 +115,7 @@ TEST_P(Template16Test, EveryPixelIsTheKeyOrTheInkOfTheEightBitStrip) {
         std::size_t inked = 0;
         for (std::size_t i = 0; i < values.size(); ++i) {
             ASSERT_EQ(values[i], strip8.Pixels[i] == 0 ? key : white) << i;
-            inked += strip8.Pixels[i] != 0 ? 1 : 0;
+            inked += strip8.Pixels[i] != 0 ? 1U : 0U;
         }
         EXPECT_GT(inked, 0U);
         EXPECT_TRUE(CheckFontForGames(*deep).empty()) << key;

@@ -88,8 +88,8 @@ TEST_P(TemplateTest, TableRowAndSkeletonMatch) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AllTemplates, TemplateTest, ::testing::ValuesIn(kRows),
-                         [](const ::testing::TestParamInfo<TemplateRow>& info) {
-                             return "Template" + std::to_string(info.param.Index);
+                         [](const ::testing::TestParamInfo<TemplateRow>& row) {
+                             return "Template" + std::to_string(row.param.Index);
                          });
 
 TEST(Templates, TextRangesAreTheFourteenInOrder) {

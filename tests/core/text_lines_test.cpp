@@ -117,7 +117,7 @@ TEST_P(TextLinesTable, TheFileReadsAsItsText) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, TextLinesTable, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<TLinesCase>& info) { return std::string(info.param.Name); });
+                         [](const ::testing::TestParamInfo<TLinesCase>& row) { return std::string(row.param.Name); });
 
 TEST(TextLines, AShortLineStopsAsSoonAsItIsLonger) {
     const std::string text =

@@ -68,8 +68,8 @@ TEST_P(BMImageTest, FourByTwoImageThenPalette) {
 
 INSTANTIATE_TEST_SUITE_P(Depths, BMImageTest,
                          ::testing::Values(TBMImageCase{"SixteenBit", 16, 16}, TBMImageCase{"EightBit", 8, 8}),
-                         [](const ::testing::TestParamInfo<TBMImageCase>& info) {
-                             return std::string(info.param.Name);
+                         [](const ::testing::TestParamInfo<TBMImageCase>& row) {
+                             return std::string(row.param.Name);
                          });
 
 // +12 is a set of flags: bit 1 says a palette follows, whatever the other bits.
@@ -165,7 +165,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TCMPCase{"OneByteShortOfLightTables", 0, kCMPBase - 1, false, false},
                       TCMPCase{"TrailingBytesChangeNothing", 0, kCMPBase + 5000, true, false},
                       TCMPCase{"TrailingBytesAfterTransTables", 2, kCMPWithTrans + 1, true, true}),
-    [](const ::testing::TestParamInfo<TCMPCase>& info) { return std::string(info.param.Name); });
+    [](const ::testing::TestParamInfo<TCMPCase>& row) { return std::string(row.param.Name); });
 
 TEST(CMPRead, ShortHeaderOrPaletteFails) {
     for (std::size_t size : {std::size_t{0}, std::size_t{63}, std::size_t{64}, std::size_t{831}, std::size_t{832}}) {

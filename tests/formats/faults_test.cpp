@@ -105,8 +105,8 @@ INSTANTIATE_TEST_SUITE_P(Targets, ReadOnlyFolderTest,
                          ::testing::Values(TReadOnlyCase{"ReadOnlyFile", true, 0644},
                                            TReadOnlyCase{"WritableFileInReadOnlyFolder", true, 0666},
                                            TReadOnlyCase{"NoFileYet", false, 0}),
-                         [](const ::testing::TestParamInfo<TReadOnlyCase>& info) {
-                             return std::string(info.param.Name);
+                         [](const ::testing::TestParamInfo<TReadOnlyCase>& row) {
+                             return std::string(row.param.Name);
                          });
 
 // ---------------------------------------------------------------------------------------------
@@ -230,8 +230,8 @@ TEST_P(NotAFileTest, EveryReaderSaysCannotOpenAndReturns) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, NotAFileTest, ::testing::ValuesIn(kNotAFile),
-                         [](const ::testing::TestParamInfo<TNotAFileCase>& info) {
-                             return std::string(info.param.Name);
+                         [](const ::testing::TestParamInfo<TNotAFileCase>& row) {
+                             return std::string(row.param.Name);
                          });
 
 TEST(NotAFile, SavingOntoAFifoOrAFolderSaysCannotSaveAndLeavesItAlone) {
@@ -297,8 +297,8 @@ INSTANTIATE_TEST_SUITE_P(Sizes, HugeFontTest,
                          ::testing::Values(THugeCase{"WideStrip8Bit", 32, 126, 30000, 300, 8},
                                            THugeCase{"WideStrip16Bit", 32, 126, 30000, 300, 16},
                                            THugeCase{"AllCodesInOneTable", 0, 65535, 200, 10, 8}),
-                         [](const ::testing::TestParamInfo<THugeCase>& info) {
-                             return std::string(info.param.Name);
+                         [](const ::testing::TestParamInfo<THugeCase>& row) {
+                             return std::string(row.param.Name);
                          });
 
 }  // namespace

@@ -410,9 +410,9 @@ TEST_P(LeftoverTest, TheNextSaveRemovesOnlyItsOwnStaleTemporaryFiles) {
 INSTANTIATE_TEST_SUITE_P(Leftovers, LeftoverTest,
                          ::testing::Combine(::testing::ValuesIn(kLeftovers),
                                             ::testing::Values(TKind::Unnamed, TKind::Named)),
-                         [](const ::testing::TestParamInfo<std::tuple<TLeftoverCase, TKind>>& info) {
-                             return std::string(std::get<0>(info.param).Name) +
-                                    (std::get<1>(info.param) == TKind::Unnamed ? "Unnamed" : "Named");
+                         [](const ::testing::TestParamInfo<std::tuple<TLeftoverCase, TKind>>& row) {
+                             return std::string(std::get<0>(row.param).Name) +
+                                    (std::get<1>(row.param) == TKind::Unnamed ? "Unnamed" : "Named");
                          });
 
 TEST_P(KindTest, ATemporaryFileOfASaveInProgressIsKept) {
@@ -481,8 +481,8 @@ INSTANTIATE_TEST_SUITE_P(Signals, SignalTest,
                                            TSignalCase{"KillNamed", SIGKILL, TKind::Named, true},
                                            TSignalCase{"TerminateUnnamed", SIGTERM, TKind::Unnamed, false},
                                            TSignalCase{"KillUnnamed", SIGKILL, TKind::Unnamed, false}),
-                         [](const ::testing::TestParamInfo<TSignalCase>& info) {
-                             return std::string(info.param.Name);
+                         [](const ::testing::TestParamInfo<TSignalCase>& row) {
+                             return std::string(row.param.Name);
                          });
 
 volatile sig_atomic_t gOwnHandlerRan = 0;
@@ -631,9 +631,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Combine(::testing::Values(TGroupCase{"AGroupNobodyIsIn", "users", "users", "users"},
                                          TGroupCase{"AGroupNobodyIsNotIn", "staff", "", "nogroup"}),
                        ::testing::Values(TKind::Unnamed, TKind::Named)),
-    [](const ::testing::TestParamInfo<std::tuple<TGroupCase, TKind>>& info) {
-        return std::string(std::get<0>(info.param).Name) +
-               (std::get<1>(info.param) == TKind::Unnamed ? "Unnamed" : "Named");
+    [](const ::testing::TestParamInfo<std::tuple<TGroupCase, TKind>>& row) {
+        return std::string(std::get<0>(row.param).Name) +
+               (std::get<1>(row.param) == TKind::Unnamed ? "Unnamed" : "Named");
     });
 
 // ---------------------------------------------------------------------------------------------
@@ -788,7 +788,7 @@ TEST_P(LinkTest, TheFileALinkLeadsToIsSavedAndTheLinksStay) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, LinkTest, ::testing::ValuesIn(kLinks),
-                         [](const ::testing::TestParamInfo<TLinkCase>& info) { return std::string(info.param.Name); });
+                         [](const ::testing::TestParamInfo<TLinkCase>& row) { return std::string(row.param.Name); });
 
 TEST(Links, LoopsTooLongChainsAndMissingFoldersCannotSave) {
     struct TCase {
@@ -899,7 +899,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TSharedLinkCase{"OwnInAStickyFolder", 01777, false, false, false, false},
                       TSharedLinkCase{"TheFolderOwnersInItsStickyFolder", 01777, true, true, false, false},
                       TSharedLinkCase{"AnotherUsersInAFolderThatIsNotSticky", 0777, false, true, false, false}),
-    [](const ::testing::TestParamInfo<TSharedLinkCase>& info) { return std::string(info.param.Name); });
+    [](const ::testing::TestParamInfo<TSharedLinkCase>& row) { return std::string(row.param.Name); });
 
 // Renaming over the target replaces only the saved name: the file's other names keep the earlier
 // content, as with any editor that saves safely.

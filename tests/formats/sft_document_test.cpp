@@ -212,7 +212,7 @@ INSTANTIATE_TEST_SUITE_P(
         TGetCase{"Images", getImageFromTwo, "Image index is out of bounds: "},
         TGetCase{"LightTables", getFromTwo<TCMPLightTables>, "Light table index is out of bounds: "},
         TGetCase{"TransTables", getFromTwo<TCMPTransTables>, "Transparency table index is out of bounds: "}),
-    [](const ::testing::TestParamInfo<TGetCase>& info) { return std::string(info.param.Name); });
+    [](const ::testing::TestParamInfo<TGetCase>& row) { return std::string(row.param.Name); });
 
 TEST(CheckedGet, ReturnsTheElementThatWasAddedThere) {
     TSFTCharTables tables;

@@ -175,11 +175,11 @@ INSTANTIATE_TEST_SUITE_P(
                        [] {
                            TByteBuilder b;
                            b.SFTHeader(3000);
-                           for (std::uint16_t t = 0; t < 3000; ++t) {
-                               if (t % 3 == 2) {
-                                   b.Table(static_cast<std::uint16_t>(t + 1), t, {});
+                           for (std::uint16_t table = 0; table < 3000; ++table) {
+                               if (table % 3 == 2) {
+                                   b.Table(static_cast<std::uint16_t>(table + 1), table, {});
                                } else {
-                                   b.FullTable(t, t);
+                                   b.FullTable(table, table);
                                }
                            }
                            b.BMHeader(0, 300, 8);
@@ -189,7 +189,7 @@ INSTANTIATE_TEST_SUITE_P(
                            return b.Data;
                        },
                        0, 3000, 2000, 300, false}),
-    [](const ::testing::TestParamInfo<TRoundTripCase>& info) { return std::string(info.param.Name); });
+    [](const ::testing::TestParamInfo<TRoundTripCase>& row) { return std::string(row.param.Name); });
 
 TEST(SFTRead, FieldsAreTakenFromTheFile) {
     TTempDir dir;

@@ -202,8 +202,8 @@ INSTANTIATE_TEST_SUITE_P(Disks, SFTFullDiskTest,
                                            TFullDiskCase{"ShortWriteAtTheLastByte", shortWrite,
                                                          40 + 92 + 128 + 8 + 400 * 300 - 1},
                                            TFullDiskCase{"NoSpaceError", noSpaceError, 1000}),
-                         [](const ::testing::TestParamInfo<TFullDiskCase>& info) {
-                             return std::string(info.param.Name);
+                         [](const ::testing::TestParamInfo<TFullDiskCase>& row) {
+                             return std::string(row.param.Name);
                          });
 
 TEST(SFTSave, UncreatableTargetGivesCannotSaveWithTheBareName) {
@@ -252,7 +252,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(TReaderCase{"SFT", [](const std::string& p) { (void)TSFTFile::CreateFromFile(p); }},
                       TReaderCase{"BM", [](const std::string& p) { (void)TBMFile::CreateFromFile(p); }},
                       TReaderCase{"CMP", [](const std::string& p) { (void)TCMPFile::CreateFromFile(p); }}),
-    [](const ::testing::TestParamInfo<TReaderCase>& info) { return std::string(info.param.Name); });
+    [](const ::testing::TestParamInfo<TReaderCase>& row) { return std::string(row.param.Name); });
 
 TEST(SystemErrorText, DescribesKnownNumbersAndNamesUnknownOnes) {
     EXPECT_EQ(SystemErrorText(ENOENT), std::string(std::strerror(ENOENT)));

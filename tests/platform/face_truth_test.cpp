@@ -258,8 +258,8 @@ TEST_P(SynthesizedStyle, AnInstalledFamilyWithoutTheStyleIsEmboldened) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, SynthesizedStyle, ::testing::ValuesIn(kEveryMode),
-                         [](const ::testing::TestParamInfo<TRenderMode>& info) {
-                             return std::string(RenderModeName(info.param));
+                         [](const ::testing::TestParamInfo<TRenderMode>& row) {
+                             return std::string(RenderModeName(row.param));
                          });
 
 // ---- Missing characters ----

@@ -49,7 +49,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  [](const QString& path) {
                                      return std::make_unique<kerravel::TIniSettingsBackend>(path.toStdString());
                                  }}),
-    [](const ::testing::TestParamInfo<TStoreKind>& info) { return std::string(info.param.Name); });
+    [](const ::testing::TestParamInfo<TStoreKind>& row) { return std::string(row.param.Name); });
 
 TEST_P(IniFileStores, RoundTripKeepsEveryValueExactly) {
     QTemporaryDir dir;

@@ -55,7 +55,7 @@ TEST_P(QSettingsReadTest, QSettingsReadsTheSameValue) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, QSettingsReadTest, ::testing::ValuesIn(IniReadCases()),
-                         [](const ::testing::TestParamInfo<TIniReadCase>& info) { return info.param.Name; });
+                         [](const ::testing::TestParamInfo<TIniReadCase>& row) { return row.param.Name; });
 
 std::vector<TSettings> settingsToStore() {
     TSettings awkward = SampleSettings();

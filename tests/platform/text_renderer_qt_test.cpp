@@ -162,7 +162,8 @@ TEST_F(RenderQt, GlyphsAreDrawnWithoutSmoothing) {
             EXPECT_FALSE(image.Box.Empty()) << c;
             EXPECT_LT(image.Box.Top, height) << c;
             EXPECT_EQ(image.Coverage.size(),
-                      static_cast<std::size_t>(image.Box.Right - image.Box.Left) * (image.Box.Bottom - image.Box.Top));
+                      static_cast<std::size_t>(image.Box.Right - image.Box.Left) *
+                          static_cast<std::size_t>(image.Box.Bottom - image.Box.Top));
             for (const std::uint8_t level : image.Coverage) {
                 ASSERT_TRUE(level == 0 || level == 255) << int{level};
                 covered += level != 0;

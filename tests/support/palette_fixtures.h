@@ -50,7 +50,7 @@ inline std::string GimpText(const TPalette& palette, int count = 256, const std:
     std::string text = "GIMP Palette" + eol + "Name: Fixture" + eol + "Columns: 16" + eol + "#" + eol;
     for (int i = 0; i < count; ++i) {
         std::string line;
-        for (int channel = 0; channel < 3; ++channel) {
+        for (std::size_t channel = 0; channel < 3; ++channel) {
             const std::string value = std::to_string(palette[3 * static_cast<std::size_t>(i) + channel]);
             line += std::string(4 - value.size(), ' ') + value;
         }
