@@ -178,14 +178,17 @@ void WriteFontInfoJson(const TSFTFile& font, const std::string& path, const TTex
     // The lists of tables, characters and images may hold millions, far more than one value in
     // memory should: each item is a value of its own, the text around the lists is written here.
     out << "{\"file\": " << JsonQuoted(path) << ", \"header\": " << JsonLine(header) << ", \"tables\": [";
+    TJson character = {{"code", 0}, {"x", 0}, {"width", 0}};  // one value refilled, for speed
     for (std::int32_t t = 0; t < font.Tables.Count(); ++t) {
         const TSFTCharTable& table = font.Tables.Get(t);
         out << (t == 0 ? "" : ", ") << "{\"first\": " << table.FirstChar << ", \"last\": " << table.LastChar
             << ", \"chars\": [";
         for (std::int32_t i = 0; i < table.Defs.Count(); ++i) {
             const TSFTCharDef& def = table.Defs.Get(i);
-            out << (i == 0 ? "" : ", ")
-                << JsonLine({{"code", table.FirstChar + i}, {"x", def.XOffset}, {"width", def.Width}});
+            character["code"] = table.FirstChar + i;
+            character["x"] = def.XOffset;
+            character["width"] = def.Width;
+            out << (i == 0 ? "" : ", ") << JsonLine(character);
             if (i % 1024 == 1023) {
                 text.Spill();
             }

@@ -16,6 +16,48 @@ struct TLayout {
     const std::string* ListByLines = nullptr;  // the top-level list member whose items go one a line
 };
 
+bool plain(char c) { return c >= 0x20 && c < 0x7F && c != '"' && c != '\\'; }
+
+void appendQuoted(std::string& out, const std::string& text) {
+    static const char* const digits = "0123456789abcdef";
+    out += '"';
+    for (std::size_t at = 0; at < text.size();) {
+        if (plain(text[at])) {  // most text: appended a run at a time
+            const std::size_t start = at;
+            while (at < text.size() && plain(text[at])) {
+                ++at;
+            }
+            out.append(text, start, at - start);
+            continue;
+        }
+        const char c = text[at];
+        const auto byte = static_cast<std::uint8_t>(c);
+        switch (c) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\b': out += "\\b"; break;
+            case '\f': out += "\\f"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\t': out += "\\t"; break;
+            default:
+                if (byte < 0x20 || byte == 0x7F) {
+                    out += "\\u00";
+                    out += digits[byte >> 4];
+                    out += digits[byte & 0x0F];
+                } else if (const std::size_t length = Utf8SequenceLength(text, at); length > 1) {
+                    out.append(text, at, length);
+                    at += length;
+                    continue;
+                } else {
+                    out += "\\ufffd";
+                }
+        }
+        ++at;
+    }
+    out += '"';
+}
+
 void writeNumber(std::string& out, const TJson& value) {
     if (value.is_number_unsigned()) {
         out += std::to_string(value.get<std::uint64_t>());
@@ -41,7 +83,7 @@ void writeValue(std::string& out, const TJson& value, const TLayout& layout, std
         writeNumber(out, value);
         return;
     case TJson::value_t::string:
-        out += JsonQuoted(value.get_ref<const std::string&>());
+        appendQuoted(out, value.get_ref<const std::string&>());
         return;
     case TJson::value_t::object:
     case TJson::value_t::array:
@@ -66,7 +108,7 @@ void writeValue(std::string& out, const TJson& value, const TLayout& layout, std
         }
         bool byLines = layout.Indented;
         if (object) {
-            out += JsonQuoted(item.key());
+            appendQuoted(out, item.key());
             out += ": ";
             byLines = byLines || (top && layout.ListByLines != nullptr && item.key() == *layout.ListByLines);
         }
@@ -118,37 +160,9 @@ std::size_t Utf8SequenceLength(const std::string& text, std::size_t at) {
 }
 
 std::string JsonQuoted(const std::string& text) {
-    static const char* const digits = "0123456789abcdef";
-    std::string out = "\"";
-    for (std::size_t at = 0; at < text.size();) {
-        const char c = text[at];
-        const auto byte = static_cast<std::uint8_t>(c);
-        switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\b': out += "\\b"; break;
-            case '\f': out += "\\f"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            default:
-                if (byte < 0x20 || byte == 0x7F) {
-                    out += "\\u00";
-                    out += digits[byte >> 4];
-                    out += digits[byte & 0x0F];
-                } else if (const std::size_t length = Utf8SequenceLength(text, at); length > 1) {
-                    out.append(text, at, length);
-                    at += length;
-                    continue;
-                } else if (length == 0) {
-                    out += "\\ufffd";
-                } else {
-                    out += c;
-                }
-        }
-        ++at;
-    }
-    return out + '"';
+    std::string out;
+    appendQuoted(out, text);
+    return out;
 }
 
 }  // namespace kerravel
