@@ -8,6 +8,8 @@
 #include <string>
 
 #include "fuzz_support.h"
+#include "kerravel_json_layout.h"
+#include "kerravel_json_reader.h"
 #include "kerravel_recipe.h"
 
 using namespace kerravel;
@@ -30,7 +32,7 @@ bool validUtf8(const std::string& text) {
 }
 
 // Written, the value is valid UTF-8 and reads back; a text free of replaced bytes comes back alike.
-std::string rewritten(const TJsonValue& value, const char* what) {
+std::string rewritten(const nlohmann::ordered_json& value, const char* what) {
     const std::string text = WriteJson(value);
     if (!validUtf8(text)) {
         Fail(std::string(what) + " written is not UTF-8");
@@ -51,7 +53,7 @@ std::string rewritten(const TJsonValue& value, const char* what) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string input(reinterpret_cast<const char*>(data), size);
-    TJsonValue json;
+    nlohmann::ordered_json json;
     try {
         json = ParseJson(input);
     } catch (const EJsonError& error) {

@@ -25,7 +25,10 @@
 #include <memory>
 #include <sstream>
 
+#include <nlohmann/json.hpp>
+
 #include "kerravel_codepage.h"
+#include "kerravel_json_layout.h"
 #include "kerravel_limits.h"
 #include "kerravel_palette.h"
 #include "kerravel_preview.h"
@@ -37,6 +40,8 @@
 namespace kerravel::cli {
 
 namespace {
+
+using TJson = nlohmann::ordered_json;
 
 // A save replaces the file under the saved name only: other names the file had keep its old
 // content, which the user is told.
@@ -165,19 +170,25 @@ void WriteFontInfoJson(const TSFTFile& font, const std::string& path, const TTex
     TChunkedText text(write);
     std::ostream& out = text.Out();
     const TSFTHeader& h = font.Header;
-    out << "{\"file\": " << JsonQuoted(path) << ", \"header\": {\"magic\": " << JsonQuoted(Latin1ToUtf8(h.Magic()))
-        << ", \"version\": " << h.Version() << ", \"param1\": " << h.HeaderParam1()
-        << ", \"param2\": " << h.HeaderParam2() << ", \"param3\": " << h.HeaderParam3()
-        << ", \"gap\": " << h.Gap() << ", \"space\": " << h.SpaceAdvance() << ", \"defaultChar\": " << h.DefaultChar()
-        << ", \"numTables\": " << h.NumTables() << "}, \"tables\": [";
+    const TJson header = {{"magic", Latin1ToUtf8(h.Magic())}, {"version", h.Version()},
+                          {"param1", h.HeaderParam1()},        {"param2", h.HeaderParam2()},
+                          {"param3", h.HeaderParam3()},        {"gap", h.Gap()},
+                          {"space", h.SpaceAdvance()},         {"defaultChar", h.DefaultChar()},
+                          {"numTables", h.NumTables()}};
+    // The lists of tables, characters and images may hold millions, far more than one value in
+    // memory should: each item is a value of its own, the text around the lists is written here.
+    out << "{\"file\": " << JsonQuoted(path) << ", \"header\": " << JsonLine(header) << ", \"tables\": [";
+    TJson character = {{"code", 0}, {"x", 0}, {"width", 0}};  // one value refilled, for speed
     for (std::int32_t t = 0; t < font.Tables.Count(); ++t) {
         const TSFTCharTable& table = font.Tables.Get(t);
         out << (t == 0 ? "" : ", ") << "{\"first\": " << table.FirstChar << ", \"last\": " << table.LastChar
             << ", \"chars\": [";
         for (std::int32_t i = 0; i < table.Defs.Count(); ++i) {
             const TSFTCharDef& def = table.Defs.Get(i);
-            out << (i == 0 ? "" : ", ") << "{\"code\": " << (table.FirstChar + i) << ", \"x\": " << def.XOffset
-                << ", \"width\": " << def.Width << "}";
+            character["code"] = table.FirstChar + i;
+            character["x"] = def.XOffset;
+            character["width"] = def.Width;
+            out << (i == 0 ? "" : ", ") << JsonLine(character);
             if (i % 1024 == 1023) {
                 text.Spill();
             }
@@ -186,28 +197,28 @@ void WriteFontInfoJson(const TSFTFile& font, const std::string& path, const TTex
         text.Spill();
     }
     const TBMHeader& bm = font.BMHeader;
-    out << "], \"image\": {\"magic\": " << JsonQuoted(Latin1ToUtf8(bm.Magic())) << ", \"bmParam\": " << bm.BMParam()
-        << ", \"paletteIncluded\": " << bm.PaletteIncluded() << ", \"numImages\": " << bm.NumImages()
-        << ", \"offsetX\": " << bm.ImageOffsetX() << ", \"offsetY\": " << bm.ImageOffsetY()
-        << ", \"transparentColor\": " << bm.TransparentColor() << ", \"bitsPerPixel\": " << bm.BitsPerPixel()
-        << "}, \"images\": [";
+    const TJson image = {{"magic", Latin1ToUtf8(bm.Magic())},
+                         {"bmParam", bm.BMParam()},
+                         {"paletteIncluded", bm.PaletteIncluded()},
+                         {"numImages", bm.NumImages()},
+                         {"offsetX", bm.ImageOffsetX()},
+                         {"offsetY", bm.ImageOffsetY()},
+                         {"transparentColor", bm.TransparentColor()},
+                         {"bitsPerPixel", bm.BitsPerPixel()}};
+    out << "], \"image\": " << JsonLine(image) << ", \"images\": [";
     for (std::int32_t i = 0; i < font.Images.Count(); ++i) {
-        const TBMImageView image = font.Images.Get(i);
-        out << (i == 0 ? "" : ", ") << "{\"width\": " << image.Width << ", \"height\": " << image.Height << "}";
+        const TBMImageView picture = font.Images.Get(i);
+        out << (i == 0 ? "" : ", ") << JsonLine({{"width", picture.Width}, {"height", picture.Height}});
         text.Spill();
     }
-    out << "], \"palette\": ";
+    TJson palette;  // null unless one follows
     if (bm.PaletteFollows()) {
-        out << "[";
+        palette = TJson::array();
         for (std::size_t i = 0; i < 256; ++i) {
-            out << (i == 0 ? "" : ", ") << "[" << int{font.Palette[3 * i]} << ", " << int{font.Palette[3 * i + 1]}
-                << ", " << int{font.Palette[3 * i + 2]} << "]";
+            palette.push_back({font.Palette[3 * i], font.Palette[3 * i + 1], font.Palette[3 * i + 2]});
         }
-        out << "]";
-    } else {
-        out << "null";
     }
-    out << "}\n";
+    out << "], \"palette\": " << JsonLine(palette) << "}\n";
     text.Finish();
 }
 
@@ -292,32 +303,23 @@ std::string CheckedFontsText(const std::vector<TCheckedFont>& fonts) {
 }
 
 std::string CheckedFontsJson(const std::vector<TCheckedFont>& fonts) {
-    std::string json = "{\"fonts\": [";
+    TJson list = TJson::array();
     std::size_t findings = 0;
     std::size_t unreadable = 0;
-    for (std::size_t i = 0; i < fonts.size(); ++i) {
-        const TCheckedFont& font = fonts[i];
-        json += (i == 0 ? "\n  " : ",\n  ") + std::string("{\"file\": ") + JsonQuoted(font.Path);
+    for (const TCheckedFont& font : fonts) {
+        TJson& entry = list.emplace_back(TJson{{"file", font.Path}});
         if (!font.Error.empty()) {
             ++unreadable;
-            json += ", \"error\": " + JsonQuoted(font.Error) + "}";
+            entry["error"] = font.Error;
             continue;
         }
-        json += ", \"findings\": [";
-        for (std::size_t f = 0; f < font.Findings.size(); ++f) {
-            const TGameFinding& finding = font.Findings[f];
-            json += (f == 0 ? "" : ", ") + std::string("{\"kind\": \"") + GameFindingName(finding.Kind) +
-                    "\", \"message\": " + JsonQuoted(finding.Text) + ", \"codes\": [";
-            for (std::size_t c = 0; c < finding.Codes.size(); ++c) {
-                json += (c == 0 ? "" : ", ") + std::to_string(finding.Codes[c]);
-            }
-            json += "]}";
+        TJson& found = entry["findings"] = TJson::array();
+        for (const TGameFinding& finding : font.Findings) {
+            found.push_back({{"kind", GameFindingName(finding.Kind)}, {"message", finding.Text}, {"codes", finding.Codes}});
         }
         findings += font.Findings.size();
-        json += "]}";
     }
-    return json + (fonts.empty() ? "" : "\n") + "], \"findings\": " + std::to_string(findings) +
-           ", \"unreadable\": " + std::to_string(unreadable) + "}\n";
+    return JsonLine({{"fonts", list}, {"findings", findings}, {"unreadable", unreadable}}, "fonts") + "\n";
 }
 
 int CheckedFontsStatus(const std::vector<TCheckedFont>& fonts) {
@@ -855,23 +857,35 @@ struct TBuiltFont {
     std::uint64_t Size = 0;
 };
 
+TJson renderReportValue(const TRenderReport& report, const std::string& path) {
+    // Every line the tool prints as a warning, the substitute and the characters listed above too.
+    return {{"file", path},
+            {"faceAsked", report.FaceAsked},
+            {"faceDrawn", report.FaceDrawn},
+            {"substituted", report.Substituted},
+            {"missing", report.MissingCodes},
+            {"clipped", report.ClippedCodes},
+            {"rowsAbove", report.RowsAbove},
+            {"rowsBelow", report.RowsBelow},
+            {"indices", report.Indices},
+            {"warnings", ReportLines(report)},
+            {"notes", report.Notes}};
+}
+
 std::string buildSummaryJson(const std::vector<TBuiltFont>& fonts) {
-    std::string json = "{\"fonts\": [";
+    TJson list = TJson::array();
     int failed = 0;
-    for (std::size_t i = 0; i < fonts.size(); ++i) {
-        const TBuiltFont& font = fonts[i];
-        json += i == 0 ? "\n  " : ",\n  ";
+    for (const TBuiltFont& font : fonts) {
         if (font.Written) {
-            std::string report = RenderReportJson(font.Report, font.Output);
-            report.resize(report.size() - 2);  // its closing brace and line end
-            json += report + ", \"written\": true, \"size\": " + std::to_string(font.Size) + "}";
+            TJson& entry = list.emplace_back(renderReportValue(font.Report, font.Output));
+            entry["written"] = true;
+            entry["size"] = font.Size;
         } else {
             ++failed;
-            json += "{\"file\": " + JsonQuoted(font.Output) + ", \"written\": false, \"error\": " +
-                    JsonQuoted(font.Error) + "}";
+            list.push_back({{"file", font.Output}, {"written", false}, {"error", font.Error}});
         }
     }
-    return json + (fonts.empty() ? "" : "\n") + "], \"failed\": " + std::to_string(failed) + "}\n";
+    return JsonLine({{"fonts", list}, {"failed", failed}}, "fonts") + "\n";
 }
 
 }  // namespace
@@ -1057,30 +1071,7 @@ void WriteError(const std::string& text) {
 }
 
 std::string RenderReportJson(const TRenderReport& report, const std::string& path) {
-    auto codes = [](const std::vector<std::uint8_t>& list) {
-        std::string text = "[";
-        for (std::size_t i = 0; i < list.size(); ++i) {
-            text += (i == 0 ? "" : ", ") + std::to_string(list[i]);
-        }
-        return text + "]";
-    };
-    std::string json = "{\"file\": " + JsonQuoted(path) + ", \"faceAsked\": " + JsonQuoted(report.FaceAsked) +
-                       ", \"faceDrawn\": " + JsonQuoted(report.FaceDrawn) +
-                       ", \"substituted\": " + (report.Substituted ? "true" : "false") +
-                       ", \"missing\": " + codes(report.MissingCodes) + ", \"clipped\": " + codes(report.ClippedCodes) +
-                       ", \"rowsAbove\": " + std::to_string(report.RowsAbove) +
-                       ", \"rowsBelow\": " + std::to_string(report.RowsBelow) +
-                       ", \"indices\": " + codes(report.Indices) + ", \"warnings\": [";
-    // Every line the tool prints as a warning, the substitute and the characters listed above too.
-    const std::vector<std::string> lines = ReportLines(report);
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        json += (i == 0 ? "" : ", ") + JsonQuoted(lines[i]);
-    }
-    json += "], \"notes\": [";
-    for (std::size_t i = 0; i < report.Notes.size(); ++i) {
-        json += (i == 0 ? "" : ", ") + JsonQuoted(report.Notes[i]);
-    }
-    return json + "]}\n";
+    return JsonLine(renderReportValue(report, path)) + "\n";
 }
 
 void ExportFont(const std::string& fontPath, const std::string& outPath, const TPalette& palette) {
@@ -1195,43 +1186,43 @@ std::string FontDiffText(const TFontComparison& c, const std::string& pathA, con
 }
 
 std::string FontDiffJson(const TFontComparison& c, const std::string& pathA, const std::string& pathB) {
-    std::ostringstream out;
-    out << "{\"a\": " << JsonQuoted(pathA) << ", \"b\": " << JsonQuoted(pathB)
-        << ", \"identical\": " << (c.Identical() ? "true" : "false") << ", \"header\": [";
-    for (std::size_t i = 0; i < c.Header.size(); ++i) {
-        const THeaderDifference& field = c.Header[i];
+    TJson header = TJson::array();
+    for (const THeaderDifference& field : c.Header) {
         const auto value = [&field](const std::string& text) {
-            return field.Number ? text : JsonQuoted(Latin1ToUtf8(text));
+            return field.Number ? TJson::parse(text) : TJson(Latin1ToUtf8(text));
         };
-        out << (i == 0 ? "" : ", ") << "{\"field\": " << JsonQuoted(field.Field) << ", \"a\": " << value(field.A)
-            << ", \"b\": " << value(field.B) << "}";
+        header.push_back({{"field", field.Field}, {"a", value(field.A)}, {"b", value(field.B)}});
     }
     const auto ranges = [](const std::vector<TTableRange>& list) {
-        std::string text = "[";
-        for (std::size_t i = 0; i < list.size(); ++i) {
-            text += (i == 0 ? "" : ", ") + std::string("{\"first\": ") + std::to_string(list[i].First) +
-                    ", \"last\": " + std::to_string(list[i].Last) + "}";
+        TJson json = TJson::array();
+        for (const TTableRange& range : list) {
+            json.push_back({{"first", range.First}, {"last", range.Last}});
         }
-        return text + "]";
+        return json;
     };
-    out << "], \"paletteEntriesDiffering\": " << c.PaletteEntriesDiffering << ", \"tables\": {\"a\": "
-        << ranges(c.TablesA) << ", \"b\": " << ranges(c.TablesB) << ", \"same\": " << (c.TablesDiffer() ? "false" : "true")
-        << "}, \"strip\": {\"a\": {\"width\": " << c.StripWidthA << ", \"height\": " << c.StripHeightA
-        << "}, \"b\": {\"width\": " << c.StripWidthB << ", \"height\": " << c.StripHeightB
-        << "}}, \"characters\": {\"a\": " << c.CharactersA << ", \"b\": " << c.CharactersB << ", \"differing\": [";
-    for (std::size_t i = 0; i < c.Characters.size(); ++i) {
-        const TCharDifference& d = c.Characters[i];
-        out << (i == 0 ? "" : ", ") << "{\"code\": " << d.Code << ", \"inA\": " << (d.InA ? "true" : "false")
-            << ", \"inB\": " << (d.InB ? "true" : "false") << ", \"widthA\": " << d.WidthA
-            << ", \"widthB\": " << d.WidthB << ", \"inkA\": " << d.InkA << ", \"inkB\": " << d.InkB
-            << ", \"pixelsDiffering\": " << d.PixelsDiffering << "}";
+    TJson characters = TJson::array();
+    for (const TCharDifference& d : c.Characters) {
+        characters.push_back({{"code", d.Code},
+                              {"inA", d.InA},
+                              {"inB", d.InB},
+                              {"widthA", d.WidthA},
+                              {"widthB", d.WidthB},
+                              {"inkA", d.InkA},
+                              {"inkB", d.InkB},
+                              {"pixelsDiffering", d.PixelsDiffering}});
     }
-    out << "]}, \"imagesDiffering\": [";
-    for (std::size_t i = 0; i < c.ImagesDiffering.size(); ++i) {
-        out << (i == 0 ? "" : ", ") << c.ImagesDiffering[i];
-    }
-    out << "]}\n";
-    return out.str();
+    const TJson strip = {{"a", {{"width", c.StripWidthA}, {"height", c.StripHeightA}}},
+                         {"b", {{"width", c.StripWidthB}, {"height", c.StripHeightB}}}};
+    return JsonLine({{"a", pathA},
+                     {"b", pathB},
+                     {"identical", c.Identical()},
+                     {"header", header},
+                     {"paletteEntriesDiffering", c.PaletteEntriesDiffering},
+                     {"tables", {{"a", ranges(c.TablesA)}, {"b", ranges(c.TablesB)}, {"same", !c.TablesDiffer()}}},
+                     {"strip", strip},
+                     {"characters", {{"a", c.CharactersA}, {"b", c.CharactersB}, {"differing", characters}}},
+                     {"imagesDiffering", c.ImagesDiffering}}) +
+           "\n";
 }
 
 std::int32_t ParseSampleWidth(const std::string& option, const std::string& text) {

@@ -14,7 +14,11 @@
 #include <sstream>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "kerravel_codepage.h"
+#include "kerravel_json_layout.h"
+#include "kerravel_json_reader.h"
 #include "kerravel_limits.h"
 #include "kerravel_palette.h"
 #include "kerravel_templates.h"
@@ -25,51 +29,52 @@ namespace kerravel {
 
 namespace {
 
+using TJson = nlohmann::ordered_json;
+
 constexpr std::uint64_t kMaxRecipeBytes = 1 << 20;
 constexpr const char* kFormat = "kerravel-recipe";
 constexpr int kVersion = 1;
 
+// A number's value, NaN for anything else: one comparison refuses both.
+double numberOf(const TJson& value) { return value.is_number() ? value.get<double>() : NAN; }
+
 // Reads the members of one JSON object, naming each place that is wrong.
 class TMemberReader {
 public:
-    TMemberReader(const TJsonValue& value, std::string place) : value_(value), place_(std::move(place)) {
-        if (value.Kind() != TJsonValue::TKind::Object) {
+    TMemberReader(const TJson& value, std::string place) : value_(value), place_(std::move(place)) {
+        if (!value.is_object()) {
             fail(place_.empty() ? "the recipe" : place_, "expected an object");
         }
     }
 
     // Fails on a member no one asked for: a misspelt name must not pass unnoticed.
     void Done() const {
-        for (const auto& [name, member] : value_.Members()) {
-            bool known = false;
-            for (const std::string& asked : asked_) {
-                known = known || asked == name;
-            }
-            if (!known) {
-                fail(at(name), "unknown member");
+        for (auto member = value_.begin(); member != value_.end(); ++member) {
+            if (std::find(asked_.begin(), asked_.end(), member.key()) == asked_.end()) {
+                fail(at(member.key()), "unknown member");
             }
         }
     }
 
-    const TJsonValue* Member(const std::string& name) {
+    const TJson* Member(const std::string& name) {
         asked_.push_back(name);
-        const TJsonValue* member = value_.Find(name);
-        return member != nullptr && !member->IsNull() ? member : nullptr;
+        const auto member = value_.find(name);
+        return member != value_.end() && !member->is_null() ? &*member : nullptr;
     }
 
     void Bool(const std::string& name, bool& out) {
-        if (const TJsonValue* member = Member(name)) {
-            if (member->Kind() != TJsonValue::TKind::Bool) {
+        if (const TJson* member = Member(name)) {
+            if (!member->is_boolean()) {
                 fail(at(name), "expected true or false");
             }
-            out = member->AsBool();
+            out = member->get<bool>();
         }
     }
 
     template <typename T>
     void Whole(const std::string& name, T& out, std::int64_t low, std::int64_t high) {
-        if (const TJsonValue* member = Member(name)) {
-            const double n = member->Kind() == TJsonValue::TKind::Number ? member->AsNumber() : NAN;
+        if (const TJson* member = Member(name)) {
+            const double n = numberOf(*member);
             if (!(n == std::floor(n)) || n < static_cast<double>(low) || n > static_cast<double>(high)) {
                 fail(at(name), "expected a whole number from " + std::to_string(low) + " to " + std::to_string(high));
             }
@@ -78,11 +83,11 @@ public:
     }
 
     void Text(const std::string& name, std::string& out) {
-        if (const TJsonValue* member = Member(name)) {
-            if (member->Kind() != TJsonValue::TKind::String) {
+        if (const TJson* member = Member(name)) {
+            if (!member->is_string()) {
                 fail(at(name), "expected a string");
             }
-            out = member->AsString();
+            out = member->get<std::string>();
         }
     }
 
@@ -108,23 +113,22 @@ public:
     }
 
 private:
-    const TJsonValue& value_;
+    const TJson& value_;
     std::string place_;
     std::vector<std::string> asked_;
 };
 
 // "cell": [width, height], the unedited cell an edit was made on.
 TCellSize cellFromJson(TMemberReader& read) {
-    const TJsonValue* cell = read.Member("cell");
-    const bool pair = cell != nullptr && cell->Kind() == TJsonValue::TKind::Array && cell->Items().size() == 2;
+    const TJson* cell = read.Member("cell");
+    const bool pair = cell != nullptr && cell->is_array() && cell->size() == 2;
     std::int32_t size[2] = {0, 0};
     for (std::size_t i = 0; pair && i < 2; ++i) {
-        const TJsonValue& n = cell->Items()[i];
-        if (n.Kind() != TJsonValue::TKind::Number || n.AsNumber() != std::floor(n.AsNumber()) || n.AsNumber() < 0 ||
-            n.AsNumber() > kMaxCellWidth) {
+        const double n = numberOf((*cell)[i]);
+        if (!(n == std::floor(n)) || n < 0 || n > kMaxCellWidth) {
             TMemberReader::fail(read.at("cell"), "expected the width and height of a cell, [width, height]");
         }
-        size[i] = static_cast<std::int32_t>(n.AsNumber());
+        size[i] = static_cast<std::int32_t>(n);
     }
     if (!pair) {
         TMemberReader::fail(read.at("cell"), "expected the width and height of a cell, [width, height]");
@@ -183,19 +187,19 @@ std::string pixelsToText(const std::vector<TPixelEdit>& pixels) {
     return text;
 }
 
-const TJsonValue& listMember(const TJsonValue& member, const std::string& place) {
-    if (member.Kind() != TJsonValue::TKind::Array) {
+const TJson& listMember(const TJson& member, const std::string& place) {
+    if (!member.is_array()) {
         TMemberReader::fail(place, "expected a list");
     }
     return member;
 }
 
 void editsFromJson(TMemberReader& read, TGlyphEdits& edits) {
-    if (const TJsonValue* touchUps = read.Member("touchUps")) {
+    if (const TJson* touchUps = read.Member("touchUps")) {
         const std::string place = read.at("touchUps");
         std::map<std::uint16_t, bool> seen;
-        for (std::size_t i = 0; i < listMember(*touchUps, place).Items().size(); ++i) {
-            TMemberReader entry(touchUps->Items()[i], place + "[" + std::to_string(i) + "]");
+        for (std::size_t i = 0; i < listMember(*touchUps, place).size(); ++i) {
+            TMemberReader entry((*touchUps)[i], place + "[" + std::to_string(i) + "]");
             const std::uint16_t code = codeFromJson(entry, seen);
             seen[code] = true;
             TTouchUp touchUp;
@@ -209,11 +213,11 @@ void editsFromJson(TMemberReader& read, TGlyphEdits& edits) {
             }
         }
     }
-    if (const TJsonValue* metrics = read.Member("metrics")) {
+    if (const TJson* metrics = read.Member("metrics")) {
         const std::string place = read.at("metrics");
         std::map<std::uint16_t, bool> seen;
-        for (std::size_t i = 0; i < listMember(*metrics, place).Items().size(); ++i) {
-            TMemberReader entry(metrics->Items()[i], place + "[" + std::to_string(i) + "]");
+        for (std::size_t i = 0; i < listMember(*metrics, place).size(); ++i) {
+            TMemberReader entry((*metrics)[i], place + "[" + std::to_string(i) + "]");
             const std::uint16_t code = codeFromJson(entry, seen);
             seen[code] = true;
             TMetricEdit metric;
@@ -227,36 +231,21 @@ void editsFromJson(TMemberReader& read, TGlyphEdits& edits) {
     }
 }
 
-void editsToJson(const TGlyphEdits& edits, TJsonValue& entry) {
-    const auto cellOf = [](const TCellSize& cell) {
-        TJsonValue size = TJsonValue::Array();
-        size.Append(TJsonValue::Number(cell.Width));
-        size.Append(TJsonValue::Number(cell.Height));
-        return size;
-    };
+void editsToJson(const TGlyphEdits& edits, TJson& entry) {
+    const auto cellOf = [](const TCellSize& cell) { return TJson::array({cell.Width, cell.Height}); };
     // Written only when there are some, so that recipes without hand edits stay as they were.
     if (!edits.TouchUps.empty()) {
-        TJsonValue list = TJsonValue::Array();
+        TJson& list = entry["touchUps"] = TJson::array();
         for (const auto& [code, touchUp] : edits.TouchUps) {
-            TJsonValue item = TJsonValue::Object();
-            item.Set("code", TJsonValue::Number(code));
-            item.Set("cell", cellOf(touchUp.Cell));
-            item.Set("pixels", TJsonValue::String(pixelsToText(touchUp.Pixels)));
-            list.Append(item);
+            list.push_back({{"code", code}, {"cell", cellOf(touchUp.Cell)}, {"pixels", pixelsToText(touchUp.Pixels)}});
         }
-        entry.Set("touchUps", list);
     }
     if (!edits.Metrics.empty()) {
-        TJsonValue list = TJsonValue::Array();
+        TJson& list = entry["metrics"] = TJson::array();
         for (const auto& [code, metric] : edits.Metrics) {
-            TJsonValue item = TJsonValue::Object();
-            item.Set("code", TJsonValue::Number(code));
-            item.Set("cell", cellOf(metric.Cell));
-            item.Set("width", TJsonValue::Number(metric.Width));
-            item.Set("shift", TJsonValue::Number(metric.Shift));
-            list.Append(item);
+            list.push_back(
+                {{"code", code}, {"cell", cellOf(metric.Cell)}, {"width", metric.Width}, {"shift", metric.Shift}});
         }
-        entry.Set("metrics", list);
     }
 }
 
@@ -309,7 +298,7 @@ TTextValues templateTextValues(std::int32_t index) {
 
 // "header": {"gap": 1, "space": 4, "defaultChar": 63}, each member left out the template's.
 void textValuesFromJson(TMemberReader& read, TTemplateFontRequest& request) {
-    const TJsonValue* header = read.Member("header");
+    const TJson* header = read.Member("header");
     if (header == nullptr) {
         return;
     }
@@ -325,24 +314,24 @@ void textValuesFromJson(TMemberReader& read, TTemplateFontRequest& request) {
 }
 
 // Written only for values other than the template's, so that other recipes stay as they were.
-void textValuesToJson(const TTemplateFontRequest& request, TJsonValue& entry) {
+void textValuesToJson(const TTemplateFontRequest& request, TJson& entry) {
     if (!request.TextValues || request.TemplateIndex < 0 || request.TemplateIndex >= kNumTemplates) {
         return;
     }
     const TTextValues own = templateTextValues(request.TemplateIndex);
     const TTextValues& text = *request.TextValues;
-    TJsonValue header = TJsonValue::Object();
+    if (text == own) {
+        return;
+    }
+    TJson& header = entry["header"] = TJson::object();
     if (text.Gap != own.Gap) {
-        header.Set("gap", TJsonValue::Number(text.Gap));
+        header["gap"] = text.Gap;
     }
     if (text.SpaceAdvance != own.SpaceAdvance) {
-        header.Set("space", TJsonValue::Number(text.SpaceAdvance));
+        header["space"] = text.SpaceAdvance;
     }
     if (text.DefaultChar != own.DefaultChar) {
-        header.Set("defaultChar", TJsonValue::Number(text.DefaultChar));
-    }
-    if (text != own) {
-        entry.Set("header", header);
+        header["defaultChar"] = text.DefaultChar;
     }
 }
 
@@ -365,22 +354,21 @@ void depthFromJson(TMemberReader& read, TTemplateFontRequest& request) {
     }
 }
 
-TFontJob jobFromJson(const TJsonValue& value, const std::string& place, const std::string& folder) {
+TFontJob jobFromJson(const TJson& value, const std::string& place, const std::string& folder) {
     TFontJob job;
     TMemberReader read(value, place);
     TTemplateFontRequest& request = job.Request;
     request.Palette = DefaultPalette();
 
-    const TJsonValue* templ = read.Member("template");
+    const TJson* templ = read.Member("template");
     if (templ == nullptr) {
         TMemberReader::fail(read.at("template"), "missing: a template's file name or index 0-14");
     }
-    request.TemplateIndex = templ->Kind() == TJsonValue::TKind::String
-                                ? TemplateIndexOf(templ->AsString())
-                                : (templ->Kind() == TJsonValue::TKind::Number && templ->AsNumber() >= 0 &&
-                                           templ->AsNumber() < kNumTemplates && templ->AsNumber() == std::floor(templ->AsNumber())
-                                       ? static_cast<std::int32_t>(templ->AsNumber())
-                                       : -1);
+    const double index = numberOf(*templ);
+    request.TemplateIndex = templ->is_string() ? TemplateIndexOf(templ->get<std::string>())
+                            : index >= 0 && index < kNumTemplates && index == std::floor(index)
+                                ? static_cast<std::int32_t>(index)
+                                : -1;
     if (request.TemplateIndex < 0) {
         TMemberReader::fail(read.at("template"), "expected a template's file name or index 0-14");
     }
@@ -393,7 +381,7 @@ TFontJob jobFromJson(const TJsonValue& value, const std::string& place, const st
     }
     job.OutPath = ResolveRecipePath(folder, job.OutPath);
 
-    if (const TJsonValue* font = read.Member("font")) {
+    if (const TJson* font = read.Member("font")) {
         TMemberReader face(*font, read.at("font"));
         face.Text("family", request.Font.Name);
         face.Path("file", request.Font.File);
@@ -406,14 +394,13 @@ TFontJob jobFromJson(const TJsonValue& value, const std::string& place, const st
         face.Bool("italic", request.Font.Italic);
         face.Done();
     }
-    if (const TJsonValue* page = read.Member("codepage")) {
+    if (const TJson* page = read.Member("codepage")) {
         // A Windows page by its number or any page by name, as the command line takes them.
         std::optional<std::int32_t> number;
-        if (page->Kind() == TJsonValue::TKind::String) {
-            number = CodePageNamed(page->AsString());
-        } else if (page->Kind() == TJsonValue::TKind::Number && page->AsNumber() == std::floor(page->AsNumber()) &&
-                   std::fabs(page->AsNumber()) < 1e6) {
-            number = CodePageNamed(std::to_string(static_cast<std::int32_t>(page->AsNumber())));
+        if (page->is_string()) {
+            number = CodePageNamed(page->get<std::string>());
+        } else if (const double n = numberOf(*page); n == std::floor(n) && std::fabs(n) < 1e6) {
+            number = CodePageNamed(std::to_string(static_cast<std::int32_t>(n)));
         }
         if (!number) {
             TMemberReader::fail(read.at("codepage"), "expected a code page: " + CodePageNames());
@@ -433,25 +420,25 @@ TFontJob jobFromJson(const TJsonValue& value, const std::string& place, const st
         job.PaletteSource = ResolveRecipePath(folder, job.PaletteSource);
     }
     read.Bool("includePalette", request.IncludePalette);
-    if (const TJsonValue* fitting = read.Member("fitting")) {
+    if (const TJson* fitting = read.Member("fitting")) {
         TMemberReader fit(*fitting, read.at("fitting"));
         fit.Bool("metricHeight", request.Options.MetricHeight);
         fit.Bool("fitCells", request.Options.FitCells);
         fit.Bool("missingBox", request.Options.DrawMissingBox);
         fit.Done();
     }
-    if (const TJsonValue* inkValue = read.Member("ink")) {
+    if (const TJson* inkValue = read.Member("ink")) {
         TMemberReader ink(*inkValue, read.at("ink"));
         TInkStyle& style = request.Style;
         ink.Whole("threshold", style.Threshold, kThresholds.Low, kThresholds.High);
-        if (const TJsonValue* ramp = ink.Member("ramp")) {
+        if (const TJson* ramp = ink.Member("ramp")) {
             TMemberReader r(*ramp, ink.at("ramp"));
             r.Whole("first", style.RampFirst, kPaletteIndices.Low, kPaletteIndices.High);
             r.Whole("last", style.RampLast, kPaletteIndices.Low, kPaletteIndices.High);
             r.Done();
             style.Ramp = true;
         }
-        if (const TJsonValue* outline = ink.Member("outline")) {
+        if (const TJson* outline = ink.Member("outline")) {
             TMemberReader o(*outline, ink.at("outline"));
             o.Whole("index", style.OutlineIndex, kPaletteIndices.Low, kPaletteIndices.High);
             int connected = 4;
@@ -463,7 +450,7 @@ TFontJob jobFromJson(const TJsonValue& value, const std::string& place, const st
             style.Outline = true;
             style.Outline8 = connected == 8;
         }
-        if (const TJsonValue* shadow = ink.Member("shadow")) {
+        if (const TJson* shadow = ink.Member("shadow")) {
             TMemberReader sh(*shadow, ink.at("shadow"));
             sh.Whole("index", style.ShadowIndex, kPaletteIndices.Low, kPaletteIndices.High);
             sh.Whole("dx", style.ShadowDx, kShadowOffsets.Low, kShadowOffsets.High);
@@ -484,11 +471,9 @@ TFontJob jobFromJson(const TJsonValue& value, const std::string& place, const st
     return job;
 }
 
-TJsonValue number(double value) { return TJsonValue::Number(value); }
-
-TJsonValue jobToJson(const TFontJob& job, const std::string& folder) {
+TJson jobToJson(const TFontJob& job, const std::string& folder) {
     const TTemplateFontRequest& request = job.Request;
-    TJsonValue entry = TJsonValue::Object();
+    TJson entry = TJson::object();
     // A recipe writes only inside its folder: a font saved elsewhere is made beside the recipe.
     const bool known = request.TemplateIndex >= 0 && request.TemplateIndex < kNumTemplates;
     std::string output = RelativeRecipePath(folder, job.OutPath);
@@ -499,68 +484,51 @@ TJsonValue jobToJson(const TFontJob& job, const std::string& folder) {
     if (output.empty() && known) {
         output = TemplateFileName(request.TemplateIndex, request.BitsPerPixel);
     }
-    entry.Set("output", TJsonValue::String(output));
-    entry.Set("template", known ? TJsonValue::String(FontTemplates()[static_cast<std::size_t>(request.TemplateIndex)].FileName)
-                                : number(request.TemplateIndex));
+    entry["output"] = output;
+    entry["template"] = known ? TJson(FontTemplates()[static_cast<std::size_t>(request.TemplateIndex)].FileName)
+                              : TJson(request.TemplateIndex);
     // Written only when not the default, so that 8-bit recipes stay as earlier versions wrote them.
     if (request.BitsPerPixel != 8) {
-        entry.Set("bits", number(request.BitsPerPixel));
+        entry["bits"] = request.BitsPerPixel;
         if (request.ColourKey != kDefaultColourKey) {
-            entry.Set("key", number(request.ColourKey));
+            entry["key"] = request.ColourKey;
         }
     }
-    TJsonValue font = TJsonValue::Object();
-    font.Set("family", TJsonValue::String(request.Font.Name));
+    TJson& font = entry["font"] = {{"family", request.Font.Name}};
     if (!request.Font.File.empty()) {
-        font.Set("file", TJsonValue::String(RelativeRecipePath(folder, request.Font.File)));
-        font.Set("face", number(request.Font.FaceIndex));
+        font["file"] = RelativeRecipePath(folder, request.Font.File);
+        font["face"] = request.Font.FaceIndex;
     }
-    font.Set("size", number(request.Font.Size));
-    font.Set("bold", TJsonValue::Bool(request.Font.Bold));
-    font.Set("italic", TJsonValue::Bool(request.Font.Italic));
-    entry.Set("font", font);
+    font["size"] = request.Font.Size;
+    font["bold"] = request.Font.Bold;
+    font["italic"] = request.Font.Italic;
     // Written only when it is not the default, so that a recipe of Windows-1252 fonts stays as
     // earlier versions wrote and read it.
     if (request.CodePage != kDefaultCodePage) {
         const std::string name = CodePageName(request.CodePage);
         const bool numbered = name.find_first_not_of("0123456789") == std::string::npos;
-        entry.Set("codepage", numbered ? number(request.CodePage) : TJsonValue::String(name));
+        entry["codepage"] = numbered ? TJson(request.CodePage) : TJson(name);
     }
-    entry.Set("render", TJsonValue::String(RenderModeName(request.Mode)));
-    entry.Set("color", number(request.SelectedColor & 0xFF));
-    entry.Set("palette", job.PaletteSource.empty() ? TJsonValue()
-                                                   : TJsonValue::String(RelativeRecipePath(folder, job.PaletteSource)));
-    entry.Set("includePalette", TJsonValue::Bool(request.IncludePalette));
-    TJsonValue fitting = TJsonValue::Object();
-    fitting.Set("metricHeight", TJsonValue::Bool(request.Options.MetricHeight));
-    fitting.Set("fitCells", TJsonValue::Bool(request.Options.FitCells));
-    fitting.Set("missingBox", TJsonValue::Bool(request.Options.DrawMissingBox));
-    entry.Set("fitting", fitting);
+    entry["render"] = RenderModeName(request.Mode);
+    entry["color"] = request.SelectedColor & 0xFF;
+    entry["palette"] = job.PaletteSource.empty() ? TJson() : TJson(RelativeRecipePath(folder, job.PaletteSource));
+    entry["includePalette"] = request.IncludePalette;
+    entry["fitting"] = {{"metricHeight", request.Options.MetricHeight},
+                        {"fitCells", request.Options.FitCells},
+                        {"missingBox", request.Options.DrawMissingBox}};
     const TInkStyle& style = request.Style;
-    TJsonValue ink = TJsonValue::Object();
-    ink.Set("threshold", number(style.Threshold));
+    TJson& ink = entry["ink"] = {{"threshold", style.Threshold}};
     if (style.Ramp) {
-        TJsonValue ramp = TJsonValue::Object();
-        ramp.Set("first", number(style.RampFirst));
-        ramp.Set("last", number(style.RampLast));
-        ink.Set("ramp", ramp);
+        ink["ramp"] = {{"first", style.RampFirst}, {"last", style.RampLast}};
     }
     if (style.Outline) {
-        TJsonValue outline = TJsonValue::Object();
-        outline.Set("index", number(style.OutlineIndex));
-        outline.Set("connected", number(style.Outline8 ? 8 : 4));
-        ink.Set("outline", outline);
+        ink["outline"] = {{"index", style.OutlineIndex}, {"connected", style.Outline8 ? 8 : 4}};
     }
     if (style.Shadow) {
-        TJsonValue shadow = TJsonValue::Object();
-        shadow.Set("index", number(style.ShadowIndex));
-        shadow.Set("dx", number(style.ShadowDx));
-        shadow.Set("dy", number(style.ShadowDy));
-        ink.Set("shadow", shadow);
+        ink["shadow"] = {{"index", style.ShadowIndex}, {"dx", style.ShadowDx}, {"dy", style.ShadowDy}};
     }
-    entry.Set("ink", ink);
-    entry.Set("substitute", TJsonValue::Bool(job.AcceptSubstitute));
-    entry.Set("strict", TJsonValue::Bool(job.Strict));
+    entry["substitute"] = job.AcceptSubstitute;
+    entry["strict"] = job.Strict;
     editsToJson(request.Edits, entry);
     textValuesToJson(request, entry);
     return entry;
@@ -590,7 +558,7 @@ std::string RelativeRecipePath(const std::string& folder, const std::string& pat
     return relative.generic_string();
 }
 
-TRecipe RecipeFromJson(const TJsonValue& json, const std::string& folder) {
+TRecipe RecipeFromJson(const nlohmann::ordered_json& json, const std::string& folder) {
     TMemberReader read(json, "");
     std::string format;
     read.Text("format", format);
@@ -604,12 +572,12 @@ TRecipe RecipeFromJson(const TJsonValue& json, const std::string& folder) {
                                            "; the file is of version " + std::to_string(version));
     }
     TRecipe recipe;
-    if (const TJsonValue* fonts = read.Member("fonts")) {
-        if (fonts->Kind() != TJsonValue::TKind::Array) {
+    if (const TJson* fonts = read.Member("fonts")) {
+        if (!fonts->is_array()) {
             TMemberReader::fail("fonts", "expected a list of fonts");
         }
-        for (std::size_t i = 0; i < fonts->Items().size(); ++i) {
-            TFontJob job = jobFromJson(fonts->Items()[i], "fonts[" + std::to_string(i) + "]", folder);
+        for (std::size_t i = 0; i < fonts->size(); ++i) {
+            TFontJob job = jobFromJson((*fonts)[i], "fonts[" + std::to_string(i) + "]", folder);
             recipe.Fonts.push_back(std::move(job));
         }
     }
@@ -617,15 +585,11 @@ TRecipe RecipeFromJson(const TJsonValue& json, const std::string& folder) {
     return recipe;
 }
 
-TJsonValue RecipeToJson(const TRecipe& recipe, const std::string& folder) {
-    TJsonValue json = TJsonValue::Object();
-    json.Set("format", TJsonValue::String(kFormat));
-    json.Set("version", number(kVersion));
-    TJsonValue fonts = TJsonValue::Array();
+nlohmann::ordered_json RecipeToJson(const TRecipe& recipe, const std::string& folder) {
+    TJson json = {{"format", kFormat}, {"version", kVersion}, {"fonts", TJson::array()}};
     for (const TFontJob& job : recipe.Fonts) {
-        fonts.Append(jobToJson(job, folder));
+        json["fonts"].push_back(jobToJson(job, folder));
     }
-    json.Set("fonts", fonts);
     return json;
 }
 

@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "kerravel_json.h"
+#include <nlohmann/json_fwd.hpp>
+
 #include "kerravel_template_font.h"
 
 namespace kerravel {
@@ -21,8 +22,8 @@ struct TRecipe {
 // ("fonts[2].size: expected a whole number from 1 to 10000"), and so does an output that is not a
 // plain relative name inside the folder (absolute, with "..", control characters, empty, or
 // ending in a separator). Faces and palettes may lie anywhere: they are only read.
-[[nodiscard]] TRecipe RecipeFromJson(const TJsonValue& json, const std::string& folder);
-[[nodiscard]] TJsonValue RecipeToJson(const TRecipe& recipe, const std::string& folder);
+[[nodiscard]] TRecipe RecipeFromJson(const nlohmann::ordered_json& json, const std::string& folder);
+[[nodiscard]] nlohmann::ordered_json RecipeToJson(const TRecipe& recipe, const std::string& folder);
 
 // Refuses, before anything is written, a recipe whose fonts go where they must not: out of
 // `folder` through a symbolic link (an archive may bring its own), over one of the recipe's inputs

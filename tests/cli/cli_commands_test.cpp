@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "cli_commands.h"
+#include "kerravel_json_layout.h"
 #include "kerravel_templates.h"
 
 namespace kerravel::cli {

@@ -5,7 +5,7 @@
 #include <QImage>
 
 #include "cli_test_support.h"
-#include "kerravel_json.h"
+#include "kerravel_json_reader.h"
 
 namespace kerravel {
 namespace {
@@ -178,13 +178,13 @@ TEST(CliDiff, IdenticalReorderedAndChangedFonts) {
 
     const auto json = box.Run({"diff", "a.sft", "changed.sft", "--json"});
     EXPECT_EQ(json.ExitCode, 1) << json.Err;
-    const TJsonValue parsed = ParseJson(json.Out);
-    EXPECT_FALSE(parsed.Find("identical")->AsBool());
-    const TJsonValue& differing = *parsed.Find("characters")->Find("differing");
-    ASSERT_EQ(differing.Items().size(), 1u);
-    EXPECT_EQ(differing.Items()[0].Find("code")->AsNumber(), 49);
-    EXPECT_EQ(differing.Items()[0].Find("pixelsDiffering")->AsNumber(), 1);
-    EXPECT_TRUE(ParseJson(box.Run({"diff", "a.sft", "same.sft", "--json"}).Out).Find("identical")->AsBool());
+    const nlohmann::ordered_json parsed = ParseJson(json.Out);
+    EXPECT_FALSE(parsed.at("identical").get<bool>());
+    const nlohmann::ordered_json& differing = parsed.at("characters").at("differing");
+    ASSERT_EQ(differing.size(), 1u);
+    EXPECT_EQ(differing[0].at("code"), 49);
+    EXPECT_EQ(differing[0].at("pixelsDiffering"), 1);
+    EXPECT_TRUE(ParseJson(box.Run({"diff", "a.sft", "same.sft", "--json"}).Out).at("identical").get<bool>());
 
     // A font that cannot be read is no answer: 2, as diff(1) gives it.
     const auto missing = box.Run({"diff", "a.sft", "gone.sft"});

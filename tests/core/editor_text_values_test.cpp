@@ -11,6 +11,7 @@
 #include "kerravel_editor.h"
 #include "kerravel_editor_fixture.h"
 #include "kerravel_fakes.h"
+#include "kerravel_json_reader.h"
 #include "kerravel_recipe.h"
 #include "kerravel_sample.h"
 #include "lec_test_support.h"

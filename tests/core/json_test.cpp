@@ -2,7 +2,8 @@
 
 #include <string>
 
-#include "kerravel_json.h"
+#include "kerravel_json_layout.h"
+#include "kerravel_json_reader.h"
 
 namespace kerravel {
 namespace {
@@ -11,16 +12,16 @@ TEST(Json, ReadsEveryKindAndWritesItBackTheSame) {
     const std::string text =
         "{\n  \"name\": \"caf\\u00e9 \\\"x\\\" \\ud83d\\ude00\",\n  \"n\": -12.5,\n  \"whole\": 300,\n"
         "  \"yes\": true,\n  \"no\": false,\n  \"none\": null,\n  \"list\": [\n    1,\n    [],\n    {}\n  ]\n}\n";
-    const TJsonValue value = ParseJson(text);
-    ASSERT_EQ(value.Kind(), TJsonValue::TKind::Object);
-    EXPECT_EQ(value.Find("name")->AsString(), "caf\xC3\xA9 \"x\" \xF0\x9F\x98\x80");
-    EXPECT_EQ(value.Find("n")->AsNumber(), -12.5);
-    EXPECT_EQ(value.Find("whole")->AsNumber(), 300);
-    EXPECT_TRUE(value.Find("yes")->AsBool());
-    EXPECT_FALSE(value.Find("no")->AsBool());
-    EXPECT_TRUE(value.Find("none")->IsNull());
-    EXPECT_EQ(value.Find("list")->Items().size(), 3u);
-    EXPECT_EQ(value.Find("missing"), nullptr);
+    const nlohmann::ordered_json value = ParseJson(text);
+    ASSERT_TRUE(value.is_object());
+    EXPECT_EQ(value.at("name"), "caf\xC3\xA9 \"x\" \xF0\x9F\x98\x80");
+    EXPECT_EQ(value.at("n"), -12.5);
+    EXPECT_EQ(value.at("whole"), 300);
+    EXPECT_TRUE(value.at("yes").get<bool>());
+    EXPECT_FALSE(value.at("no").get<bool>());
+    EXPECT_TRUE(value.at("none").is_null());
+    EXPECT_EQ(value.at("list").size(), 3u);
+    EXPECT_FALSE(value.contains("missing"));
     // Written again, the text reads back to the same value and the same text.
     const std::string written = WriteJson(value);
     EXPECT_EQ(WriteJson(ParseJson(written)), written);
@@ -87,9 +88,9 @@ TEST(Json, SaysOnWhichLineTheTextStopsMakingSense) {
 }
 
 TEST(Json, AByteOrderMarkAtTheStartIsSkipped) {
-    const TJsonValue value = ParseJson("\xEF\xBB\xBF{\"a\": \"\xEF\xBB\xBF\"}");
-    EXPECT_EQ(value.Find("a")->AsString(), "\xEF\xBB\xBF") << "a mark inside a string is text";
-    EXPECT_EQ(ParseJson("\xEF\xBB\xBF 7").AsNumber(), 7);
+    const nlohmann::ordered_json value = ParseJson("\xEF\xBB\xBF{\"a\": \"\xEF\xBB\xBF\"}");
+    EXPECT_EQ(value.at("a"), "\xEF\xBB\xBF") << "a mark inside a string is text";
+    EXPECT_EQ(ParseJson("\xEF\xBB\xBF 7"), 7);
 }
 
 // Names from disk need not be UTF-8; what is written of them is, and reads back the same.
@@ -105,20 +106,54 @@ TEST(Json, MalformedUtf8IsWrittenAsReplacementCharacters) {
         {"\xE2\x82x", "\"\\ufffd\\ufffdx\""},                              // cut short inside
         {"\xC0\xAF\xED\xA0\x80", "\"\\ufffd\\ufffd\\ufffd\\ufffd\\ufffd\""},  // overlong, surrogate
         {"\xFF\x01", "\"\\ufffd\\u0001\""},
+        // One for each byte, where nlohmann's replace handler writes one for the whole cut-short
+        // sequence, and DEL escaped, which nlohmann leaves as it is.
+        {"\xF0\x9F\x98!", "\"\\ufffd\\ufffd\\ufffd!\""},
+        {"a\x7F", "\"a\\u007f\""},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(JsonQuoted(c.Text), c.Written) << c.Text;
-        TJsonValue object = TJsonValue::Object();
-        object.Set(c.Text, TJsonValue::String(c.Text));
+        const nlohmann::ordered_json object = {{c.Text, c.Text}};
         const std::string written = WriteJson(object);
-        const TJsonValue back = ParseJson(written);
-        ASSERT_EQ(back.Members().size(), 1u);
-        EXPECT_EQ(JsonQuoted(back.Members()[0].first), JsonQuoted(back.Members()[0].second.AsString()));
+        const nlohmann::ordered_json back = ParseJson(written);
+        ASSERT_EQ(back.size(), 1u);
+        EXPECT_EQ(JsonQuoted(back.begin().key()), JsonQuoted(back.begin()->get<std::string>()));
         EXPECT_EQ(WriteJson(ParseJson(WriteJson(back))), WriteJson(back)) << "not the same once read back";
         for (std::size_t at = 0; at < written.size(); at += Utf8SequenceLength(written, at)) {
             ASSERT_NE(Utf8SequenceLength(written, at), 0u) << "not UTF-8 at byte " << at << ": " << written;
         }
     }
+}
+
+// Recipes one item a line; the tool's outputs on one line, or one item a line for a list of fonts.
+TEST(Json, IsLaidOutIndentedOrOnOneLine) {
+    using TJson = nlohmann::ordered_json;
+    struct Case {
+        TJson Value;
+        std::string Indented;
+        std::string Line;
+    };
+    const Case cases[] = {
+        {TJson{{"b", 1}, {"a", TJson::array()}, {"o", TJson::object()}, {"l", {1, TJson{{"x", nullptr}}}}},
+         "{\n  \"b\": 1,\n  \"a\": [],\n  \"o\": {},\n  \"l\": [\n    1,\n    {\n      \"x\": null\n    }\n  ]\n}\n",
+         "{\"b\": 1, \"a\": [], \"o\": {}, \"l\": [1, {\"x\": null}]}"},
+        // Whole numbers as integers whatever their kind; others as nlohmann writes them.
+        {TJson::array({12.0, -3, -0.0, 2.5, 1e20, 18446744073709551615u, true, false, "t"}),
+         "[\n  12,\n  -3,\n  0,\n  2.5,\n  1e+20,\n  18446744073709551615,\n  true,\n  false,\n  \"t\"\n]\n",
+         "[12, -3, 0, 2.5, 1e+20, 18446744073709551615, true, false, \"t\"]"},
+        {TJson(), "null\n", "null"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(WriteJson(c.Value), c.Indented);
+        EXPECT_EQ(JsonLine(c.Value), c.Line);
+    }
+    const TJson fonts = {{"fonts", TJson::array({TJson{{"file", "a"}}, TJson{{"file", "b"}, {"codes", {1, 2}}}})},
+                         {"inner", TJson{{"fonts", {3}}}},
+                         {"failed", 0}};
+    EXPECT_EQ(JsonLine(fonts, "fonts"),
+              "{\"fonts\": [\n  {\"file\": \"a\"},\n  {\"file\": \"b\", \"codes\": [1, 2]}\n], \"inner\": {\"fonts\": [3]}, "
+              "\"failed\": 0}");
+    EXPECT_EQ(JsonLine(TJson{{"fonts", TJson::array()}, {"failed", 0}}, "fonts"), "{\"fonts\": [], \"failed\": 0}");
 }
 
 TEST(Json, DeepNestingIsRefusedNotFollowed) {

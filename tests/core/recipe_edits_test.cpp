@@ -6,6 +6,7 @@
 #include <string>
 
 #include "kerravel_fake_renderer.h"
+#include "kerravel_json_reader.h"
 #include "kerravel_palette.h"
 #include "kerravel_recipe.h"
 #include "lec_test_support.h"

@@ -5,6 +5,8 @@
 #include <string>
 
 #include "kerravel_palette.h"
+#include "kerravel_json_layout.h"
+#include "kerravel_json_reader.h"
 #include "kerravel_recipe.h"
 #include "lec_test_support.h"
 

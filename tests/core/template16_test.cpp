@@ -13,7 +13,7 @@
 #include "kerravel_editor_fixture.h"
 #include "kerravel_fake_renderer.h"
 #include "kerravel_game_check.h"
-#include "kerravel_json.h"
+#include "kerravel_json_reader.h"
 #include "kerravel_palette.h"
 #include "kerravel_recipe.h"
 #include "kerravel_template_font.h"

@@ -1,65 +1,14 @@
-#include "kerravel_json.h"
+#include "kerravel_json_reader.h"
 
 #include <nlohmann/json.hpp>
 
-#include <cmath>
-#include <cstdio>
 #include <iterator>
 #include <unordered_map>
+#include <vector>
+
+#include "kerravel_json_layout.h"
 
 namespace kerravel {
-
-TJsonValue TJsonValue::Bool(bool value) {
-    TJsonValue v;
-    v.kind_ = TKind::Bool;
-    v.bool_ = value;
-    return v;
-}
-
-TJsonValue TJsonValue::Number(double value) {
-    TJsonValue v;
-    v.kind_ = TKind::Number;
-    v.number_ = value;
-    return v;
-}
-
-TJsonValue TJsonValue::String(std::string value) {
-    TJsonValue v;
-    v.kind_ = TKind::String;
-    v.string_ = std::move(value);
-    return v;
-}
-
-TJsonValue TJsonValue::Array() {
-    TJsonValue v;
-    v.kind_ = TKind::Array;
-    return v;
-}
-
-TJsonValue TJsonValue::Object() {
-    TJsonValue v;
-    v.kind_ = TKind::Object;
-    return v;
-}
-
-const TJsonValue* TJsonValue::Find(const std::string& name) const {
-    for (const auto& [key, value] : members_) {
-        if (key == name) {
-            return &value;
-        }
-    }
-    return nullptr;
-}
-
-void TJsonValue::Set(const std::string& name, TJsonValue value) {
-    for (auto& [key, existing] : members_) {
-        if (key == name) {
-            existing = std::move(value);
-            return;
-        }
-    }
-    members_.emplace_back(name, std::move(value));
-}
 
 namespace {
 
@@ -99,27 +48,27 @@ private:
 // "line L: expected ...", the line of the place where the text stops making sense.
 class TJsonBuilder {
 public:
-    using TJson = nlohmann::json;
+    using TJson = nlohmann::ordered_json;
 
     explicit TJsonBuilder(const std::string& text) : text_(text) {}
 
-    TJsonValue Document() {
+    TJson Document() {
         const TCountingIterator first(text_.data(), &taken_);
         const TCountingIterator last(text_.data() + text_.size(), &taken_);
         TJson::sax_parse(first, last, this);
         return std::move(result_);
     }
 
-    bool null() { return scalar(TJsonValue()); }
-    bool boolean(bool value) { return scalar(TJsonValue::Bool(value)); }
-    bool number_integer(TJson::number_integer_t value) { return scalar(TJsonValue::Number(static_cast<double>(value))); }
-    bool number_unsigned(TJson::number_unsigned_t value) { return scalar(TJsonValue::Number(static_cast<double>(value))); }
-    bool number_float(TJson::number_float_t value, const std::string&) { return scalar(TJsonValue::Number(value)); }
-    bool string(std::string& value) { return scalar(TJsonValue::String(std::move(value))); }
+    bool null() { return scalar(TJson()); }
+    bool boolean(bool value) { return scalar(TJson(value)); }
+    bool number_integer(TJson::number_integer_t value) { return scalar(TJson(value)); }
+    bool number_unsigned(TJson::number_unsigned_t value) { return scalar(TJson(value)); }
+    bool number_float(TJson::number_float_t value, const std::string&) { return scalar(TJson(value)); }
+    bool string(std::string& value) { return scalar(TJson(std::move(value))); }
     bool binary(TJson::binary_t&) { return false; }  // text JSON has none
 
-    bool start_object(std::size_t) { return open(TJsonValue::Object()); }
-    bool start_array(std::size_t) { return open(TJsonValue::Array()); }
+    bool start_object(std::size_t) { return open(TJson::object()); }
+    bool start_array(std::size_t) { return open(TJson::array()); }
     bool end_object() { return close(); }
     bool end_array() { return close(); }
 
@@ -227,7 +176,7 @@ public:
 
 private:
     struct TOpen {
-        TJsonValue Value;
+        TJson Value;
         std::string Key;
         std::unordered_map<std::string, std::size_t> Seen;
     };
@@ -269,162 +218,44 @@ private:
         }
     }
 
-    bool scalar(TJsonValue value) {
+    bool scalar(TJson value) {
         checkDepth();
         place(std::move(value));
         return true;
     }
 
-    bool open(TJsonValue value) {
+    bool open(TJson value) {
         checkDepth();
         open_.push_back(TOpen{std::move(value), {}, {}});
         return true;
     }
 
     bool close() {
-        TJsonValue value = std::move(open_.back().Value);
+        TJson value = std::move(open_.back().Value);
         open_.pop_back();
         place(std::move(value));
         return true;
     }
 
-    void place(TJsonValue value) {
+    void place(TJson value) {
         if (open_.empty()) {
             result_ = std::move(value);
-        } else if (open_.back().Value.Kind() == TJsonValue::TKind::Array) {
-            open_.back().Value.Append(std::move(value));
+        } else if (open_.back().Value.is_array()) {
+            open_.back().Value.push_back(std::move(value));
         } else {
-            open_.back().Value.Set(open_.back().Key, std::move(value));
+            // key() refused a second member of the name, so none need be looked for.
+            open_.back().Value.get_ref<TJson::object_t&>().emplace_back(std::move(open_.back().Key), std::move(value));
         }
     }
 
     const std::string& text_;
     std::size_t taken_ = 0;
     std::vector<TOpen> open_;
-    TJsonValue result_;
+    TJson result_;
 };
-
-void writeValue(std::string& out, const TJsonValue& value, int indent) {
-    const std::string inner(static_cast<std::size_t>(indent + 2), ' ');
-    const std::string outer(static_cast<std::size_t>(indent), ' ');
-    switch (value.Kind()) {
-    case TJsonValue::TKind::Null:
-        out += "null";
-        break;
-    case TJsonValue::TKind::Bool:
-        out += value.AsBool() ? "true" : "false";
-        break;
-    case TJsonValue::TKind::Number: {
-        const double n = value.AsNumber();
-        if (n == std::floor(n) && std::fabs(n) < 1e15) {
-            out += std::to_string(static_cast<long long>(n));
-        } else {
-            char text[32];
-            std::snprintf(text, sizeof text, "%.17g", n);
-            out += text;
-        }
-        break;
-    }
-    case TJsonValue::TKind::String:
-        out += JsonQuoted(value.AsString());
-        break;
-    case TJsonValue::TKind::Array:
-        if (value.Items().empty()) {
-            out += "[]";
-            break;
-        }
-        out += "[\n";
-        for (std::size_t i = 0; i < value.Items().size(); ++i) {
-            out += inner;
-            writeValue(out, value.Items()[i], indent + 2);
-            out += i + 1 < value.Items().size() ? ",\n" : "\n";
-        }
-        out += outer + "]";
-        break;
-    case TJsonValue::TKind::Object:
-        if (value.Members().empty()) {
-            out += "{}";
-            break;
-        }
-        out += "{\n";
-        for (std::size_t i = 0; i < value.Members().size(); ++i) {
-            out += inner;
-            out += JsonQuoted(value.Members()[i].first);
-            out += ": ";
-            writeValue(out, value.Members()[i].second, indent + 2);
-            out += i + 1 < value.Members().size() ? ",\n" : "\n";
-        }
-        out += outer + "}";
-        break;
-    }
-}
 
 }  // namespace
 
-TJsonValue ParseJson(const std::string& text) { return TJsonBuilder(text).Document(); }
-
-std::size_t Utf8SequenceLength(const std::string& text, std::size_t at) {
-    const auto byte = [&](std::size_t i) { return i < text.size() ? static_cast<std::uint8_t>(text[i]) : 0u; };
-    const unsigned lead = byte(at);
-    const auto follows = [&](std::size_t i, unsigned low, unsigned high) { return byte(i) >= low && byte(i) <= high; };
-    if (lead < 0x80) {
-        return 1;
-    }
-    // The ranges of the second byte rule out overlong forms, surrogates and code points past U+10FFFF.
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        return follows(at + 1, 0x80, 0xBF) ? 2 : 0;
-    }
-    if (lead >= 0xE0 && lead <= 0xEF) {
-        const unsigned low = lead == 0xE0 ? 0xA0 : 0x80;
-        const unsigned high = lead == 0xED ? 0x9F : 0xBF;
-        return follows(at + 1, low, high) && follows(at + 2, 0x80, 0xBF) ? 3 : 0;
-    }
-    if (lead >= 0xF0 && lead <= 0xF4) {
-        const unsigned low = lead == 0xF0 ? 0x90 : 0x80;
-        const unsigned high = lead == 0xF4 ? 0x8F : 0xBF;
-        return follows(at + 1, low, high) && follows(at + 2, 0x80, 0xBF) && follows(at + 3, 0x80, 0xBF) ? 4 : 0;
-    }
-    return 0;
-}
-
-std::string JsonQuoted(const std::string& text) {
-    static const char* const digits = "0123456789abcdef";
-    std::string out = "\"";
-    for (std::size_t at = 0; at < text.size();) {
-        const char c = text[at];
-        const auto byte = static_cast<std::uint8_t>(c);
-        switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\b': out += "\\b"; break;
-            case '\f': out += "\\f"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            default:
-                if (byte < 0x20 || byte == 0x7F) {
-                    out += "\\u00";
-                    out += digits[byte >> 4];
-                    out += digits[byte & 0x0F];
-                } else if (const std::size_t length = Utf8SequenceLength(text, at); length > 1) {
-                    out.append(text, at, length);
-                    at += length;
-                    continue;
-                } else if (length == 0) {
-                    out += "\\ufffd";
-                } else {
-                    out += c;
-                }
-        }
-        ++at;
-    }
-    return out + '"';
-}
-
-std::string WriteJson(const TJsonValue& value) {
-    std::string out;
-    writeValue(out, value, 0);
-    return out + "\n";
-}
+nlohmann::ordered_json ParseJson(const std::string& text) { return TJsonBuilder(text).Document(); }
 
 }  // namespace kerravel
