@@ -132,7 +132,7 @@ TRenderingForm::TRenderingForm(TFontLookup& lookup, QWidget* parent) : QDialog(p
     setWindowTitle("Rendering");
 
     makeControls();
-    QComboBox* mode = modeList();
+    QComboBox* modes = modeList();
     QSpinBox* threshold = spin(TChoice::Threshold);
 
     QGroupBox* ramp = group(TChoice::Ramp);
@@ -208,7 +208,7 @@ TRenderingForm::TRenderingForm(TFontLookup& lookup, QWidget* parent) : QDialog(p
 
     auto* form = new QFormLayout;
     form->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
-    form->addRow("&Mode:", mode);
+    form->addRow("&Mode:", modes);
     form->addRow("&Threshold:", threshold);
     auto* effects = new QGridLayout;
     effects->addWidget(ramp, 0, 0);
@@ -229,7 +229,7 @@ TRenderingForm::TRenderingForm(TFontLookup& lookup, QWidget* parent) : QDialog(p
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(defaults, &QPushButton::clicked, this, [this] { SetChoices(TRenderChoices{}); });
-    connect(mode, &QComboBox::currentIndexChanged, this,
+    connect(modes, &QComboBox::currentIndexChanged, this,
             [this](int index) { modeChosen(kRenderModes[static_cast<std::size_t>(std::clamp(index, 0, 4))]); });
     SetChoices(TRenderChoices{});
 }

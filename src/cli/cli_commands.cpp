@@ -372,12 +372,6 @@ std::string trimmed(const std::string& text) {
     return text.substr(first, text.find_last_not_of(" \t\n\r\f\v") - first + 1);
 }
 
-// " from 0 to 255": the range of the palette indices the effects are drawn in.
-std::string indexRangeText() {
-    const TRange& indices = ChoiceField(TChoice::RampFirst).Range;
-    return " from " + std::to_string(indices.Low) + " to " + std::to_string(indices.High);
-}
-
 std::uint8_t paletteIndex(TChoice choice, const std::string& text, const std::string& usage) {
     const TRange& indices = ChoiceField(choice).Range;
     const auto value = wholeNumber(text, indices.Low, indices.High);
@@ -402,7 +396,9 @@ void ParseThreshold(const std::string& text, TInkStyle& style) {
 
 void ParseRamp(const std::string& text, TInkStyle& style) {
     TInkStyle parsed = style;
-    const std::string usage = "The ramp must be two palette indices FIRST-LAST" + indexRangeText();
+    const TRange& indices = ChoiceField(TChoice::RampFirst).Range;
+    const std::string usage = "The ramp must be two palette indices FIRST-LAST from " + std::to_string(indices.Low) +
+                              " to " + std::to_string(indices.High);
     const auto dash = text.find('-', 1);
     if (dash == std::string::npos) {
         throw EUsageError(usage + ", not '" + text + "'");
@@ -421,12 +417,12 @@ void ParseOutline(const std::string& text, TInkStyle& style) {
     parsed.OutlineIndex = paletteIndex(TChoice::OutlineIndex, text.substr(0, colon), usage);
     parsed.Outline8 = connected.Default != 0;
     if (colon != std::string::npos) {
-        const auto kind = wholeNumber(text.substr(colon + 1), connected.Range.Low, connected.Range.High);
-        if (!kind || (*kind != connected.Range.Low && *kind != connected.Range.High) ||
-            text.substr(colon + 1) != std::to_string(*kind)) {
+        const std::string kind = text.substr(colon + 1);
+        const std::string yes = std::to_string(connected.Range.High);
+        if (kind != yes && kind != std::to_string(connected.Range.Low)) {
             throw EUsageError(usage + ", not '" + text + "'");
         }
-        parsed.Outline8 = *kind == connected.Range.High;
+        parsed.Outline8 = kind == yes;
     }
     parsed.Outline = true;
     style = parsed;
@@ -517,25 +513,24 @@ bool TNewOptions::*FittingOptionOf(TChoice choice) {
     }
 }
 
-std::vector<const TChoiceField*> InkOptionFields() {
+namespace {
+
+// The rows with an option of their own, of the fitting or not.
+std::vector<const TChoiceField*> optionFields(bool fitting) {
     std::vector<const TChoiceField*> fields;
     for (const TChoiceField& field : ChoiceFields()) {
-        if (*field.Option.Name != '\0' && std::string(field.Recipe.Object) != "fitting") {
+        if (*field.Option.Name != '\0' && (std::string(field.Recipe.Object) == "fitting") == fitting) {
             fields.push_back(&field);
         }
     }
     return fields;
 }
 
-std::vector<const TChoiceField*> FittingOptionFields() {
-    std::vector<const TChoiceField*> fields;
-    for (const TChoiceField& field : ChoiceFields()) {
-        if (*field.Option.Name != '\0' && std::string(field.Recipe.Object) == "fitting") {
-            fields.push_back(&field);
-        }
-    }
-    return fields;
-}
+}  // namespace
+
+std::vector<const TChoiceField*> InkOptionFields() { return optionFields(false); }
+
+std::vector<const TChoiceField*> FittingOptionFields() { return optionFields(true); }
 
 std::int32_t ParseCodePage(const std::string& text) {
     const std::optional<std::int32_t> page = CodePageNamed(text);
