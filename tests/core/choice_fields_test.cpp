@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -14,6 +15,10 @@
 #include "lec_test_support.h"
 
 namespace kerravel {
+
+// A failing row is named, not dumped as bytes.
+void PrintTo(const TChoiceField& field, std::ostream* out) { *out << field.Stored.Key; }
+
 namespace {
 
 using testing::TTempDir;
@@ -80,6 +85,13 @@ std::string fileText(const std::string& path) {
     return text.str();
 }
 
+// Row by row, so that a choice that operator== leaves out is compared too.
+void expectSameChoices(const TRenderChoices& a, const TRenderChoices& b, const std::string& where) {
+    for (const TChoiceField& field : ChoiceFields()) {
+        EXPECT_EQ(field.Get(a), field.Get(b)) << field.Control.Name << " in " << where;
+    }
+}
+
 class ChoiceFieldTest : public ::testing::TestWithParam<TChoiceField> {};
 
 TEST_P(ChoiceFieldTest, TheSettingsKeyKeepsTheValue) {
@@ -101,7 +113,7 @@ TEST_P(ChoiceFieldTest, TheSettingsKeyKeepsTheValue) {
         TSettings read;
         TIniSettingsBackend store(dir.File("k.conf"));
         LoadSettings(read, store);
-        EXPECT_EQ(RenderChoicesOf(read), choices) << value;
+        expectSameChoices(RenderChoicesOf(read), choices, fileText(dir.File("k.conf")));
     }
 }
 
@@ -115,7 +127,7 @@ TEST_P(ChoiceFieldTest, TheRecipeMemberKeepsTheValue) {
         job.Request.Style = choices.Style;
         job.Request.Options = choices.Options;
         const std::string json = WriteJson(RecipeToJson(TRecipe{{job}}, ""));
-        EXPECT_EQ(choicesOfRecipe(json), choices) << json;
+        expectSameChoices(choicesOfRecipe(json), choices, json);
         // The member is where the row says, spelt as its kind writes it.
         const TJsonValue written = ParseJson(json);
         const TJsonValue* at = &written.Find("fonts")->Items().at(0);
