@@ -86,8 +86,8 @@ struct TChoiceField {
     TChoice Id;
     TChoiceKind Kind;
     TChoice Switch;  // the effect whose value it is; its own Id when it stands alone
-    TRange Range;
-    std::int32_t Default;
+    TRange Range;          // what the settings, a recipe, the window and the command line take
+    std::int32_t Default;  // as TChoiceAccess has it
     TStoredChoice Stored;
     TRecipeChoice Recipe;
     TChoiceControl Control;
