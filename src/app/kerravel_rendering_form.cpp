@@ -1,7 +1,7 @@
 #include "kerravel_rendering_form.h"
 
 #include <algorithm>
-#include <tuple>
+#include <utility>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -21,7 +21,6 @@
 #include <QVBoxLayout>
 
 #include "kerravel_forms.h"
-#include "kerravel_limits.h"
 
 namespace kerravel {
 
@@ -43,21 +42,6 @@ const TModeText kModeTexts[] = {
     {"Unhinted: FreeType, smoothed as designed", "The outlines as drawn by their designer, smoothed"},
     {"Supersampled: FreeType, 4 x 4 samples", "Each pixel is the share of 16 samples of the unhinted outline"},
 };
-
-QSpinBox* makeSpin(QWidget* parent, const char* name, int low, int high) {
-    auto* spin = new QSpinBox(parent);
-    spin->setObjectName(name);
-    spin->setRange(low, high);
-    return spin;
-}
-
-QGroupBox* makeGroup(QWidget* parent, const char* name, const char* caption) {
-    auto* group = new QGroupBox(caption, parent);
-    group->setObjectName(name);
-    group->setCheckable(true);
-    group->setChecked(false);
-    return group;
-}
 
 // Asks for the whole row of tiles, as a plain layout would; narrower only when the screen is.
 class TWholeRowScroll : public QScrollArea {
@@ -147,64 +131,50 @@ TRenderingForm::TRenderingForm(TFontLookup& lookup, QWidget* parent) : QDialog(p
     setObjectName("RenderingForm");
     setWindowTitle("Rendering");
 
-    RenderMode = new QComboBox(this);
-    RenderMode->setObjectName("RenderMode");
-    for (const TRenderMode mode : kRenderModes) {
-        RenderMode->addItem(kModeTexts[static_cast<int>(mode)].Caption);
-        RenderMode->setItemData(RenderMode->count() - 1, kModeTexts[static_cast<int>(mode)].Tip, Qt::ToolTipRole);
-    }
-    Threshold = makeSpin(this, "Threshold", kThresholds.Low, kThresholds.High);
-    Threshold->setToolTip("The coverage from which a pixel is ink: 1 takes any trace, 255 only full pixels");
+    makeControls();
+    QComboBox* modes = modeList();
+    QSpinBox* threshold = spin(TChoice::Threshold);
 
-    Ramp = makeGroup(this, "Ramp", "Smooth onto a palette &ramp");
-    Ramp->setToolTip("Coverage spread over a run of palette entries, from the glyph's edge to full ink, "
-                     "in place of the threshold and the glyph colour");
-    auto* rampRow = new QHBoxLayout(Ramp);
-    rampRow->addWidget(new QLabel("Edge:", Ramp));
-    RampFirst = indexSpin(Ramp, "RampFirst", rampRow);
-    rampRow->addWidget(new QLabel("Full ink:", Ramp));
-    RampLast = indexSpin(Ramp, "RampLast", rampRow);
+    QGroupBox* ramp = group(TChoice::Ramp);
+    auto* rampRow = new QHBoxLayout(ramp);
+    rampRow->addWidget(new QLabel("Edge:", ramp));
+    addIndex(TChoice::RampFirst, rampRow);
+    rampRow->addWidget(new QLabel("Full ink:", ramp));
+    addIndex(TChoice::RampLast, rampRow);
     rampRow->addStretch(1);
 
-    Outline = makeGroup(this, "Outline", "&Outline");
-    Outline8 = new QCheckBox("&8-connected (corners too)", Outline);
-    Outline8->setObjectName("Outline8");
-    auto* outlineRow = new QHBoxLayout(Outline);
-    outlineRow->addWidget(new QLabel("Colour:", Outline));
-    OutlineIndex = indexSpin(Outline, "OutlineIndex", outlineRow);
-    outlineRow->addWidget(Outline8);
+    QGroupBox* outline = group(TChoice::Outline);
+    auto* outlineRow = new QHBoxLayout(outline);
+    outlineRow->addWidget(new QLabel("Colour:", outline));
+    addIndex(TChoice::OutlineIndex, outlineRow);
+    outlineRow->addWidget(check(TChoice::Outline8));
     outlineRow->addStretch(1);
 
-    Shadow = makeGroup(this, "Shadow", "&Shadow");
-    ShadowDx = makeSpin(Shadow, "ShadowDx", kShadowOffsets.Low, kShadowOffsets.High);
-    ShadowDy = makeSpin(Shadow, "ShadowDy", kShadowOffsets.Low, kShadowOffsets.High);
-    ShadowNote = new QLabel("A shadow at 0, 0 lies under the glyph: move it.", Shadow);
+    QGroupBox* shadow = group(TChoice::Shadow);
+    ShadowNote = new QLabel("A shadow at 0, 0 lies under the glyph: move it.", shadow);
     ShadowNote->setObjectName("ShadowNote");
-    auto* shadowBox = new QVBoxLayout(Shadow);
+    auto* shadowBox = new QVBoxLayout(shadow);
     auto* shadowRow = new QHBoxLayout;
-    shadowRow->addWidget(new QLabel("Colour:", Shadow));
-    ShadowIndex = indexSpin(Shadow, "ShadowIndex", shadowRow);
-    shadowRow->addWidget(new QLabel("Right:", Shadow));
-    shadowRow->addWidget(ShadowDx);
-    shadowRow->addWidget(new QLabel("Down:", Shadow));
-    shadowRow->addWidget(ShadowDy);
+    shadowRow->addWidget(new QLabel("Colour:", shadow));
+    addIndex(TChoice::ShadowIndex, shadowRow);
+    shadowRow->addWidget(new QLabel("Right:", shadow));
+    shadowRow->addWidget(spin(TChoice::ShadowDx));
+    shadowRow->addWidget(new QLabel("Down:", shadow));
+    shadowRow->addWidget(spin(TChoice::ShadowDy));
     shadowRow->addStretch(1);
     shadowBox->addLayout(shadowRow);
     shadowBox->addWidget(ShadowNote);
 
     auto* fitting = new QGroupBox("Fitting", this);
     fitting->setObjectName("Fitting");
-    MetricHeight = new QCheckBox("Keep the strip at the font's ascent + descent (&metric height)", fitting);
-    MetricHeight->setObjectName("MetricHeight");
-    MetricHeight->setToolTip("For games whose layout needs that height; ink above and below is cut and reported");
-    FitCells = new QCheckBox("Grow &cells to hold overhanging ink", fitting);
-    FitCells->setObjectName("FitCells");
-    MissingBox = new QCheckBox("Draw the face's missing-glyph &box for characters it lacks", fitting);
-    MissingBox->setObjectName("MissingBox");
     auto* fittingColumn = new QVBoxLayout(fitting);
-    fittingColumn->addWidget(MetricHeight);
-    fittingColumn->addWidget(FitCells);
-    fittingColumn->addWidget(MissingBox);
+    fittingColumn->addWidget(check(TChoice::MetricHeight));
+    fittingColumn->addWidget(check(TChoice::FitCells));
+    fittingColumn->addWidget(check(TChoice::MissingBox));
+    // Tab reaches a control before the colours, as the dialog always had it.
+    setTabOrder(outline, check(TChoice::Outline8));
+    setTabOrder(shadow, spin(TChoice::ShadowDx));
+    setTabOrder(spin(TChoice::ShadowDx), spin(TChoice::ShadowDy));
 
     Previews = new QGroupBox(this);
     Previews->setObjectName("Previews");
@@ -225,7 +195,7 @@ TRenderingForm::TRenderingForm(TFontLookup& lookup, QWidget* parent) : QDialog(p
         tiles_[static_cast<std::size_t>(mode)] = tile;
         previewRow->addWidget(tile);
         connect(tile, &TPreviewTile::Clicked, this, [this](TRenderMode picked) {
-            RenderMode->setCurrentIndex(static_cast<int>(picked));
+            modeList()->setCurrentIndex(static_cast<int>(picked));
         });
     }
 
@@ -238,12 +208,12 @@ TRenderingForm::TRenderingForm(TFontLookup& lookup, QWidget* parent) : QDialog(p
 
     auto* form = new QFormLayout;
     form->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
-    form->addRow("&Mode:", RenderMode);
-    form->addRow("&Threshold:", Threshold);
+    form->addRow("&Mode:", modes);
+    form->addRow("&Threshold:", threshold);
     auto* effects = new QGridLayout;
-    effects->addWidget(Ramp, 0, 0);
-    effects->addWidget(Outline, 0, 1);
-    effects->addWidget(Shadow, 1, 0);
+    effects->addWidget(ramp, 0, 0);
+    effects->addWidget(outline, 0, 1);
+    effects->addWidget(shadow, 1, 0);
     effects->addWidget(fitting, 1, 1);
     SeeThroughNote = new QLabel("Colour 0 is see-through in the game: what an effect draws in it does not show.", this);
     SeeThroughNote->setObjectName("SeeThroughNote");
@@ -259,35 +229,95 @@ TRenderingForm::TRenderingForm(TFontLookup& lookup, QWidget* parent) : QDialog(p
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(defaults, &QPushButton::clicked, this, [this] { SetChoices(TRenderChoices{}); });
-    connect(RenderMode, &QComboBox::currentIndexChanged, this,
+    connect(modes, &QComboBox::currentIndexChanged, this,
             [this](int index) { modeChosen(kRenderModes[static_cast<std::size_t>(std::clamp(index, 0, 4))]); });
-    for (QSpinBox* spin : {Threshold, RampFirst, RampLast, OutlineIndex, ShadowIndex, ShadowDx, ShadowDy}) {
-        connect(spin, &QSpinBox::valueChanged, this, [this] { changed(); });
-    }
-    for (QGroupBox* group : {Ramp, Outline, Shadow}) {
-        connect(group, &QGroupBox::toggled, this, [this](bool on) {
-            if (on && !filling_) {
-                proposeColours();
-            }
-            changed();
-        });
-    }
-    for (QCheckBox* box : {Outline8, MetricHeight, FitCells, MissingBox}) {
-        connect(box, &QCheckBox::toggled, this, [this] { changed(); });
-    }
     SetChoices(TRenderChoices{});
 }
 
-QSpinBox* TRenderingForm::indexSpin(QWidget* parent, const char* name, QLayout* row) {
-    QSpinBox* spin = makeSpin(parent, name, kPaletteIndices.Low, kPaletteIndices.High);
-    auto* swatch = new QLabel(parent);
-    swatch->setObjectName(QString(name) + "Colour");
-    swatch->setFixedSize(16, 16);
-    swatch->setFrameStyle(QFrame::Box | QFrame::Plain);
-    row->addWidget(spin);
-    row->addWidget(swatch);
-    swatches_.emplace_back(spin, swatch);
-    return spin;
+QComboBox* TRenderingForm::modeList() const {
+    return qobject_cast<QComboBox*>(controls_[static_cast<std::size_t>(TChoice::Mode)]);
+}
+
+QGroupBox* TRenderingForm::group(TChoice choice) const {
+    return qobject_cast<QGroupBox*>(controls_[static_cast<std::size_t>(choice)]);
+}
+
+QSpinBox* TRenderingForm::spin(TChoice choice) const {
+    return qobject_cast<QSpinBox*>(controls_[static_cast<std::size_t>(choice)]);
+}
+
+QCheckBox* TRenderingForm::check(TChoice choice) const {
+    return qobject_cast<QCheckBox*>(controls_[static_cast<std::size_t>(choice)]);
+}
+
+void TRenderingForm::makeControls() {
+    for (const TChoiceField& field : ChoiceFields()) {
+        QWidget* parent = field.Alone() ? this : controls_[static_cast<std::size_t>(field.Switch)];
+        const char* name = field.Control.Name;
+        QWidget* control = nullptr;
+        switch (field.Kind) {
+        case TChoiceKind::Mode: {
+            auto* list = new QComboBox(parent);
+            for (const TRenderMode mode : kRenderModes) {
+                list->addItem(kModeTexts[static_cast<int>(mode)].Caption);
+                list->setItemData(list->count() - 1, kModeTexts[static_cast<int>(mode)].Tip, Qt::ToolTipRole);
+            }
+            control = list;
+            break;
+        }
+        case TChoiceKind::Switch: {
+            auto* box = new QGroupBox(field.Control.Caption, parent);
+            box->setCheckable(true);
+            box->setChecked(false);
+            connect(box, &QGroupBox::toggled, this, [this](bool on) {
+                if (on && !filling_) {
+                    proposeColours();
+                }
+                changed();
+            });
+            control = box;
+            break;
+        }
+        case TChoiceKind::Level:
+        case TChoiceKind::Number:
+        case TChoiceKind::Index: {
+            auto* number = new QSpinBox(parent);
+            number->setRange(field.Range.Low, field.Range.High);
+            connect(number, &QSpinBox::valueChanged, this, [this] { changed(); });
+            if (field.Kind == TChoiceKind::Index) {
+                auto* swatch = new QLabel(parent);
+                swatch->setObjectName(QString(name) + "Colour");
+                swatch->setFixedSize(16, 16);
+                swatch->setFrameStyle(QFrame::Box | QFrame::Plain);
+                swatches_.emplace_back(number, swatch);
+            }
+            control = number;
+            break;
+        }
+        case TChoiceKind::Flag:
+        case TChoiceKind::Either: {
+            auto* box = new QCheckBox(field.Control.Caption, parent);
+            connect(box, &QCheckBox::toggled, this, [this] { changed(); });
+            control = box;
+            break;
+        }
+        }
+        control->setObjectName(name);
+        if (*field.Control.Tip != '\0') {
+            control->setToolTip(field.Control.Tip);
+        }
+        controls_[static_cast<std::size_t>(field.Id)] = control;
+    }
+}
+
+void TRenderingForm::addIndex(TChoice choice, QLayout* row) {
+    QSpinBox* number = spin(choice);
+    row->addWidget(number);
+    for (const auto& [indexSpin, swatch] : swatches_) {
+        if (indexSpin == number) {
+            row->addWidget(swatch);
+        }
+    }
 }
 
 void TRenderingForm::showSwatches() {
@@ -304,45 +334,40 @@ void TRenderingForm::showSwatches() {
 
 void TRenderingForm::SetChoices(const TRenderChoices& choices) {
     filling_ = true;
-    const TInkStyle& style = choices.Style;
     mode_ = choices.Mode;
-    RenderMode->setCurrentIndex(static_cast<int>(choices.Mode));
-    Threshold->setValue(style.Threshold);
-    Ramp->setChecked(style.Ramp);
-    RampFirst->setValue(style.RampFirst);
-    RampLast->setValue(style.RampLast);
-    Outline->setChecked(style.Outline);
-    OutlineIndex->setValue(style.OutlineIndex);
-    Outline8->setChecked(style.Outline8);
-    Shadow->setChecked(style.Shadow);
-    ShadowIndex->setValue(style.ShadowIndex);
-    ShadowDx->setValue(style.ShadowDx);
-    ShadowDy->setValue(style.ShadowDy);
-    MetricHeight->setChecked(choices.Options.MetricHeight);
-    FitCells->setChecked(choices.Options.FitCells);
-    MissingBox->setChecked(choices.Options.DrawMissingBox);
+    for (const TChoiceField& field : ChoiceFields()) {
+        const std::int32_t value = field.Get(choices);
+        QWidget* control = controls_[static_cast<std::size_t>(field.Id)];
+        if (auto* list = qobject_cast<QComboBox*>(control)) {
+            list->setCurrentIndex(value);
+        } else if (auto* box = qobject_cast<QGroupBox*>(control)) {
+            box->setChecked(value != 0);
+        } else if (auto* number = qobject_cast<QSpinBox*>(control)) {
+            number->setValue(value);
+        } else if (auto* tick = qobject_cast<QCheckBox*>(control)) {
+            tick->setChecked(value != 0);
+        }
+    }
     filling_ = false;
     changed();
 }
 
 TRenderChoices TRenderingForm::Choices() const {
     TRenderChoices choices;
-    choices.Mode = mode_;
-    TInkStyle& style = choices.Style;
-    style.Threshold = static_cast<std::uint8_t>(Threshold->value());
-    style.Ramp = Ramp->isChecked();
-    style.RampFirst = static_cast<std::uint8_t>(RampFirst->value());
-    style.RampLast = static_cast<std::uint8_t>(RampLast->value());
-    style.Outline = Outline->isChecked();
-    style.OutlineIndex = static_cast<std::uint8_t>(OutlineIndex->value());
-    style.Outline8 = Outline8->isChecked();
-    style.Shadow = Shadow->isChecked();
-    style.ShadowIndex = static_cast<std::uint8_t>(ShadowIndex->value());
-    style.ShadowDx = ShadowDx->value();
-    style.ShadowDy = ShadowDy->value();
-    choices.Options.MetricHeight = MetricHeight->isChecked();
-    choices.Options.FitCells = FitCells->isChecked();
-    choices.Options.DrawMissingBox = MissingBox->isChecked();
+    for (const TChoiceField& field : ChoiceFields()) {
+        const QWidget* control = controls_[static_cast<std::size_t>(field.Id)];
+        std::int32_t value = 0;
+        if (qobject_cast<const QComboBox*>(control) != nullptr) {
+            value = static_cast<std::int32_t>(mode_);  // the list shows it; a change of it goes through modeChosen
+        } else if (const auto* box = qobject_cast<const QGroupBox*>(control)) {
+            value = box->isChecked() ? 1 : 0;
+        } else if (const auto* number = qobject_cast<const QSpinBox*>(control)) {
+            value = number->value();
+        } else if (const auto* tick = qobject_cast<const QCheckBox*>(control)) {
+            value = tick->isChecked() ? 1 : 0;
+        }
+        field.Set(choices, value);
+    }
     return choices;
 }
 
@@ -358,13 +383,17 @@ void TRenderingForm::changed() {
         return;
     }
     // The threshold means nothing where coverage is full or empty, nor where a ramp takes its place.
-    Threshold->setEnabled(ModeSmooths(mode_) && !Ramp->isChecked());
-    const bool shadowInPlace = Shadow->isChecked() && ShadowDx->value() == 0 && ShadowDy->value() == 0;
-    ShadowNote->setVisible(shadowInPlace);
-    SeeThroughNote->setVisible((Ramp->isChecked() && (RampFirst->value() == 0 || RampLast->value() == 0)) ||
-                               (Outline->isChecked() && OutlineIndex->value() == 0) ||
-                               (Shadow->isChecked() && ShadowIndex->value() == 0));
-    BNOk->setEnabled(!shadowInPlace);
+    spin(TChoice::Threshold)->setEnabled(ModeSmooths(mode_) && !group(TChoice::Ramp)->isChecked());
+    const TRenderChoices choices = Choices();
+    const TChoiceField* refused = RefusedChoice(choices);
+    ShadowNote->setVisible(refused != nullptr && refused->Id == TChoice::Shadow);
+    bool seeThrough = false;
+    for (const TChoiceField& field : ChoiceFields()) {
+        seeThrough = seeThrough || (field.Kind == TChoiceKind::Index && ChoiceField(field.Switch).Get(choices) != 0 &&
+                                    field.Get(choices) == 0);
+    }
+    SeeThroughNote->setVisible(seeThrough);
+    BNOk->setEnabled(refused == nullptr);
     for (const TRenderMode mode : kRenderModes) {
         Tile(mode)->SetChosen(mode == mode_);
     }
@@ -384,14 +413,15 @@ void TRenderingForm::UpdatePreview() {
 
 void TRenderingForm::proposeColours() {
     const TEffectColours proposed = ProposedEffectColours(palette_, ink_);
-    const std::tuple<QGroupBox*, QSpinBox*, std::uint8_t> spins[] = {{Ramp, RampFirst, proposed.RampFirst},
-                                                                    {Ramp, RampLast, proposed.RampLast},
-                                                                    {Outline, OutlineIndex, proposed.Outline},
-                                                                    {Shadow, ShadowIndex, proposed.Shadow}};
-    for (const auto& [group, spin, index] : spins) {
-        if (group->isChecked() && spin->value() == 0) {
-            const QSignalBlocker quiet(spin);
-            spin->setValue(index);
+    const std::pair<TChoice, std::uint8_t> spins[] = {{TChoice::RampFirst, proposed.RampFirst},
+                                                       {TChoice::RampLast, proposed.RampLast},
+                                                       {TChoice::OutlineIndex, proposed.Outline},
+                                                       {TChoice::ShadowIndex, proposed.Shadow}};
+    for (const auto& [choice, index] : spins) {
+        QSpinBox* number = spin(choice);
+        if (group(ChoiceField(choice).Switch)->isChecked() && number->value() == 0) {
+            const QSignalBlocker quiet(number);
+            number->setValue(index);
         }
     }
 }

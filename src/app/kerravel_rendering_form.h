@@ -11,6 +11,7 @@
 #include <QFrame>
 #include <QImage>
 
+#include "kerravel_choice_fields.h"
 #include "kerravel_editor.h"
 
 class QCheckBox;
@@ -66,23 +67,10 @@ private:
     TRenderMode mode_ = TRenderMode::Qt;
     bool filling_ = false;  // while SetChoices fills the controls, nothing is drawn
 
-    QComboBox* RenderMode;
-    QSpinBox* Threshold;
-    QGroupBox* Ramp;
-    QSpinBox* RampFirst;
-    QSpinBox* RampLast;
-    QGroupBox* Outline;
-    QSpinBox* OutlineIndex;
-    QCheckBox* Outline8;
-    QGroupBox* Shadow;
-    QSpinBox* ShadowIndex;
-    QSpinBox* ShadowDx;
-    QSpinBox* ShadowDy;
+    // Each choice's control, made from its row; ShadowNote goes with the shadow's offset.
+    std::array<QWidget*, kNumChoices> controls_{};
     QLabel* ShadowNote;
     QLabel* SeeThroughNote;
-    QCheckBox* MetricHeight;
-    QCheckBox* FitCells;
-    QCheckBox* MissingBox;
     QPushButton* BNOk;
     QGroupBox* Previews;
     std::array<TPreviewTile*, kRenderModes.size()> tiles_{};
@@ -91,10 +79,17 @@ private:
     TPalette palette_{};
     std::uint8_t ink_ = 0;
 
+    [[nodiscard]] QComboBox* modeList() const;
+    [[nodiscard]] QGroupBox* group(TChoice choice) const;
+    [[nodiscard]] QSpinBox* spin(TChoice choice) const;
+    [[nodiscard]] QCheckBox* check(TChoice choice) const;
+    // The control of each row, in the rows' order, which is the order Tab takes until the layout
+    // says otherwise.
+    void makeControls();
+    // The spin box of a palette index and its colour, in a row of the layout.
+    void addIndex(TChoice choice, QLayout* row);
     void modeChosen(TRenderMode mode);
     void changed();
-    // A spin box of a palette index with its colour beside it, in a row of the layout.
-    QSpinBox* indexSpin(QWidget* parent, const char* name, QLayout* row);
     void showSwatches();
     // Colours a ticked effect can be seen in, for those still at the see-through index 0.
     void proposeColours();

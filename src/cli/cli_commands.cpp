@@ -27,6 +27,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "kerravel_choice_fields.h"
 #include "kerravel_codepage.h"
 #include "kerravel_json_layout.h"
 #include "kerravel_limits.h"
@@ -373,8 +374,9 @@ std::string trimmed(const std::string& text) {
     return text.substr(first, text.find_last_not_of(" \t\n\r\f\v") - first + 1);
 }
 
-std::uint8_t paletteIndex(const std::string& text, const std::string& usage) {
-    const auto value = wholeNumber(text, kPaletteIndices.Low, kPaletteIndices.High);
+std::uint8_t paletteIndex(TChoice choice, const std::string& text, const std::string& usage) {
+    const TRange& indices = ChoiceField(choice).Range;
+    const auto value = wholeNumber(text, indices.Low, indices.High);
     if (!value) {
         throw EUsageError(usage + ", not '" + text + "'");
     }
@@ -385,79 +387,89 @@ std::uint8_t paletteIndex(const std::string& text, const std::string& usage) {
 
 // Each parser changes the style only when the whole text is right.
 void ParseThreshold(const std::string& text, TInkStyle& style) {
-    const auto value = wholeNumber(text, kThresholds.Low, kThresholds.High);
+    const TRange& levels = ChoiceField(TChoice::Threshold).Range;
+    const auto value = wholeNumber(text, levels.Low, levels.High);
     if (!value) {
-        throw EUsageError("The threshold must be a coverage level from " + std::to_string(kThresholds.Low) + " to " +
-                          std::to_string(kThresholds.High) + ", not '" + text + "'");
+        throw EUsageError("The threshold must be a coverage level from " + std::to_string(levels.Low) + " to " +
+                          std::to_string(levels.High) + ", not '" + text + "'");
     }
     style.Threshold = static_cast<std::uint8_t>(*value);
 }
 
 void ParseRamp(const std::string& text, TInkStyle& style) {
     TInkStyle parsed = style;
-    const std::string usage = "The ramp must be two palette indices FIRST-LAST from 0 to 255";
+    const TRange& indices = ChoiceField(TChoice::RampFirst).Range;
+    const std::string usage = "The ramp must be two palette indices FIRST-LAST from " + std::to_string(indices.Low) +
+                              " to " + std::to_string(indices.High);
     const auto dash = text.find('-', 1);
     if (dash == std::string::npos) {
         throw EUsageError(usage + ", not '" + text + "'");
     }
-    parsed.RampFirst = paletteIndex(text.substr(0, dash), usage);
-    parsed.RampLast = paletteIndex(text.substr(dash + 1), usage);
+    parsed.RampFirst = paletteIndex(TChoice::RampFirst, text.substr(0, dash), usage);
+    parsed.RampLast = paletteIndex(TChoice::RampLast, text.substr(dash + 1), usage);
     parsed.Ramp = true;
     style = parsed;
 }
 
 void ParseOutline(const std::string& text, TInkStyle& style) {
     TInkStyle parsed = style;
+    const TChoiceField& connected = ChoiceField(TChoice::Outline8);
     const std::string usage = "The outline must be a palette index, then :8 for an 8-connected one";
     const auto colon = text.find(':');
-    parsed.OutlineIndex = paletteIndex(text.substr(0, colon), usage);
-    parsed.Outline8 = false;
+    parsed.OutlineIndex = paletteIndex(TChoice::OutlineIndex, text.substr(0, colon), usage);
+    parsed.Outline8 = connected.Default != 0;
     if (colon != std::string::npos) {
         const std::string kind = text.substr(colon + 1);
-        if (kind != "8" && kind != "4") {
+        const std::string yes = std::to_string(connected.Range.High);
+        if (kind != yes && kind != std::to_string(connected.Range.Low)) {
             throw EUsageError(usage + ", not '" + text + "'");
         }
-        parsed.Outline8 = kind == "8";
+        parsed.Outline8 = kind == yes;
     }
     parsed.Outline = true;
     style = parsed;
 }
 
 void ParseShadow(const std::string& text, TInkStyle& style) {
-    TInkStyle parsed = style;
+    TRenderChoices parsed;
+    parsed.Style = style;
     const std::string usage = "The shadow must be a palette index, then :DX,DY for its offset";
     const auto colon = text.find(':');
-    parsed.ShadowIndex = paletteIndex(text.substr(0, colon), usage);
-    parsed.ShadowDx = 1;
-    parsed.ShadowDy = 1;
+    parsed.Style.ShadowIndex = paletteIndex(TChoice::ShadowIndex, text.substr(0, colon), usage);
+    const TChoiceField& right = ChoiceField(TChoice::ShadowDx);
+    const TChoiceField& down = ChoiceField(TChoice::ShadowDy);
+    right.Set(parsed, right.Default);
+    down.Set(parsed, down.Default);
+    parsed.Style.Shadow = true;
     if (colon != std::string::npos) {
         const std::string offset = text.substr(colon + 1);
         const auto comma = offset.find(',');
-        const TRange each = kShadowOffsets;
+        const TRange& each = right.Range;
         const auto dx = comma == std::string::npos ? std::nullopt : wholeNumber(offset.substr(0, comma), each.Low, each.High);
-        const auto dy = comma == std::string::npos ? std::nullopt : wholeNumber(offset.substr(comma + 1), each.Low, each.High);
-        if (!dx || !dy || (*dx == 0 && *dy == 0)) {
+        const auto dy =
+            comma == std::string::npos ? std::nullopt : wholeNumber(offset.substr(comma + 1), down.Range.Low, down.Range.High);
+        if (dx && dy) {
+            right.Set(parsed, *dx);
+            down.Set(parsed, *dy);
+        }
+        if (!dx || !dy || RefusedChoice(parsed) != nullptr) {
             throw EUsageError(usage + " (" + std::to_string(each.Low) + " to " + std::to_string(each.High) +
                               ", not both 0), not '" + text + "'");
         }
-        parsed.ShadowDx = *dx;
-        parsed.ShadowDy = *dy;
     }
-    parsed.Shadow = true;
-    style = parsed;
+    style = parsed.Style;
 }
 
 TRenderChoices ParseInkOptions(const TInkOptions& options) {
-    TRenderChoices choices;
+    TRenderMode mode = TRenderMode::Qt;
     if (options.Render) {
-        const auto mode = RenderModeNamed(*options.Render);
-        if (!mode) {
-            throw EUsageError("The rendering mode must be qt, mono, light, unhinted or supersampled, not '" +
-                              *options.Render + "'");
+        const auto named = RenderModeNamed(*options.Render);
+        if (!named) {
+            throw EUsageError("The rendering mode must be " + RenderModeList() + ", not '" + *options.Render + "'");
         }
-        choices.Mode = *mode;
+        mode = *named;
     }
-    choices.Style.Threshold = DefaultThreshold(choices.Mode);
+    TRenderChoices choices = DefaultChoices(mode);
     if (options.Threshold) {
         ParseThreshold(*options.Threshold, choices.Style);
     }
@@ -472,6 +484,55 @@ TRenderChoices ParseInkOptions(const TInkOptions& options) {
     }
     return choices;
 }
+
+std::optional<std::string> TInkOptions::*InkOptionOf(TChoice choice) {
+    switch (choice) {
+    case TChoice::Mode:
+        return &TInkOptions::Render;
+    case TChoice::Threshold:
+        return &TInkOptions::Threshold;
+    case TChoice::Ramp:
+        return &TInkOptions::Ramp;
+    case TChoice::Outline:
+        return &TInkOptions::Outline;
+    case TChoice::Shadow:
+        return &TInkOptions::Shadow;
+    default:
+        return nullptr;
+    }
+}
+
+bool TNewOptions::*FittingOptionOf(TChoice choice) {
+    switch (choice) {
+    case TChoice::MetricHeight:
+        return &TNewOptions::MetricHeight;
+    case TChoice::FitCells:
+        return &TNewOptions::FitCells;
+    case TChoice::MissingBox:
+        return &TNewOptions::MissingBox;
+    default:
+        return nullptr;
+    }
+}
+
+namespace {
+
+// The rows with an option of their own, of the fitting or not.
+std::vector<const TChoiceField*> optionFields(bool fitting) {
+    std::vector<const TChoiceField*> fields;
+    for (const TChoiceField& field : ChoiceFields()) {
+        if (*field.Option.Name != '\0' && (std::string(field.Recipe.Object) == "fitting") == fitting) {
+            fields.push_back(&field);
+        }
+    }
+    return fields;
+}
+
+}  // namespace
+
+std::vector<const TChoiceField*> InkOptionFields() { return optionFields(false); }
+
+std::vector<const TChoiceField*> FittingOptionFields() { return optionFields(true); }
 
 std::int32_t ParseCodePage(const std::string& text) {
     const std::optional<std::int32_t> page = CodePageNamed(text);
@@ -611,12 +672,13 @@ TFontJob NewFontJob(const TNewOptions& options) {
     // draws, as in the window, and the report says so.
     job.AcceptSubstitute = options.Substitute || !(options.Font || options.FontFile);
     job.Strict = options.Strict;
-    job.Request.Options.MetricHeight = options.MetricHeight;
-    job.Request.Options.FitCells = options.FitCells;
-    job.Request.Options.DrawMissingBox = options.MissingBox;
-    const TRenderChoices ink = ParseInkOptions(options.Ink);
+    TRenderChoices ink = ParseInkOptions(options.Ink);
+    for (const TChoiceField* fitting : FittingOptionFields()) {
+        fitting->Set(ink, options.*FittingOptionOf(fitting->Id) ? 1 : 0);
+    }
     job.Request.Mode = ink.Mode;
     job.Request.Style = ink.Style;
+    job.Request.Options = ink.Options;
     if (options.Codepage) {
         job.Request.CodePage = ParseCodePage(*options.Codepage);
     }

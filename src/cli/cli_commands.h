@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "kerravel_characters.h"
+#include "kerravel_choice_fields.h"
 #include "kerravel_compare.h"
 #include "kerravel_game_check.h"
 #include "kerravel_inputs.h"
@@ -93,6 +94,12 @@ void ParseShadow(const std::string& text, TInkStyle& style);
 struct TInkOptions {
     std::optional<std::string> Render, Threshold, Ramp, Outline, Shadow;
 };
+// The rows of the rendering options, in the order the help lists them, with their names, value
+// names and help texts: those of `new` and `add-chars`, which take a value, and the fitting flags
+// of `new`. InkOptionOf and FittingOptionOf name where the options keep what a row's option gave.
+[[nodiscard]] std::vector<const TChoiceField*> InkOptionFields();
+[[nodiscard]] std::vector<const TChoiceField*> FittingOptionFields();
+[[nodiscard]] std::optional<std::string> TInkOptions::*InkOptionOf(TChoice choice);
 // The mode and the ink style they ask for (the mode's own threshold unless one is given), each
 // refused with a usage error that says what it takes.
 [[nodiscard]] TRenderChoices ParseInkOptions(const TInkOptions& options);
@@ -137,6 +144,8 @@ struct TNewOptions {
     bool Strict = false;
     bool Json = false;
 };
+// None for a choice that is not a fitting flag.
+[[nodiscard]] bool TNewOptions::*FittingOptionOf(TChoice choice);
 
 // "--color" and "--size" values: usage errors that say what they take.
 [[nodiscard]] std::int32_t ParseColor(const std::string& text);

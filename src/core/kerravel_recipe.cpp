@@ -16,6 +16,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "kerravel_choice_fields.h"
 #include "kerravel_codepage.h"
 #include "kerravel_json_layout.h"
 #include "kerravel_json_reader.h"
@@ -335,6 +336,115 @@ void textValuesToJson(const TTemplateFontRequest& request, TJson& entry) {
     }
 }
 
+// One value of the choices, as the field's kind writes it.
+void choiceFromJson(TMemberReader& read, const TChoiceField& field, TRenderChoices& choices) {
+    const char* name = field.Recipe.Member;
+    const TRange& range = field.Range;
+    std::int32_t value = field.Get(choices);
+    switch (field.Kind) {
+    case TChoiceKind::Mode: {
+        std::string mode = RenderModeName(choices.Mode);
+        read.Text(name, mode);
+        if (!RenderModeNamed(mode)) {
+            TMemberReader::fail(read.at(name), "expected " + RenderModeList());
+        }
+        choices.Mode = *RenderModeNamed(mode);
+        // The mode's own threshold follows the mode.
+        for (const TChoiceField& level : ChoiceFields()) {
+            if (level.Kind == TChoiceKind::Level) {
+                level.Set(choices, ChoiceDefault(level, choices.Mode));
+            }
+        }
+        return;
+    }
+    case TChoiceKind::Flag: {
+        bool yes = value != 0;
+        read.Bool(name, yes);
+        value = yes ? 1 : 0;
+        break;
+    }
+    case TChoiceKind::Either:
+        value = value != 0 ? range.High : range.Low;
+        read.Whole(name, value, range.Low, range.High);
+        if (value != range.Low && value != range.High) {
+            TMemberReader::fail(read.at(name), "expected " + std::to_string(range.Low) + " or " +
+                                                   std::to_string(range.High));
+        }
+        value = value == range.High ? 1 : 0;
+        break;
+    case TChoiceKind::Switch: {
+        const TJson* members = read.Member(name);
+        if (members == nullptr) {
+            return;
+        }
+        TMemberReader within(*members, read.at(name));
+        for (const TChoiceField& member : ChoiceFields()) {
+            if (!member.Alone() && member.Switch == field.Id) {
+                choiceFromJson(within, member, choices);
+            }
+        }
+        within.Done();
+        field.Set(choices, 1);
+        if (field.Holds != nullptr && !field.Holds(choices)) {
+            TMemberReader::fail(within.at(ChoiceField(field.RefusedAt).Recipe.Member),
+                                std::string("expected ") + field.Refusal);
+        }
+        return;
+    }
+    case TChoiceKind::Level:
+    case TChoiceKind::Number:
+    case TChoiceKind::Index:
+        read.Whole(name, value, range.Low, range.High);
+        break;
+    }
+    field.Set(choices, value);
+}
+
+// The choices of one of a recipe's objects ("" for the font's own members), in the rows' order.
+void choicesFromJson(TMemberReader& read, const std::string& object, TRenderChoices& choices) {
+    for (const TChoiceField& field : ChoiceFields()) {
+        if (field.Alone() && field.Recipe.Object == object) {
+            choiceFromJson(read, field, choices);
+        }
+    }
+}
+
+TJson choiceToJson(const TChoiceField& field, const TRenderChoices& choices) {
+    const std::int32_t value = field.Get(choices);
+    switch (field.Kind) {
+    case TChoiceKind::Mode:
+        return RenderModeName(static_cast<TRenderMode>(value));
+    case TChoiceKind::Switch: {
+        TJson members = TJson::object();
+        for (const TChoiceField& member : ChoiceFields()) {
+            if (!member.Alone() && member.Switch == field.Id) {
+                members[member.Recipe.Member] = choiceToJson(member, choices);
+            }
+        }
+        return members;
+    }
+    case TChoiceKind::Flag:
+        return value != 0;
+    case TChoiceKind::Either:
+        return value != 0 ? field.Range.High : field.Range.Low;
+    case TChoiceKind::Level:
+    case TChoiceKind::Number:
+    case TChoiceKind::Index:
+        break;
+    }
+    return value;
+}
+
+// An effect that is off is left out, its values with it.
+void choicesToJson(const TRenderChoices& choices, const std::string& object, TJson& into) {
+    for (const TChoiceField& field : ChoiceFields()) {
+        if (field.Alone() && field.Recipe.Object == object &&
+            (field.Kind != TChoiceKind::Switch || field.Get(choices) != 0)) {
+            into[field.Recipe.Member] = choiceToJson(field, choices);
+        }
+    }
+}
+
 // "bits": 16 and "key": the template's 16-bit variant on that colour key.
 void depthFromJson(TMemberReader& read, TTemplateFontRequest& request) {
     read.Whole("bits", request.BitsPerPixel, 8, 16);
@@ -407,62 +517,24 @@ TFontJob jobFromJson(const TJson& value, const std::string& place, const std::st
         }
         request.CodePage = *number;
     }
-    std::string mode = RenderModeName(request.Mode);
-    read.Text("render", mode);
-    if (!RenderModeNamed(mode)) {
-        TMemberReader::fail(read.at("render"), "expected qt, mono, light, unhinted or supersampled");
-    }
-    request.Mode = *RenderModeNamed(mode);
-    request.Style.Threshold = DefaultThreshold(request.Mode);
+    TRenderChoices choices{request.Mode, request.Style, request.Options};
+    choicesFromJson(read, "", choices);
     read.Whole("color", request.SelectedColor, kPaletteIndices.Low, kPaletteIndices.High);
     read.Path("palette", job.PaletteSource);
     if (!job.PaletteSource.empty()) {
         job.PaletteSource = ResolveRecipePath(folder, job.PaletteSource);
     }
     read.Bool("includePalette", request.IncludePalette);
-    if (const TJson* fitting = read.Member("fitting")) {
-        TMemberReader fit(*fitting, read.at("fitting"));
-        fit.Bool("metricHeight", request.Options.MetricHeight);
-        fit.Bool("fitCells", request.Options.FitCells);
-        fit.Bool("missingBox", request.Options.DrawMissingBox);
-        fit.Done();
+    for (const char* object : {"fitting", "ink"}) {
+        if (const TJson* members = read.Member(object)) {
+            TMemberReader within(*members, read.at(object));
+            choicesFromJson(within, object, choices);
+            within.Done();
+        }
     }
-    if (const TJson* inkValue = read.Member("ink")) {
-        TMemberReader ink(*inkValue, read.at("ink"));
-        TInkStyle& style = request.Style;
-        ink.Whole("threshold", style.Threshold, kThresholds.Low, kThresholds.High);
-        if (const TJson* ramp = ink.Member("ramp")) {
-            TMemberReader r(*ramp, ink.at("ramp"));
-            r.Whole("first", style.RampFirst, kPaletteIndices.Low, kPaletteIndices.High);
-            r.Whole("last", style.RampLast, kPaletteIndices.Low, kPaletteIndices.High);
-            r.Done();
-            style.Ramp = true;
-        }
-        if (const TJson* outline = ink.Member("outline")) {
-            TMemberReader o(*outline, ink.at("outline"));
-            o.Whole("index", style.OutlineIndex, kPaletteIndices.Low, kPaletteIndices.High);
-            int connected = 4;
-            o.Whole("connected", connected, 4, 8);
-            if (connected != 4 && connected != 8) {
-                TMemberReader::fail(o.at("connected"), "expected 4 or 8");
-            }
-            o.Done();
-            style.Outline = true;
-            style.Outline8 = connected == 8;
-        }
-        if (const TJson* shadow = ink.Member("shadow")) {
-            TMemberReader sh(*shadow, ink.at("shadow"));
-            sh.Whole("index", style.ShadowIndex, kPaletteIndices.Low, kPaletteIndices.High);
-            sh.Whole("dx", style.ShadowDx, kShadowOffsets.Low, kShadowOffsets.High);
-            sh.Whole("dy", style.ShadowDy, kShadowOffsets.Low, kShadowOffsets.High);
-            sh.Done();
-            if (style.ShadowDx == 0 && style.ShadowDy == 0) {
-                TMemberReader::fail(sh.at("dx"), "expected an offset other than 0, 0");
-            }
-            style.Shadow = true;
-        }
-        ink.Done();
-    }
+    request.Mode = choices.Mode;
+    request.Style = choices.Style;
+    request.Options = choices.Options;
     read.Bool("substitute", job.AcceptSubstitute);
     read.Bool("strict", job.Strict);
     editsFromJson(read, request.Edits);
@@ -509,23 +581,13 @@ TJson jobToJson(const TFontJob& job, const std::string& folder) {
         const bool numbered = name.find_first_not_of("0123456789") == std::string::npos;
         entry["codepage"] = numbered ? TJson(request.CodePage) : TJson(name);
     }
-    entry["render"] = RenderModeName(request.Mode);
+    const TRenderChoices choices{request.Mode, request.Style, request.Options};
+    choicesToJson(choices, "", entry);
     entry["color"] = request.SelectedColor & 0xFF;
     entry["palette"] = job.PaletteSource.empty() ? TJson() : TJson(RelativeRecipePath(folder, job.PaletteSource));
     entry["includePalette"] = request.IncludePalette;
-    entry["fitting"] = {{"metricHeight", request.Options.MetricHeight},
-                        {"fitCells", request.Options.FitCells},
-                        {"missingBox", request.Options.DrawMissingBox}};
-    const TInkStyle& style = request.Style;
-    TJson& ink = entry["ink"] = {{"threshold", style.Threshold}};
-    if (style.Ramp) {
-        ink["ramp"] = {{"first", style.RampFirst}, {"last", style.RampLast}};
-    }
-    if (style.Outline) {
-        ink["outline"] = {{"index", style.OutlineIndex}, {"connected", style.Outline8 ? 8 : 4}};
-    }
-    if (style.Shadow) {
-        ink["shadow"] = {{"index", style.ShadowIndex}, {"dx", style.ShadowDx}, {"dy", style.ShadowDy}};
+    for (const char* object : {"fitting", "ink"}) {
+        choicesToJson(choices, object, entry[object] = TJson::object());
     }
     entry["substitute"] = job.AcceptSubstitute;
     entry["strict"] = job.Strict;

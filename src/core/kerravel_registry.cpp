@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "kerravel_choice_fields.h"
+
 namespace kerravel {
 
 namespace {
@@ -33,21 +35,16 @@ void forEachValue(Settings& s, Integer integer, YesNo yesNo, Text text) {
     for (int i = 0; i < kNumRecentFiles; ++i) {
         integer(("RECENT_CODE_PAGE_" + std::to_string(i)).c_str(), s.RecentCodePages[static_cast<std::size_t>(i)]);
     }
-    text("RENDER_MODE", s.RenderMode);
-    integer("THRESHOLD", s.Threshold);
-    yesNo("RAMP", s.Ramp);
-    integer("RAMP_FIRST", s.RampFirst);
-    integer("RAMP_LAST", s.RampLast);
-    yesNo("OUTLINE", s.Outline);
-    integer("OUTLINE_INDEX", s.OutlineIndex);
-    yesNo("OUTLINE_8", s.Outline8);
-    yesNo("SHADOW", s.Shadow);
-    integer("SHADOW_INDEX", s.ShadowIndex);
-    integer("SHADOW_DX", s.ShadowDx);
-    integer("SHADOW_DY", s.ShadowDy);
-    yesNo("METRIC_HEIGHT", s.MetricHeight);
-    yesNo("FIT_CELLS", s.FitCells);
-    yesNo("MISSING_BOX", s.MissingBox);
+    for (const TChoiceField& field : ChoiceFields()) {
+        const TStoredChoice& stored = field.Stored;
+        if (stored.Text != nullptr) {
+            text(stored.Key, s.*stored.Text);
+        } else if (stored.Whole != nullptr) {
+            integer(stored.Key, s.*stored.Whole);
+        } else {
+            yesNo(stored.Key, s.*stored.YesNo);
+        }
+    }
     text("LAST_RECIPE", s.LastRecipe);
 }
 

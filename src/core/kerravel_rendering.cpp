@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <optional>
 
+#include "kerravel_choice_fields.h"
 #include "kerravel_report.h"
 #include "lec_paths.h"
 
@@ -19,9 +20,6 @@ std::string numberList(const std::vector<std::int32_t>& numbers) {
     return text;
 }
 
-bool isIndex(std::int32_t value) { return value >= 0 && value <= 255; }
-
-constexpr std::int32_t kMaxShadowOffset = 64;
 constexpr std::int32_t kMaxPreviewZoom = 8;
 
 }  // namespace
@@ -107,53 +105,67 @@ TRenderChoices ChoicesInMode(const TRenderChoices& choices, TRenderMode mode) {
     return moved;
 }
 
+namespace {
+
+// The settings' value as TChoiceAccess has it; a mode of another name is none.
+std::optional<std::int32_t> storedValue(const TChoiceField& field, const TSettings& settings) {
+    const TStoredChoice& stored = field.Stored;
+    if (stored.Text != nullptr) {
+        const auto mode = RenderModeNamed(settings.*stored.Text);
+        return mode ? std::optional<std::int32_t>(static_cast<std::int32_t>(*mode)) : std::nullopt;
+    }
+    if (stored.Whole != nullptr) {
+        const std::int32_t value = settings.*stored.Whole;
+        return field.Range.Holds(value) ? std::optional<std::int32_t>(value) : std::nullopt;
+    }
+    return settings.*stored.YesNo ? 1 : 0;
+}
+
+}  // namespace
+
 TRenderChoices RenderChoicesOf(const TSettings& settings) {
-    TRenderChoices choices;
-    choices.Mode = RenderModeNamed(settings.RenderMode).value_or(TRenderMode::Qt);
-    TInkStyle& style = choices.Style;
-    style.Threshold = settings.Threshold >= 1 && settings.Threshold <= 255 ? static_cast<std::uint8_t>(settings.Threshold)
-                                                                           : DefaultThreshold(choices.Mode);
-    if (settings.Ramp && isIndex(settings.RampFirst) && isIndex(settings.RampLast)) {
-        style.Ramp = true;
-        style.RampFirst = static_cast<std::uint8_t>(settings.RampFirst);
-        style.RampLast = static_cast<std::uint8_t>(settings.RampLast);
+    const auto mode = storedValue(ChoiceField(TChoice::Mode), settings);
+    TRenderChoices choices = DefaultChoices(mode ? static_cast<TRenderMode>(*mode) : TRenderMode::Qt);
+    for (const TChoiceField& field : ChoiceFields()) {
+        if (!field.Alone() || field.Id == TChoice::Mode) {
+            continue;
+        }
+        if (field.Kind != TChoiceKind::Switch) {
+            if (const auto value = storedValue(field, settings)) {
+                field.Set(choices, *value);
+            }
+            continue;
+        }
+        // An effect is taken whole or not at all.
+        TRenderChoices taken = choices;
+        bool whole = storedValue(field, settings) == 1;
+        for (const TChoiceField& value : ChoiceFields()) {
+            if (!value.Alone() && value.Switch == field.Id) {
+                const auto stored = storedValue(value, settings);
+                whole = whole && stored.has_value();
+                value.Set(taken, stored.value_or(0));
+            }
+        }
+        field.Set(taken, 1);
+        if (whole && (field.Holds == nullptr || field.Holds(taken))) {
+            choices = taken;
+        }
     }
-    if (settings.Outline && isIndex(settings.OutlineIndex)) {
-        style.Outline = true;
-        style.OutlineIndex = static_cast<std::uint8_t>(settings.OutlineIndex);
-        style.Outline8 = settings.Outline8;
-    }
-    const auto offset = [](std::int32_t d) { return d >= -kMaxShadowOffset && d <= kMaxShadowOffset; };
-    if (settings.Shadow && isIndex(settings.ShadowIndex) && offset(settings.ShadowDx) && offset(settings.ShadowDy) &&
-        (settings.ShadowDx != 0 || settings.ShadowDy != 0)) {
-        style.Shadow = true;
-        style.ShadowIndex = static_cast<std::uint8_t>(settings.ShadowIndex);
-        style.ShadowDx = settings.ShadowDx;
-        style.ShadowDy = settings.ShadowDy;
-    }
-    choices.Options.MetricHeight = settings.MetricHeight;
-    choices.Options.FitCells = settings.FitCells;
-    choices.Options.DrawMissingBox = settings.MissingBox;
     return choices;
 }
 
 void StoreRenderChoices(const TRenderChoices& choices, TSettings& settings) {
-    const TInkStyle& style = choices.Style;
-    settings.RenderMode = RenderModeName(choices.Mode);
-    settings.Threshold = style.Threshold;
-    settings.Ramp = style.Ramp;
-    settings.RampFirst = style.RampFirst;
-    settings.RampLast = style.RampLast;
-    settings.Outline = style.Outline;
-    settings.OutlineIndex = style.OutlineIndex;
-    settings.Outline8 = style.Outline8;
-    settings.Shadow = style.Shadow;
-    settings.ShadowIndex = style.ShadowIndex;
-    settings.ShadowDx = style.ShadowDx;
-    settings.ShadowDy = style.ShadowDy;
-    settings.MetricHeight = choices.Options.MetricHeight;
-    settings.FitCells = choices.Options.FitCells;
-    settings.MissingBox = choices.Options.DrawMissingBox;
+    for (const TChoiceField& field : ChoiceFields()) {
+        const TStoredChoice& stored = field.Stored;
+        const std::int32_t value = field.Get(choices);
+        if (stored.Text != nullptr) {
+            settings.*stored.Text = RenderModeName(static_cast<TRenderMode>(value));
+        } else if (stored.Whole != nullptr) {
+            settings.*stored.Whole = value;
+        } else {
+            settings.*stored.YesNo = value != 0;
+        }
+    }
 }
 
 std::string RenderChoicesText(const TRenderChoices& choices) {

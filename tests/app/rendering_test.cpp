@@ -6,6 +6,8 @@
 
 #include <filesystem>
 #include <memory>
+#include <tuple>
+#include <utility>
 
 #include <QAction>
 #include <QCheckBox>
@@ -139,6 +141,51 @@ TEST_F(RenderingFormTest, ShowsAndReturnsEveryChoice) {
 
     find<QPushButton>("BNDefaults")->click();
     EXPECT_EQ(form.Choices(), TRenderChoices{});
+}
+
+// What Tab reaches, in its order, and what each choice's control says and takes.
+TEST_F(RenderingFormTest, TabTakesTheChoicesInTheirOrderEachWithItsCaptionAndRange) {
+    QStringList order;
+    for (QWidget* at = form.nextInFocusChain(); at != &form; at = at->nextInFocusChain()) {
+        if ((at->focusPolicy() & Qt::TabFocus) != 0 && !at->objectName().isEmpty() &&
+            !at->objectName().startsWith("qt_")) {
+            order << at->objectName();
+        }
+    }
+    EXPECT_EQ(order.join(' ').toStdString(),
+              "RenderMode Threshold Ramp RampFirst RampLast Outline Outline8 OutlineIndex Shadow ShadowDx ShadowDy "
+              "ShadowIndex MetricHeight FitCells MissingBox PreviewScroll BNDefaults BNOk");
+    const std::pair<const char*, const char*> captions[] = {
+        {"Ramp", "Smooth onto a palette &ramp"},
+        {"Outline", "&Outline"},
+        {"Shadow", "&Shadow"},
+        {"Fitting", "Fitting"}};
+    for (const auto& [name, caption] : captions) {
+        EXPECT_EQ(find<QGroupBox>(name)->title().toStdString(), caption);
+    }
+    const std::pair<const char*, const char*> boxes[] = {
+        {"Outline8", "&8-connected (corners too)"},
+        {"MetricHeight", "Keep the strip at the font's ascent + descent (&metric height)"},
+        {"FitCells", "Grow &cells to hold overhanging ink"},
+        {"MissingBox", "Draw the face's missing-glyph &box for characters it lacks"}};
+    for (const auto& [name, caption] : boxes) {
+        EXPECT_EQ(find<QCheckBox>(name)->text().toStdString(), caption);
+    }
+    const std::tuple<const char*, int, int> ranges[] = {{"Threshold", 1, 255}, {"RampFirst", 0, 255},
+                                                        {"RampLast", 0, 255},  {"OutlineIndex", 0, 255},
+                                                        {"ShadowIndex", 0, 255}, {"ShadowDx", -64, 64},
+                                                        {"ShadowDy", -64, 64}};
+    for (const auto& [name, low, high] : ranges) {
+        EXPECT_EQ(spin(name)->minimum(), low) << name;
+        EXPECT_EQ(spin(name)->maximum(), high) << name;
+    }
+    EXPECT_EQ(find<QGroupBox>("Ramp")->toolTip().toStdString(),
+              "Coverage spread over a run of palette entries, from the glyph's edge to full ink, in place of the "
+              "threshold and the glyph colour");
+    EXPECT_EQ(spin("Threshold")->toolTip().toStdString(),
+              "The coverage from which a pixel is ink: 1 takes any trace, 255 only full pixels");
+    EXPECT_EQ(find<QCheckBox>("MetricHeight")->toolTip().toStdString(),
+              "For games whose layout needs that height; ink above and below is cut and reported");
 }
 
 TEST_F(RenderingFormTest, AModeTakesItsOwnThresholdUnlessOneWasSet) {
