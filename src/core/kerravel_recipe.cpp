@@ -67,11 +67,11 @@ public:
     }
 
     template <typename T>
-    void Whole(const std::string& name, T& out, std::int64_t low, std::int64_t high) {
+    void Whole(const std::string& name, T& out, const TRange& range) {
         if (const TJsonValue* member = Member(name)) {
             const double n = member->Kind() == TJsonValue::TKind::Number ? member->AsNumber() : NAN;
-            if (!(n == std::floor(n)) || n < static_cast<double>(low) || n > static_cast<double>(high)) {
-                fail(at(name), "expected a whole number from " + std::to_string(low) + " to " + std::to_string(high));
+            if (!(n == std::floor(n)) || n < range.Low || n > range.High) {
+                fail(at(name), "expected " + RangeText(range));
             }
             out = static_cast<T>(n);
         }
@@ -121,7 +121,7 @@ TCellSize cellFromJson(TMemberReader& read) {
     for (std::size_t i = 0; pair && i < 2; ++i) {
         const TJsonValue& n = cell->Items()[i];
         if (n.Kind() != TJsonValue::TKind::Number || n.AsNumber() != std::floor(n.AsNumber()) || n.AsNumber() < 0 ||
-            n.AsNumber() > kMaxCellWidth) {
+            n.AsNumber() > kCellWidths.High) {
             TMemberReader::fail(read.at("cell"), "expected the width and height of a cell, [width, height]");
         }
         size[i] = static_cast<std::int32_t>(n.AsNumber());
@@ -134,7 +134,7 @@ TCellSize cellFromJson(TMemberReader& read) {
 
 std::uint16_t codeFromJson(TMemberReader& read, const std::map<std::uint16_t, bool>& seen) {
     std::int32_t code = -1;
-    read.Whole("code", code, 0, 65535);
+    read.Whole("code", code, kTableCodes);
     if (code < 0) {
         TMemberReader::fail(read.at("code"), "missing: the character's code");
     }
@@ -159,7 +159,7 @@ std::vector<TPixelEdit> pixelsFromText(const std::string& text, const TCellSize&
         const bool ink = v == "ink";
         const bool number = !v.empty() && v.size() <= 5 && v.find_first_not_of("0123456789") == std::string::npos &&
                             std::stol(v) <= 65535;
-        if (!read || (!ink && !number) || x < -2 * kMaxCellWidth || x > 2 * kMaxCellWidth || y < 0 || y >= cell.Height ||
+        if (!read || (!ink && !number) || x < -2 * kCellWidths.High || x > 2 * kCellWidths.High || y < 0 || y >= cell.Height ||
             pixels.count({static_cast<std::int32_t>(y), static_cast<std::int32_t>(x)}) != 0) {
             TMemberReader::fail(place, "expected x,y:value for each pixel once, y within the cell and value an index, "
                                        "a 5-6-5 colour or ink, not " + QuoteFileText(token));
@@ -219,8 +219,8 @@ void editsFromJson(TMemberReader& read, TGlyphEdits& edits) {
             TMetricEdit metric;
             metric.Cell = cellFromJson(entry);
             metric.Width = metric.Cell.Width;
-            entry.Whole("width", metric.Width, 0, kMaxCellWidth);
-            entry.Whole("shift", metric.Shift, -kMaxCellWidth, kMaxCellWidth);
+            entry.Whole("width", metric.Width, kCellWidths);
+            entry.Whole("shift", metric.Shift, kInkShifts);
             entry.Done();
             edits.Metrics[code] = metric;
         }
@@ -315,9 +315,9 @@ void textValuesFromJson(TMemberReader& read, TTemplateFontRequest& request) {
     }
     TMemberReader values(*header, read.at("header"));
     TTextValues text = templateTextValues(request.TemplateIndex);
-    values.Whole("gap", text.Gap, kGapValues.Low, kGapValues.High);
-    values.Whole("space", text.SpaceAdvance, kSpaceAdvances.Low, kSpaceAdvances.High);
-    values.Whole("defaultChar", text.DefaultChar, kDefaultCharCodes.Low, kDefaultCharCodes.High);
+    values.Whole("gap", text.Gap, kGapValues);
+    values.Whole("space", text.SpaceAdvance, kSpaceAdvances);
+    values.Whole("defaultChar", text.DefaultChar, kDefaultCharCodes);
     values.Done();
     if (text != templateTextValues(request.TemplateIndex)) {
         request.TextValues = text;
@@ -348,7 +348,7 @@ void textValuesToJson(const TTemplateFontRequest& request, TJsonValue& entry) {
 
 // "bits": 16 and "key": the template's 16-bit variant on that colour key.
 void depthFromJson(TMemberReader& read, TTemplateFontRequest& request) {
-    read.Whole("bits", request.BitsPerPixel, 8, 16);
+    read.Whole("bits", request.BitsPerPixel, TRange{8, 16});
     if (request.BitsPerPixel != 8 && request.BitsPerPixel != 16) {
         TMemberReader::fail(read.at("bits"), "expected 8 or 16");
     }
@@ -359,7 +359,7 @@ void depthFromJson(TMemberReader& read, TTemplateFontRequest& request) {
     if (read.Member("key") != nullptr && request.BitsPerPixel != 16) {
         TMemberReader::fail(read.at("key"), "a colour key is for a 16-bit font: \"bits\": 16 goes with it");
     }
-    read.Whole("key", request.ColourKey, 0, 0xFFFF);
+    read.Whole("key", request.ColourKey, TRange{0, 0xFFFF});
     if (request.ColourKey == 0) {
         TMemberReader::fail(read.at("key"), kZeroKeyText);
     }
@@ -400,8 +400,8 @@ TFontJob jobFromJson(const TJsonValue& value, const std::string& place, const st
         if (!request.Font.File.empty()) {
             request.Font.File = ResolveRecipePath(folder, request.Font.File);
         }
-        face.Whole("face", request.Font.FaceIndex, 0, 65535);
-        face.Whole("size", request.Font.Size, kPointSizes.Low, kPointSizes.High);
+        face.Whole("face", request.Font.FaceIndex, kFaceIndices);
+        face.Whole("size", request.Font.Size, kPointSizes);
         face.Bool("bold", request.Font.Bold);
         face.Bool("italic", request.Font.Italic);
         face.Done();
@@ -427,7 +427,7 @@ TFontJob jobFromJson(const TJsonValue& value, const std::string& place, const st
     }
     request.Mode = *RenderModeNamed(mode);
     request.Style.Threshold = DefaultThreshold(request.Mode);
-    read.Whole("color", request.SelectedColor, kPaletteIndices.Low, kPaletteIndices.High);
+    read.Whole("color", request.SelectedColor, kPaletteIndices);
     read.Path("palette", job.PaletteSource);
     if (!job.PaletteSource.empty()) {
         job.PaletteSource = ResolveRecipePath(folder, job.PaletteSource);
@@ -443,19 +443,19 @@ TFontJob jobFromJson(const TJsonValue& value, const std::string& place, const st
     if (const TJsonValue* inkValue = read.Member("ink")) {
         TMemberReader ink(*inkValue, read.at("ink"));
         TInkStyle& style = request.Style;
-        ink.Whole("threshold", style.Threshold, kThresholds.Low, kThresholds.High);
+        ink.Whole("threshold", style.Threshold, kThresholds);
         if (const TJsonValue* ramp = ink.Member("ramp")) {
             TMemberReader r(*ramp, ink.at("ramp"));
-            r.Whole("first", style.RampFirst, kPaletteIndices.Low, kPaletteIndices.High);
-            r.Whole("last", style.RampLast, kPaletteIndices.Low, kPaletteIndices.High);
+            r.Whole("first", style.RampFirst, kPaletteIndices);
+            r.Whole("last", style.RampLast, kPaletteIndices);
             r.Done();
             style.Ramp = true;
         }
         if (const TJsonValue* outline = ink.Member("outline")) {
             TMemberReader o(*outline, ink.at("outline"));
-            o.Whole("index", style.OutlineIndex, kPaletteIndices.Low, kPaletteIndices.High);
+            o.Whole("index", style.OutlineIndex, kPaletteIndices);
             int connected = 4;
-            o.Whole("connected", connected, 4, 8);
+            o.Whole("connected", connected, TRange{4, 8});
             if (connected != 4 && connected != 8) {
                 TMemberReader::fail(o.at("connected"), "expected 4 or 8");
             }
@@ -465,9 +465,9 @@ TFontJob jobFromJson(const TJsonValue& value, const std::string& place, const st
         }
         if (const TJsonValue* shadow = ink.Member("shadow")) {
             TMemberReader sh(*shadow, ink.at("shadow"));
-            sh.Whole("index", style.ShadowIndex, kPaletteIndices.Low, kPaletteIndices.High);
-            sh.Whole("dx", style.ShadowDx, kShadowOffsets.Low, kShadowOffsets.High);
-            sh.Whole("dy", style.ShadowDy, kShadowOffsets.Low, kShadowOffsets.High);
+            sh.Whole("index", style.ShadowIndex, kPaletteIndices);
+            sh.Whole("dx", style.ShadowDx, kShadowOffsets);
+            sh.Whole("dy", style.ShadowDy, kShadowOffsets);
             sh.Done();
             if (style.ShadowDx == 0 && style.ShadowDy == 0) {
                 TMemberReader::fail(sh.at("dx"), "expected an offset other than 0, 0");
@@ -598,7 +598,7 @@ TRecipe RecipeFromJson(const TJsonValue& json, const std::string& folder) {
         TMemberReader::fail("format", std::string("expected \"") + kFormat + "\"");
     }
     int version = kVersion;
-    read.Whole("version", version, 1, 1000000);
+    read.Whole("version", version, TRange{1, 1000000});
     if (version > kVersion) {
         TMemberReader::fail("version", "this Kerravel reads recipes of version " + std::to_string(kVersion) +
                                            "; the file is of version " + std::to_string(version));

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <optional>
 
+#include "kerravel_limits.h"
 #include "kerravel_report.h"
 #include "lec_paths.h"
 
@@ -19,9 +20,8 @@ std::string numberList(const std::vector<std::int32_t>& numbers) {
     return text;
 }
 
-bool isIndex(std::int32_t value) { return value >= 0 && value <= 255; }
+bool isIndex(std::int32_t value) { return kPaletteIndices.Holds(value); }
 
-constexpr std::int32_t kMaxShadowOffset = 64;
 constexpr std::int32_t kMaxPreviewZoom = 8;
 
 }  // namespace
@@ -111,8 +111,8 @@ TRenderChoices RenderChoicesOf(const TSettings& settings) {
     TRenderChoices choices;
     choices.Mode = RenderModeNamed(settings.RenderMode).value_or(TRenderMode::Qt);
     TInkStyle& style = choices.Style;
-    style.Threshold = settings.Threshold >= 1 && settings.Threshold <= 255 ? static_cast<std::uint8_t>(settings.Threshold)
-                                                                           : DefaultThreshold(choices.Mode);
+    style.Threshold = kThresholds.Holds(settings.Threshold) ? static_cast<std::uint8_t>(settings.Threshold)
+                                                            : DefaultThreshold(choices.Mode);
     if (settings.Ramp && isIndex(settings.RampFirst) && isIndex(settings.RampLast)) {
         style.Ramp = true;
         style.RampFirst = static_cast<std::uint8_t>(settings.RampFirst);
@@ -123,7 +123,7 @@ TRenderChoices RenderChoicesOf(const TSettings& settings) {
         style.OutlineIndex = static_cast<std::uint8_t>(settings.OutlineIndex);
         style.Outline8 = settings.Outline8;
     }
-    const auto offset = [](std::int32_t d) { return d >= -kMaxShadowOffset && d <= kMaxShadowOffset; };
+    const auto offset = [](std::int32_t d) { return kShadowOffsets.Holds(d); };
     if (settings.Shadow && isIndex(settings.ShadowIndex) && offset(settings.ShadowDx) && offset(settings.ShadowDy) &&
         (settings.ShadowDx != 0 || settings.ShadowDy != 0)) {
         style.Shadow = true;
