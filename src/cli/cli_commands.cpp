@@ -440,8 +440,7 @@ void ParseShadow(const std::string& text, TInkStyle& style) {
         const auto dx = comma == std::string::npos ? std::nullopt : wholeNumber(offset.substr(0, comma), each.Low, each.High);
         const auto dy = comma == std::string::npos ? std::nullopt : wholeNumber(offset.substr(comma + 1), each.Low, each.High);
         if (!dx || !dy || (*dx == 0 && *dy == 0)) {
-            throw EUsageError(usage + " (" + std::to_string(each.Low) + " to " + std::to_string(each.High) +
-                              ", not both 0), not '" + text + "'");
+            throw EUsageError(usage + " (each " + RangeText(each) + ", not both 0), not '" + text + "'");
         }
         parsed.ShadowDx = *dx;
         parsed.ShadowDy = *dy;
