@@ -14,6 +14,8 @@
 #include <QScrollBar>
 #include <QWheelEvent>
 
+#include "kerravel_limits.h"
+
 namespace kerravel {
 
 namespace {
@@ -206,7 +208,7 @@ const TStripCell* TGlyphView::selectedEdgeAt(QPoint at) const {
 std::int32_t TGlyphView::widthAt(const TStripCell& cell, QPoint at) const {
     // The edge goes to the pixel boundary nearest the pointer.
     const std::int64_t boundary = (std::int64_t{at.x()} + Offset().x() + Zoom() / 2) / Zoom();
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(boundary - cell.XOffset, 0, 65535));
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(boundary - cell.XOffset, kCellWidths.Low, kCellWidths.High));
 }
 
 void TGlyphView::mousePressEvent(QMouseEvent* event) {

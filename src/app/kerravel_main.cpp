@@ -37,6 +37,7 @@
 #include "kerravel_build_config.h"
 #include "kerravel_codepage.h"
 #include "kerravel_glyph_view.h"
+#include "kerravel_limits.h"
 #include "kerravel_palette_image.h"
 #include "kerravel_recent.h"
 #include "kerravel_registry.h"
@@ -482,7 +483,7 @@ void TKerravelForm::createSamplePanel(QWidget* parent) {
     auto spinBox = [this](const char* name, const char* tip) {
         auto* box = new QSpinBox(SamplePanel);
         box->setObjectName(name);
-        box->setRange(0, kMaxSampleWidth);
+        box->setRange(kSampleWidths.Low, kSampleWidths.High);
         box->setSpecialValueText("off");
         box->setSuffix(" px");
         box->setToolTip(tip);
@@ -497,8 +498,8 @@ void TKerravelForm::createSamplePanel(QWidget* parent) {
     auto* backgroundCaption = new QLabel("Background:", SamplePanel);
     SampleBackground = new QSpinBox(SamplePanel);
     SampleBackground->setObjectName("SampleBackground");
-    SampleBackground->setRange(0, 255);
-    SampleBackground->setValue(std::clamp(editor_.Settings().SampleBackground, 0, 255));
+    SampleBackground->setRange(kPaletteIndices.Low, kPaletteIndices.High);
+    SampleBackground->setValue(editor_.Settings().SampleBackground);
     SampleBackground->setToolTip("The palette index behind the text");
     backgroundCaption->setBuddy(SampleBackground);
     auto* controls = new QGridLayout;
@@ -754,7 +755,7 @@ void TKerravelForm::showViewSettings() {
     FontImage->SetGrid(settings.CellGrid);
     SampleText1->setChecked(settings.SampleText);
     SamplePanel->setVisible(settings.SampleText);
-    SampleBackground->setValue(std::clamp(settings.SampleBackground, 0, 255));
+    SampleBackground->setValue(settings.SampleBackground);
 }
 
 void TKerravelForm::showTitle() {
@@ -891,8 +892,8 @@ void TKerravelForm::setZoom(int zoom, std::optional<QPoint> anchor) {
     SampleBox->SetZoom(zoom_);
     fitStripPane();
     SBarZoom->SetFullText(QString("Zoom %1x").arg(zoom_));
-    ZoomIn1->setEnabled(zoom_ < std::min(kMaxZoom, MaxZoomFor(source.Width, source.Height)));
-    ZoomOut1->setEnabled(zoom_ > kMinZoom);
+    ZoomIn1->setEnabled(zoom_ < std::min(kZooms.High, MaxZoomFor(source.Width, source.Height)));
+    ZoomOut1->setEnabled(zoom_ > kZooms.Low);
     updatePen();
     showSample();
 }

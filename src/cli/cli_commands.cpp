@@ -385,15 +385,18 @@ std::uint8_t paletteIndex(TChoice choice, const std::string& text, const std::st
 
 }  // namespace
 
+std::int32_t ParseWhole(const std::string& subject, const std::string& text, const TRange& range) {
+    const std::string given = trimmed(text);
+    const auto value = wholeNumber(given.size() > 1 && given[0] == '+' ? given.substr(1) : given, range.Low, range.High);
+    if (!value) {
+        throw EUsageError(RefusalText(subject, range, "'" + text + "'"));
+    }
+    return *value;
+}
+
 // Each parser changes the style only when the whole text is right.
 void ParseThreshold(const std::string& text, TInkStyle& style) {
-    const TRange& levels = ChoiceField(TChoice::Threshold).Range;
-    const auto value = wholeNumber(text, levels.Low, levels.High);
-    if (!value) {
-        throw EUsageError("The threshold must be a coverage level from " + std::to_string(levels.Low) + " to " +
-                          std::to_string(levels.High) + ", not '" + text + "'");
-    }
-    style.Threshold = static_cast<std::uint8_t>(*value);
+    style.Threshold = static_cast<std::uint8_t>(ParseWhole("The threshold", text, ChoiceField(TChoice::Threshold).Range));
 }
 
 void ParseRamp(const std::string& text, TInkStyle& style) {
@@ -453,8 +456,7 @@ void ParseShadow(const std::string& text, TInkStyle& style) {
             down.Set(parsed, *dy);
         }
         if (!dx || !dy || RefusedChoice(parsed) != nullptr) {
-            throw EUsageError(usage + " (" + std::to_string(each.Low) + " to " + std::to_string(each.High) +
-                              ", not both 0), not '" + text + "'");
+            throw EUsageError(usage + " (each " + RangeText(each) + ", not both 0), not '" + text + "'");
         }
     }
     style = parsed.Style;
@@ -590,15 +592,6 @@ void RemoveCharactersFromFile(const std::string& inPath, const std::string& outP
     saveChecked(*font, outPath, false, codePage);
 }
 
-std::int32_t ParseTextValue(const std::string& option, const std::string& text, const TRange& range) {
-    const auto value = wholeNumber(trimmed(text), range.Low, range.High);
-    if (!value) {
-        throw EUsageError(option + " takes a whole number from " + std::to_string(range.Low) + " to " +
-                          std::to_string(range.High) + ", not '" + text + "'");
-    }
-    return *value;
-}
-
 void SetFontTextValues(const std::string& inPath, const std::string& outPath, const TTextValuesChange& change,
                        bool strict) {
     const auto font = ReadInputFont(inPath);
@@ -610,13 +603,7 @@ void SetFontTextValues(const std::string& inPath, const std::string& outPath, co
     saveChecked(*font, outPath, strict, kDefaultCodePage);
 }
 
-std::int32_t ParseColor(const std::string& text) {
-    const auto value = wholeNumber(trimmed(text), 0, 255);
-    if (!value) {
-        throw EUsageError("The colour must be a palette index from 0 to 255, not '" + text + "'");
-    }
-    return *value;
-}
+std::int32_t ParseColor(const std::string& text) { return ParseWhole("The colour", text, kPaletteIndices); }
 
 std::uint16_t ParseColourKey(const std::string& text) {
     const std::string given = trimmed(text);
@@ -638,24 +625,9 @@ std::uint16_t ParseColourKey(const std::string& text) {
     return static_cast<std::uint16_t>(*value);
 }
 
-std::int32_t ParseSize(const std::string& text) {
-    const std::string digits = trimmed(text);
-    const auto value = wholeNumber(digits.size() > 1 && digits[0] == '+' ? digits.substr(1) : digits,
-                                   kPointSizes.Low, kPointSizes.High);
-    if (!value) {
-        throw EUsageError("The size must be a whole number of points from " + std::to_string(kPointSizes.Low) +
-                          " to " + std::to_string(kPointSizes.High) + ", not '" + text + "'");
-    }
-    return *value;
-}
+std::int32_t ParseSize(const std::string& text) { return ParseWhole("The size", text, kPointSizes); }
 
-std::int32_t ParseFace(const std::string& text) {
-    const auto value = wholeNumber(trimmed(text), 0, 65535);
-    if (!value) {
-        throw EUsageError("The face must be a face number of the font file from 0, not '" + text + "'");
-    }
-    return *value;
-}
+std::int32_t ParseFace(const std::string& text) { return ParseWhole("The face", text, kFaceIndices); }
 
 TFontJob NewFontJob(const TNewOptions& options) {
     if (options.Font && options.FontFile) {
@@ -956,11 +928,7 @@ TBuildPlan PlanBuild(const TBuildOptions& options) {
     TBuildPlan plan;
     plan.Workers = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
     if (options.Jobs) {
-        const auto n = wholeNumber(trimmed(*options.Jobs), 1, 64);
-        if (!n) {
-            throw EUsageError("--jobs must be a whole number from 1 to 64, not '" + *options.Jobs + "'");
-        }
-        plan.Workers = static_cast<unsigned>(*n);
+        plan.Workers = static_cast<unsigned>(ParseWhole("--jobs", *options.Jobs, kBuildJobs));
     }
     // Recipes keep the paths below their folder relative, so every path going in is made whole first.
     plan.Recipe = LoadRecipe(std::filesystem::absolute(options.Recipe).string(),
@@ -1288,22 +1256,10 @@ std::string FontDiffJson(const TFontComparison& c, const std::string& pathA, con
 }
 
 std::int32_t ParseSampleWidth(const std::string& option, const std::string& text) {
-    const auto value = wholeNumber(trimmed(text), 0, kMaxSampleWidth);
-    if (!value) {
-        throw EUsageError(option + " must be a width from 0 to " + std::to_string(kMaxSampleWidth) + " pixels, not '" +
-                          text + "'");
-    }
-    return *value;
+    return ParseWhole(option, text, kSampleWidths);
 }
 
-std::int32_t ParseScale(const std::string& text) {
-    const auto value = wholeNumber(trimmed(text), kMinZoom, kMaxZoom);
-    if (!value) {
-        throw EUsageError("--scale must be from " + std::to_string(kMinZoom) + " to " + std::to_string(kMaxZoom) +
-                          ", not '" + text + "'");
-    }
-    return *value;
-}
+std::int32_t ParseScale(const std::string& text) { return ParseWhole("--scale", text, kZooms); }
 
 void DrawSample(const TSampleJob& job,
                 const std::function<std::vector<std::uint8_t>(const TPixelSource&, std::int32_t)>& encode) {

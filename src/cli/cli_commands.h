@@ -36,6 +36,10 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A whole number within the range, blanks around it and a + before it allowed; else a usage error
+// in the range's words: "--gap must be a whole number of pixels from -65535 to 65535, not 'x'".
+[[nodiscard]] std::int32_t ParseWhole(const std::string& subject, const std::string& text, const TRange& range);
+
 // Takes text a piece at a time; may throw to end the command.
 using TTextWriter = std::function<void(const std::string& piece)>;
 
@@ -59,9 +63,6 @@ void ResaveFont(const std::string& inPath, const std::string& outPath, bool stri
 struct TTextValuesChange {
     std::optional<std::int32_t> Gap, SpaceAdvance, DefaultChar;
 };
-// "--gap", "--space" and "--default-char" values within kGapValues, kSpaceAdvances and
-// kDefaultCharCodes: usage errors that say what they take.
-[[nodiscard]] std::int32_t ParseTextValue(const std::string& option, const std::string& text, const TRange& range);
 // Reads the font, sets the values and writes it, warning of what the games trip over as resave does.
 void SetFontTextValues(const std::string& inPath, const std::string& outPath, const TTextValuesChange& change,
                        bool strict = false);
@@ -241,8 +242,8 @@ struct TSampleJob {
     std::int32_t Scale = 1;
     std::optional<TPalette> Palette;  // none: the font's own when it includes one, else the default
 };
-// "--wrap" and "--center" (a width of 0 to kMaxSampleWidth pixels) and "--scale" (1 to kMaxZoom)
-// values: usage errors that say what they take.
+// "--wrap" and "--center" (within kSampleWidths) and "--scale" (within kZooms) values: usage
+// errors that say what they take.
 [[nodiscard]] std::int32_t ParseSampleWidth(const std::string& option, const std::string& text);
 [[nodiscard]] std::int32_t ParseScale(const std::string& text);
 // Lays the text out, writes the picture `encode` makes of it at the scale (a PNG file's bytes),

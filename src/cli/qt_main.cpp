@@ -245,14 +245,14 @@ int runSet(const QStringList& arguments, TCommandLine& line, int& /*argc*/, char
     }
     cli::TTextValuesChange change;
     if (line.IsSet(gap)) {
-        change.Gap = cli::ParseTextValue("--gap", line.Value(gap).toStdString(), kGapValues);
+        change.Gap = cli::ParseWhole("--gap", line.Value(gap).toStdString(), kGapValues);
     }
     if (line.IsSet(space)) {
-        change.SpaceAdvance = cli::ParseTextValue("--space", line.Value(space).toStdString(), kSpaceAdvances);
+        change.SpaceAdvance = cli::ParseWhole("--space", line.Value(space).toStdString(), kSpaceAdvances);
     }
     if (line.IsSet(defaultChar)) {
         change.DefaultChar =
-            cli::ParseTextValue("--default-char", line.Value(defaultChar).toStdString(), kDefaultCharCodes);
+            cli::ParseWhole("--default-char", line.Value(defaultChar).toStdString(), kDefaultCharCodes);
     }
     cli::SetFontTextValues(localPath(line.Argument(0)), localPath(line.Value(output)), change, line.IsSet(strict));
     return EXIT_SUCCESS;
@@ -557,21 +557,10 @@ int runAddChars(const QStringList& arguments, TCommandLine& line, int& argc, cha
         request.CodePage = cli::ParseCodePage(line.Value(codePage).toStdString());
     }
     if (line.IsSet(empty)) {
-        bool ok = false;
-        request.EmptyWidth = line.Value(empty).toInt(&ok, 10);
-        if (!ok || !kEmptyWidths.Holds(request.EmptyWidth)) {
-            throw EUsageError("--empty must be a width from " + std::to_string(kEmptyWidths.Low) + " to " +
-                              std::to_string(kEmptyWidths.High) + " pixels, not '" + line.Value(empty).toStdString() +
-                              "'");
-        }
+        request.EmptyWidth = cli::ParseWhole("--empty", line.Value(empty).toStdString(), kEmptyWidths);
     }
     if (line.IsSet(baseline)) {
-        bool ok = false;
-        request.Baseline = line.Value(baseline).toInt(&ok, 10);
-        if (!ok || !kBaselineRows.Holds(*request.Baseline)) {
-            throw EUsageError("--baseline must be a row from " + std::to_string(kBaselineRows.Low) + " to " +
-                              std::to_string(kBaselineRows.High) + ", not '" + line.Value(baseline).toStdString() + "'");
-        }
+        request.Baseline = cli::ParseWhole("--baseline", line.Value(baseline).toStdString(), kBaselineRows);
     }
     if (line.IsSet(color)) {
         request.SelectedColor = cli::ParseColor(line.Value(color).toStdString());

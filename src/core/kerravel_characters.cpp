@@ -7,6 +7,7 @@
 #include <new>
 
 #include "kerravel_edits.h"
+#include "kerravel_limits.h"
 #include "kerravel_strip_size.h"
 #include "kerravel_templates.h"
 
@@ -33,8 +34,8 @@ std::int32_t codeOf(const std::string& text, const std::string& item, std::strin
     // Leading zeros pad a decimal code, as in 007, however many there are.
     const auto first = text.find_first_not_of('0');
     const std::string digits = first == std::string::npos ? "0" : text.substr(first);
-    if (digits.size() > 3 || std::stoi(digits) > 255) {
-        error = "'" + item + "' is not a character code: codes run from 0 to 255";
+    if (digits.size() > 3 || !kCharCodes.Holds(std::stoi(digits))) {
+        error = RefusalText("Each code", kCharCodes, "'" + item + "'");
         return -1;
     }
     return std::stoi(digits);

@@ -33,7 +33,6 @@ const char* const kRecipeFilter = "Kerravel recipe (*.json)|*.json";
 
 namespace {
 // The most faces a collection is searched for, as many as a face index may name.
-constexpr std::int32_t kMaxFaceIndex = 65535;
 // The box one mode's preview fits into on the screen.
 constexpr std::int32_t kPreviewWidth = 160;
 constexpr std::int32_t kPreviewHeight = 96;
@@ -560,7 +559,7 @@ void TEditor::SetRenderChoices(const TRenderChoices& choices) {
 std::vector<TFaceNames> TEditor::facesOf(const std::string& path) {
     std::vector<TFaceNames> faces{fonts_.FaceNames(path, 0)};
     // A collection's faces follow one another up to the first index it does not hold.
-    for (std::int32_t index = 1; index <= kMaxFaceIndex; ++index) {
+    for (std::int32_t index = 1; index <= kFaceIndices.High; ++index) {
         if (commandFailure([&] { faces.push_back(fonts_.FaceNames(path, index)); })) {
             break;
         }

@@ -187,13 +187,11 @@ TGlyphEdits withMetric(const TSFTFile& unedited, const TGlyphEdits& edits, std::
                        std::int32_t width, std::int64_t shift) {
     const TCharCell cell = ownCell(CharacterCells(unedited), code);
     const TCellSize size{cell.Width, stripOf(unedited).Height};
-    if (width < 0 || width > kMaxCellWidth) {
-        throw EKerravelError("A character's width must be from 0 to " + std::to_string(kMaxCellWidth) + ", not " +
-                             std::to_string(width));
+    if (!kCellWidths.Holds(width)) {
+        throw EKerravelError(RefusalText("A character's width", kCellWidths, std::to_string(width)));
     }
-    if (shift < -kMaxCellWidth || shift > kMaxCellWidth) {
-        throw EKerravelError("A character's ink can be shifted at most " + std::to_string(kMaxCellWidth) +
-                             " pixels either way");
+    if (!kInkShifts.Holds(shift)) {
+        throw EKerravelError(RefusalText("A character's ink shift", kInkShifts, std::to_string(shift)));
     }
     TGlyphEdits result = edits;
     if (width == size.Width && shift == 0) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "kerravel_codepage.h"
+#include "kerravel_limits.h"
 #include "lec_files.h"
 
 namespace kerravel {
@@ -63,9 +64,6 @@ struct TMetricEdit {
     }
     bool operator!=(const TMetricEdit& other) const { return !(*this == other); }
 };
-
-// Widths and shifts are kept to this much either way, so that a strip stays a size one can make.
-constexpr std::int32_t kMaxCellWidth = 65535;
 
 struct TGlyphEdits {
     std::map<std::uint16_t, TTouchUp> TouchUps;
@@ -166,7 +164,7 @@ struct TPaintPixel {
                                        const std::vector<TPaintPixel>& pixels, std::optional<std::uint16_t> ink,
                                        std::vector<TPaintPixel>& loose);
 
-// The edits with the character's cell given that width (0..kMaxCellWidth), or its ink shifted by
+// The edits with the character's cell given that width (within kCellWidths), or its ink shifted by
 // `dx` more. A character the font lacks fails with "The font has no character N".
 [[nodiscard]] TGlyphEdits ResizedEdits(const TSFTFile& unedited, const TGlyphEdits& edits, std::uint16_t code,
                                        std::int32_t width);

@@ -73,11 +73,11 @@ public:
     }
 
     template <typename T>
-    void Whole(const std::string& name, T& out, std::int64_t low, std::int64_t high) {
+    void Whole(const std::string& name, T& out, const TRange& range) {
         if (const TJson* member = Member(name)) {
             const double n = numberOf(*member);
-            if (!(n == std::floor(n)) || n < static_cast<double>(low) || n > static_cast<double>(high)) {
-                fail(at(name), "expected a whole number from " + std::to_string(low) + " to " + std::to_string(high));
+            if (!(n == std::floor(n)) || n < range.Low || n > range.High) {
+                fail(at(name), "expected " + RangeText(range));
             }
             out = static_cast<T>(n);
         }
@@ -126,7 +126,7 @@ TCellSize cellFromJson(TMemberReader& read) {
     std::int32_t size[2] = {0, 0};
     for (std::size_t i = 0; pair && i < 2; ++i) {
         const double n = numberOf((*cell)[i]);
-        if (!(n == std::floor(n)) || n < 0 || n > kMaxCellWidth) {
+        if (!(n == std::floor(n)) || n < kCellWidths.Low || n > kCellWidths.High) {
             TMemberReader::fail(read.at("cell"), "expected the width and height of a cell, [width, height]");
         }
         size[i] = static_cast<std::int32_t>(n);
@@ -139,7 +139,7 @@ TCellSize cellFromJson(TMemberReader& read) {
 
 std::uint16_t codeFromJson(TMemberReader& read, const std::map<std::uint16_t, bool>& seen) {
     std::int32_t code = -1;
-    read.Whole("code", code, 0, 65535);
+    read.Whole("code", code, kTableCodes);
     if (code < 0) {
         TMemberReader::fail(read.at("code"), "missing: the character's code");
     }
@@ -164,7 +164,7 @@ std::vector<TPixelEdit> pixelsFromText(const std::string& text, const TCellSize&
         const bool ink = v == "ink";
         const bool number = !v.empty() && v.size() <= 5 && v.find_first_not_of("0123456789") == std::string::npos &&
                             std::stol(v) <= 65535;
-        if (!read || (!ink && !number) || x < -2 * kMaxCellWidth || x > 2 * kMaxCellWidth || y < 0 || y >= cell.Height ||
+        if (!read || (!ink && !number) || x < -2 * kCellWidths.High || x > 2 * kCellWidths.High || y < 0 || y >= cell.Height ||
             pixels.count({static_cast<std::int32_t>(y), static_cast<std::int32_t>(x)}) != 0) {
             TMemberReader::fail(place, "expected x,y:value for each pixel once, y within the cell and value an index, "
                                        "a 5-6-5 colour or ink, not " + QuoteFileText(token));
@@ -224,8 +224,8 @@ void editsFromJson(TMemberReader& read, TGlyphEdits& edits) {
             TMetricEdit metric;
             metric.Cell = cellFromJson(entry);
             metric.Width = metric.Cell.Width;
-            entry.Whole("width", metric.Width, 0, kMaxCellWidth);
-            entry.Whole("shift", metric.Shift, -kMaxCellWidth, kMaxCellWidth);
+            entry.Whole("width", metric.Width, kCellWidths);
+            entry.Whole("shift", metric.Shift, kInkShifts);
             entry.Done();
             edits.Metrics[code] = metric;
         }
@@ -305,9 +305,9 @@ void textValuesFromJson(TMemberReader& read, TTemplateFontRequest& request) {
     }
     TMemberReader values(*header, read.at("header"));
     TTextValues text = templateTextValues(request.TemplateIndex);
-    values.Whole("gap", text.Gap, kGapValues.Low, kGapValues.High);
-    values.Whole("space", text.SpaceAdvance, kSpaceAdvances.Low, kSpaceAdvances.High);
-    values.Whole("defaultChar", text.DefaultChar, kDefaultCharCodes.Low, kDefaultCharCodes.High);
+    values.Whole("gap", text.Gap, kGapValues);
+    values.Whole("space", text.SpaceAdvance, kSpaceAdvances);
+    values.Whole("defaultChar", text.DefaultChar, kDefaultCharCodes);
     values.Done();
     if (text != templateTextValues(request.TemplateIndex)) {
         request.TextValues = text;
@@ -365,7 +365,7 @@ void choiceFromJson(TMemberReader& read, const TChoiceField& field, TRenderChoic
     }
     case TChoiceKind::Either:
         value = value != 0 ? range.High : range.Low;
-        read.Whole(name, value, range.Low, range.High);
+        read.Whole(name, value, range);
         if (value != range.Low && value != range.High) {
             TMemberReader::fail(read.at(name), "expected " + std::to_string(range.Low) + " or " +
                                                    std::to_string(range.High));
@@ -394,7 +394,7 @@ void choiceFromJson(TMemberReader& read, const TChoiceField& field, TRenderChoic
     case TChoiceKind::Level:
     case TChoiceKind::Number:
     case TChoiceKind::Index:
-        read.Whole(name, value, range.Low, range.High);
+        read.Whole(name, value, range);
         break;
     }
     field.Set(choices, value);
@@ -447,7 +447,7 @@ void choicesToJson(const TRenderChoices& choices, const std::string& object, TJs
 
 // "bits": 16 and "key": the template's 16-bit variant on that colour key.
 void depthFromJson(TMemberReader& read, TTemplateFontRequest& request) {
-    read.Whole("bits", request.BitsPerPixel, 8, 16);
+    read.Whole("bits", request.BitsPerPixel, TRange{8, 16});
     if (request.BitsPerPixel != 8 && request.BitsPerPixel != 16) {
         TMemberReader::fail(read.at("bits"), "expected 8 or 16");
     }
@@ -458,7 +458,7 @@ void depthFromJson(TMemberReader& read, TTemplateFontRequest& request) {
     if (read.Member("key") != nullptr && request.BitsPerPixel != 16) {
         TMemberReader::fail(read.at("key"), "a colour key is for a 16-bit font: \"bits\": 16 goes with it");
     }
-    read.Whole("key", request.ColourKey, 0, 0xFFFF);
+    read.Whole("key", request.ColourKey, TRange{0, 0xFFFF});
     if (request.ColourKey == 0) {
         TMemberReader::fail(read.at("key"), kZeroKeyText);
     }
@@ -498,8 +498,8 @@ TFontJob jobFromJson(const TJson& value, const std::string& place, const std::st
         if (!request.Font.File.empty()) {
             request.Font.File = ResolveRecipePath(folder, request.Font.File);
         }
-        face.Whole("face", request.Font.FaceIndex, 0, 65535);
-        face.Whole("size", request.Font.Size, kPointSizes.Low, kPointSizes.High);
+        face.Whole("face", request.Font.FaceIndex, kFaceIndices);
+        face.Whole("size", request.Font.Size, kPointSizes);
         face.Bool("bold", request.Font.Bold);
         face.Bool("italic", request.Font.Italic);
         face.Done();
@@ -519,7 +519,7 @@ TFontJob jobFromJson(const TJson& value, const std::string& place, const std::st
     }
     TRenderChoices choices{request.Mode, request.Style, request.Options};
     choicesFromJson(read, "", choices);
-    read.Whole("color", request.SelectedColor, kPaletteIndices.Low, kPaletteIndices.High);
+    read.Whole("color", request.SelectedColor, kPaletteIndices);
     read.Path("palette", job.PaletteSource);
     if (!job.PaletteSource.empty()) {
         job.PaletteSource = ResolveRecipePath(folder, job.PaletteSource);
@@ -628,7 +628,7 @@ TRecipe RecipeFromJson(const nlohmann::ordered_json& json, const std::string& fo
         TMemberReader::fail("format", std::string("expected \"") + kFormat + "\"");
     }
     int version = kVersion;
-    read.Whole("version", version, 1, 1000000);
+    read.Whole("version", version, TRange{1, 1000000});
     if (version > kVersion) {
         TMemberReader::fail("version", "this Kerravel reads recipes of version " + std::to_string(kVersion) +
                                            "; the file is of version " + std::to_string(version));

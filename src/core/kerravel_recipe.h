@@ -18,8 +18,8 @@ struct TRecipe {
 };
 
 // The recipe of the JSON text, read from a file in `folder`. Any member that is missing takes
-// its default; one of the wrong kind, out of range or unknown fails with its place named
-// ("fonts[2].size: expected a whole number from 1 to 10000"), and so does an output that is not a
+// its default; one of the wrong kind, out of range or unknown fails with its place named ("fonts[2].font.size:
+// expected a whole number of points from 1 to 500"), and so does an output that is not a
 // plain relative name inside the folder (absolute, with "..", control characters, empty, or
 // ending in a separator). Faces and palettes may lie anywhere: they are only read.
 [[nodiscard]] TRecipe RecipeFromJson(const nlohmann::ordered_json& json, const std::string& folder);

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "kerravel_choice_fields.h"
+#include "kerravel_limits.h"
 #include "kerravel_report.h"
 #include "lec_paths.h"
 

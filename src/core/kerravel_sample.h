@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "kerravel_codepage.h"
+#include "kerravel_limits.h"
 #include "kerravel_workbench.h"
 #include "lec_files.h"
 
@@ -20,14 +21,12 @@ extern const char32_t* const kSamplePangram;
 // colon when it has one) when it has all ten; else the characters it has, in strip order.
 [[nodiscard]] std::u32string DefaultSampleText(const TStripCells& cells, const TCodeTable& table);
 
-// How the sample is laid out besides the font's own values.
+// How the sample is laid out besides the font's own values; the widths within kSampleWidths.
 struct TSampleOptions {
     std::int32_t Background = 0;   // the palette index behind the text
     std::int32_t WrapWidth = 0;    // lines break at whitespace to fit this many pixels; 0: never
     std::int32_t CenterWidth = 0;  // each line centred in this many pixels; 0: from the left edge
 };
-// The widest wrap or centring width taken.
-constexpr std::int32_t kMaxSampleWidth = 65535;
 
 struct TSamplePiece {
     std::int32_t Position = 0;  // in the text

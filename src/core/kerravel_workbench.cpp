@@ -42,7 +42,7 @@ std::uint32_t colourOf(const TPixelSource& source, std::int32_t value) {
 
 // ---- zoom ------------------------------------------------------------------------------------
 
-std::int32_t ClampZoom(std::int32_t zoom) { return std::clamp(zoom, kMinZoom, kMaxZoom); }
+std::int32_t ClampZoom(std::int32_t zoom) { return std::clamp(zoom, kZooms.Low, kZooms.High); }
 
 std::int32_t ZoomedIn(std::int32_t zoom) { return ClampZoom(ClampZoom(zoom) + 1); }
 
@@ -51,7 +51,7 @@ std::int32_t ZoomedOut(std::int32_t zoom) { return ClampZoom(ClampZoom(zoom) - 1
 std::int32_t MaxZoomFor(std::int32_t width, std::int32_t height) {
     const std::int64_t longest = std::max<std::int64_t>({width, height, 1});
     const std::int64_t fits = std::numeric_limits<std::int32_t>::max() / longest;
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(fits, kMinZoom, kMaxZoom));
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(fits, kZooms.Low, kZooms.High));
 }
 
 std::int64_t ScrollAfterZoom(std::int64_t scroll, std::int32_t anchor, std::int32_t oldZoom, std::int32_t newZoom) {

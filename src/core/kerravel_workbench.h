@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "kerravel_codepage.h"
+#include "kerravel_limits.h"
 #include "kerravel_preview.h"
 #include "lec_files.h"
 
@@ -18,9 +19,7 @@ namespace kerravel {
 
 // ---- zoom ------------------------------------------------------------------------------------
 
-constexpr std::int32_t kMinZoom = 1;
-constexpr std::int32_t kMaxZoom = 16;
-
+// Zooms stay within kZooms.
 [[nodiscard]] std::int32_t ClampZoom(std::int32_t zoom);
 [[nodiscard]] std::int32_t ZoomedIn(std::int32_t zoom);
 [[nodiscard]] std::int32_t ZoomedOut(std::int32_t zoom);

@@ -104,7 +104,7 @@ TEST_F(CharsFormTest, AddingTellsWhatTheCodesStandForAndRefusesThoseTheFontHasUn
         bool Skip = false;
     };
     const Case cases[] = {
-        {"300", false, "'300' is not a character code: codes run from 0 to 255", false},
+        {"300", false, "Each code must be a character code from 0 to 255, not '300'", false},
         {"12-x", false, "'12-x' is not a character code or a range of codes like 138-159", false},
         {"65, 138-140", false, "The font already has 65 A: tick Replace to draw it anew.", false},
         {"65, 138-140", true, "4 characters: 65 A, 138 \xC5\xA0, 139 \xE2\x80\xB9, 140 \xC5\x9A", true},

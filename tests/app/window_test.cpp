@@ -117,31 +117,33 @@ TEST_F(WindowTest, MenusHoldEveryItemInOrderWithItsCaption) {
     // zoom, grid and sample after Information and Code Page, and standard shortcuts beside the
     // accelerators; the recipes beside Open and Save As, Rendering after Include Palette, the
     // characters after it, each with an accelerator of its own.
+    // A separator is checked as the line a user sees in its place, not by its object name.
+    const Item line{"", "", ""};
     const std::vector<std::pair<const char*, std::vector<Item>>> menus = {
         {"File1",
-         {{"New1", "&New...", "Ctrl+N"}, {"N3", "", ""}, {"Open1", "&Open...", "Ctrl+O"},
+         {{"New1", "&New...", "Ctrl+N"}, line, {"Open1", "&Open...", "Ctrl+O"},
           {"OpenRecipe1", "Open Re&cipe...", ""}, {"LoadPalette1", "&Load Palette...", ""},
           {"BuiltInPalette1", "Built-in Pale&tte", ""},
-          {"Reopen1Item", "&Reopen", ""}, {"N1", "", ""}, {"Save1", "&Save", "Ctrl+S"},
+          {"Reopen1Item", "&Reopen", ""}, line, {"Save1", "&Save", "Ctrl+S"},
           {"SaveAs1", "Save &As...", "Ctrl+Shift+S"}, {"SaveRecipe1", "Save Reci&pe...", ""},
           {"ExportAsBMP1", "Export As &BMP...", "Ctrl+E"}, {"ImportStripImage1", "&Import Strip Image...", ""},
-          {"N2", "", ""}, {"Exit1", "&Exit", "Ctrl+Q"}}},
+          line, {"Exit1", "&Exit", "Ctrl+Q"}}},
         {"Edit1",
          {{"ChangeFont1", "&Change Font...", ""}, {"IncludePalette1", "&Include Palette", ""},
-          {"Rendering1", "Re&ndering...", ""}, {"NCharacters", "", ""},
+          {"Rendering1", "Re&ndering...", ""}, line,
           {"AddCharacters1", "Add C&haracters...", ""}, {"RemoveCharacters1", "Re&move Characters...", ""},
-          {"N8", "", ""}, {"Undo1", "&Undo", "Ctrl+Z"}, {"Redo1", "&Redo", "Ctrl+Shift+Z; Ctrl+Y"}, {"N9", "", ""},
+          line, {"Undo1", "&Undo", "Ctrl+Z"}, {"Redo1", "&Redo", "Ctrl+Shift+Z; Ctrl+Y"}, line,
           {"DrawPixels1", "&Draw Pixels", "D", true}, {"DropAside1", "Drop Edits &Aside", ""}}},
         {"View1",
          {{"Information1", "Information...", "Ctrl+I"}, {"Check1", "Chec&k", ""}, {"CodePage1Item", "Code &Page", ""},
-          {"N6", "", ""},
+          line,
           {"ZoomIn1", "Zoom &In", "Ctrl++; Ctrl+="}, {"ZoomOut1", "Zoom &Out", "Ctrl+-"},
-          {"ActualSize1", "&Actual Size", "Ctrl+0"}, {"N7", "", ""}, {"CellGrid1", "&Cell Grid", "Ctrl+G", true},
-          {"SampleText1", "&Sample Text", "Ctrl+T", true}, {"N10", "", ""}, {"CompareWith1", "Co&mpare With...", ""}}},
+          {"ActualSize1", "&Actual Size", "Ctrl+0"}, line, {"CellGrid1", "&Cell Grid", "Ctrl+G", true},
+          {"SampleText1", "&Sample Text", "Ctrl+T", true}, line, {"CompareWith1", "Co&mpare With...", ""}}},
         {"Help1",
-         {{"Contents1", "&Contents", "F1"}, {"N4", "", ""}, {"EmailQuorrin1", "&Email Quorrin", ""},
+         {{"Contents1", "&Contents", "F1"}, line, {"EmailQuorrin1", "&Email Quorrin", ""},
           {"VelmoorHomePage1", "&Velmoor Web Site", ""}, {"CorvessaWebSite1", "Corvessa &Web Site", ""},
-          {"N5", "", ""}, {"About1", "&About...", ""}}},
+          line, {"About1", "&About...", ""}}},
     };
     const QList<QAction*> bar = form->menuBar()->actions();
     ASSERT_EQ(bar.size(), 4);
@@ -155,10 +157,11 @@ TEST_F(WindowTest, MenusHoldEveryItemInOrderWithItsCaption) {
         ASSERT_EQ(static_cast<std::size_t>(actions.size()), menus[m].second.size()) << menus[m].first;
         for (std::size_t i = 0; i < menus[m].second.size(); ++i) {
             const Item& item = menus[m].second[i];
-            EXPECT_EQ(actions[static_cast<int>(i)]->objectName(), item.Name);
-            EXPECT_EQ(actions[static_cast<int>(i)]->isSeparator(), std::string(item.Caption).empty()) << item.Name;
+            EXPECT_EQ(actions[static_cast<int>(i)]->isSeparator(), std::string(item.Caption).empty())
+                << menus[m].first << " " << i;
             if (!std::string(item.Caption).empty()) {
                 QAction* action = actions[static_cast<int>(i)];
+                EXPECT_EQ(action->objectName(), item.Name);
                 EXPECT_EQ(action->text(), item.Caption);
                 QStringList keys;
                 for (const QKeySequence& keySequence : action->shortcuts()) {
@@ -236,17 +239,22 @@ TEST_F(WindowTest, ToolBarButtonsCarryTheirTips) {
         EXPECT_FALSE(button->icon().isNull()) << name;
         EXPECT_EQ(button->size(), QSize(22, 22));
     }
+    // A gap of 5 pixels leads; dividers ("-") part the groups.
+    const QList<QAction*> actions = toolBar->actions();
+    ASSERT_FALSE(actions.isEmpty());
+    QWidget* gap = toolBar->widgetForAction(actions.first());
+    ASSERT_NE(gap, nullptr);
+    EXPECT_EQ(qobject_cast<QToolButton*>(gap), nullptr);
+    EXPECT_EQ(gap->width(), 5);
     QStringList order;
-    for (QAction* action : toolBar->actions()) {
+    for (QAction* action : actions.mid(1)) {
         QWidget* widget = toolBar->widgetForAction(action);
-        order << (action->objectName().isEmpty() && widget != nullptr ? widget->objectName() : action->objectName());
+        order << (action->isSeparator()                                  ? QString("-")
+                  : action->objectName().isEmpty() && widget != nullptr ? widget->objectName()
+                                                                          : action->objectName());
     }
-    EXPECT_EQ(order, (QStringList{"ToolButton1", "SpeedButton1", "BNFontOpen", "BNSave", "ToolButton2", "BNFont",
-                                  "BNInformation", "ToolButton3", "BNHelp", "ToolButton4", "BNDrawPixels"}));
-    EXPECT_EQ(find<QWidget>("ToolButton1")->width(), 5);
-    EXPECT_TRUE(find("ToolButton2")->isSeparator());
-    EXPECT_TRUE(find("ToolButton3")->isSeparator());
-    EXPECT_TRUE(find("ToolButton4")->isSeparator());
+    EXPECT_EQ(order, (QStringList{"SpeedButton1", "BNFontOpen", "BNSave", "-", "BNFont", "BNInformation", "-", "BNHelp",
+                                  "-", "BNDrawPixels"}));
     EXPECT_EQ(find<QToolButton>("BNDrawPixels")->defaultAction(), find("DrawPixels1"));
 }
 

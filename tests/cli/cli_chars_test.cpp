@@ -254,7 +254,7 @@ TEST(CliChars, EveryRefusalSaysWhyAndWritesNothing) {
     const QStringList face = {"--font-file", kFont, "--size", "12"};
     const Case cases[] = {
         {"code above 255", {"add-chars", "in.sft", "--codes", "250-300", "--empty", "3", "-o", "o.sft"}, 2,
-         "'250-300' is not a character code: codes run from 0 to 255"},
+         "Each code must be a character code from 0 to 255, not '250-300'"},
         {"bad syntax", {"add-chars", "in.sft", "--codes", "12-x", "--empty", "3", "-o", "o.sft"}, 2,
          "'12-x' is not a character code or a range of codes like 138-159"},
         {"backwards", {"remove-chars", "in.sft", "--codes", "70-65", "-o", "o.sft"}, 2,
@@ -277,12 +277,12 @@ TEST(CliChars, EveryRefusalSaysWhyAndWritesNothing) {
         {"two faces", {"add-chars", "in.sft", "--codes", "200", "--font", "DejaVu Sans", "--font-file", kFont, "-o", "o.sft"},
          2, "--font and --font-file cannot be used together"},
         {"negative width", {"add-chars", "in.sft", "--codes", "200", "--empty", "-1", "-o", "o.sft"}, 2,
-         "--empty must be a width from 0 to 1000 pixels, not '-1'"},
+         "--empty must be a width in pixels from 0 to 1000, not '-1'"},
         {"baseline", QStringList{"add-chars", "in.sft", "--codes", "200", "--baseline", "low", "-o", "o.sft"} << face, 2,
          "--baseline must be a row from -1000 to 10000, not 'low'"},
         // The window's limits hold here too.
         {"width past the window's", {"add-chars", "in.sft", "--codes", "200", "--empty", "1001", "-o", "o.sft"}, 2,
-         "--empty must be a width from 0 to 1000 pixels, not '1001'"},
+         "--empty must be a width in pixels from 0 to 1000, not '1001'"},
         {"baseline past the window's", QStringList{"add-chars", "in.sft", "--codes", "200", "--baseline", "-1001", "-o", "o.sft"} << face, 2,
          "--baseline must be a row from -1000 to 10000, not '-1001'"},
         {"code page", QStringList{"add-chars", "in.sft", "--codes", "200", "--codepage", "437", "-o", "o.sft"} << face, 2,

@@ -85,13 +85,13 @@ TEST(CliSet, UsageErrorsSayWhatIsWrongAndWriteNothing) {
     } cases[] = {
         {{"set", "in.sft", "--gap", "1"}, "-o OUT"},
         {{"set", "in.sft", "-o", "out.sft"}, "Nothing to set: give --gap, --space or --default-char"},
-        {{"set", "in.sft", "-o", "out.sft", "--space", "-1"}, "--space takes a whole number from 0 to 65535, not '-1'"},
+        {{"set", "in.sft", "-o", "out.sft", "--space", "-1"}, "--space must be a whole number of pixels from 0 to 65535, not '-1'"},
         {{"set", "in.sft", "-o", "out.sft", "--gap", "65536"},
-         "--gap takes a whole number from -65535 to 65535, not '65536'"},
+         "--gap must be a whole number of pixels from -65535 to 65535, not '65536'"},
         {{"set", "in.sft", "-o", "out.sft", "--default-char", "256"},
-         "--default-char takes a whole number from 0 to 255, not '256'"},
+         "--default-char must be a character code from 0 to 255, not '256'"},
         {{"set", "in.sft", "-o", "out.sft", "--default-char", "?"},
-         "--default-char takes a whole number from 0 to 255, not '?'"},
+         "--default-char must be a character code from 0 to 255, not '?'"},
         {{"set", "-o", "out.sft", "--gap", "1"}, "Missing argument"},
     };
     for (const auto& c : cases) {

@@ -186,8 +186,8 @@ TEST_P(ChoiceFieldTest, AValueOutOfRangeIsRefusedInTheRecipeAndForgottenInTheSet
                   place + (field.Kind == TChoiceKind::Switch ? "expected an object" : "expected true or false"));
         return;
     }
-    const std::string wording = "expected a whole number from " + std::to_string(field.Range.Low) + " to " +
-                                std::to_string(field.Range.High);
+    // The wording itself is the limits' own, tested with them; here each row must use its range's.
+    const std::string wording = "expected " + RangeText(field.Range);
     for (const std::int64_t outside : {std::int64_t{field.Range.Low} - 1, std::int64_t{field.Range.High} + 1}) {
         EXPECT_EQ(refusalOf(recipeWith(field, std::to_string(outside))), place + wording);
         if (field.Stored.Whole != nullptr) {

@@ -48,8 +48,8 @@ TEST_F(EditorTextValuesTest, ChangesInTheInformationDialogAreStepsAndARefusedOne
         << "a refused change leaves the document as it was";
     EXPECT_EQ(dialogs.Log, (std::vector<std::string>{
                                "info:msgfont.sft",
-                               "error:The space advance -1 is out of range: 0 to 65535.",
-                               "error:The default character 300 is out of range: 0 to 255.",
+                               "error:The space advance must be a whole number of pixels from 0 to 65535, not -1.",
+                               "error:The default character must be a character code from 0 to 255, not 300.",
                            }));
     EXPECT_EQ(values(), (TTextValues{2, 3, 63}));
     EXPECT_EQ(editor.UndoText(), "Change Default Character");
@@ -166,10 +166,10 @@ TEST(RecipeTextValues, ReadWithTheTemplatesValuesForThoseLeftOutAndWrongOnesName
         const char* Message;
     } wrong[] = {
         {"[]", "fonts[0].header: expected an object"},
-        {R"({"space": -1})", "fonts[0].header.space: expected a whole number from 0 to 65535"},
-        {R"({"gap": 65536})", "fonts[0].header.gap: expected a whole number from -65535 to 65535"},
-        {R"({"defaultChar": 256})", "fonts[0].header.defaultChar: expected a whole number from 0 to 255"},
-        {R"({"defaultChar": "?"})", "fonts[0].header.defaultChar: expected a whole number from 0 to 255"},
+        {R"({"space": -1})", "fonts[0].header.space: expected a whole number of pixels from 0 to 65535"},
+        {R"({"gap": 65536})", "fonts[0].header.gap: expected a whole number of pixels from -65535 to 65535"},
+        {R"({"defaultChar": 256})", "fonts[0].header.defaultChar: expected a character code from 0 to 255"},
+        {R"({"defaultChar": "?"})", "fonts[0].header.defaultChar: expected a character code from 0 to 255"},
         {R"({"default": 63})", "fonts[0].header.default: unknown member"},
     };
     for (const auto& c : wrong) {

@@ -209,7 +209,7 @@ TEST(GlyphEdits, MetricEditsOfACharacterTheFontLacksOrOutOfRangeAreRefused) {
         (void)ResizedEdits(*font, {}, 'A', -1);
         FAIL();
     } catch (const EKerravelError& e) {
-        EXPECT_STREQ(e.what(), "A character's width must be from 0 to 65535, not -1");
+        EXPECT_STREQ(e.what(), "A character's width must be a whole number of pixels from 0 to 65535, not -1");
     }
     EXPECT_THROW((void)ShiftedEdits(*font, {}, 'A', 70000), EKerravelError);
 }

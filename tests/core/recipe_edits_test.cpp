@@ -81,7 +81,7 @@ TEST(RecipeEdits, AWrongEditIsNamedWithItsPlace) {
         {R"("metrics": [{"code": 103, "cell": [7, 16]}, {"code": 103, "cell": [7, 16]}])",
          "fonts[0].metrics[1].code: character 103 has an entry already"},
         {R"("metrics": [{"code": 103, "cell": [7, 16], "width": -1}])",
-         "fonts[0].metrics[0].width: expected a whole number from 0 to 65535"},
+         "fonts[0].metrics[0].width: expected a whole number of pixels from 0 to 65535"},
         {R"("metrics": [{"code": 103, "cell": [7, 16], "shift": 1, "dx": 1}])", "fonts[0].metrics[0].dx: unknown member"},
     };
     for (const Case& c : cases) {

@@ -348,7 +348,7 @@ TEST(GameLayoutTest, ASampleTooLargeToDrawIsRefused) {
     const auto font = testing::ReadBytes<TSFTFile>(testing::TinyGameFont(1 << 20, 2, '?'), "tiny.sft");
     // Ten lines a million rows apart: far more bytes than a sample may take.
     const std::vector<std::int32_t> codes(19, '\n');
-    EXPECT_THROW((void)LayoutSample(*font, codes, TSampleOptions{0, 0, kMaxSampleWidth}), EKerravelError);
+    EXPECT_THROW((void)LayoutSample(*font, codes, TSampleOptions{0, 0, kSampleWidths.High}), EKerravelError);
 }
 
 }  // namespace

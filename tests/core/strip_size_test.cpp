@@ -67,7 +67,7 @@ TEST(StripSize, MetricEditsWideningEveryCellPastTheLimitAreRefused) {
     const auto font = fullFont();
     TGlyphEdits edits;
     for (std::uint16_t code = 0; code < 256; ++code) {
-        edits.Metrics[code] = TMetricEdit{TCellSize{4, 8}, kMaxCellWidth, 0};
+        edits.Metrics[code] = TMetricEdit{TCellSize{4, 8}, kCellWidths.High, 0};
     }
     try {
         (void)ApplyGlyphEdits(*font, edits, 0);
@@ -80,10 +80,10 @@ TEST(StripSize, MetricEditsWideningEveryCellPastTheLimitAreRefused) {
     // Just under the limit the strip is made.
     edits.Metrics.clear();
     for (std::uint16_t code = 0; code < 120; ++code) {
-        edits.Metrics[code] = TMetricEdit{TCellSize{4, 8}, kMaxCellWidth, 0};
+        edits.Metrics[code] = TMetricEdit{TCellSize{4, 8}, kCellWidths.High, 0};
     }
     const auto edited = ApplyGlyphEdits(*font, edits, 0).Document;
-    EXPECT_EQ(edited->Images.Get(0).Width, 120 * kMaxCellWidth + 136 * 4);
+    EXPECT_EQ(edited->Images.Get(0).Width, 120 * kCellWidths.High + 136 * 4);
 }
 
 // A strip of no rows holds no pixels, however wide it is; taking a character out of it closes the
