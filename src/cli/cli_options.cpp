@@ -279,7 +279,7 @@ const TCommandRow* commandNamed(const std::string& name) {
 
 // ---------------------------------------------------------------------------------------------
 // The help, laid out as the tool has always shown it: names and value in one column as wide as
-// the widest (at most 50), descriptions wrapped at whitespace to end by column 79.
+// the widest (at most 50), descriptions wrapped at whitespace within 80 columns.
 
 std::string shownNames(const CLI::Option& option) {
     std::string text;

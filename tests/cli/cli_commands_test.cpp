@@ -122,4 +122,32 @@ TEST(CliInkOptions, ParseWhatTheyTakeAndRefuseTheRest) {
     }
 }
 
+// add-chars' --empty and --baseline take the window's ranges, their ends included.
+TEST(CliAddCharsValues, EmptyWidthsAndBaselinesWithinTheirRanges) {
+    struct TCase {
+        std::int32_t (*Parse)(const std::string&);
+        const char* Text;
+        std::optional<std::int32_t> Value;  // none: refused
+    };
+    const TCase cases[] = {{ParseEmptyWidth, "0", 0},
+                           {ParseEmptyWidth, "1000", 1000},
+                           {ParseEmptyWidth, " 7 ", 7},
+                           {ParseEmptyWidth, "1001", std::nullopt},
+                           {ParseEmptyWidth, "-1", std::nullopt},
+                           {ParseEmptyWidth, "", std::nullopt},
+                           {ParseBaseline, "-1000", -1000},
+                           {ParseBaseline, "10000", 10000},
+                           {ParseBaseline, "0", 0},
+                           {ParseBaseline, "10001", std::nullopt},
+                           {ParseBaseline, "-1001", std::nullopt},
+                           {ParseBaseline, "2.5", std::nullopt}};
+    for (const TCase& c : cases) {
+        if (c.Value) {
+            EXPECT_EQ(c.Parse(c.Text), *c.Value) << c.Text;
+        } else {
+            EXPECT_THROW(static_cast<void>(c.Parse(c.Text)), EUsageError) << c.Text;
+        }
+    }
+}
+
 }  // namespace kerravel::cli
