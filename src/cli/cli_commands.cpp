@@ -492,22 +492,27 @@ std::vector<std::uint8_t> ParseCodes(const std::string& text) {
     return std::move(read.Codes);
 }
 
-std::int32_t ParseEmptyWidth(const std::string& text) {
-    const auto value = wholeNumber(trimmed(text), kEmptyWidths.Low, kEmptyWidths.High);
+namespace {
+
+// "--empty must be a width from 0 to 1000 pixels, not 'x'": `what` and the range's unit, if any.
+std::int32_t valueWithin(const std::string& text, const TRange& range, const std::string& what,
+                         const std::string& unit) {
+    const auto value = wholeNumber(trimmed(text), range.Low, range.High);
     if (!value) {
-        throw EUsageError("--empty must be a width from " + std::to_string(kEmptyWidths.Low) + " to " +
-                          std::to_string(kEmptyWidths.High) + " pixels, not '" + text + "'");
+        throw EUsageError(what + " from " + std::to_string(range.Low) + " to " + std::to_string(range.High) + unit +
+                          ", not '" + text + "'");
     }
     return *value;
 }
 
+}  // namespace
+
+std::int32_t ParseEmptyWidth(const std::string& text) {
+    return valueWithin(text, kEmptyWidths, "--empty must be a width", " pixels");
+}
+
 std::int32_t ParseBaseline(const std::string& text) {
-    const auto value = wholeNumber(trimmed(text), kBaselineRows.Low, kBaselineRows.High);
-    if (!value) {
-        throw EUsageError("--baseline must be a row from " + std::to_string(kBaselineRows.Low) + " to " +
-                          std::to_string(kBaselineRows.High) + ", not '" + text + "'");
-    }
-    return *value;
+    return valueWithin(text, kBaselineRows, "--baseline must be a row", "");
 }
 
 TAddCharsJob AddCharsJob(const TAddCharsOptions& options) {

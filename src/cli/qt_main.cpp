@@ -2,10 +2,12 @@
 // hands it every job it does not do itself. The command line is read by the same definition.
 //   exit 0 done, 1 the job failed (message on standard error), 2 the command line was wrong.
 
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <new>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include <QByteArray>
@@ -17,10 +19,8 @@
 
 #include "cli_commands.h"
 #include "cli_options.h"
-#include "kerravel_limits.h"
-#include "kerravel_palette.h"
+#include "cli_run.h"
 #include "kerravel_registry.h"
-#include "kerravel_templates.h"
 #include "sample_image_qt.h"
 #include "lec_io.h"
 #include "settings_store.h"
@@ -36,7 +36,6 @@ using kerravel::cli::TCommand;
 
 constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
-constexpr int kExitDifferent = 1;  // diff's answer, as diff(1) gives it
 
 // Standard error carries the tool's own messages; Qt's notes about its environment (a missing
 // runtime folder and the like) would only get in their way. Critical and fatal ones still show.
@@ -83,56 +82,10 @@ TSettings loadSettingsNoted(const std::optional<std::string>& iniFile, std::vect
     return settings;
 }
 
-TPalette paletteOrDefault(const std::optional<std::string>& path) {
-    return path ? cli::LoadPaletteNoted(*path) : DefaultPalette();
-}
-
-std::int32_t codePageOrDefault(const std::optional<std::string>& page) {
-    return page ? cli::ParseCodePage(*page) : kDefaultCodePage;
-}
-
 // ---------------------------------------------------------------------------------------------
 
-int runInfo(const cli::TInfoOptions& o) {
-    const auto font = ReadInputFont(o.File);
-    cli::WriteFontInfo(*font, o.File, o.Json, cli::WriteOut);
-    return EXIT_SUCCESS;
-}
-
-int runSet(const cli::TSetOptions& o) {
-    if (!o.Gap && !o.Space && !o.DefaultChar) {
-        throw EUsageError("Nothing to set: give --gap, --space or --default-char");
-    }
-    cli::TTextValuesChange change;
-    if (o.Gap) {
-        change.Gap = cli::ParseTextValue("--gap", *o.Gap, kGapValues);
-    }
-    if (o.Space) {
-        change.SpaceAdvance = cli::ParseTextValue("--space", *o.Space, kSpaceAdvances);
-    }
-    if (o.DefaultChar) {
-        change.DefaultChar = cli::ParseTextValue("--default-char", *o.DefaultChar, kDefaultCharCodes);
-    }
-    cli::SetFontTextValues(o.Font, o.Output, change, o.Strict);
-    return EXIT_SUCCESS;
-}
-
-int runCheck(const cli::TCheckOptions& o) {
-    std::vector<cli::TCheckedFont> fonts;
-    for (const std::string& path : o.Fonts) {
-        fonts.push_back(cli::CheckFontFile(path, path));
-    }
-    for (const cli::TCheckedFont& font : fonts) {
-        if (!font.Error.empty()) {
-            cli::WriteError(InputErrorText(font.Path, font.Error));
-        }
-    }
-    cli::WriteOut(o.Json ? cli::CheckedFontsJson(fonts) : cli::CheckedFontsText(fonts));
-    return cli::CheckedFontsStatus(fonts);
-}
-
 int runImport(const cli::TImportOptions& o) {
-    const TPalette colours = paletteOrDefault(o.Palette);
+    const TPalette colours = cli::PaletteOrDefault(o.Palette);
     const std::string& imagePath = o.Image;
     cli::ImportFont(
         o.Font,
@@ -144,7 +97,7 @@ int runImport(const cli::TImportOptions& o) {
 }
 
 int runSizes(const cli::TSizesOptions& o) {
-    const std::int32_t page = codePageOrDefault(o.Codepage);
+    const std::int32_t page = cli::CodePageOrDefault(o.Codepage);
     TChosenFont font{o.Font, 12, o.Bold, o.Italic};
     // A path names a file, which must be there; anything else is a family.
     const QString given = qtPath(o.Font);
@@ -194,12 +147,6 @@ int runAddChars(const cli::TAddCharsOptions& o, TDrawing& drawing) {
     return EXIT_SUCCESS;
 }
 
-int runRemoveChars(const cli::TRemoveCharsOptions& o) {
-    const std::vector<std::uint8_t> removed = cli::ParseCodes(o.Codes);
-    cli::RemoveCharactersFromFile(o.Font, o.Output, removed, codePageOrDefault(o.Codepage), o.Force);
-    return EXIT_SUCCESS;
-}
-
 int runBuild(const cli::TBuildOptions& o, TDrawing& drawing) {
     cli::TBuildPlan plan = cli::PlanBuild(o);
     // Qt draws on this thread.
@@ -209,21 +156,12 @@ int runBuild(const cli::TBuildOptions& o, TDrawing& drawing) {
     return cli::RunBuild(plan, o, MakeTextRenderer);
 }
 
-int runDiff(const cli::TDiffOptions& o) {
-    const std::int32_t page = codePageOrDefault(o.Codepage);
-    const auto a = ReadInputFont(o.A);
-    const auto b = ReadInputFont(o.B);
-    const TFontComparison comparison = CompareFonts(*a, *b);
-    cli::WriteOut(o.Json ? cli::FontDiffJson(comparison, o.A, o.B) : cli::FontDiffText(comparison, o.A, o.B, page));
-    return comparison.Identical() ? EXIT_SUCCESS : kExitDifferent;
-}
-
 int runSample(const cli::TSampleCommandOptions& o) {
     cli::TSampleJob job;
     job.FontPath = o.Font;
     job.OutPath = o.Output;
     job.Text = QString::fromLocal8Bit(QByteArray::fromStdString(o.Text)).toStdU32String();
-    job.CodePage = codePageOrDefault(o.Codepage);
+    job.CodePage = cli::CodePageOrDefault(o.Codepage);
     if (o.Wrap) {
         job.Options.WrapWidth = cli::ParseSampleWidth("--wrap", *o.Wrap);
     }
@@ -244,12 +182,12 @@ int run(const cli::TCommandLine& line, TDrawing& drawing) {
     const cli::TCommandOptions& o = line.Options;
     switch (line.Command) {
         case TCommand::Info:
-            return runInfo(o.Info);
+            return cli::RunInfo(o.Info);
         case TCommand::Resave:
             cli::ResaveFont(o.Resave.In, o.Resave.Out, o.Resave.Strict);
             return EXIT_SUCCESS;
         case TCommand::Set:
-            return runSet(o.Set);
+            return cli::RunSet(o.Set);
         case TCommand::Templates:
             cli::WriteOut(cli::TemplateListText());
             return EXIT_SUCCESS;
@@ -258,10 +196,9 @@ int run(const cli::TCommandLine& line, TDrawing& drawing) {
         case TCommand::AddChars:
             return runAddChars(o.AddChars, drawing);
         case TCommand::RemoveChars:
-            return runRemoveChars(o.RemoveChars);
+            return cli::RunRemoveChars(o.RemoveChars);
         case TCommand::Export:
-            cli::ExportFont(o.Export.Font, o.Export.Output, paletteOrDefault(o.Export.Palette));
-            return EXIT_SUCCESS;
+            return cli::RunExport(o.Export);
         case TCommand::Import:
             return runImport(o.Import);
         case TCommand::Palette:
@@ -272,9 +209,9 @@ int run(const cli::TCommandLine& line, TDrawing& drawing) {
         case TCommand::Sizes:
             return runSizes(o.Sizes);
         case TCommand::Diff:
-            return runDiff(o.Diff);
+            return cli::RunDiff(o.Diff);
         case TCommand::Check:
-            return runCheck(o.Check);
+            return cli::RunCheck(o.Check);
         case TCommand::Sample:
             return runSample(o.Sample);
         case TCommand::None:
