@@ -220,7 +220,7 @@ INSTANTIATE_TEST_SUITE_P(
                       EXPECT_EQ(o.Build.Output, "out");
                       EXPECT_FALSE(o.Build.Json);
                   }}),
-    [](const ::testing::TestParamInfo<TReadCase>& info) { return std::string(info.param.Name); });
+    [](const ::testing::TestParamInfo<TReadCase>& row) { return std::string(row.param.Name); });
 
 // new and add-chars read the rendering options by one definition.
 TEST(CliOptions, NewAndAddCharsShareTheRenderingOptions) {
@@ -300,7 +300,7 @@ INSTANTIATE_TEST_SUITE_P(
         TUsageCase{"TooManyArgumentsBeforeAMissingOption", {"export", "a.sft", "b.sft"},
                    "Unexpected argument 'b.sft'\nTry 'kerravel-cli export --help'.\n"},
         TUsageCase{"UnknownCommand", {"show", "x.sft"}, "Unknown command 'show'\nTry 'kerravel-cli --help'.\n"}),
-    [](const ::testing::TestParamInfo<TUsageCase>& info) { return std::string(info.param.Name); });
+    [](const ::testing::TestParamInfo<TUsageCase>& row) { return std::string(row.param.Name); });
 
 // The front alone, without kerravel-cli-qt beside it: what it does itself works, what it hands on
 // cannot start. It decides by the options read, not by how they were written.
