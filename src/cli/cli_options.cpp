@@ -22,6 +22,7 @@ CLI::Option* addValue(CLI::App& app, const std::string& names, std::optional<std
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
 }
 
+// A value that must be given; its refusal names it as the help shows it ("Missing option -o OUT").
 CLI::Option* addRequired(CLI::App& app, const std::string& names, std::string& target, const std::string& valueName,
                          const std::string& description) {
     return app.add_option(names, target, description)
@@ -46,6 +47,7 @@ void addPalette(CLI::App& app, std::optional<std::string>& target, const std::st
     addValue(app, "--palette", target, "FILE", what);
 }
 
+// --strict of the commands that write a font back.
 const char* const kStrictResave = "Fails, writing nothing, when a game trips over the font (see 'kerravel-cli check').";
 
 void defineInfo(CLI::App& app, TCommandOptions& all) {
