@@ -557,6 +557,65 @@ std::vector<std::uint8_t> ParseCodes(const std::string& text) {
     return std::move(read.Codes);
 }
 
+TAddCharsJob AddCharsJob(const TAddCharsOptions& options) {
+    const TInkOptions& ink = options.Ink;
+    if (options.Replace && options.SkipPresent) {
+        throw EUsageError("--replace and --skip-present cannot be used together");
+    }
+    if (options.Empty && (ink.Render || ink.Threshold || ink.Ramp || ink.Outline || ink.Shadow)) {
+        throw EUsageError("--empty draws nothing: it takes no rendering options");
+    }
+    if (options.Family && options.FontFile) {
+        throw EUsageError("--font and --font-file cannot be used together");
+    }
+    if (options.Empty && (options.Family || options.FontFile)) {
+        throw EUsageError("--empty draws nothing: it cannot be used with --font or --font-file");
+    }
+    if (!options.Empty && !options.Family && !options.FontFile) {
+        throw EUsageError("Missing option --font-file FILE, --font FAMILY or --empty WIDTH");
+    }
+    TAddCharsJob job;
+    job.InPath = options.Font;
+    job.OutPath = options.Output;
+    job.AcceptSubstitute = options.Substitute;
+    TAddCharsRequest& request = job.Request;
+    request.Codes = ParseCodes(options.Codes);
+    request.Replace = options.Replace;
+    request.SkipPresent = options.SkipPresent;
+    request.Choices = ParseInkOptions(ink);
+    if (options.Codepage) {
+        request.CodePage = ParseCodePage(*options.Codepage);
+    }
+    if (options.Empty) {
+        request.EmptyWidth = ParseWhole("--empty", *options.Empty, kEmptyWidths);
+    }
+    if (options.Baseline) {
+        request.Baseline = ParseWhole("--baseline", *options.Baseline, kBaselineRows);
+    }
+    if (options.Color) {
+        request.SelectedColor = ParseColor(*options.Color);
+    }
+    const std::optional<std::int32_t> points =
+        options.Size ? std::optional<std::int32_t>(ParseSize(*options.Size)) : std::nullopt;
+    if (options.Palette) {
+        job.Palette = LoadPaletteNoted(*options.Palette);
+    }
+    if (!options.Empty) {
+        TChosenFont font;
+        font.Bold = options.Bold;
+        font.Italic = options.Italic;
+        font.Size = points.value_or(font.Size);
+        if (options.FontFile) {
+            font.File = *options.FontFile;
+            font.Name = FreeTypeFamilyOfFile(font.File);
+        } else {
+            font.Name = *options.Family;
+        }
+        request.Font = font;
+    }
+    return job;
+}
+
 TRenderReport AddCharactersToFile(const TAddCharsJob& job, TTextRenderer& renderer) {
     const auto font = ReadInputFont(job.InPath);
     TAddCharsRequest request = WithoutPresentCodes(*font, job.Request);

@@ -122,6 +122,22 @@ struct TAddCharsJob {
     bool AcceptSubstitute = false;    // a face other than the one asked for may draw
 };
 
+// The options of `add-chars` as given on the command line; a value left out is none.
+struct TAddCharsOptions {
+    std::string Font;
+    std::string Output, Codes;
+    std::optional<std::string> Family, FontFile, Empty, Size, Codepage, Baseline, Color, Palette, Settings;
+    TInkOptions Ink;
+    bool Bold = false;
+    bool Italic = false;
+    bool Replace = false;
+    bool Substitute = false;
+    bool SkipPresent = false;
+};
+// The job the options describe, its palette loaded and its face chosen but for a size left to the
+// editor's settings: usage errors first.
+[[nodiscard]] TAddCharsJob AddCharsJob(const TAddCharsOptions& options);
+
 // Reads the font, adds the job's characters and writes it; nothing is written when that fails.
 // Returns what the report says of the characters added.
 TRenderReport AddCharactersToFile(const TAddCharsJob& job, TTextRenderer& renderer);
@@ -134,6 +150,7 @@ void RemoveCharactersFromFile(const std::string& inPath, const std::string& outP
 struct TNewOptions {
     std::string Template;
     std::optional<std::string> Output, Font, FontFile, Face, Size, Color, Palette, Codepage, SaveRecipe, Bits, Key;
+    std::optional<std::string> Settings;  // the INI file read instead of the user's settings
     TInkOptions Ink;
     bool Bold = false;
     bool Italic = false;

@@ -7,7 +7,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <map>
+#include <functional>
+#include <memory>
 #include <new>
 #include <optional>
 #include <string>
@@ -16,6 +17,7 @@
 #include <unistd.h>
 
 #include "cli_commands.h"
+#include "cli_options.h"
 #include "lec_io.h"
 #include "text_renderer_ft.h"
 
@@ -23,84 +25,11 @@ namespace {
 
 using namespace kerravel;
 
-// The arguments after the command: the positional ones, with every option stored where `valued` or
-// `flags` says; none when an option is another, so that the whole tool, which knows every option,
-// says what is wrong. One or two dashes name the same long option, as the whole tool reads them.
-std::optional<std::vector<std::string>> readArguments(int argc, char** argv,
-                                                      const std::map<std::string, std::optional<std::string>*>& valued,
-                                                      const std::map<std::string, bool*>& flags) {
-    std::vector<std::string> positional;
-    for (int i = 2; i < argc; ++i) {
-        const std::string argument = argv[i];
-        if (argument.size() < 2 || argument[0] != '-') {
-            positional.push_back(argument);
-            continue;
-        }
-        std::string name = argument.substr(argument[1] == '-' ? 2 : 1);
-        std::optional<std::string> inlineValue;
-        if (const auto equals = name.find('='); equals != std::string::npos) {
-            inlineValue = name.substr(equals + 1);
-            name.resize(equals);
-        }
-        if (const auto flag = flags.find(name); flag != flags.end() && !inlineValue) {
-            *flag->second = true;
-        } else if (const auto option = valued.find(name); option != valued.end()) {
-            if (!inlineValue) {
-                if (i + 1 >= argc) {
-                    return std::nullopt;
-                }
-                inlineValue = argv[++i];
-            }
-            *option->second = *inlineValue;
-        } else {
-            return std::nullopt;
-        }
-    }
-    return positional;
-}
-
-// `new` in one of FreeType's modes with its face and size given.
-std::optional<cli::TNewOptions> readFreeTypeNew(int argc, char** argv) {
-    if (argc < 3 || std::strcmp(argv[1], "new") != 0) {
-        return std::nullopt;
-    }
-    cli::TNewOptions options;
-    const auto positional = readArguments(
-        argc, argv,
-        {{"o", &options.Output},          {"output", &options.Output},     {"font", &options.Font},
-         {"font-file", &options.FontFile}, {"face", &options.Face},         {"size", &options.Size},
-         {"color", &options.Color},       {"palette", &options.Palette},   {"render", &options.Ink.Render},
-         {"threshold", &options.Ink.Threshold}, {"ramp", &options.Ink.Ramp},        {"outline", &options.Ink.Outline},
-         {"shadow", &options.Ink.Shadow},     {"codepage", &options.Codepage}, {"save-recipe", &options.SaveRecipe},
-         {"bits", &options.Bits},         {"key", &options.Key}},
-        {{"bold", &options.Bold},             {"italic", &options.Italic},       {"include-palette", &options.IncludePalette},
-         {"metric-height", &options.MetricHeight}, {"fit-cells", &options.FitCells}, {"missing-box", &options.MissingBox},
-         {"substitute", &options.Substitute}, {"strict", &options.Strict},       {"json", &options.Json}});
-    if (!positional || positional->size() != 1) {
-        return std::nullopt;
-    }
-    options.Template = positional->front();
+// `new` in one of FreeType's modes with its face and size given needs neither Qt nor the settings;
+// a settings file named is read by the whole tool all the same.
+bool drawnHere(const cli::TNewOptions& options) {
     const auto mode = options.Ink.Render ? RenderModeNamed(*options.Ink.Render) : std::nullopt;
-    if (!mode || *mode == TRenderMode::Qt || cli::NewFontNeedsSettings(options)) {
-        return std::nullopt;
-    }
-    return options;
-}
-
-// `build RECIPE [-o DIR] [--jobs N] [--json]`.
-std::optional<cli::TBuildOptions> readBuild(int argc, char** argv) {
-    if (argc < 3 || std::strcmp(argv[1], "build") != 0) {
-        return std::nullopt;
-    }
-    cli::TBuildOptions options;
-    const auto positional = readArguments(
-        argc, argv, {{"o", &options.Output}, {"output", &options.Output}, {"jobs", &options.Jobs}},
-        {{"json", &options.Json}});
-    if (!positional || positional->size() != 1) {
-        return std::nullopt;
-    }
-    options.Recipe = positional->front();
-    return options;
+    return mode && *mode != TRenderMode::Qt && !cli::NewFontNeedsSettings(options) && !options.Settings;
 }
 
 // The whole tool beside this one, or where an installation puts it.
@@ -116,19 +45,14 @@ std::optional<cli::TBuildOptions> readBuild(int argc, char** argv) {
     std::_Exit(1);
 }
 
-}  // namespace
-
-// A recipe whose fonts FreeType draws is made here, by several workers at once.
-int buildWithFreeType(char** argv, const cli::TBuildOptions& options) {
+// A job done here, ending as the whole tool ends it: 2 for a value refused, 1 for a job that failed.
+int doHere(cli::TCommand command, const std::function<int()>& job) {
     InstallSaveSignalCleanup();
     try {
-        cli::TBuildPlan plan = cli::PlanBuild(options);
-        if (cli::BuildNeedsQt(plan)) {
-            becomeWholeTool(argv);
-        }
-        return cli::RunBuild(plan, options, MakeFreeTypeRenderer);
-    } catch (const cli::EUsageError&) {
-        becomeWholeTool(argv);
+        return job();
+    } catch (const cli::EUsageError& e) {
+        cli::WriteUsageError(command, e.what());
+        return 2;
     } catch (const std::bad_alloc&) {
         cli::WriteError(EOutOfMemory().what());
     } catch (const std::exception& e) {
@@ -137,30 +61,45 @@ int buildWithFreeType(char** argv, const cli::TBuildOptions& options) {
     return 1;
 }
 
+// A recipe whose fonts FreeType draws is made here, by several workers at once.
+int buildWithFreeType(char** argv, const cli::TBuildOptions& options) {
+    cli::TBuildPlan plan = cli::PlanBuild(options);
+    if (cli::BuildNeedsQt(plan)) {
+        becomeWholeTool(argv);
+    }
+    return cli::RunBuild(plan, options, MakeFreeTypeRenderer);
+}
+
+int newWithFreeType(const cli::TNewOptions& options) {
+    TFontJob job = cli::NewFontJob(options);
+    cli::ChooseNewFontFace(job, options, nullptr, [&options](const std::string& file) {
+        return FreeTypeFaceNames(file, options.Face ? cli::ParseFace(*options.Face) : 0).Family;
+    });
+    const std::unique_ptr<TTextRenderer> renderer = MakeFreeTypeRenderer(job.Request.Mode);
+    cli::FinishNewFont(job, options, *renderer);
+    return EXIT_SUCCESS;
+}
+
+}  // namespace
+
+// The command line is read here, so that help and usage errors need no Qt either.
 int main(int argc, char** argv) {
-    if (const std::optional<cli::TBuildOptions> build = readBuild(argc, argv)) {
-        return buildWithFreeType(argv, *build);
+    const cli::TCommandLine line = cli::ReadCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    if (line.Error) {
+        cli::WriteUsageError(line.Command, *line.Error);
+        return 2;
     }
-    const std::optional<cli::TNewOptions> options = readFreeTypeNew(argc, argv);
-    if (!options) {
-        becomeWholeTool(argv);
-    }
-    InstallSaveSignalCleanup();
-    try {
-        TFontJob job = cli::NewFontJob(*options);
-        cli::ChooseNewFontFace(job, *options, nullptr, [&options](const std::string& file) {
-            return FreeTypeFaceNames(file, options->Face ? cli::ParseFace(*options->Face) : 0).Family;
+    if (line.Answer) {
+        return doHere(line.Command, [&line] {
+            cli::WriteOut(*line.Answer);
+            return EXIT_SUCCESS;
         });
-        const std::unique_ptr<TTextRenderer> renderer = MakeFreeTypeRenderer(job.Request.Mode);
-        cli::FinishNewFont(job, *options, *renderer);
-        return EXIT_SUCCESS;
-    } catch (const cli::EUsageError&) {
-        // The whole tool prints the message with the command's help.
-        becomeWholeTool(argv);
-    } catch (const std::bad_alloc&) {
-        cli::WriteError(EOutOfMemory().what());
-    } catch (const std::exception& e) {
-        cli::WriteError(e.what());
     }
-    return 1;
+    if (line.Command == cli::TCommand::Build) {
+        return doHere(line.Command, [&] { return buildWithFreeType(argv, line.Options.Build); });
+    }
+    if (line.Command == cli::TCommand::New && drawnHere(line.Options.New)) {
+        return doHere(line.Command, [&line] { return newWithFreeType(line.Options.New); });
+    }
+    becomeWholeTool(argv);
 }

@@ -87,9 +87,9 @@ public:
             });
         }
         if (runuser_.isEmpty()) {
-            process.start(QStringLiteral(KERRAVEL_CLI_PATH), arguments);
+            process.start(program_, arguments);
         } else {
-            process.start(runuser_, QStringList{"-m", "-u", "nobody", "--", QStringLiteral(KERRAVEL_CLI_PATH)} + arguments);
+            process.start(runuser_, QStringList{"-m", "-u", "nobody", "--", program_} + arguments);
         }
         TCliResult result;
         if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit) {
@@ -134,6 +134,9 @@ public:
         limits_ = TLimits{static_cast<rlim_t>(addressSpaceBytes), static_cast<rlim_t>(cpuSeconds)};
     }
 
+    // Later runs start this program instead of the built kerravel-cli.
+    void SetProgram(const QString& program) { program_ = program; }
+
     // A null value removes the variable.
     void SetEnvironment(const QString& name, const QString& value) { extraEnvironment_.emplace_back(name, value); }
 
@@ -146,6 +149,7 @@ private:
     TLimits limits_;
     std::vector<std::pair<QString, QString>> extraEnvironment_;
     QString runuser_;  // runs the tool as nobody when set
+    QString program_ = QStringLiteral(KERRAVEL_CLI_PATH);
 };
 
 inline QString Q(const std::string& text) { return QString::fromStdString(text); }

@@ -23,7 +23,7 @@ PATH="$bin" "$dev" start >"$work/out" 2>"$work/err" || status=$?
 [ "$status" -eq 1 ] || fail "exit status $status without sudo"
 [ ! -s "$work/out" ] || fail "wrote to standard output: $(cat "$work/out")"
 grep -q 'not found' "$work/err" && fail "a command was missing: $(cat "$work/err")"
-grep -qx '  apt-get update && apt-get install --no-install-recommends cmake ninja-build g++ qt6-base-dev libfreetype-dev libfontconfig-dev nlohmann-json3-dev librsvg2-bin fonts-dejavu-core' "$work/err" \
+grep -qx '  apt-get update && apt-get install --no-install-recommends cmake ninja-build g++ qt6-base-dev libfreetype-dev libfontconfig-dev nlohmann-json3-dev libcli11-dev librsvg2-bin fonts-dejavu-core' "$work/err" \
   || fail "no apt-get command for start's packages: $(cat "$work/err")"
 grep -qx 'and then scripts/dev start again.' "$work/err" || fail "does not say what to run next: $(cat "$work/err")"
 
