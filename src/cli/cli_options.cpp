@@ -105,10 +105,9 @@ void defineNew(CLI::App& app, TCommandOptions& all) {
     addFlag(app, "--strict", o.Strict,
             "Fails, writing nothing, when a character is missing, ink is cut off, the face is a substitute or the "
             "colour cannot be seen, or when a game trips over the font (see 'kerravel-cli check').");
-    addFlag(app, "--metric-height", o.MetricHeight,
-            "Keeps the strip at the font's ascent plus descent, cutting ink beyond it.");
-    addFlag(app, "--fit-cells", o.FitCells, "Widens each cell to hold ink that overhangs it.");
-    addFlag(app, "--missing-box", o.MissingBox, "Draws the face's missing-glyph box for characters it lacks.");
+    for (const TChoiceField* field : FittingOptionFields()) {
+        addFlag(app, std::string("--") + field->Option.Name, o.*FittingOptionOf(field->Id), field->Option.Help);
+    }
     DefineInkOptions(app, o.Ink);
     addFlag(app, "--json", o.Json, "Writes what the render reports as JSON.");
     addValue(app, "--save-recipe", o.SaveRecipe, "FILE",
@@ -522,17 +521,10 @@ std::string missingOption(const CLI::App& app) {
 }  // namespace
 
 void DefineInkOptions(CLI::App& command, TInkOptions& ink) {
-    addValue(command, "--render", ink.Render, "MODE",
-             "Draws with Qt (qt, the default) or FreeType: mono (hinted black and white), light (lightly hinted, "
-             "smoothed), unhinted (smoothed) or supersampled (4 x 4).");
-    addValue(command, "--threshold", ink.Threshold, "LEVEL",
-             "Counts a pixel as ink from this coverage up (default 1, any trace; 128 for smoothed modes).");
-    addValue(command, "--ramp", ink.Ramp, "FIRST-LAST",
-             "Maps coverage onto the palette indices FIRST to LAST, edge to full ink.");
-    addValue(command, "--outline", ink.Outline, "INDEX[:8]",
-             "Draws a one-pixel outline in this index; :8 makes it 8-connected.");
-    addValue(command, "--shadow", ink.Shadow, "INDEX[:DX,DY]",
-             "Draws a shadow in this index at DX,DY (default 1,1) behind the glyphs.");
+    for (const TChoiceField* field : InkOptionFields()) {
+        addValue(command, std::string("--") + field->Option.Name, ink.*InkOptionOf(field->Id), field->Option.ValueName,
+                 field->Option.Help);
+    }
 }
 
 void DefineCommandLine(CLI::App& app, TCommandOptions& options) {
