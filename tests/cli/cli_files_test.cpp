@@ -1,5 +1,5 @@
 // kerravel-cli and the files it is given: saves that say why they failed, links another user planted
-// in a shared folder, and font files that are no regular file.
+// in a shared folder, font files that are no regular file, and names that are bytes, not UTF-8.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +13,7 @@
 #include <string>
 
 #include "cli_test_support.h"
+#include "kerravel_child.h"
 #include "kerravel_faults.h"
 
 namespace kerravel {
@@ -179,6 +180,48 @@ INSTANTIATE_TEST_SUITE_P(
                                     },
                                     "it is not a regular file"}),
     [](const ::testing::TestParamInfo<TFaceFileCase>& row) { return std::string(row.param.Name); });
+
+
+// ---- Names that are not UTF-8 ----
+
+// A name on disk is bytes: one that is no UTF-8 (Latin-1 here) is still the file the user named,
+// in the front and in the programs it hands commands to. QProcess cannot pass such bytes, so the
+// tool is started directly.
+TEST(CliFiles, ANameThatIsNotUtf8IsTheFileNamed) {
+    TCliSandbox box;
+    const std::string in = "\xE9t\xE9.sft";
+    WriteAll(box.Work(in), smallFont());
+    struct TCase {
+        std::vector<std::string> Arguments;
+        std::string Written;  // "" for none
+        int Exit = 0;
+    };
+    const TCase cases[] = {
+        {{"info", in}, ""},
+        {{"check", in}, "", 1},  // read, and the tiny font is no game's
+        {{"resave", in, "\xE9.sft"}, "\xE9.sft"},
+        {{"set", in, "--gap", "2", "-o", "g\xE9.sft"}, "g\xE9.sft"},
+        {{"export", in, "-o", "\xE9.bmp"}, "\xE9.bmp"},
+    };
+    for (const TCase& c : cases) {
+        testing::TChildRun run;
+        run.Argv = {KERRAVEL_CLI_PATH};
+        run.Argv.insert(run.Argv.end(), c.Arguments.begin(), c.Arguments.end());
+        run.CaptureErrors = true;
+        const std::string work = box.Work();
+        run.Prepare = [work] {
+            if (::chdir(work.c_str()) != 0) {
+                ::_exit(126);
+            }
+        };
+        const testing::TChildResult result = testing::RunChild(run);
+        EXPECT_TRUE(result.ExitedWith(c.Exit)) << c.Arguments.front() << ": " << result.Output;
+        EXPECT_EQ(result.Output.find("Cannot open"), std::string::npos) << c.Arguments.front() << ": " << result.Output;
+        if (!c.Written.empty()) {
+            EXPECT_TRUE(std::filesystem::is_regular_file(box.Work(c.Written))) << c.Arguments.front();
+        }
+    }
+}
 
 }  // namespace
 }  // namespace kerravel
