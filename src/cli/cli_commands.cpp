@@ -462,59 +462,47 @@ void ParseShadow(const std::string& text, TInkStyle& style) {
     style = parsed.Style;
 }
 
+bool TInkOptions::Any() const {
+    return std::any_of(Given.begin(), Given.end(), [](const std::optional<std::string>& given) { return given.has_value(); });
+}
+
 TRenderChoices ParseInkOptions(const TInkOptions& options) {
     TRenderMode mode = TRenderMode::Qt;
-    if (options.Render) {
-        const auto named = RenderModeNamed(*options.Render);
+    if (const auto& render = options[TChoice::Mode]) {
+        const auto named = RenderModeNamed(*render);
         if (!named) {
-            throw EUsageError("The rendering mode must be " + RenderModeList() + ", not '" + *options.Render + "'");
+            throw EUsageError("The rendering mode must be " + RenderModeList() + ", not '" + *render + "'");
         }
         mode = *named;
     }
     TRenderChoices choices = DefaultChoices(mode);
-    if (options.Threshold) {
-        ParseThreshold(*options.Threshold, choices.Style);
-    }
-    if (options.Ramp) {
-        ParseRamp(*options.Ramp, choices.Style);
-    }
-    if (options.Outline) {
-        ParseOutline(*options.Outline, choices.Style);
-    }
-    if (options.Shadow) {
-        ParseShadow(*options.Shadow, choices.Style);
+    for (const TChoiceField* field : InkOptionFields()) {
+        const std::optional<std::string>& given = options[field->Id];
+        if (!given) {
+            continue;
+        }
+        // An effect's option says its values in a form of its own; a value alone is a whole number.
+        switch (field->Id) {
+        case TChoice::Mode:
+            break;
+        case TChoice::Threshold:
+            ParseThreshold(*given, choices.Style);
+            break;
+        case TChoice::Ramp:
+            ParseRamp(*given, choices.Style);
+            break;
+        case TChoice::Outline:
+            ParseOutline(*given, choices.Style);
+            break;
+        case TChoice::Shadow:
+            ParseShadow(*given, choices.Style);
+            break;
+        default:
+            field->Set(choices, ParseWhole(std::string("--") + field->Option.Name, *given, field->Range));
+            break;
+        }
     }
     return choices;
-}
-
-std::optional<std::string> TInkOptions::*InkOptionOf(TChoice choice) {
-    switch (choice) {
-    case TChoice::Mode:
-        return &TInkOptions::Render;
-    case TChoice::Threshold:
-        return &TInkOptions::Threshold;
-    case TChoice::Ramp:
-        return &TInkOptions::Ramp;
-    case TChoice::Outline:
-        return &TInkOptions::Outline;
-    case TChoice::Shadow:
-        return &TInkOptions::Shadow;
-    default:
-        return nullptr;
-    }
-}
-
-bool TNewOptions::*FittingOptionOf(TChoice choice) {
-    switch (choice) {
-    case TChoice::MetricHeight:
-        return &TNewOptions::MetricHeight;
-    case TChoice::FitCells:
-        return &TNewOptions::FitCells;
-    case TChoice::MissingBox:
-        return &TNewOptions::MissingBox;
-    default:
-        return nullptr;
-    }
 }
 
 namespace {
@@ -562,7 +550,7 @@ TAddCharsJob AddCharsJob(const TAddCharsOptions& options) {
     if (options.Replace && options.SkipPresent) {
         throw EUsageError("--replace and --skip-present cannot be used together");
     }
-    if (options.Empty && (ink.Render || ink.Threshold || ink.Ramp || ink.Outline || ink.Shadow)) {
+    if (options.Empty && ink.Any()) {
         throw EUsageError("--empty draws nothing: it takes no rendering options");
     }
     if (options.Family && options.FontFile) {
@@ -705,7 +693,7 @@ TFontJob NewFontJob(const TNewOptions& options) {
     job.Strict = options.Strict;
     TRenderChoices ink = ParseInkOptions(options.Ink);
     for (const TChoiceField* fitting : FittingOptionFields()) {
-        fitting->Set(ink, options.*FittingOptionOf(fitting->Id) ? 1 : 0);
+        fitting->Set(ink, options.Fitting[static_cast<std::size_t>(fitting->Id)] ? 1 : 0);
     }
     job.Request.Mode = ink.Mode;
     job.Request.Style = ink.Style;

@@ -3,6 +3,7 @@
 // command line, prepares what needs Qt (the settings store, font files) and maps errors to exit
 // codes. Errors are the formats layer's exceptions; a usage error is EUsageError.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -91,16 +92,24 @@ void ParseRamp(const std::string& text, TInkStyle& style);
 void ParseOutline(const std::string& text, TInkStyle& style);
 void ParseShadow(const std::string& text, TInkStyle& style);
 
-// The rendering options `new` and `add-chars` share, as given; a value left out is none.
+// The rendering options `new` and `add-chars` share, as given, each by its row of the rendering
+// choices; a value left out is none.
 struct TInkOptions {
-    std::optional<std::string> Render, Threshold, Ramp, Outline, Shadow;
+    std::array<std::optional<std::string>, kNumChoices> Given;
+
+    [[nodiscard]] std::optional<std::string>& operator[](TChoice choice) {
+        return Given[static_cast<std::size_t>(choice)];
+    }
+    [[nodiscard]] const std::optional<std::string>& operator[](TChoice choice) const {
+        return Given[static_cast<std::size_t>(choice)];
+    }
+    [[nodiscard]] bool Any() const;
 };
 // The rows of the rendering options, in the order the help lists them, with their names, value
 // names and help texts: those of `new` and `add-chars`, which take a value, and the fitting flags
-// of `new`. InkOptionOf and FittingOptionOf name where the options keep what a row's option gave.
+// of `new`.
 [[nodiscard]] std::vector<const TChoiceField*> InkOptionFields();
 [[nodiscard]] std::vector<const TChoiceField*> FittingOptionFields();
-[[nodiscard]] std::optional<std::string> TInkOptions::*InkOptionOf(TChoice choice);
 // The mode and the ink style they ask for (the mode's own threshold unless one is given), each
 // refused with a usage error that says what it takes.
 [[nodiscard]] TRenderChoices ParseInkOptions(const TInkOptions& options);
@@ -155,15 +164,11 @@ struct TNewOptions {
     bool Bold = false;
     bool Italic = false;
     bool IncludePalette = false;
-    bool MetricHeight = false;
-    bool FitCells = false;
-    bool MissingBox = false;
+    std::array<bool, kNumChoices> Fitting{};  // the fitting flags given, by their rows
     bool Substitute = false;
     bool Strict = false;
     bool Json = false;
 };
-// None for a choice that is not a fitting flag.
-[[nodiscard]] bool TNewOptions::*FittingOptionOf(TChoice choice);
 
 // "--color" and "--size" values: usage errors that say what they take.
 [[nodiscard]] std::int32_t ParseColor(const std::string& text);

@@ -106,7 +106,8 @@ void defineNew(CLI::App& app, TCommandOptions& all) {
             "Fails, writing nothing, when a character is missing, ink is cut off, the face is a substitute or the "
             "colour cannot be seen, or when a game trips over the font (see 'kerravel-cli check').");
     for (const TChoiceField* field : FittingOptionFields()) {
-        addFlag(app, std::string("--") + field->Option.Name, o.*FittingOptionOf(field->Id), field->Option.Help);
+        addFlag(app, std::string("--") + field->Option.Name, o.Fitting[static_cast<std::size_t>(field->Id)],
+                field->Option.Help);
     }
     DefineInkOptions(app, o.Ink);
     addFlag(app, "--json", o.Json, "Writes what the render reports as JSON.");
@@ -522,7 +523,7 @@ std::string missingOption(const CLI::App& app) {
 
 void DefineInkOptions(CLI::App& command, TInkOptions& ink) {
     for (const TChoiceField* field : InkOptionFields()) {
-        addValue(command, std::string("--") + field->Option.Name, ink.*InkOptionOf(field->Id), field->Option.ValueName,
+        addValue(command, std::string("--") + field->Option.Name, ink[field->Id], field->Option.ValueName,
                  field->Option.Help);
     }
 }

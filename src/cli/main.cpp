@@ -28,7 +28,8 @@ using namespace kerravel;
 // `new` in one of FreeType's modes with its face and size given needs neither Qt nor the settings;
 // a settings file named is read by the whole tool all the same.
 bool drawnHere(const cli::TNewOptions& options) {
-    const auto mode = options.Ink.Render ? RenderModeNamed(*options.Ink.Render) : std::nullopt;
+    const auto& render = options.Ink[TChoice::Mode];
+    const auto mode = render ? RenderModeNamed(*render) : std::nullopt;
     return mode && *mode != TRenderMode::Qt && !cli::NewFontNeedsSettings(options) && !options.Settings;
 }
 

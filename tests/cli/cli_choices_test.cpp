@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "cli_commands.h"
+#include "cli_options.h"
 #include "cli_test_support.h"
 
 namespace kerravel {
@@ -54,22 +56,34 @@ TEST(CliChoices, EachCommandsHelpListsTheRowsOptionsInTheirOrder) {
 }
 
 TEST(CliChoices, EachOptionKeepsWhatItGaveWhereItsRowSays) {
-    cli::TInkOptions ink;
+    const std::vector<std::string> given = {"--render", "mono", "--threshold", "7", "--ramp", "3-9",
+                                            "--outline", "2:8", "--shadow", "5:-2,3"};
+    std::vector<std::string> arguments = {"new", "5", "--metric-height", "--fit-cells", "--missing-box"};
+    arguments.insert(arguments.end(), given.begin(), given.end());
+    const cli::TCommandLine line = cli::ReadCommandLine(arguments);
+    ASSERT_FALSE(line.Error) << *line.Error;
+    const cli::TNewOptions& options = line.Options.New;
     for (const TChoiceField* field : cli::InkOptionFields()) {
-        ink.*cli::InkOptionOf(field->Id) = field->Option.Name;
+        const auto at = std::find(given.begin(), given.end(), std::string("--") + field->Option.Name);
+        ASSERT_NE(at, given.end()) << field->Option.Name;
+        EXPECT_EQ(options.Ink[field->Id], *(at + 1)) << field->Option.Name;
     }
-    EXPECT_EQ(ink.Render, "render");
-    EXPECT_EQ(ink.Threshold, "threshold");
-    EXPECT_EQ(ink.Ramp, "ramp");
-    EXPECT_EQ(ink.Outline, "outline");
-    EXPECT_EQ(ink.Shadow, "shadow");
-    cli::TNewOptions options;
-    options.Template = "5";
-    for (const TChoiceField* field : cli::FittingOptionFields()) {
-        options.*cli::FittingOptionOf(field->Id) = true;
-    }
-    EXPECT_TRUE(options.MetricHeight && options.FitCells && options.MissingBox);
-    EXPECT_EQ(cli::NewFontJob(options).Request.Options, (TRenderOptions{true, true, true}));
+    const TFontJob job = cli::NewFontJob(options);
+    EXPECT_EQ(job.Request.Options, (TRenderOptions{true, true, true}));
+    EXPECT_EQ(job.Request.Mode, TRenderMode::Mono);
+    TInkStyle style;
+    style.Threshold = 7;
+    style.Ramp = true;
+    style.RampFirst = 3;
+    style.RampLast = 9;
+    style.Outline = true;
+    style.Outline8 = true;
+    style.OutlineIndex = 2;
+    style.Shadow = true;
+    style.ShadowIndex = 5;
+    style.ShadowDx = -2;
+    style.ShadowDy = 3;
+    EXPECT_EQ(job.Request.Style, style);
 }
 
 }  // namespace

@@ -196,7 +196,7 @@ INSTANTIATE_TEST_SUITE_P(
                       EXPECT_TRUE(o.New.Bold);
                       EXPECT_FALSE(o.New.Italic);
                       EXPECT_FALSE(o.New.Output);
-                      EXPECT_FALSE(o.New.Ink.Render);
+                      EXPECT_FALSE(o.New.Ink.Any());
                   }},
         TReadCase{"AddChars",
                   {"add-chars", "f.sft", "-o", "o.sft", "--codes", "65-70", "--empty", "3", "--baseline", "-2",
@@ -235,13 +235,13 @@ TEST(CliOptions, NewAndAddCharsShareTheRenderingOptions) {
     ASSERT_FALSE(newLine.Error) << *newLine.Error;
     ASSERT_FALSE(addLine.Error) << *addLine.Error;
     for (const cli::TInkOptions& options : {newLine.Options.New.Ink, addLine.Options.AddChars.Ink}) {
-        EXPECT_EQ(options.Render, "light");
-        EXPECT_EQ(options.Threshold, "9");
-        EXPECT_EQ(options.Ramp, "1-5");
-        EXPECT_EQ(options.Outline, "3:8");
-        EXPECT_EQ(options.Shadow, "4:-1,2");
+        EXPECT_EQ(options[TChoice::Mode], "light");
+        EXPECT_EQ(options[TChoice::Threshold], "9");
+        EXPECT_EQ(options[TChoice::Ramp], "1-5");
+        EXPECT_EQ(options[TChoice::Outline], "3:8");
+        EXPECT_EQ(options[TChoice::Shadow], "4:-1,2");
     }
-    EXPECT_FALSE(ReadCommandLine({"new", "0"}).Options.New.Ink.Render);
+    EXPECT_FALSE(ReadCommandLine({"new", "0"}).Options.New.Ink.Any());
 }
 
 struct TUsageCase {
