@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <ostream>
 #include <sstream>
@@ -80,11 +81,14 @@ TRenderChoices choicesOfRecipe(const std::string& json) {
     return TRenderChoices{request.Mode, request.Style, request.Options};
 }
 
+// The file's lines, with "\n" ends whatever the system's are (Windows' store writes "\r\n").
 std::string fileText(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+    std::ostringstream read;
+    read << in.rdbuf();
+    std::string text = read.str();
+    text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+    return text;
 }
 
 // Row by row, so that a choice that operator== leaves out is compared too.
