@@ -1014,9 +1014,13 @@ int RunBuild(TBuildPlan& plan, const TBuildOptions& options,
             WriteError("[" + std::to_string(i + 1) + "/" + std::to_string(built.size()) + "] " + font.Output +
                        (problems.empty() ? std::string() : " (" + std::to_string(problems.size()) + " warnings)"));
         }
-        // A log needs the warnings more than a terminal does.
+        // A log needs the warnings more than a terminal does; the notes say how a face was drawn
+        // where that is not the mode's own way, as `new` says it.
         for (const std::string& problem : problems) {
             WriteError("Warning: " + font.Output + ": " + problem);
+        }
+        for (const std::string& note : font.Report.Notes) {
+            WriteError("Note: " + font.Output + ": " + note);
         }
     };
     auto draw = [&](std::size_t i, std::map<TRenderMode, std::unique_ptr<TTextRenderer>>& renderers)

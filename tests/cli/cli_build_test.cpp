@@ -233,6 +233,20 @@ TEST(CliBuild, WarningsArePrintedWhenStandardErrorIsAFile) {
     EXPECT_EQ(text.find(box.Work("helthnum.sft")), std::string::npos) << "a clean font says nothing";
 }
 
+// How a face was drawn, where Qt could not draw it exactly, is said for each font as `new` says it.
+TEST(CliBuild, EachFontsNotesArePrintedWithItsName) {
+    TCliSandbox box;
+    write(box.Work("set.json"), R"({"format": "kerravel-recipe", "fonts": [
+    {"template": 5, "output": "italic.sft", "font": {"file": "/usr/share/fonts/opentype/urw-base35/NimbusSans-Italic.otf", "size": 12}, "fitting": {"fitCells": true}},
+    {"template": 5, "output": "plain.sft", "render": "mono", "font": {"file": ")" + kFace + R"(", "size": 12}, "fitting": {"fitCells": true}}]})");
+    const std::string log = box.Home("build.log");
+    const auto result = box.Run({"build", "set.json", "--jobs", "1"}, QString(), testing::Q(log));
+    EXPECT_EQ(result.ExitCode, 0);
+    EXPECT_EQ(contentOf(log), "Note: " + box.Work("italic.sft") +
+                                  ": Qt cannot draw Nimbus Sans Italic exactly: drawn through FreeType, every covered "
+                                  "pixel ink\n");
+}
+
 // A folder's name need not be UTF-8, and arguments reach the tool as bytes: what --json says of
 // such a name is still UTF-8 JSON, each stray byte a replacement character.
 TEST(CliBuild, TheSummaryOfFontsInAFolderNamedInAnotherEncodingIsUtf8Json) {
