@@ -1320,6 +1320,10 @@ void DrawSample(const TSampleJob& job,
         throw EKerravelError(name + " has " + std::to_string(bits) +
                              " bits per pixel; only 8-bit and 16-bit fonts can be drawn");
     }
+    if (font->BMHeader.BitsPerPixel() == 16 && job.Options.Background != 0) {
+        // Its pixels are colours, not indices: the picture shows them on the font's own.
+        WriteNote(name + " is a 16-bit font: it has no palette index to draw behind the text");
+    }
     const TMappedText mapped = MapTextToCodes(job.Text, CodeTableOf(job.CodePage));
     const TSampleLayout layout = LayoutSample(*font, mapped.Codes, job.Options);
     if (layout.Width <= 0 || layout.Height <= 0) {

@@ -235,6 +235,9 @@ void defineSample(CLI::App& app, TCommandOptions& all) {
              "Breaks the lines at whitespace to fit this many pixels, as the games wrap text.");
     addValue(app, "--center", o.Center, "W", "Centres each line in this many pixels, as the games do.");
     addValue(app, "--scale", o.Scale, "N", "Draws each pixel as a square of N x N (1 to 16, default 1).");
+    addValue(app, "--background", o.Background, "INDEX",
+             "The palette index behind the text of an 8-bit font (0 to 255, default 0), as the editor's sample "
+             "has it.");
     addPalette(app, o.Palette,
                std::string("Shows an 8-bit font in the palette of this file (") + kPaletteKinds +
                    ") instead of its own or the built-in one.");

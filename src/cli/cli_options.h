@@ -70,7 +70,7 @@ struct TDiffOptions {
 
 struct TSampleCommandOptions {
     std::string Font, Output, Text;
-    std::optional<std::string> Codepage, Wrap, Center, Scale, Palette;
+    std::optional<std::string> Codepage, Wrap, Center, Scale, Palette, Background;
 };
 
 enum class TCommand {

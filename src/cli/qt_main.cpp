@@ -171,6 +171,9 @@ int runSample(const cli::TSampleCommandOptions& o) {
     if (o.Scale) {
         job.Scale = cli::ParseScale(*o.Scale);
     }
+    if (o.Background) {
+        job.Options.Background = cli::ParseWhole("--background", *o.Background, kPaletteIndices);
+    }
     if (o.Palette) {
         job.Palette = cli::LoadPaletteNoted(*o.Palette);
     }

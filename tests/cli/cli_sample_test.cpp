@@ -32,14 +32,15 @@ QColor colourOf(const TPalette& palette, int index) {
                   palette[static_cast<std::size_t>(3 * index + 2)]);
 }
 
-// Each picture pixel a square of `scale`, '.' palette index 0, a digit that index.
-void expectPicture(const QImage& image, const std::vector<std::string>& rows, int scale, const TPalette& palette) {
+// Each picture pixel a square of `scale`, a digit that palette index, '.' the background's.
+void expectPicture(const QImage& image, const std::vector<std::string>& rows, int scale, const TPalette& palette,
+                   int background = 0) {
     ASSERT_EQ(image.height(), static_cast<int>(rows.size()) * scale);
     ASSERT_EQ(image.width(), static_cast<int>(rows.front().size()) * scale);
     for (int y = 0; y < image.height(); ++y) {
         for (int x = 0; x < image.width(); ++x) {
             const char c = rows[static_cast<std::size_t>(y / scale)][static_cast<std::size_t>(x / scale)];
-            ASSERT_EQ(image.pixelColor(x, y), colourOf(palette, c == '.' ? 0 : c - '0')) << x << "," << y;
+            ASSERT_EQ(image.pixelColor(x, y), colourOf(palette, c == '.' ? background : c - '0')) << x << "," << y;
         }
     }
 }
@@ -86,12 +87,15 @@ TEST(CliSample, WrapsCentresAndReadsTheTextInTheCodePage) {
         QStringList Arguments;
         std::vector<std::string> Picture;
         std::string Err;
+        int Background = 0;
     };
     const Case cases[] = {
         {{"--text", "ab ab ab", "--wrap", "16"},
          {"11.222...11.222.", "1..222...1..222.", "................", "11.222..........", "1..222.........."},
          ""},
         {{"--text", "c", "--center", "8"}, {"...3....", "...3...."}, ""},
+        // The background shows through the glyphs' index 0 too, as in the editor's sample.
+        {{"--text", "ac", "--center", "8", "--background", "9"}, {".11.3...", ".1..3..."}, "", 9},
         // Windows-1251 has the letter at 196, which the font lacks: the default character stands in.
         {{"--text", "a\u0414", "--codepage", "1251"}, {"11.4.", "1..4."}, "Warning: Not in the font: \u0414\n"},
         {{"--text", "a\u0414"}, {"11.4.", "1..4."}, "Warning: Not in Windows-1252 (Western): \u0414\n"},
@@ -103,8 +107,24 @@ TEST(CliSample, WrapsCentresAndReadsTheTextInTheCodePage) {
         EXPECT_EQ(result.Err, c.Err);
         QImage image;
         ASSERT_TRUE(image.load(Q(box.Work("s.png")), "PNG"));
-        expectPicture(image, c.Picture, 1, DefaultPalette());
+        expectPicture(image, c.Picture, 1, DefaultPalette(), c.Background);
     }
+}
+
+// A 16-bit font's pixels are colours: a background index is no use to it, and that is said.
+TEST(CliSample, ABackgroundForA16BitFontIsNotedAndTheColoursStay) {
+    TCliSandbox box;
+    WriteAll(box.Work("deep.sft"), testing::TinyGameFont(1, 2, '?', 16));
+    const auto plain = box.Run({"sample", "deep.sft", "--text", "ab", "-o", "plain.png"});
+    ASSERT_EQ(plain.ExitCode, 0) << plain.Err;
+    const auto given = box.Run({"sample", "deep.sft", "--text", "ab", "-o", "given.png", "--background", "9"});
+    ASSERT_EQ(given.ExitCode, 0) << given.Err;
+    EXPECT_EQ(given.Err, "Note: deep.sft is a 16-bit font: it has no palette index to draw behind the text\n");
+    QImage a;
+    QImage b;
+    ASSERT_TRUE(a.load(Q(box.Work("plain.png")), "PNG"));
+    ASSERT_TRUE(b.load(Q(box.Work("given.png")), "PNG"));
+    EXPECT_EQ(a, b);
 }
 
 TEST(CliSample, AWrongCommandLineOrFontWritesNothing) {
@@ -129,6 +149,8 @@ TEST(CliSample, AWrongCommandLineOrFontWritesNothing) {
          "--center must be a width in pixels from 0 to 65535, not '-1'" + hint},
         {{"tiny.sft", "--text", "a", "-o", "s.png", "--scale", "0"}, 2, "--scale must be a zoom factor from 1 to 16, not '0'" + hint},
         {{"tiny.sft", "--text", "a", "-o", "s.png", "--scale", "17"}, 2, "--scale must be a zoom factor from 1 to 16, not '17'" + hint},
+        {{"tiny.sft", "--text", "a", "-o", "s.png", "--background", "256"}, 2,
+         "--background must be a palette index from 0 to 255, not '256'" + hint},
         {{"gone.sft", "--text", "a", "-o", "s.png"}, 1, "Cannot open gone.sft\n"},
         {{"deep.sft", "--text", "a", "-o", "s.png"}, 1,
          "deep.sft has 24 bits per pixel; only 8-bit and 16-bit fonts can be drawn\n"},
