@@ -500,7 +500,6 @@ void TKerravelForm::createSamplePanel(QWidget* parent) {
     SampleBackground->setObjectName("SampleBackground");
     SampleBackground->setRange(kPaletteIndices.Low, kPaletteIndices.High);
     SampleBackground->setValue(editor_.Settings().SampleBackground);
-    SampleBackground->setToolTip("The palette index behind the text");
     backgroundCaption->setBuddy(SampleBackground);
     auto* controls = new QGridLayout;
     const std::pair<const char*, QWidget*> captioned[] = {
@@ -1032,6 +1031,12 @@ void TKerravelForm::showEditState() {
                               : noDocument);
     }
     setAvailable(DropAside1, !editor_.AsideEdits().Empty(), "No hand edits wait aside: every one fits its character's cell");
+    // A 16-bit font's pixels are colours, so its sample has no palette entry to be drawn on.
+    const bool indexed = !document || editor_.CurrentSFT()->BMHeader.BitsPerPixel() != 16;
+    SampleBackground->setEnabled(indexed);
+    SampleBackground->setToolTip(indexed ? QString("The palette index behind the text")
+                                         : QString("A 16-bit font's pixels are colours: there is no palette index to "
+                                                   "draw its text on"));
     // What the step is, on the pointer and in the bar, beside the described captions.
     Undo1->setEnabled(editor_.CanUndo());
     Redo1->setEnabled(editor_.CanRedo());

@@ -1256,6 +1256,22 @@ TEST_F(WorkbenchTest, AtSixteenBitsThePenPaintsTheColoursFiveSixFiveAndTheRightB
     EXPECT_FALSE(form->isWindowModified());
 }
 
+// The sample's background is a palette entry, which a 16-bit font's colours do not use: greyed,
+// saying why, and back for an 8-bit font.
+TEST_F(WorkbenchTest, TheSampleBackgroundIsGreyedForASixteenBitFont) {
+    testing::WriteFontFixture(path("deep.sft"), 16, false);
+    create();
+    auto* background = find<QSpinBox>("SampleBackground");
+    EXPECT_TRUE(background->isEnabled());
+    dialogs.FileAnswers.push_back(path("deep.sft"));
+    trigger("Open1");
+    EXPECT_FALSE(background->isEnabled());
+    EXPECT_EQ(background->toolTip(), "A 16-bit font's pixels are colours: there is no palette index to draw its text on");
+    openStrip();
+    EXPECT_TRUE(background->isEnabled());
+    EXPECT_EQ(background->toolTip(), "The palette index behind the text");
+}
+
 TEST_F(WorkbenchTest, TouchUpsARenderCannotFitAreReportedAndCanBeDropped) {
     create();
     dialogs.TemplateAnswers.push_back(0);  // digits
