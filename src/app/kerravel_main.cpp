@@ -407,6 +407,9 @@ void TKerravelForm::createClientArea() {
     Panes->addWidget(SamplePanel);
     createComparePanel(Panes);
     Panes->addWidget(ComparePanel);
+    for (TSampleView* line : {SampleImage, CompareImage}) {
+        line->SetMarks(editor_.Settings().SampleMarks);
+    }
     // A pane that is shown gets room from the strip's, not from the window.
     for (int i = 0; i < Panes->count(); ++i) {
         Panes->setStretchFactor(i, i == 0 ? 0 : 1);
@@ -491,9 +494,11 @@ void TKerravelForm::createSamplePanel(QWidget* parent) {
     };
     SampleWrap = spinBox("SampleWrap", "Breaks the lines at spaces to fit this width, as the games wrap text");
     SampleCenter = spinBox("SampleCenter", "Centres each line in this width, as the games centre text");
+    SampleWrap->setValue(editor_.Settings().SampleWrap);
+    SampleCenter->setValue(editor_.Settings().SampleCenter);
     SampleMarks = new QCheckBox("Mark missing", SamplePanel);
     SampleMarks->setObjectName("SampleMarks");
-    SampleMarks->setChecked(true);
+    SampleMarks->setChecked(editor_.Settings().SampleMarks);
     SampleMarks->setToolTip("Crosses out what stands in for each character the font lacks");
     auto* backgroundCaption = new QLabel("Background:", SamplePanel);
     SampleBackground = new QSpinBox(SamplePanel);
@@ -527,10 +532,16 @@ void TKerravelForm::createSamplePanel(QWidget* parent) {
     layout->addStretch(1);
 
     connect(SampleEdit, &QPlainTextEdit::textChanged, this, [this] { run([this] { showSample(); }); });
-    for (QSpinBox* box : {SampleWrap, SampleCenter}) {
-        connect(box, &QSpinBox::valueChanged, this, [this] { run([this] { showSample(); }); });
-    }
+    connect(SampleWrap, &QSpinBox::valueChanged, this, [this](int width) {
+        editor_.SetSampleWrap(width);
+        run([this] { showSample(); });
+    });
+    connect(SampleCenter, &QSpinBox::valueChanged, this, [this](int width) {
+        editor_.SetSampleCenter(width);
+        run([this] { showSample(); });
+    });
     connect(SampleMarks, &QCheckBox::toggled, this, [this](bool on) {
+        editor_.SetSampleMarks(on);
         SampleImage->SetMarks(on);
         CompareImage->SetMarks(on);
     });
@@ -755,6 +766,9 @@ void TKerravelForm::showViewSettings() {
     SampleText1->setChecked(settings.SampleText);
     SamplePanel->setVisible(settings.SampleText);
     SampleBackground->setValue(settings.SampleBackground);
+    SampleWrap->setValue(settings.SampleWrap);
+    SampleCenter->setValue(settings.SampleCenter);
+    SampleMarks->setChecked(settings.SampleMarks);
 }
 
 void TKerravelForm::showTitle() {

@@ -141,6 +141,12 @@ void TEditor::SetSampleText(bool on) { setViewSetting(settings_.SampleText, on);
 
 void TEditor::SetSampleBackground(std::int32_t index) { setViewSetting(settings_.SampleBackground, index); }
 
+void TEditor::SetSampleWrap(std::int32_t width) { setViewSetting(settings_.SampleWrap, width); }
+
+void TEditor::SetSampleCenter(std::int32_t width) { setViewSetting(settings_.SampleCenter, width); }
+
+void TEditor::SetSampleMarks(bool on) { setViewSetting(settings_.SampleMarks, on); }
+
 void TEditor::SetZoom(std::int32_t zoom) { setViewSetting(settings_.Zoom, zoom); }
 
 void TEditor::FormCreate() {

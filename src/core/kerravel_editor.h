@@ -252,6 +252,9 @@ public:
     void SetCellGrid(bool on);
     void SetSampleText(bool on);
     void SetSampleBackground(std::int32_t index);
+    void SetSampleWrap(std::int32_t width);
+    void SetSampleCenter(std::int32_t width);
+    void SetSampleMarks(bool on);
     void SetZoom(std::int32_t zoom);
 
     // The window's creation, after its placement: palette, font, recent list, no document.

@@ -31,6 +31,9 @@ void forEachValue(Settings& s, Integer integer, YesNo yesNo, Text text) {
     yesNo("CELL_GRID", s.CellGrid);
     yesNo("SAMPLE_TEXT", s.SampleText);
     integer("SAMPLE_BACKGROUND", s.SampleBackground);
+    integer("SAMPLE_WRAP", s.SampleWrap);
+    integer("SAMPLE_CENTER", s.SampleCenter);
+    yesNo("SAMPLE_MARKS", s.SampleMarks);
     integer("NEW_FONT_CODE_PAGE", s.NewFontCodePage);
     for (int i = 0; i < kNumRecentFiles; ++i) {
         integer(("RECENT_CODE_PAGE_" + std::to_string(i)).c_str(), s.RecentCodePages[static_cast<std::size_t>(i)]);

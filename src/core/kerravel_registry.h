@@ -36,6 +36,10 @@ struct TSettings {
     bool CellGrid = false;
     bool SampleText = false;
     std::int32_t SampleBackground = 0;
+    // The sample's wrap and centring widths (0: off) and whether it marks what the font lacks.
+    std::int32_t SampleWrap = 0;
+    std::int32_t SampleCenter = 0;
+    bool SampleMarks = true;
     // The code page the New Font dialog offers first: the one last chosen there.
     std::int32_t NewFontCodePage = kDefaultCodePage;
     // The rendering choices; the defaults draw as the described window does. Threshold 0 stands

@@ -465,6 +465,29 @@ TEST_F(WorkbenchTest, TheSampleLineIsComposedFromTheStripsSlices) {
     EXPECT_TRUE(dialogs.Log.empty());
 }
 
+// Wrap, Centre in and Mark missing are kept as the background is, and the next window starts with them.
+TEST_F(WorkbenchTest, TheSamplesWrapCentringAndMarksAreRemembered) {
+    create();
+    openStrip();
+    trigger("SampleText1");
+    find<QSpinBox>("SampleWrap")->setValue(20);
+    find<QSpinBox>("SampleCenter")->setValue(30);
+    find<QCheckBox>("SampleMarks")->setChecked(false);
+    EXPECT_EQ(settings.SampleWrap, 20);
+    EXPECT_EQ(settings.SampleCenter, 30);
+    EXPECT_FALSE(settings.SampleMarks);
+    EXPECT_FALSE(find<TSampleView>("SampleImage")->Marks());
+    form.reset();
+    create();
+    EXPECT_EQ(find<QSpinBox>("SampleWrap")->value(), 20);
+    EXPECT_EQ(find<QSpinBox>("SampleCenter")->value(), 30);
+    EXPECT_FALSE(find<QCheckBox>("SampleMarks")->isChecked());
+    EXPECT_FALSE(find<TSampleView>("SampleImage")->Marks());
+    EXPECT_FALSE(find<TSampleView>("CompareImage")->Marks());
+    openStrip();
+    EXPECT_EQ(form->SampleLine().Width, 30) << "the line is centred in the width kept";
+}
+
 // How many pixels of the view, in columns [left, right) of the picture at the zoom, show the mark.
 int markedPixels(TSampleView* view, int left, int right, int zoom) {
     QCoreApplication::processEvents();

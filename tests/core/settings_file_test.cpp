@@ -72,7 +72,8 @@ TEST(IniSettingsFile, WritesTheFileQSettingsWrites) {
                                            "RECENT_CODE_PAGE_2=0\nRECENT_CODE_PAGE_3=0\nRECENT_CODE_PAGE_4=0\n"
                                            "RECENT_FILE_0=\nRECENT_FILE_1=\n"
                                            "RECENT_FILE_2=\nRECENT_FILE_3=\nRECENT_FILE_4=\nRENDER_MODE=qt\n"
-                                           "SAMPLE_BACKGROUND=0\nSAMPLE_TEXT=0\nSHADOW=0\nSHADOW_DX=1\n"
+                                           "SAMPLE_BACKGROUND=0\nSAMPLE_CENTER=0\nSAMPLE_MARKS=1\n"
+                                           "SAMPLE_TEXT=0\nSAMPLE_WRAP=0\nSHADOW=0\nSHADOW_DX=1\n"
                                            "SHADOW_DY=1\nSHADOW_INDEX=0\nTHRESHOLD=0\nZOOM=1\n"));
     EXPECT_EQ(dir.Entries(), std::vector<std::string>{"Kerravel.conf"});
 }

@@ -34,6 +34,9 @@ inline TSettings SampleSettings() {
     s.CellGrid = true;
     s.SampleText = true;
     s.SampleBackground = 17;
+    s.SampleWrap = 300;
+    s.SampleCenter = 280;
+    s.SampleMarks = false;
     s.NewFontCodePage = 28595;
     s.RecentCodePages = {1251, 0, 0, 0, 1250};
     s.RenderMode = "supersampled";
@@ -75,6 +78,9 @@ inline void ExpectSameSettings(const TSettings& a, const TSettings& b) {
     EXPECT_EQ(a.CellGrid, b.CellGrid);
     EXPECT_EQ(a.SampleText, b.SampleText);
     EXPECT_EQ(a.SampleBackground, b.SampleBackground);
+    EXPECT_EQ(a.SampleWrap, b.SampleWrap);
+    EXPECT_EQ(a.SampleCenter, b.SampleCenter);
+    EXPECT_EQ(a.SampleMarks, b.SampleMarks);
     EXPECT_EQ(a.NewFontCodePage, b.NewFontCodePage);
     EXPECT_EQ(a.RecentCodePages, b.RecentCodePages);
     EXPECT_EQ(a.RenderMode, b.RenderMode);
@@ -115,6 +121,9 @@ inline void ExpectDefaultSettings(const TSettings& s) {
     d.CellGrid = false;
     d.SampleText = false;
     d.SampleBackground = 0;
+    d.SampleWrap = 0;
+    d.SampleCenter = 0;
+    d.SampleMarks = true;
     d.NewFontCodePage = 1252;
     d.RecentCodePages = {0, 0, 0, 0, 0};
     // Glyphs are drawn as the described window draws them: Qt, any trace is ink, no effects.
@@ -178,7 +187,10 @@ inline const char* SampleSettingsFile() {
            "RECENT_FILE_4=[section]\n"
            "RENDER_MODE=supersampled\n"
            "SAMPLE_BACKGROUND=17\n"
+           "SAMPLE_CENTER=280\n"
+           "SAMPLE_MARKS=0\n"
            "SAMPLE_TEXT=1\n"
+           "SAMPLE_WRAP=300\n"
            "SHADOW=1\n"
            "SHADOW_DX=-3\n"
            "SHADOW_DY=2\n"
