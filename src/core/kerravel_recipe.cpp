@@ -290,6 +290,13 @@ void checkOutputName(const std::string& name, const std::string& place) {
     if (parts.back().empty() || parts.back() == ".") {
         refuse("a file's name, not a folder's");
     }
+#ifdef _WIN32
+    // "set.json:x" is no file of its own here but a stream hidden in another one; elsewhere a ':' is
+    // a letter like any other.
+    if (name.find(':') != std::string::npos) {
+        refuse("a file name without ':', which names a stream inside another file on Windows");
+    }
+#endif
 }
 
 TTextValues templateTextValues(std::int32_t index) {

@@ -266,6 +266,12 @@ TEST(Recipe, AnOutputOutsideTheFolderOrNotAPlainNameIsRefusedWithItsPlace) {
         {R"("fonts/.")", "fonts[1].output: expected a file's name, not a folder's"},
         {R"(".")", "fonts[1].output: expected a file's name, not a folder's"},
         {R"("./")", "fonts[1].output: expected a file's name, not a folder's"},
+#ifdef _WIN32
+        {R"("set.json:hidden")", "fonts[1].output: expected a file name without ':', which names a stream inside another "
+                                 "file on Windows"},
+        {R"("fonts/x.sft:$DATA")", "fonts[1].output: expected a file name without ':', which names a stream inside "
+                                   "another file on Windows"},
+#endif
     };
     for (const Case& c : cases) {
         const std::string json = std::string(R"({"format": "kerravel-recipe", "fonts": [{"template": 1}, {"template": 2, "output": )") +
@@ -291,6 +297,13 @@ TEST(Recipe, AnOutputOutsideTheFolderOrNotAPlainNameIsRefusedWithItsPlace) {
     const std::string written = WriteJson(RecipeToJson(TRecipe{{dots}}, native("/games/set")));
     EXPECT_NE(written.find("\"output\": \"..old/x.sft\""), std::string::npos) << written;
     EXPECT_EQ(RecipeFromJson(ParseJson(written), native("/games/set")).Fonts.at(0).OutPath, dots.OutPath);
+#ifndef _WIN32
+    // Outside Windows a ':' is a letter of the name, which stays in the folder.
+    const TRecipe colon = RecipeFromJson(
+        ParseJson(R"({"format": "kerravel-recipe", "fonts": [{"template": 1, "output": "v2:final.sft"}]})"),
+        native("/games/set"));
+    EXPECT_EQ(colon.Fonts.at(0).OutPath, native("/games/set/v2:final.sft"));
+#endif
     for (const char* member : {R"("font": {"file": "f.ttf\u0000.txt"})", R"("palette": "g.cmp\u0000")"}) {
         const std::string json = std::string(R"({"format": "kerravel-recipe", "fonts": [{"template": 1, )") + member + "}]}";
         EXPECT_THROW((void)RecipeFromJson(ParseJson(json), ""), EKerravelError) << member;
