@@ -1,6 +1,8 @@
 #include "cli_run.h"
 
 #include <cstdlib>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "kerravel_compare.h"
@@ -71,6 +73,30 @@ int RunDiff(const TDiffOptions& o) {
     const TFontComparison comparison = CompareFonts(*a, *b);
     WriteOut(o.Json ? FontDiffJson(comparison, o.A, o.B) : FontDiffText(comparison, o.A, o.B, page));
     return comparison.Identical() ? EXIT_SUCCESS : kExitDifferent;
+}
+
+TSampleJob SampleJob(const TSampleCommandOptions& o, std::u32string text) {
+    TSampleJob job;
+    job.FontPath = o.Font;
+    job.OutPath = o.Output;
+    job.Text = std::move(text);
+    job.CodePage = CodePageOrDefault(o.Codepage);
+    if (o.Wrap) {
+        job.Options.WrapWidth = ParseSampleWidth("--wrap", *o.Wrap);
+    }
+    if (o.Center) {
+        job.Options.CenterWidth = ParseSampleWidth("--center", *o.Center);
+    }
+    if (o.Scale) {
+        job.Scale = ParseScale(*o.Scale);
+    }
+    if (o.Background) {
+        job.Options.Background = ParseWhole("--background", *o.Background, kPaletteIndices);
+    }
+    if (o.Palette) {
+        job.Palette = LoadPaletteNoted(*o.Palette);
+    }
+    return job;
 }
 
 TPalette PaletteOrDefault(const std::optional<std::string>& path) {

@@ -17,6 +17,8 @@ namespace kerravel::cli {
 [[nodiscard]] int RunExport(const TExportOptions& options);
 [[nodiscard]] int RunRemoveChars(const TRemoveCharsOptions& options);
 [[nodiscard]] int RunDiff(const TDiffOptions& options);
+// What `sample` draws, its values read from the options; the text already decoded, which needs Qt.
+[[nodiscard]] TSampleJob SampleJob(const TSampleCommandOptions& options, std::u32string text);
 
 // The palette of the file given, else the default one; the code page given, else the default.
 [[nodiscard]] TPalette PaletteOrDefault(const std::optional<std::string>& path);

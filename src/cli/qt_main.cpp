@@ -157,27 +157,8 @@ int runBuild(const cli::TBuildOptions& o, TDrawing& drawing) {
 }
 
 int runSample(const cli::TSampleCommandOptions& o) {
-    cli::TSampleJob job;
-    job.FontPath = o.Font;
-    job.OutPath = o.Output;
-    job.Text = QString::fromLocal8Bit(QByteArray::fromStdString(o.Text)).toStdU32String();
-    job.CodePage = cli::CodePageOrDefault(o.Codepage);
-    if (o.Wrap) {
-        job.Options.WrapWidth = cli::ParseSampleWidth("--wrap", *o.Wrap);
-    }
-    if (o.Center) {
-        job.Options.CenterWidth = cli::ParseSampleWidth("--center", *o.Center);
-    }
-    if (o.Scale) {
-        job.Scale = cli::ParseScale(*o.Scale);
-    }
-    if (o.Background) {
-        job.Options.Background = cli::ParseWhole("--background", *o.Background, kPaletteIndices);
-    }
-    if (o.Palette) {
-        job.Palette = cli::LoadPaletteNoted(*o.Palette);
-    }
-    cli::DrawSample(job, PngOfPicture);
+    const std::u32string text = QString::fromLocal8Bit(QByteArray::fromStdString(o.Text)).toStdU32String();
+    cli::DrawSample(cli::SampleJob(o, text), PngOfPicture);
     return EXIT_SUCCESS;
 }
 
